@@ -1,0 +1,121 @@
+#include "interface/LookSettings.h"
+
+#include "editor/model/XSynthesizer.h"
+#include "util/NumberText.h"
+#include "util/TPatchFile.h"
+
+TLookSettings LookSettings;
+
+namespace {
+
+// Each reader leaves Target alone when the key is missing or its value is of the wrong kind.
+void ReadInteger(const TPatchFile& File, const char* Key, std::int32_t& Target) {
+    QString Text;
+    std::int32_t Value = 0;
+    if (File.ReadStringValue(QString::fromLatin1(Key), Text) && TryStrToInt(Text, Value))
+        Target = Value;
+}
+
+void ReadBoolean(const TPatchFile& File, const char* Key, bool& Target) {
+    std::int32_t Value = Target ? 1 : 0;
+    ReadInteger(File, Key, Value);
+    Target = Value != 0;
+}
+
+void ReadColor(const TPatchFile& File, const char* Key, TColor& Target) {
+    auto Value = static_cast<std::int32_t>(Target);
+    ReadInteger(File, Key, Value);
+    Target = static_cast<TColor>(Value);
+}
+
+void ReadFloat(const TPatchFile& File, const char* Key, float& Target) {
+    QString Text;
+    double Value = 0;
+    if (File.ReadStringValue(QString::fromLatin1(Key), Text) && TryStrToFloat(Text, Value))
+        Target = static_cast<float>(Value);
+}
+
+void ReadSynthesizerFlags(XSynthesizer& Synthesizer, TPatchFile& File) {
+    File.Section = QStringLiteral("Editor");
+    ReadBoolean(File, "Automation", Synthesizer.Automation);
+    ReadBoolean(File, "EditAutomation", Synthesizer.EditAutomation);
+    if (ExternalControlAllowed)
+        ReadBoolean(File, "ExternalControl", Synthesizer.ExternalControl);
+    else
+        Synthesizer.ExternalControl = false;
+    if (Synthesizer.ExternalControl)
+        ReadBoolean(File, "ExternalAutoFocus", LookSettings.ExternalAutoFocus);
+    else
+        LookSettings.ExternalAutoFocus = false;
+}
+
+void ReadEditorSection(TPatchFile& File) {
+    TLookSettings& Look = LookSettings;
+    File.Section = QStringLiteral("Editor");
+    ReadBoolean(File, "BottomButtons", Look.BottomButtons);
+    ReadBoolean(File, "ComboSort", Look.ComboSort);
+    ReadBoolean(File, "FlatSliders", Look.FlatSliders);
+    ReadInteger(File, "KnobSensitivity", Look.KnobSensitivity);
+    ReadInteger(File, "ScrollSensitivity", Look.ScrollSensitivity);
+    ReadBoolean(File, "LegacyParams", Look.LegacyParams);
+    ReadBoolean(File, "LegacyTab", Look.LegacyTab);
+    ReadBoolean(File, "LockRefresh", Look.LockRefresh);
+    ReadFloat(File, "Microscope", Look.Microscope);
+    ReadBoolean(File, "Randomizer", Look.Randomizer);
+    ReadInteger(File, "Scale", Look.Scale);
+    ReadBoolean(File, "Shortcuts", Look.Shortcuts);
+    ReadBoolean(File, "TouchScreen", Look.TouchScreen);
+    ReadColor(File, "EditColor", Look.EditColor);
+    ReadColor(File, "FontColor", Look.FontColor);
+    ReadColor(File, "FrameColor", Look.FrameColor);
+    ReadColor(File, "KnobColor", Look.KnobColor);
+    ReadColor(File, "OverflowColor", Look.OverflowColor);
+    ReadColor(File, "SliderColor", Look.SliderColor);
+    ReadColor(File, "SectionColor", Look.SectionColor);
+    ReadColor(File, "HiddenColor", Look.HiddenColor);
+    ReadColor(File, "ValueColor", Look.ValueColor);
+    ReadColor(File, "WindowColor", Look.WindowColor);
+    ReadColor(File, "AuxColor1", Look.AuxColor1);
+    ReadColor(File, "AuxColor2", Look.AuxColor2);
+    ReadColor(File, "AuxColor3", Look.AuxColor3);
+    ReadColor(File, "AuxColor4", Look.AuxColor4);
+}
+
+void CorrectScale() {
+    if (LookSettings.Scale < 1)
+        LookSettings.Scale = 100;
+    else if (LookSettings.Scale <= 10)
+        LookSettings.Scale = 10;
+}
+
+void ComputeDerivedSizes() {
+    TLookSettings& Look = LookSettings;
+    Look.FontSize = ScaledSize(9);
+    Look.ButtonHeight = ScaledSize(16);
+    Look.ComboHeight = ScaledSize(16);
+    Look.SectionHeight = ScaledSize(16);
+    Look.SliderHeight = ScaledSize(16);
+    Look.EditWidth = ScaledSize(64);
+    Look.LabelWidth = ScaledSize(87);
+    Look.ColumnWidth = ScaledSize(151);
+    Look.HalfColumnWidth = Look.ColumnWidth / 2;
+    Look.QuarterColumnWidth = Look.ColumnWidth / 4;
+}
+
+} // namespace
+
+std::int32_t ScaledSize(std::int32_t n) {
+    static_assert(sizeof(long double) > sizeof(double), "ScaledSize needs a 64-bit mantissa");
+    const long double Factor = static_cast<long double>(LookSettings.Scale) / 100.0L;
+    return static_cast<std::int32_t>(Factor * static_cast<long double>(n));
+}
+
+void ReadLookSettings(XSynthesizer* Synthesizer, TPatchFile& File) {
+    File.Section = QStringLiteral("Engine");
+    ReadBoolean(File, "CPUOverload", LookSettings.CPUOverload);
+    if (Synthesizer != nullptr)
+        ReadSynthesizerFlags(*Synthesizer, File);
+    ReadEditorSection(File);
+    CorrectScale();
+    ComputeDerivedSizes();
+}

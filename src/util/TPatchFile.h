@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// Key = value name of an entry: Key alone for a negative Index, else Key + "." + Index.
+QString IndexedKey(const QString& Key, int Index);
+
+// A key-value text file of sections held in memory: read whole when it is made, written back
+// by Save. Section names and keys match without regard to letter case, and of a name or key
+// that occurs twice the first occurrence counts. Text is Latin-1 with CR LF line ends.
+class TPatchFile {
+public:
+    // An empty file that Save writes to Path.
+    TPatchFile() = default;
+    // Reads the file at Path; a file that does not exist reads as empty, one that exists but
+    // cannot be read raises an error naming it.
+    explicit TPatchFile(const QString& Path);
+
+    static TPatchFile FromText(const QByteArray& Text);
+
+    // The section that the four operations below read and write.
+    QString Section;
+
+    bool ReadByteValue(const QString& Key, std::uint8_t& Out, int Index = -1) const;
+    bool ReadStringValue(const QString& Key, QString& Out, int Index = -1) const;
+    void WriteByteValue(const QString& Key, std::uint8_t Value, int Index = -1);
+    void WriteStringValue(const QString& Key, const QString& Value, int Index = -1);
+
+    QByteArray Text() const;
+    // Replaces the file at Path in one step; a failed write leaves the old file whole and
+    // raises an error naming the file.
+    void Save(const QString& Path) const;
+
+private:
+    struct Entry {
+        QString Key;
+        QString Value;
+    };
+    struct SectionEntries {
+        QString Name;
+        std::vector<Entry> Entries;
+        QHash<QString, std::size_t> Index; // lower-case key -> first entry
+    };
+
+    void Parse(const QByteArray& Text);
+    void AddEntry(SectionEntries& Target, const QString& Key, const QString& Value);
+    const QString* Find(const QString& Key) const;
+    SectionEntries& OpenSection(const QString& Name);
+
+    std::vector<SectionEntries> Sections;
+    QHash<QString, std::size_t> SectionIndex; // lower-case name -> first section
+};

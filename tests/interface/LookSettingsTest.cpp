@@ -1,0 +1,118 @@
+#include "interface/LookSettings.h"
+
+#include "editor/model/XSynthesizer.h"
+#include "util/TPatchFile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LookSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override { LookSettings = TLookSettings{}; }
+    void TearDown() override { LookSettings = TLookSettings{}; }
+
+    void Read(const char* Text, XSynthesizer* Synthesizer = nullptr) {
+        TPatchFile File = TPatchFile::FromText(QByteArray(Text));
+        ReadLookSettings(Synthesizer, File);
+    }
+};
+
+} // namespace
+
+TEST_F(LookSettingsTest, MissingFileKeepsBuiltInValuesAndDerivesSizesAtScale100) {
+    Read("");
+    EXPECT_EQ(LookSettings.FontSize, 9);
+    EXPECT_EQ(LookSettings.ColumnWidth, 151);
+    EXPECT_EQ(LookSettings.HalfColumnWidth, 75);
+    EXPECT_EQ(LookSettings.QuarterColumnWidth, 37);
+    EXPECT_EQ(LookSettings.LabelWidth, 87);
+    EXPECT_EQ(LookSettings.WindowColor, 0x202020u);
+    EXPECT_FLOAT_EQ(LookSettings.Microscope, 0.01f);
+}
+
+TEST_F(LookSettingsTest, ScaleIsCorrected) {
+    struct Case {
+        const char* Text;
+        std::int32_t Expected;
+    };
+    for (const Case& Case : {Case{"0", 100}, Case{"-5", 100}, Case{"5", 10}, Case{"10", 10},
+                             Case{"11", 11}, Case{"1000", 1000}, Case{"abc", 100}}) {
+        LookSettings = TLookSettings{};
+        Read(QByteArray("[Editor]\r\nScale=").append(Case.Text).constData());
+        EXPECT_EQ(LookSettings.Scale, Case.Expected) << Case.Text;
+    }
+    EXPECT_EQ(LookSettings.ColumnWidth, 100 * 151 / 100);
+    Read("[Editor]\r\nScale=1000\r\n");
+    EXPECT_EQ(LookSettings.ColumnWidth, 1510);
+}
+
+TEST_F(LookSettingsTest, SizesAtScale150) {
+    Read("[editor]\r\nscale = 150\r\n");
+    EXPECT_EQ(LookSettings.FontSize, 13);
+    EXPECT_EQ(LookSettings.ButtonHeight, 24);
+    EXPECT_EQ(LookSettings.ComboHeight, 24);
+    EXPECT_EQ(LookSettings.SectionHeight, 24);
+    EXPECT_EQ(LookSettings.SliderHeight, 24);
+    EXPECT_EQ(LookSettings.EditWidth, 96);
+    EXPECT_EQ(LookSettings.LabelWidth, 130);
+    EXPECT_EQ(LookSettings.ColumnWidth, 226);
+    EXPECT_EQ(LookSettings.HalfColumnWidth, 113);
+    EXPECT_EQ(LookSettings.QuarterColumnWidth, 56);
+}
+
+TEST_F(LookSettingsTest, ScaledSizeRoundsInBinary) {
+    struct Case {
+        std::int32_t Scale;
+        std::int32_t Size;
+        std::int32_t Expected;
+    };
+    for (const Case& Case : {Case{53, 100, 52}, Case{150, 9, 13}, Case{100, 151, 151},
+                             Case{150, 16, 24}, Case{200, 87, 174}, Case{10, 9, 0}}) {
+        LookSettings.Scale = Case.Scale;
+        EXPECT_EQ(ScaledSize(Case.Size), Case.Expected) << Case.Scale << "% of " << Case.Size;
+    }
+}
+
+TEST_F(LookSettingsTest, ColoursInEveryIntegerForm) {
+    for (const char* Value : {"$0000FF", "0x0000FF", "255"}) {
+        LookSettings = TLookSettings{};
+        Read(QByteArray("[Editor]\r\nEditColor=").append(Value).constData());
+        EXPECT_EQ(LookSettings.EditColor, 0xFFu) << Value;
+    }
+}
+
+TEST_F(LookSettingsTest, WrongKindsCountAsMissing) {
+    Read("[Editor]\r\nMicroscope=0,5\r\nFlatSliders=yes\r\nKnobSensitivity=-3\r\n"
+         "LegacyTab=2\r\n[Engine]\r\nCPUOverload=0\r\n");
+    EXPECT_FLOAT_EQ(LookSettings.Microscope, 0.01f);
+    EXPECT_FALSE(LookSettings.FlatSliders);
+    EXPECT_EQ(LookSettings.KnobSensitivity, -3);
+    EXPECT_TRUE(LookSettings.LegacyTab);
+    EXPECT_FALSE(LookSettings.CPUOverload);
+    Read("[Editor]\r\nMicroscope=0.25\r\n");
+    EXPECT_FLOAT_EQ(LookSettings.Microscope, 0.25f);
+}
+
+TEST_F(LookSettingsTest, FlatSlidersKeepsTheValueSetBeforeReading) {
+    LookSettings.FlatSliders = true;
+    Read("[Editor]\r\nScale=100\r\n");
+    EXPECT_TRUE(LookSettings.FlatSliders);
+    Read("[Editor]\r\nFlatSliders=0\r\n");
+    EXPECT_FALSE(LookSettings.FlatSliders);
+}
+
+TEST_F(LookSettingsTest, ExternalControlStaysOffAndSynthesizerFlagsAreRead) {
+    XSynthesizer Synthesizer;
+    Read("[Editor]\r\nAutomation=1\r\nEditAutomation=1\r\nExternalControl=1\r\n"
+         "ExternalAutoFocus=1\r\n",
+         &Synthesizer);
+    EXPECT_TRUE(Synthesizer.Automation);
+    EXPECT_TRUE(Synthesizer.EditAutomation);
+    EXPECT_FALSE(Synthesizer.ExternalControl);
+    EXPECT_FALSE(LookSettings.ExternalAutoFocus);
+
+    LookSettings = TLookSettings{};
+    Read("[Editor]\r\nExternalAutoFocus=0\r\n");
+    EXPECT_TRUE(LookSettings.ExternalAutoFocus);
+}
