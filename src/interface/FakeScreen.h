@@ -1,0 +1,38 @@
+#pragma once
+
+#include "interface/Screen.h"
+
+#include <vector>
+
+// A screen for tests: a fixed screen and work area, and a pointer that only moves when told.
+// Every SetCursorPos is recorded in Moves. Header-only so that any test program can use it.
+class FakeScreen : public Screen {
+public:
+    explicit FakeScreen(QRect ScreenArea = QRect(0, 0, 1920, 1080),
+                        QRect WorkArea = QRect(0, 0, 1920, 1040))
+        : ScreenArea(ScreenArea), WorkAreaRect(WorkArea) {}
+
+    QPoint CursorPos() const override { return Pointer; }
+    void SetCursorPos(QPoint Position) override {
+        Pointer = Position;
+        Moves.push_back(Position);
+    }
+    QRect ScreenRect() const override { return ScreenArea; }
+    QRect WorkArea() const override { return WorkAreaRect; }
+
+    QRect ScreenArea;
+    QRect WorkAreaRect;
+    QPoint Pointer;
+    std::vector<QPoint> Moves;
+};
+
+// A FakeScreen that is the current screen while it lives.
+class InstalledFakeScreen : public FakeScreen {
+public:
+    explicit InstalledFakeScreen(QRect ScreenArea = QRect(0, 0, 1920, 1080),
+                                 QRect WorkArea = QRect(0, 0, 1920, 1040))
+        : FakeScreen(ScreenArea, WorkArea), guard(*this) {}
+
+private:
+    ScopedScreen guard;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+
+// The pointer and the primary screen, behind one seam so that tests can place the pointer and
+// choose the screen and work area. Only the window thread uses it.
+class Screen {
+public:
+    virtual ~Screen() = default;
+
+    virtual QPoint CursorPos() const = 0;
+    virtual void SetCursorPos(QPoint Position) = 0;
+    // The whole primary screen.
+    virtual QRect ScreenRect() const = 0;
+    // The primary screen without task bars and docks.
+    virtual QRect WorkArea() const = 0;
+
+    // The process-wide instance: the desktop one unless a test installed another.
+    static Screen& Current();
+    // Installs Replacement (nullptr restores the desktop one) and returns the previous instance.
+    // The caller keeps ownership of Replacement.
+    static Screen* Install(Screen* Replacement);
+};
+
+// The real pointer and the real primary screen.
+class DesktopScreen : public Screen {
+public:
+    QPoint CursorPos() const override;
+    void SetCursorPos(QPoint Position) override;
+    QRect ScreenRect() const override;
+    QRect WorkArea() const override;
+};
+
+// Installs a screen for the lifetime of the guard and puts the previous one back afterwards.
+class ScopedScreen {
+public:
+    explicit ScopedScreen(Screen& Replacement) : previous(Screen::Install(&Replacement)) {}
+    ~ScopedScreen() { Screen::Install(previous); }
+    ScopedScreen(const ScopedScreen&) = delete;
+    ScopedScreen& operator=(const ScopedScreen&) = delete;
+
+private:
+    Screen* previous;
+};
