@@ -1,0 +1,72 @@
+#include "interface/params/ComboItems.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+TComboItems Marked(const QString& Text, bool HideDashed = false) {
+    return ApplyComboMarkup(SplitComboItems(Text), HideDashed);
+}
+
+TEST(ComboItems, SplitAcceptsEveryLineBreakAndIgnoresAFinalOne) {
+    const TComboItems Expected{{"a", 0}, {"", 1}, {"b", 2}, {"c", 3}};
+    EXPECT_EQ(SplitComboItems("a\r\n\nb\rc\r\n"), Expected);
+    EXPECT_TRUE(SplitComboItems("").empty());
+}
+
+struct TMarkupCase {
+    const char* Text;
+    bool HideDashed;
+    TComboItems Expected;
+};
+
+TEST(ComboItems, MarkupRules) {
+    const TMarkupCase Cases[] = {
+        {"Off\nOn", false, {{"Off", 0}, {"On", 1}}},
+        {"Low#10\nMid\nHigh", false, {{"Low", 10}, {"Mid", 11}, {"High", 12}}},
+        {"A\n_gap\nB", false, {{"A", 0}, {"B", 2}}},
+        {"A\n\nB", false, {{"A", 0}, {"B", 2}}},
+        {"Zero#@+5", false, {{"Zero", 4}}},
+        {"C\\#1", false, {{"C#1", 0}}},
+        // Only the first "#" counts: an escaped one leaves the whole line without a mark.
+        {"C\\#1#5\nD", false, {{"C#1#5", 0}, {"D", 1}}},
+        {"-x\n-\ny", false, {{"x", 0}, {"-", 1}, {"y", 2}}},
+        {"-x\n-\ny", true, {{"-", 1}, {"y", 2}}},
+        // "+" leaves the counter alone; lines without a mark keep their index until a number sets
+        // it.
+        {"a#+7\nb\nc#3\nd", false, {{"a", 7}, {"b", 1}, {"c", 3}, {"d", 4}}},
+        // "@" moves the base to the line's own position, counted before removals.
+        {"_\nx\ny#@+0\nz#@+2", false, {{"x", 1}, {"y", 1}, {"z", 4}}},
+        {"p#+\nq#", false, {{"p", 0}, {"q", 1}}},
+        {"h#$10\ni", false, {{"h", 16}, {"i", 17}}},
+    };
+    for (const TMarkupCase& Case : Cases)
+        EXPECT_EQ(Marked(Case.Text, Case.HideDashed), Case.Expected) << Case.Text;
+}
+
+TEST(ComboItems, MarkWithoutAnIntegerFails) {
+    for (const char* Text : {"a#x", "a#+y", "a#@z"}) {
+        try {
+            Marked(Text);
+            ADD_FAILURE() << Text;
+        } catch (const std::runtime_error& Error) {
+            EXPECT_STRNE(Error.what(), "") << Text;
+            EXPECT_TRUE(QString(Error.what()).contains("is not a valid integer value")) << Text;
+        }
+    }
+}
+
+TEST(ComboItems, SortIgnoresCaseAndKeepsValues) {
+    TComboItems Items = Marked("b\nA\nc");
+    SortComboItems(Items);
+    EXPECT_EQ(Items, (TComboItems{{"A", 1}, {"b", 0}, {"c", 2}}));
+}
+
+TEST(ComboItems, FindTakesTheFirstItemWithTheValue) {
+    const TComboItems Items{{"a", 3}, {"b", 5}, {"c", 5}};
+    EXPECT_EQ(FindComboValue(Items, 5), 1);
+    EXPECT_EQ(FindComboValue(Items, 4), -1);
+}
+
+} // namespace
