@@ -4,7 +4,6 @@
 #include "editor/model/XPatch.h"
 
 #include <QString>
-
 #include <array>
 #include <atomic>
 #include <cstdint>

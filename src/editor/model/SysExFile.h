@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class XSynthesizer;
+
+// What an import of System Exclusive data did.
+struct XImportResult {
+    bool Stopped = false; // a dump with a bad checksum ended the import
+    QString ErrorText;    // InvalidChecksumText of that dump; empty when the import ran to the end
+    int Imported = 0;     // dumps taken into the bank
+    int Skipped = 0;      // messages left out: foreign, malformed, or for a number with no slot
+};
+
+// Takes every valid sound dump in Data into the bank of Synthesizer. Messages are cut at each
+// F7h; a dump for the edit buffer (127) lands in CurrentIndex, one for 0..11 in that slot, with
+// the slot's default name. Everything else is skipped without a report, except a dump with a bad
+// checksum, which stops the import and leaves what came before it in the bank. Bytes after the
+// last F7h are ignored. Modified is left to the caller. Raises std::out_of_range for a
+// CurrentIndex outside 0..11 before anything changes.
+XImportResult ImportSysEx(XSynthesizer& Synthesizer, const QByteArray& Data, int CurrentIndex);
+
+// ImportSysEx of the file at Path; a file that cannot be read raises an error naming it before
+// any patch changes.
+XImportResult ImportSysExFile(XSynthesizer& Synthesizer, const QString& Path, int CurrentIndex);
+
+// The twelve dumps of the bank, numbered 0 to 11 (384 bytes), and the dump of one patch for the
+// edit buffer (32 bytes), with the synthesizer's DeviceID. Write them with WriteFileBytes, which
+// replaces the file in one step.
+QByteArray ExportBank(const XSynthesizer& Synthesizer);
+QByteArray ExportPatch(const XSynthesizer& Synthesizer, int CurrentIndex);
