@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+class XEdit;
+
+// What an open-file or save-file dialog is asked with. Filter comes in the
+// "Text (*.x)|*.x|All Files (*.*)|*.*" form; its first entry is preselected.
+struct TFileRequest {
+    QString Title;
+    QString Filter;
+    // Without a dot: "cvb". Appended to a typed name that has no extension.
+    QString DefaultExt;
+    // The dialog starts in this file's folder with its name filled in; may be empty.
+    QString FileName;
+};
+
+// Every modal question the program asks, behind one seam so that tests answer them from a
+// script instead of blocking on a window. Only the window thread uses it.
+class Modal {
+public:
+    virtual ~Modal() = default;
+
+    // The chosen existing file, or an empty text when the user cancelled.
+    virtual QString OpenFile(const TFileRequest& Request) = 0;
+    // The chosen file (replacing an existing one was confirmed), or empty when cancelled.
+    virtual QString SaveFile(const TFileRequest& Request) = 0;
+    // A warning with the buttons Yes and No; true for Yes. Closing it otherwise answers No.
+    virtual bool AskYesNo(const QString& Text) = 0;
+    // A plain message box titled with the application's display name; the top-level error
+    // display uses it.
+    virtual void ShowMessage(const QString& Text) = 0;
+    // Runs Box (the program's own error box, which shows Text) modally until it is closed.
+    virtual void ShowErrorBox(QDialog& Box, const QString& Text) = 0;
+    // Opens the calculator for Edit and returns when it has closed.
+    virtual void RunCalculator(XEdit& Edit) = 0;
+
+    // The process-wide instance: the desktop one unless a test installed another.
+    static Modal& Current();
+    // Installs Replacement (nullptr restores the desktop one) and returns the previous instance.
+    // The caller keeps ownership of Replacement.
+    static Modal* Install(Modal* Replacement);
+};
+
+// The real dialogs.
+class DesktopModal : public Modal {
+public:
+    QString OpenFile(const TFileRequest& Request) override;
+    QString SaveFile(const TFileRequest& Request) override;
+    bool AskYesNo(const QString& Text) override;
+    void ShowMessage(const QString& Text) override;
+    void ShowErrorBox(QDialog& Box, const QString& Text) override;
+    void RunCalculator(XEdit& Edit) override;
+
+    // The calculator library installs its opener here; the toolkit cannot depend on it.
+    // Without one, RunCalculator does nothing.
+    static std::function<void(XEdit&)> CalculatorRunner;
+};
+
+// "Text (*.x)|*.x|All Files (*.*)|*.*" as Qt's name filters, one per pair, in order:
+// "Text (*.x)", "All Files (*)". The patterns come from the second field of each pair;
+// ";" between patterns becomes a blank and "*.*" becomes "*", which also matches names
+// without a dot.
+QStringList QtNameFilters(const QString& Filter);
