@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QRect>
+
+// Bounds (left, top, width, height) moved and shrunk into WorkArea, in this order: a right edge
+// at or past the work area's width moves left to end there; a left edge before the work area
+// moves right; a bottom edge at or past the work area's bottom moves up to end there; a top edge
+// above the work area moves down; then width and height shrink to the work area's.
+// The right edge is compared with the work area's width, not its right edge, so with a task bar
+// on the left a window ends that many pixels short of the screen's edge; the windows have always
+// been placed that way, and the calculator follows the same rule.
+QRect KeepOnScreen(QRect Bounds, QRect WorkArea);
+
+// As above, in the work area of the current screen seam.
+QRect KeepOnScreen(QRect Bounds);
+
+// Bounds moved to the middle of the current screen seam's whole screen (truncating toward zero,
+// never left of or above 0), then kept on screen.
+QRect CenterOnScreen(QRect Bounds);
