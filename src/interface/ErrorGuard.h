@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <concepts>
 #include <functional>
 #include <utility>
 
@@ -16,8 +17,10 @@ void ShowTopLevelError(const QString& Text);
 // Wraps Handler for connect: the slot runs Handler with the signal's arguments inside Guarded.
 //   connect(Timer, &QTimer::timeout, this, GuardedSlot([this] { Tick(); }));
 template <typename Function> auto GuardedSlot(Function Handler) {
-    return [Handler = std::move(Handler)](auto&&... Arguments) mutable {
-        Guarded([&] { Handler(std::forward<decltype(Arguments)>(Arguments)...); });
+    // Constrained so that Qt's connect finds how many of the signal's arguments Handler takes.
+    return [Handler = std::move(Handler)]<typename... Arguments>(
+        Arguments && ... Values) mutable requires std::invocable<Function&, Arguments...> {
+        Guarded([&] { Handler(std::forward<Arguments>(Values)...); });
     };
 }
 

@@ -32,9 +32,9 @@ QRect KeepOnScreen(QRect Bounds) {
     return KeepOnScreen(Bounds, Screen::Current().WorkArea());
 }
 
-QRect CenterOnScreen(QRect Bounds) {
+QRect CenteredOnScreen(QRect Bounds) {
     const QRect Whole = Screen::Current().ScreenRect();
     const int Left = std::max(0, (Whole.width() - Bounds.width()) / 2);
     const int Top = std::max(0, (Whole.height() - Bounds.height()) / 2);
-    return KeepOnScreen(QRect(Left, Top, Bounds.width(), Bounds.height()));
+    return QRect(Left, Top, Bounds.width(), Bounds.height());
 }

@@ -14,6 +14,6 @@ QRect KeepOnScreen(QRect Bounds, QRect WorkArea);
 // As above, in the work area of the current screen seam.
 QRect KeepOnScreen(QRect Bounds);
 
-// Bounds moved to the middle of the current screen seam's whole screen (truncating toward zero,
-// never left of or above 0), then kept on screen.
-QRect CenterOnScreen(QRect Bounds);
+// Bounds moved to the middle of the current screen seam's whole screen, truncating toward zero
+// and never left of or above 0; the size stays.
+QRect CenteredOnScreen(QRect Bounds);

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class IParam;
+class QMenu;
+class QTimer;
+class XParamButton;
+class XParamCombo;
+class XParamEdit;
+class XParamSlider;
+class XSection;
+class XSynthesizer;
+
+// The base of the toolkit's windows: the dark look of the look-and-feel settings, a top strip
+// for buttons (PagePanel) over the client area for parameter rows (PagesPanel), the row cursor
+// that the row builders advance, window placement with the "Center" and "Default" commands, and
+// the window's Tab handling. Everything runs on the window thread.
+class TInterfaceForm : public QDialog {
+public:
+    // Where the window system puts the window when it is first shown.
+    enum class TPosition { Designed, ScreenCenter, DesktopCenter };
+
+    explicit TInterfaceForm(QWidget* Owner = nullptr);
+    ~TInterfaceForm() override;
+
+    QWidget* PagePanel = nullptr;
+    QWidget* PagesPanel = nullptr;
+    // The record against which the row builders compute a binder's Offset; may be empty.
+    const void* RecordBase = nullptr;
+    std::int32_t RowLeft = 0;
+    std::int32_t RowTop = 0;
+    // The largest RowTop a row builder has reached; it never decreases.
+    std::int32_t RowBottom = 0;
+    // Left, top, width and height recorded at the first placement; "Default" returns to them.
+    QRect DefaultBounds;
+    // A derived window's title row; may be empty.
+    XSection* TitleSection = nullptr;
+    // The Randomizer setting as it stood when the window was constructed.
+    bool RandomizerOn = false;
+    bool PlacementRestored = false;
+    // Never started: nothing in this program begins a glide.
+    QTimer* GlideTimer = nullptr;
+    // Lets a hosted window be closed.
+    bool AllowClose = false;
+    // While set, placement is neither restored nor saved and the placement commands are not
+    // offered. A stand-alone window clears it right after construction.
+    bool Hosted = true;
+    // Width and height are stored and restored with the position.
+    bool StoreSize = false;
+    // Closing the window ends the application.
+    bool TerminateOnClose = false;
+    // Holds every row; the derived window creates it.
+    QWidget* PageBox = nullptr;
+    // Handed to every binder that a row builder creates; supplies ModelName for placement.
+    std::unique_ptr<XSynthesizer> Synthesizer;
+    // The start position; RestorePlacement clears it to Designed once it has moved the window.
+    TPosition Position = TPosition::Designed;
+
+    // Called by every row builder right after it created a section or binder, with Tag 0.
+    virtual void RegisterParam(IParam* Param, std::int32_t Tag);
+    virtual void GlideTick(QObject* Sender);
+    // The external control surface's entry points: the settings that would enable that path
+    // are forced off, so nothing calls them and they do nothing here.
+    virtual std::int32_t ControlPage();
+    virtual bool HostQuery1(std::int32_t N);
+    virtual bool HostQuery2(std::int32_t N);
+    virtual void FocusPage();
+    virtual void ProcessActions();
+    // Called when a binder reports a change of the modified state.
+    virtual void UpdateModifiedMarker();
+    virtual void ExternalControlMessage(std::array<std::uint8_t, 3> Message);
+
+    // Row builders: each creates one row at the cursor in PageBox, registers it, binds it to
+    // its place in the record and moves the cursor down.
+    XSection* AddSection(const QString& Name);
+    XParamButton* AddSwitch(void* ValuePtr, const QString& Caption, std::int32_t Width,
+                            std::int32_t Height);
+    XParamButton* AddByteSwitch(void* ValuePtr, const QString& Caption, std::int32_t Width,
+                                std::int32_t Height);
+    XParamCombo* AddList(void* ValuePtr, const QString& Name, const QString& Items, bool NoCaption,
+                         const QString& Caption, std::int32_t Width, XParamCombo** SharedList,
+                         bool HideDashed, bool Markup);
+    XParamCombo* AddByteList(void* ValuePtr, const QString& Name, const QString& Items,
+                             bool NoCaption, const QString& Caption, std::int32_t Width,
+                             XParamCombo** SharedList, bool HideDashed, bool Markup);
+    XParamSlider* AddKnob(void* ValuePtr, const QString& Name, std::int32_t KnobMin,
+                          std::int32_t KnobMax, std::int32_t FieldMin, std::int32_t FieldMax,
+                          const QString& Caption, bool Hexadecimal);
+    XParamSlider* AddByteKnob(void* ValuePtr, const QString& Name, std::int32_t KnobMin,
+                              std::int32_t KnobMax, std::int32_t FieldMin, std::int32_t FieldMax,
+                              const QString& Caption, bool Hexadecimal);
+    XParamEdit* AddTextField(const QString& Name, std::int32_t Width, std::int32_t Height,
+                             const QString& Caption);
+
+    // Whether the window may close: always for a stand-alone window.
+    virtual bool FormCloseQuery();
+    // The close action, run before the window hides: with TerminateOnClose the application is
+    // told to end. A derived window adds its own steps first and then calls this one.
+    virtual void FormClose();
+    // Handles the Tab character before the focused control sees it; answers whether it did.
+    virtual bool FormKeyPress(QKeyEvent& Event);
+
+    // Gives the window the keyboard focus; ignored while the window is hidden.
+    void SetFocus();
+    // RestorePlacement, then the modal show; answers the dialog's result.
+    int ShowModal();
+    // RestorePlacement, then an ordinary show.
+    void ShowPlaced();
+
+    // Restores the stored placement once; answers whether it did anything.
+    bool RestorePlacement();
+    // Stores the placement; answers whether it did.
+    bool SavePlacement();
+    // The "Center" command.
+    void CenterOnScreen();
+    // The "Default" command.
+    void RestoreDefaultBounds();
+    void RememberDefaultBounds();
+    void KeepOnScreen();
+
+    // The window's outer left, top, width and height.
+    QRect Bounds() const;
+    void SetBounds(QRect Outer);
+
+    // The "Center" and "Default" commands, offered on a right click on PagePanel outside any
+    // button once the window has been shown stand-alone; empty before.
+    QMenu* PlacementMenu() const { return placementMenu; }
+
+protected:
+    bool event(QEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void AlignPanels();
+    void AddPlacementCommands();
+    void OfferPlacementMenu(QPoint Position);
+    QString SettingsKey() const;
+    bool CanStorePlacement() const;
+
+    QMenu* placementMenu = nullptr;
+    // Decided once by the BottomButtons setting in force at construction.
+    bool pagePanelAtBottom = false;
+    bool shownBefore = false;
+};
