@@ -29,12 +29,13 @@ XBankFormat FormatOf(const QString& Path) {
 }
 
 XImportResult ReadBank(XSynthesizer& Synthesizer, const QString& Path, int CurrentIndex) {
+    const XBankFormat Format = FormatOf(Path);
     const QFileInfo Info(Path);
     if (!Info.exists())
         RaiseFor("open", Path, "No such file.");
     if (Info.isDir())
         RaiseFor("open", Path, "It is a folder.");
-    if (FormatOf(Path) == XBankFormat::SysEx)
+    if (Format == XBankFormat::SysEx)
         return ImportSysExFile(Synthesizer, Path, CurrentIndex);
     Synthesizer.PatchFile = Path;
     Synthesizer.LoadBank();
