@@ -1,0 +1,63 @@
+#pragma once
+
+#include "interface/LookSettings.h"
+#include "interface/controls/XControl.h"
+
+#include <QString>
+
+// A flat owner-drawn button. With OnClick it is a push button; without, a switch that flips
+// Active on every click.
+class XButton : public XControl {
+    Q_OBJECT
+
+public:
+    explicit XButton(QWidget* Parent = nullptr);
+    XButton(QWidget* Parent, int Left, int Top);
+
+    void Click() override;
+    void DblClick() override;
+    void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
+
+    // The rectangle the caption is cut to and whose background the caption paints.
+    QRect InnerRect() const;
+
+    QString Caption;
+    bool Active = false;
+    bool Highlighted = false;
+    bool ParameterLook = false;
+    TColor Color;
+    TColor FontColor;
+    // Set only while a right release is handled.
+    bool RightRelease = false;
+    // From the second press of a double-click to the next release.
+    bool DoubleClickPending = false;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    // A switch tells its parameter binder here that it flipped.
+    virtual void SwitchChanged(bool NewActive);
+};
+
+// The release rule that buttons and section titles share: a right release, or the release after
+// a double-click, clicks wherever the pointer is; the flags are cleared even when the click
+// fails. Answers whether the release was handled as a click.
+template <typename Control> bool ReleaseAsClick(Control& Target, Qt::MouseButton Button) {
+    struct ClearFlags {
+        Control& Target;
+        ~ClearFlags() {
+            Target.RightRelease = false;
+            Target.DoubleClickPending = false;
+        }
+    } Clear{Target};
+    Target.RightRelease = Button == Qt::RightButton;
+    if (!Target.RightRelease && !Target.DoubleClickPending)
+        return false;
+    Target.Click();
+    return true;
+}
+
+// The double-click rule they share: arm one more click unless a release is already pending.
+template <typename Control> void ArmDoubleClick(Control& Target) {
+    if (!Target.RightRelease && !Target.DoubleClickPending)
+        Target.DoubleClickPending = true;
+}

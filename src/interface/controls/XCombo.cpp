@@ -1,0 +1,113 @@
+#include "interface/controls/XCombo.h"
+
+#include "interface/Focus.h"
+#include "interface/controls/Painting.h"
+#include "interface/controls/XListBox.h"
+
+#include <QPainter>
+
+namespace {
+
+// The choice handling a creating combo installs on its list. The list may be shared, so the
+// choice goes to the combo that dropped it down, not to the one that created it.
+void ChooseFor(XCombo* Combo, XListBox& List) {
+    const QList<QListWidgetItem*> selected = List.selectedItems();
+    if (!Combo || selected.isEmpty())
+        return;
+    const int index = List.row(selected.first());
+    if (index < 0 || index >= Combo->Items.size())
+        return;
+    Combo->ItemIndex = index;
+    Combo->Text = Combo->Items[index].Text;
+    Combo->update();
+    if (Combo->OnItemChosen)
+        Combo->OnItemChosen(Combo->Items[index].Value);
+}
+
+} // namespace
+
+XCombo::XCombo(QWidget* Parent, bool NoList)
+    : XControl(Parent), Color(LookSettings.WindowColor), FontColor(LookSettings.ValueColor) {
+    setFont(ControlFont(LookSettings.FontSize - 1, true));
+    resize(LookSettings.ColumnWidth, LookSettings.ComboHeight);
+    if (NoList)
+        return;
+    ownList = new XListBox(Parent);
+    ownList->OnChoose = ChooseFor;
+    List = ownList;
+}
+
+XCombo::XCombo(QWidget* Parent, bool NoList, int Left, int Top) : XCombo(Parent, NoList) {
+    move(Left, Top);
+}
+
+XCombo::~XCombo() {
+    delete ownList.data();
+}
+
+void XCombo::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+    FocusParent(parentWidget());
+    if (Button == Qt::LeftButton)
+        DropDown();
+    else
+        XControl::MouseDown(Button, Shift, X, Y);
+}
+
+void XCombo::DropDown() {
+    XListBox& list = *List;
+    list.Combo = this;
+    QWidget* container = parentWidget();
+    if (list.parentWidget() != container)
+        list.setParent(container);
+    if (list.isVisibleTo(container)) {
+        list.hide();
+        return;
+    }
+    const int parentHeight = container ? container->height() : 0;
+    const int needed = list.count() * list.LineHeight() + 2 * XListBox::FrameWidth;
+    int top = 0;
+    int listHeight = parentHeight;
+    if (needed < parentHeight) {
+        top = y() + height();
+        listHeight = needed;
+        if (top + listHeight > parentHeight)
+            top = parentHeight - listHeight;
+    }
+    list.setGeometry(x(), top, list.width(), listHeight);
+    list.setCurrentRow(ItemIndex);
+    list.raise();
+    list.show();
+    list.setFocus();
+}
+
+void XCombo::SelectValue(std::int32_t V) {
+    for (int index = 0; index < Items.size(); ++index) {
+        if (Items[index].Value == V) {
+            ItemIndex = index;
+            Text = Items[index].Text;
+            return;
+        }
+    }
+    ItemIndex = 0;
+    Text.clear();
+}
+
+XCombo::Shape XCombo::Geometry() const {
+    const int w = width();
+    const int h = height();
+    const int m = ScaledSize(4);
+    return Shape{Bounds(0, 0, w - h - 1, h), Bounds(w - h, 0, w, h),
+                 Bounds(w - h + m, m, w - m, h - m), QPoint(4, 1)};
+}
+
+void XCombo::paintEvent(QPaintEvent*) {
+    const Shape shape = Geometry();
+    const QColor frame = ToQColor(Highlighted ? LookSettings.KnobColor : LookSettings.FrameColor);
+    const QColor fill = ToQColor(Highlighted ? LookSettings.KnobColor : LookSettings.FontColor);
+    QPainter painter(this);
+    painter.setFont(font());
+    FrameRect(painter, shape.TextField, frame);
+    FrameRect(painter, shape.ButtonSquare, frame);
+    FillRect(painter, shape.ButtonFill, fill);
+    TextOut(painter, shape.TextAt, Text, ToQColor(FontColor), ToQColor(Color));
+}

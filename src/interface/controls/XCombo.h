@@ -1,0 +1,63 @@
+#pragma once
+
+#include "interface/LookSettings.h"
+#include "interface/controls/XControl.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class XListBox;
+
+struct XComboItem {
+    QString Text;
+    std::int32_t Value = 0;
+};
+
+// An owner-drawn strip that shows the current entry's text and drops down a list of all
+// entries on a left press. It creates its own list unless told not to; a combo without one
+// borrows another combo's List, which then works for whichever combo dropped it down last.
+class XCombo : public XControl {
+    Q_OBJECT
+
+public:
+    explicit XCombo(QWidget* Parent = nullptr, bool NoList = false);
+    XCombo(QWidget* Parent, bool NoList, int Left, int Top);
+    ~XCombo() override;
+
+    void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
+    // Shows the list under the combo, or hides it when it is already shown.
+    void DropDown();
+    // Shows the first entry whose value is V; without one, no text and ItemIndex 0. The caller
+    // repaints.
+    void SelectValue(std::int32_t V);
+
+    struct Shape {
+        QRect TextField;
+        QRect ButtonSquare;
+        QRect ButtonFill;
+        QPoint TextAt;
+    };
+    Shape Geometry() const;
+
+    QList<XComboItem> Items;
+    int ItemIndex = 0;
+    QString Text;
+    XListBox* List = nullptr;
+    bool Highlighted = false;
+    TColor Color;
+    TColor FontColor;
+
+    // The owner hears of a committed choice with the chosen entry's value, after ItemIndex and
+    // Text have been set.
+    std::function<void(std::int32_t Value)> OnItemChosen;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    // The list this combo created; it lives in the combo's parent, but goes with the combo.
+    QPointer<XListBox> ownList;
+};

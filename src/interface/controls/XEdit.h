@@ -1,0 +1,62 @@
+#pragma once
+
+#include "interface/LookSettings.h"
+
+#include <QLineEdit>
+#include <cstdint>
+#include <functional>
+
+// The number field beside a knob: a borderless one-line field that shows a whole number in
+// decimal or hexadecimal, keeps typed and pasted text to what a number can hold, and reads,
+// rounds and clamps the number when the user presses Enter or leaves the field.
+class XEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit XEdit(QWidget* Parent = nullptr);
+    XEdit(QWidget* Parent, int Left, int Top);
+
+    // V as the field shows it: hexadecimal of V truncated, or decimal by DisplayFormat.
+    QString ValueText(float V) const;
+    void ShowValue(float V);
+    // The number in the field, rounded to a whole number (halves to even) and clamped to
+    // Min..Max. Raises the conversion error for a text that is not a number.
+    float ParseValue() const;
+    // Reads the field and hands a changed number to the owner. On a bad text the field shows the
+    // owner's value again and the conversion error goes on to the caller.
+    void DoExit();
+    // Pastes the clipboard's text and then keeps only the characters a number can hold.
+    void Paste();
+    // Keeps only digits, "$", hexadecimal letters and, when Min < 0, "-".
+    QString PasteFilter(const QString& Text) const;
+    // Applies a typed character: the field drops it, leaves it to the standard editing
+    // (digits, hexadecimal letters, Backspace, Enter), or has acted on it itself.
+    enum class Typed { Dropped, Standard, Handled };
+    Typed TypeCharacter(QChar Character);
+
+    bool Hexadecimal = false;
+    std::uint8_t Kind = 2;
+    QString DisplayFormat = QStringLiteral("####0.#######");
+    double Min = 0;
+    double Max = 0;
+    TColor Color;
+    TColor FontColor;
+
+    // The owner's current value, and the owner's part of an entry that changed it. Without
+    // OwnerValue every entry counts as a change and a bad text restores 0.
+    std::function<float()> OwnerValue;
+    std::function<void(float NewValue)> OnValueEntered;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+
+private:
+    void ApplyPasteFilter();
+    void ToggleHexPrefix(QString Text);
+    void ToggleSign(QString Text);
+    QString TextWithoutSelection() const;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "interface/LookSettings.h"
+
+#include <QListWidget>
+#include <functional>
+
+class XCombo;
+
+// The drop-down list of one or more combos: a real list box in the look's colours, one line per
+// entry. It works for the combo that dropped it down last. A release of any mouse button or
+// Enter commits the selection; Escape and the loss of focus close it without a choice.
+class XListBox : public QListWidget {
+    Q_OBJECT
+
+public:
+    explicit XListBox(QWidget* Parent = nullptr);
+
+    // Commits the selection to Combo, then closes the list.
+    void Choose();
+    // Hides the list; runs when it loses the focus and after a choice.
+    void DoExit();
+    // Height of one entry in pixels.
+    int LineHeight() const;
+    // The frame around the entries on each side.
+    static constexpr int FrameWidth = 2;
+
+    XCombo* Combo = nullptr;
+    std::function<void(XCombo* Combo, XListBox& List)> OnChoose;
+    TColor Color;
+    TColor FontColor;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
+};

@@ -1,0 +1,17 @@
+#include "interface/controls/XScrollBox.h"
+
+#include "interface/LookSettings.h"
+#include "interface/controls/Painting.h"
+
+XScrollBox::XScrollBox(QWidget* Parent) : XControl(Parent) {
+    setAutoFillBackground(true);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, ToQColor(LookSettings.WindowColor));
+    setPalette(colors);
+}
+
+void XScrollBox::Click() {
+    if (LookSettings.Shortcuts)
+        setFocus(Qt::MouseFocusReason);
+    XControl::Click();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "interface/controls/XControl.h"
+
+#include <cstdint>
+#include <functional>
+
+// The knob of a continuous parameter: a strip that shows where Value lies between Min and Max
+// and sets it by a left drag. The pointer's place along the strip sets the value; leaving a band
+// around the strip vertically switches to a screen-wide drag in which the screen's height spans
+// the range; Ctrl makes the drag relative and fine, scaled by the Microscope setting.
+class XSlider : public XControl {
+    Q_OBJECT
+
+public:
+    enum : std::uint8_t { BelowRange = 1, AboveRange = 2 };
+    // Marks Anchor as not yet set.
+    static constexpr float NoAnchor = 1000000000.0f;
+
+    explicit XSlider(QWidget* Parent = nullptr);
+    XSlider(QWidget* Parent, int Left, int Top);
+
+    void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
+    void MouseMove(Qt::KeyboardModifiers Shift, int X, int Y) override;
+    void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
+
+    // What the knob paints: the frame, and the bar or marker with its colour.
+    struct Shape {
+        QRect Frame;
+        QColor FrameColor;
+        // Empty when nothing is drawn (a flat knob at its minimum).
+        QRect Knob;
+        int EllipseWidth = 0;
+        int EllipseHeight = 0;
+        QColor KnobColor;
+    };
+    Shape Geometry() const;
+    bool Overflowing() const;
+
+    float Value = 0;
+    double Min = 0;
+    double Max = 0;
+    double AltMin = 0;
+    double AltMax = 0;
+    std::uint8_t OverflowMarks = 0;
+    bool Flat;
+    bool Highlighted = false;
+    bool Dragging = false;
+    bool ScreenMode = false;
+    int LastScreenY = 0;
+    int LastX = 0;
+    float Anchor = NoAnchor;
+
+    // The owner's part of a drag: the start, every step with the knob's new Value (the owner
+    // rounds it, stores it back into Value and repaints), and the end.
+    std::function<void()> OnDragStart;
+    std::function<void(float NewValue)> OnDragStep;
+    std::function<void()> OnDragEnd;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+
+private:
+    void DragStep(Qt::KeyboardModifiers Shift, int X, int Y);
+};
