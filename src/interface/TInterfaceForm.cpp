@@ -230,6 +230,16 @@ void TInterfaceForm::SetBounds(QRect Outer) {
     resize(Outer.size() - Frame);
 }
 
+void TInterfaceForm::SetClientSize(int Width, int Height) {
+    resize(Width, Height);
+    AlignPanels();
+}
+
+void TInterfaceForm::SetPagePanelHeight(int Height) {
+    PagePanel->resize(PagePanel->width(), Height);
+    AlignPanels();
+}
+
 void TInterfaceForm::AlignPanels() {
     const int StripHeight = PagePanel->height();
     const int StripTop = pagePanelAtBottom ? height() - StripHeight : 0;

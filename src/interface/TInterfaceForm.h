@@ -124,6 +124,11 @@ public:
     void RememberDefaultBounds();
     void KeepOnScreen();
 
+    // Sizes that take effect at once, also on a hidden window, where resize() would lay out the
+    // panels only when the window is shown.
+    void SetClientSize(int Width, int Height);
+    void SetPagePanelHeight(int Height);
+
     // The window's outer left, top, width and height.
     QRect Bounds() const;
     void SetBounds(QRect Outer);
