@@ -2,23 +2,34 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
-TComboItems Marked(const QString& Text, bool HideDashed = false) {
-    return ApplyComboMarkup(SplitComboItems(Text), HideDashed);
+using TPairs = std::vector<std::pair<QString, int>>;
+
+TPairs Pairs(const TComboItems& Items) {
+    TPairs Result;
+    for (const XComboItem& Item : Items)
+        Result.emplace_back(Item.Text, Item.Value);
+    return Result;
+}
+
+TPairs Marked(const QString& Text, bool HideDashed = false) {
+    return Pairs(ApplyComboMarkup(SplitComboItems(Text), HideDashed));
 }
 
 TEST(ComboItems, SplitAcceptsEveryLineBreakAndIgnoresAFinalOne) {
-    const TComboItems Expected{{"a", 0}, {"", 1}, {"b", 2}, {"c", 3}};
-    EXPECT_EQ(SplitComboItems("a\r\n\nb\rc\r\n"), Expected);
+    const TPairs Expected{{"a", 0}, {"", 1}, {"b", 2}, {"c", 3}};
+    EXPECT_EQ(Pairs(SplitComboItems("a\r\n\nb\rc\r\n")), Expected);
     EXPECT_TRUE(SplitComboItems("").empty());
 }
 
 struct TMarkupCase {
     const char* Text;
     bool HideDashed;
-    TComboItems Expected;
+    TPairs Expected;
 };
 
 TEST(ComboItems, MarkupRules) {
@@ -58,9 +69,9 @@ TEST(ComboItems, MarkWithoutAnIntegerFails) {
 }
 
 TEST(ComboItems, SortIgnoresCaseAndKeepsValues) {
-    TComboItems Items = Marked("b\nA\nc");
+    TComboItems Items = ApplyComboMarkup(SplitComboItems("b\nA\nc"), false);
     SortComboItems(Items);
-    EXPECT_EQ(Items, (TComboItems{{"A", 1}, {"b", 0}, {"c", 2}}));
+    EXPECT_EQ(Pairs(Items), (TPairs{{"A", 1}, {"b", 0}, {"c", 2}}));
 }
 
 TEST(ComboItems, FindTakesTheFirstItemWithTheValue) {

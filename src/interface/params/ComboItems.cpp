@@ -72,7 +72,7 @@ std::int32_t MarkedValue(QString Mark, std::int32_t Position, TMarkupState& Stat
 TComboItems ApplyComboMarkup(const TComboItems& Lines, bool HideDashed) {
     TComboItems Items;
     TMarkupState State;
-    for (const TComboItem& Line : Lines) {
+    for (const XComboItem& Line : Lines) {
         QString Text = Line.Text;
         if (Text.isEmpty() || Text.startsWith(u'_'))
             continue;
@@ -95,13 +95,13 @@ TComboItems ApplyComboMarkup(const TComboItems& Lines, bool HideDashed) {
 void SortComboItems(TComboItems& Items) {
     QCollator Collator(QLocale::system());
     Collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(Items.begin(), Items.end(), [&](const TComboItem& A, const TComboItem& B) {
+    std::stable_sort(Items.begin(), Items.end(), [&](const XComboItem& A, const XComboItem& B) {
         return Collator.compare(A.Text, B.Text) < 0;
     });
 }
 
 int FindComboValue(const TComboItems& Items, std::int32_t Value) {
-    const auto Found = std::find_if(Items.begin(), Items.end(), [Value](const TComboItem& Item) {
+    const auto Found = std::find_if(Items.begin(), Items.end(), [Value](const XComboItem& Item) {
         return Item.Value == Value;
     });
     return Found == Items.end() ? -1 : int(Found - Items.begin());

@@ -1,18 +1,13 @@
 #pragma once
 
+#include "interface/controls/XCombo.h"
+
+#include <QList>
 #include <QString>
 #include <cstdint>
-#include <vector>
 
-// One entry of a list parameter: the text shown and the parameter value it stands for.
-struct TComboItem {
-    QString Text;
-    std::int32_t Value = 0;
-
-    bool operator==(const TComboItem&) const = default;
-};
-
-using TComboItems = std::vector<TComboItem>;
+// The entries of a list parameter, in the order shown.
+using TComboItems = QList<XComboItem>;
 
 // Splits ItemText at CR, LF or CR LF (a final line break adds no line); each line's value is its
 // index.

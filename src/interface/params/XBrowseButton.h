@@ -1,0 +1,25 @@
+#pragma once
+
+#include "interface/controls/XButton.h"
+#include "interface/params/IParam.h"
+
+// A plain button that can stand in a column of parameter rows: it holds no value, is never open
+// or grouped, and only its highlight is its own.
+class XBrowseButton : public XButton, public IParam {
+public:
+    XBrowseButton(QWidget* Parent, int Left, int Top);
+
+    bool GetOpen() const override { return false; }
+    void SetOpen(bool) override {}
+    bool GetHighlight() const override { return Highlighted; }
+    void SetHighlight(bool Highlight) override;
+    bool GetGrouped() const override { return false; }
+    void SetGrouped(bool) override {}
+    std::int32_t GetGroupNumber() const override { return 0; }
+    void SetGroupNumber(std::int32_t) override {}
+    std::int32_t GetTop() const override { return y(); }
+    bool GetVisible() const override { return !isHidden(); }
+    // A browse button follows its neighbour's companion requests as well.
+    void SetVisible(bool Visible, bool) override { setVisible(Visible); }
+    void Repaint() override { update(); }
+};

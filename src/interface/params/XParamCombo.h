@@ -1,0 +1,84 @@
+#pragma once
+
+#include "interface/params/IParam.h"
+#include "interface/params/XParam.h"
+#include "interface/params/XUndoList.h"
+
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class XCombo;
+class XLabel;
+class QWidget;
+
+// A parameter that takes one of a few named values: an optional caption and a list control
+// with a drop-down list. Value may hold an integer that no item has (it came from the record or
+// from a control change); it is stored as it is and shown as the item with value 0.
+class XParamCombo : public XParam, public IParam, public IBinder {
+public:
+    using TEvent = std::function<void(XParamCombo&)>;
+
+    // ItemText holds one item per line. When SharedList names a variable that already holds a
+    // binder, this one copies that binder's items and borrows its drop-down list; otherwise it
+    // stores itself there. Markup assigns values and drops lines (see ApplyComboMarkup).
+    XParamCombo(QObject* Owner, const QString& Name, QWidget* Parent, int Left, int Top,
+                const QString& ItemText, bool NoCaption, const QString& Caption,
+                XParamCombo** SharedList, bool HideDashed, bool Markup);
+    ~XParamCombo() override;
+
+    bool Highlight = false;
+    XSynthesizer* Synthesizer = nullptr;
+    bool Open = true;
+    bool Grouped = false;
+    bool NoModify = false;
+    std::uint8_t ValueType = ValueTypeInt32;
+    std::int32_t RowWidth = 0;
+    std::int32_t RowHeight = 0;
+    std::int32_t Value = 0;
+    std::int32_t ResetValue = 0;
+    XUndoList<std::int32_t> UndoList;
+    TEvent OnRead;
+    TEvent OnWrite;
+
+    XCombo& ListControl() const { return *listControl; }
+    // Empty when the row was made without a caption.
+    XLabel* CaptionLabel() const { return captionLabel; }
+
+    virtual void ReadValue();
+    virtual void WriteValue();
+    // The entry point of every change: marks the bank, takes Value unchanged, shows it, writes.
+    void SetValue(std::int32_t NewValue);
+    void PushUndo();
+    void Undo();
+
+    bool GetOpen() const override { return Open; }
+    void SetOpen(bool NewOpen) override { Open = NewOpen; }
+    bool GetHighlight() const override { return Highlight; }
+    void SetHighlight(bool NewHighlight) override;
+    bool GetGrouped() const override { return Grouped; }
+    void SetGrouped(bool NewGrouped) override { Grouped = NewGrouped; }
+    std::int32_t GetGroupNumber() const override { return GroupNumber; }
+    void SetGroupNumber(std::int32_t NewGroupNumber) override { GroupNumber = NewGroupNumber; }
+    std::int32_t GetTop() const override;
+    bool GetVisible() const override;
+    void SetVisible(bool Visible, bool Companion) override;
+    void Repaint() override;
+
+    void Rebind(std::uint8_t* NewBase, XMulti* NewMulti) override;
+    std::int32_t GetControllerNumber() const override { return ControllerNumber; }
+    void ApplyControlChange(std::uint8_t Data) override { SetValue(Data); }
+
+private:
+    void FillItems(const QString& ItemText, bool HideDashed, bool Markup);
+    void Chosen(std::int32_t ChosenValue);
+    void RightButton(Qt::MouseButton Button, Qt::KeyboardModifiers Shift);
+    bool HasItem(std::int32_t Candidate) const;
+    void ShowValue(std::int32_t Shown);
+
+    // The controls sit in the row's container; the binder frees them unless the container went
+    // first.
+    QPointer<XLabel> captionLabel;
+    QPointer<XCombo> listControl;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "interface/params/IParam.h"
+#include "interface/params/XParam.h"
+
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QLineEdit;
+class XLabel;
+class QWidget;
+
+// A text on a caption and a plain one-line field inside a frame. The binder holds no value: the
+// text lives in the field, and OnRead and OnWrite carry it to and from its owner. While
+// TrackChanges is set every change of the text is written at once.
+class XParamEdit : public XParam, public IParam, public IBinder {
+public:
+    using TEvent = std::function<void(XParamEdit&)>;
+
+    // Width and Height are the frame's; an empty Caption shows Name.
+    XParamEdit(QObject* Owner, const QString& Name, QWidget* Parent, int Left, int Top, int Width,
+               int Height, const QString& Caption);
+    ~XParamEdit() override;
+
+    XSynthesizer* Synthesizer = nullptr;
+    bool Open = true;
+    bool Grouped = false;
+    // OnRead clears it while it puts a text into the field, so that reading never writes.
+    bool TrackChanges = false;
+    bool NoModify = false;
+    TEvent OnRead;
+    TEvent OnWrite;
+
+    // The field belongs to the row's container, as the window's other fields do.
+    QLineEdit& TextField() const { return *textField; }
+    XLabel& CaptionLabel() const { return *captionLabel; }
+    QWidget& Frame() const { return *frame; }
+
+    virtual void ReadValue();
+    // Marks the bank modified, then hands the text to OnWrite.
+    virtual void WriteValue();
+
+    bool GetOpen() const override { return Open; }
+    void SetOpen(bool NewOpen) override { Open = NewOpen; }
+    bool GetHighlight() const override { return false; }
+    void SetHighlight(bool) override {}
+    bool GetGrouped() const override { return Grouped; }
+    void SetGrouped(bool NewGrouped) override { Grouped = NewGrouped; }
+    std::int32_t GetGroupNumber() const override { return GroupNumber; }
+    void SetGroupNumber(std::int32_t NewGroupNumber) override { GroupNumber = NewGroupNumber; }
+    std::int32_t GetTop() const override;
+    bool GetVisible() const override;
+    // A companion request hides the row too: the text row goes with the row it accompanies.
+    void SetVisible(bool Visible, bool Companion) override;
+    void Repaint() override;
+
+    void Rebind(std::uint8_t* NewBase, XMulti* NewMulti) override;
+    // Text rows take no control changes.
+    std::int32_t GetControllerNumber() const override { return 0; }
+    void ApplyControlChange(std::uint8_t) override {}
+
+private:
+    void ShowControls(bool Visible);
+
+    QPointer<QLineEdit> textField;
+    QPointer<XLabel> captionLabel;
+    QPointer<QWidget> frame;
+};

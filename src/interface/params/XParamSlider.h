@@ -1,0 +1,90 @@
+#pragma once
+
+#include "interface/params/IParam.h"
+#include "interface/params/XParam.h"
+#include "interface/params/XUndoList.h"
+
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class XEdit;
+class XLabel;
+class XSlider;
+class QWidget;
+
+// A numeric parameter on a caption, a number field and a knob. Value is in the knob's scale and
+// always a whole number once set, since both storage types are integers.
+class XParamSlider : public XParam, public IParam, public IBinder {
+public:
+    using TEvent = std::function<void(XParamSlider&)>;
+    // A field bound of this value stands for the knob's own bound.
+    static constexpr double KnobBound = 1000000000.0;
+
+    XParamSlider(QObject* Owner, const QString& Name, QWidget* Parent, int Left, int Top,
+                 double KnobMin, double KnobMax, double FieldMin, double FieldMax,
+                 const QString& Caption);
+    ~XParamSlider() override;
+
+    bool Highlight = false;
+    XSynthesizer* Synthesizer = nullptr;
+    bool Open = true;
+    bool Grouped = false;
+    bool NoModify = false;
+    std::uint8_t ValueType = ValueTypeInt32;
+    float Value = 0;
+    float DragStartValue = 0;
+    float ResetValue = 0;
+    XUndoList<float> UndoList;
+    std::int32_t RowWidth = 0;
+    std::int32_t RowHeight = 0;
+    TEvent OnRead;
+    TEvent OnWrite;
+
+    XEdit& NumericField() const { return *numericField; }
+    XSlider& Knob() const { return *knob; }
+    XLabel& CaptionLabel() const { return *captionLabel; }
+
+    virtual void ReadValue();
+    // Stores Value truncated toward zero and calls OnWrite; Value is as before afterwards, also
+    // when OnWrite fails.
+    virtual void WriteValue();
+    // The entry point of every change: rounds halves to even, marks the bank, shows, writes.
+    void SetValue(float NewValue);
+    void PushUndo();
+    void Undo();
+
+    bool GetOpen() const override { return Open; }
+    void SetOpen(bool NewOpen) override { Open = NewOpen; }
+    bool GetHighlight() const override { return Highlight; }
+    void SetHighlight(bool NewHighlight) override;
+    bool GetGrouped() const override { return Grouped; }
+    void SetGrouped(bool NewGrouped) override { Grouped = NewGrouped; }
+    std::int32_t GetGroupNumber() const override { return GroupNumber; }
+    void SetGroupNumber(std::int32_t NewGroupNumber) override { GroupNumber = NewGroupNumber; }
+    std::int32_t GetTop() const override;
+    bool GetVisible() const override;
+    void SetVisible(bool Visible, bool Companion) override;
+    void Repaint() override;
+
+    void Rebind(std::uint8_t* NewBase, XMulti* NewMulti) override;
+    std::int32_t GetControllerNumber() const override { return ControllerNumber; }
+    void ApplyControlChange(std::uint8_t Data) override { SetValue(Data); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void CreateKnob(QWidget* Parent, int Left, int Top, double KnobMin, double KnobMax);
+    void RightButton(Qt::MouseButton Button, Qt::KeyboardModifiers Shift);
+    float ResetTarget(Qt::KeyboardModifiers Shift) const;
+    void DragEnded();
+    void ValueEntered(float Entered);
+
+    // The controls sit in the row's container; the binder frees them unless the container went
+    // first.
+    QPointer<XEdit> numericField;
+    QPointer<XSlider> knob;
+    QPointer<XLabel> captionLabel;
+};
