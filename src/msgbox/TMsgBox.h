@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+// The program's own small boxes: a thin border, no title bar, no owner window, not resizable.
+// Sizes are outer sizes; the client area lies inside a border of one pixel on each side.
+// Only the window thread uses them.
+class TMsgBox : public QDialog {
+public:
+    TMsgBox(const QString& WindowText, int Width, int Height);
+
+    // The client area, which holds Label and Button.
+    QWidget* Client = nullptr;
+    QLabel* Label = nullptr;
+    // The OK button; only the error box has one.
+    QPushButton* Button = nullptr;
+
+    // Shows "  " + Text + " ...  " and widens the box to fit it if needed, then centres the box
+    // on the screen and lets it paint before the caller's work starts.
+    void SetText(const QString& Text);
+
+    // Outer size less client size.
+    int FrameWidth() const;
+    int FrameHeight() const;
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+};
+
+// Creates and shows a progress box with Text (one line). It is not modal: the caller goes on
+// working and the box leaves the screen when the returned object is destroyed, on every way out.
+std::unique_ptr<TMsgBox> ShowProgress(const QString& Text);
+
+// Shows a modal error box with Text through the modal seam and returns once it has been closed
+// (OK, Enter or Escape); the box is gone when the call returns. Line breaks in Text ("\r",
+// "\n" or "\r\n") start new lines.
+void ShowError(const QString& Text);
