@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// The bytes on the wire of one short message, taken from its packed form (status in bits 0 to
+// 7, then Data1 and Data2). A program change leaves with two bytes: a third one would be read
+// by the receiver as running status and change its program a second time.
+class ShortMessage {
+public:
+    // A message whose status byte is not a status byte, or that starts or ends a System
+    // Exclusive message, has no short form and gets size 0.
+    explicit ShortMessage(std::uint32_t Packed);
+
+    std::span<const std::uint8_t> Bytes() const { return {Wire.data(), Size}; }
+
+    // Bytes that a message with this status byte has, status included; 0 for no short message.
+    static std::size_t Length(std::uint8_t Status);
+    static std::uint32_t Pack(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);
+
+private:
+    std::array<std::uint8_t, 3> Wire{};
+    std::size_t Size = 0;
+};

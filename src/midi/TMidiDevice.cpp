@@ -1,0 +1,4 @@
+#include "midi/TMidiDevice.h"
+
+TMidiDevice::TMidiDevice(std::shared_ptr<MidiService> MidiServiceUsed)
+    : Service(std::move(MidiServiceUsed)) {}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "midi/MidiService.h"
+
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+// What the input and output ports share: the names of the devices of their direction, the
+// device of the last Open and the error check that every call into the service goes through.
+// Made, opened and closed on one thread (the window thread).
+class TMidiDevice {
+public:
+    virtual ~TMidiDevice() = default;
+    TMidiDevice(const TMidiDevice&) = delete;
+    TMidiDevice& operator=(const TMidiDevice&) = delete;
+
+    // Does nothing while the port is open; device numbers are positions in Names.
+    virtual void Open(int DeviceId) = 0;
+    // Does nothing while the port is closed.
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+
+    // Names of the devices of this direction in device-number order, filled once when the port
+    // is made.
+    const QStringList& Names() const { return DeviceNames; }
+    // Device number given to the last Open; -1 before the first.
+    int DeviceId() const { return LastDeviceId; }
+    // Result code of the last call into the service: 0 for success.
+    std::int32_t LastError() const { return LastErrorCode; }
+
+protected:
+    explicit TMidiDevice(std::shared_ptr<MidiService> MidiServiceUsed);
+
+    // Runs one call into the service. LastError takes its result code, and a failure leaves as
+    // the service's MidiError, whose text is the service's own.
+    template <typename ServiceCall> auto Check(ServiceCall&& Call) {
+        try {
+            if constexpr (std::is_void_v<std::invoke_result_t<ServiceCall>>) {
+                Call();
+                LastErrorCode = 0;
+            } else {
+                auto Result = Call();
+                LastErrorCode = 0;
+                return Result;
+            }
+        } catch (const MidiError& Error) {
+            LastErrorCode = Error.Code();
+            throw;
+        }
+    }
+
+    const std::shared_ptr<MidiService> Service;
+    QStringList DeviceNames;
+    int LastDeviceId = -1;
+    // Written by the window thread and by an input's receive step on the service's thread.
+    std::atomic<std::int32_t> LastErrorCode = 0;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "midi/TMidiDevice.h"
+#include "midi/TSysExData.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// An input port. Short messages go to OnShortMessage and System Exclusive bytes to OnSysEx,
+// both on the service's thread; assign them while the port is closed. A handler must not
+// throw, must not wait for the window thread and must never close its own port.
+class TMidiInput : public TMidiDevice {
+public:
+    explicit TMidiInput(std::shared_ptr<MidiService> MidiServiceUsed = CurrentMidiService());
+    ~TMidiInput() override;
+
+    // Opens device DeviceId and starts input. Short messages of the first 100 ms are dropped:
+    // the port turns Active only after that wait.
+    void Open(int DeviceId) override;
+    // Returns only when no handler of this port runs any more; none starts afterwards.
+    void Close() override;
+    bool IsOpen() const override { return Handle != nullptr; }
+    bool Active() const { return IsActive; }
+
+    // Every short message while Active; missing data bytes are 0.
+    std::function<void(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2)> OnShortMessage;
+    // System Exclusive bytes in pieces of at most 4096 bytes; a long message comes as several
+    // calls, which the receiver puts together. Read the stream from position 0 to its size and
+    // do not keep it.
+    std::function<void(TMemoryStream& Stream)> OnSysEx;
+
+private:
+    // What the service hands back to the callback: this port and the device it opened.
+    struct TCallbackContext {
+        TMidiInput* Port = nullptr;
+        int DeviceId = -1;
+    };
+
+    static void Callback(const TCallbackContext* Context, const MidiInputEvent& Event);
+    void ReceiveShort(std::span<const std::uint8_t> Bytes);
+    void ReceiveLong();
+
+    std::unique_ptr<TCallbackContext> CallbackContext;
+    std::unique_ptr<TSysExData> SysExData;
+    std::atomic<bool> IsActive = false;
+    // Taken by every callback and by Close, so that Close waits for a running callback.
+    std::mutex CallbackMutex;
+    // The open device while callbacks may deliver; guarded by CallbackMutex.
+    MidiInputConnection* Receiving = nullptr;
+    // Declared last, so that it is gone before the buffer and the context it calls back with.
+    std::unique_ptr<MidiInputConnection> Handle;
+};

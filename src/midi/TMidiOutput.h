@@ -1,0 +1,34 @@
+#pragma once
+
+#include "midi/TMidiDevice.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+
+// An output port. Open, Close, SendShort and SendLong are serialised by one lock, so the window
+// thread and a thread of the service (forwarding from an input) may use the port at once.
+class TMidiOutput : public TMidiDevice {
+public:
+    // Raises the service's error when a device cannot describe itself.
+    explicit TMidiOutput(std::shared_ptr<MidiService> MidiServiceUsed = CurrentMidiService());
+    ~TMidiOutput() override;
+
+    void Open(int DeviceId) override;
+    void Close() override;
+    bool IsOpen() const override;
+
+    // Does nothing while the port is closed. Only the bytes that the status byte's message has
+    // go on the wire: two for a program change, three for a control change.
+    void SendShort(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);
+    // Sends Bytes unchanged as one message, F0 and F7 included; does nothing while the port is
+    // closed or when there is nothing to send.
+    void SendLong(std::span<const std::uint8_t> Bytes);
+    void SendLong(const QByteArray& Bytes);
+
+private:
+    mutable std::mutex PortMutex;
+    std::unique_ptr<MidiOutputConnection> Handle; // guarded by PortMutex
+};
