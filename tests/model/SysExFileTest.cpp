@@ -3,6 +3,7 @@
 #include "editor/model/SoundDump.h"
 #include "editor/model/XSynthesizer.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -118,6 +119,29 @@ TEST_F(SysExFileTest, ABadChecksumStopsTheImportAndKeepsWhatCameBefore) {
 TEST_F(SysExFileTest, ACurrentSlotOutsideTheBankIsRefused) {
     for (int Current : {-1, PatchCount})
         EXPECT_THROW(Import(ExportPatch(Synthesizer, 0), Current), std::out_of_range);
+}
+
+TEST_F(SysExFileTest, AFileIsReadInPiecesWithoutLosingMessagesAcrossThem) {
+    const auto Foreign = [](qsizetype Size) {
+        return '\xF0' + QByteArray(Size - 2, '\x11') + '\xF7';
+    };
+    XSynthesizer Source;
+    for (int Index = 0; Index < PatchCount; ++Index)
+        Source.Patches[Index].Tone = static_cast<std::uint8_t>(Index + 1);
+    // The first foreign message spans the first 64 KiB boundary, the first dump the second.
+    const QByteArray Data = Foreign(70000) + Foreign(128 * 1024 - 70000 - 16) + ExportBank(Source);
+    QTemporaryDir Folder;
+    const QString Path = Folder.filePath(QStringLiteral("large.syx"));
+    QFile File(Path);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Data);
+    File.close();
+
+    const XImportResult Result = ImportSysExFile(Synthesizer, Path, 0);
+    EXPECT_EQ(Result.Imported, PatchCount);
+    EXPECT_EQ(Result.Skipped, 2);
+    for (int Index = 0; Index < PatchCount; ++Index)
+        EXPECT_EQ(ToneOf(Index), Index + 1);
 }
 
 TEST_F(SysExFileTest, AFileThatCannotBeReadRaisesAnErrorNamingIt) {
