@@ -269,16 +269,17 @@ bool TInterfaceForm::event(QEvent* Event) {
     return Handled;
 }
 
+// Sees every event of the application, so it looks at the event's type before anything else.
 bool TInterfaceForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Resize && Watched == PagePanel) {
+        Guarded([this] { AlignPanels(); });
+        return false;
+    }
+    if (Event->type() != QEvent::KeyPress || !Watched->isWidgetType() ||
+        static_cast<QWidget*>(Watched)->window() != this)
+        return false;
     bool Swallowed = false;
-    Guarded([&] {
-        if (Watched == PagePanel && Event->type() == QEvent::Resize)
-            AlignPanels();
-        if (Event->type() != QEvent::KeyPress || !Watched->isWidgetType())
-            return;
-        if (static_cast<QWidget*>(Watched)->window() == this)
-            Swallowed = FormKeyPress(*static_cast<QKeyEvent*>(Event));
-    });
+    Guarded([&] { Swallowed = FormKeyPress(*static_cast<QKeyEvent*>(Event)); });
     return Swallowed;
 }
 
