@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interface/controls/XCombo.h"
+#include "interface/controls/XLabel.h"
 #include "interface/params/IParam.h"
 #include "interface/params/XParam.h"
 #include "interface/params/XUndoList.h"
@@ -9,8 +11,6 @@
 #include <cstdint>
 #include <functional>
 
-class XCombo;
-class XLabel;
 class QWidget;
 
 // A parameter that takes one of a few named values: an optional caption and a list control

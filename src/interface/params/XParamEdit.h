@@ -1,15 +1,15 @@
 #pragma once
 
+#include "interface/controls/XLabel.h"
 #include "interface/params/IParam.h"
 #include "interface/params/XParam.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
-class QLineEdit;
-class XLabel;
 class QWidget;
 
 // A text on a caption and a plain one-line field inside a frame. The binder holds no value: the

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "interface/controls/XEdit.h"
+#include "interface/controls/XLabel.h"
+#include "interface/controls/XSlider.h"
 #include "interface/params/IParam.h"
 #include "interface/params/XParam.h"
 #include "interface/params/XUndoList.h"
@@ -9,9 +12,6 @@
 #include <cstdint>
 #include <functional>
 
-class XEdit;
-class XLabel;
-class XSlider;
 class QWidget;
 
 // A numeric parameter on a caption, a number field and a knob. Value is in the knob's scale and
