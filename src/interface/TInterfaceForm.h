@@ -26,6 +26,8 @@ public:
     // Where the window system puts the window when it is first shown.
     enum class TPosition { Designed, ScreenCenter, DesktopCenter };
 
+    // Designed as a frameless 766 x 592 client area; a derived window sets its own window flags
+    // and sizes. The look comes from the settings in force now.
     explicit TInterfaceForm(QWidget* Owner = nullptr);
     ~TInterfaceForm() override;
 
