@@ -50,3 +50,21 @@ TEST(XSynthesizer, ModifiedChangedReachesTheHookWhenOneIsSet) {
     Synthesizer.ModifiedChanged();
     EXPECT_EQ(Calls, 1);
 }
+
+TEST(XSynthesizer, DeviceRowsReachTheirOwnMembers) {
+    XSynthesizer Synthesizer;
+    std::int32_t Value = 40;
+    for (const XParameterRow& Row : ParameterTable()) {
+        if (Row.Setting != XDeviceSetting::None)
+            Synthesizer.SetDeviceSetting(Row.Setting, ++Value);
+    }
+    // Rows in table order: SysEx Delay, Device ID, MIDI Channel, Input, Thru, Output.
+    EXPECT_EQ(Synthesizer.SysExDelay, 41);
+    EXPECT_EQ(Synthesizer.DeviceID, 42);
+    EXPECT_EQ(Synthesizer.Channel, 43);
+    EXPECT_EQ(Synthesizer.Input, 44);
+    EXPECT_EQ(Synthesizer.Thru, 45);
+    EXPECT_EQ(Synthesizer.Output, 46);
+    EXPECT_EQ(Synthesizer.DeviceSetting(XDeviceSetting::Thru), 45);
+    EXPECT_EQ(Synthesizer.DeviceSetting(XDeviceSetting::None), 0);
+}

@@ -85,6 +85,7 @@ constexpr std::array Rows{
                   .Byte = 3,
                   .ControllerNumber = 75,
                   .Max = 1,
+                  .InTitleRow = true,
                   .Sends = true,
                   .Group = "Strings",
                   .Field = "EnsembleOn"},

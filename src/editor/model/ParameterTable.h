@@ -28,10 +28,11 @@ struct XParameterRow {
     int ResetValue = 0;      // what the right button resets a knob or list to
     bool MarkerLook = false; // the knob is drawn with a marker, never as a filled bar
     bool DoubleWidth = false;
-    bool Sends = false;     // edits leave as control changes; SplitKey only receives
-    bool Centred = false;   // a section whose title is centred (the bank title)
-    const char* Group = ""; // bank file key group of a patch row: "Strings", "Solo", "Effects"
-    const char* Field = ""; // XPatch field a patch or text row stands for
+    bool InTitleRow = false; // placed in the right half of the section title row above it
+    bool Sends = false;      // edits leave as control changes; SplitKey only receives
+    bool Centred = false;    // a section whose title is centred (the bank title)
+    const char* Group = "";  // bank file key group of a patch row: "Strings", "Solo", "Effects"
+    const char* Field = "";  // XPatch field a patch or text row stands for
 };
 
 // Every row of the editor, in the order the window creates and registers them, which is also the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/model/ParameterTable.h"
 #include "editor/model/XMulti.h"
 #include "editor/model/XPatch.h"
 
@@ -38,6 +39,11 @@ public:
     std::function<void()> OnModifiedChanged;
     // Called by a binder right after it has set Modified.
     void ModifiedChanged();
+
+    // The member that a device-setting row of the parameter table reads and writes; 0 and no
+    // change for XDeviceSetting::None.
+    std::int32_t DeviceSetting(XDeviceSetting Setting) const;
+    void SetDeviceSetting(XDeviceSetting Setting, std::int32_t Value);
 
     // Reads the bank file at PatchFile into Patches. A file that does not exist reads as empty;
     // one that cannot be read raises before any patch changes.
