@@ -1,0 +1,65 @@
+#pragma once
+
+#include "calculator/TCalcLabel.h"
+#include "calculator/XCalcEngine.h"
+
+#include <QDialog>
+#include <functional>
+#include <vector>
+
+// The pop-up calculator: a borderless modal window with a display and a keypad, worked by
+// mouse and keyboard. It starts with a value and closes with OK (accepted) or Cancel (rejected).
+class TCalculator : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TCalculator(double StartValue, QWidget* Parent = nullptr);
+
+    XCalcEngine& Engine() { return engine; }
+    // The value that OK hands on, rounded to the decimals.
+    double Result() const { return engine.Rounded(engine.State().Value); }
+
+    // The key or label with this component name ("Button7", "OKButton", "DisplayLabel").
+    TCalcLabel* Label(const QString& Name) const;
+    QWidget* DisplayPanel() const { return displayPanel; }
+    TCalcLabel* LitKey() const { return litKey; }
+
+    // Shows the engine's texts in the display.
+    void ShowDisplay();
+    void Copy();
+    void Paste();
+
+    // Runs a calculator modally and answers its QDialog result. exec unless a test drives the
+    // window from a script instead.
+    static std::function<int(TCalculator&)> ModalRunner;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+    void CreateDisplay();
+    void CreateKeys();
+    TCalcLabel* AddKey(const QString& Name, const QString& Face, QChar KeyChar, QRect Bounds,
+                       bool Symbol);
+    bool KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+    void Light(const QString& Face);
+    void ReleaseLitKey();
+    // Runs Action on the engine, then shows what it left in the display.
+    void Act(const std::function<void()>& Action);
+
+    XCalcEngine engine;
+    QWidget* displayPanel = nullptr;
+    TCalcLabel* statusLabel = nullptr;
+    TCalcLabel* displayLabel = nullptr;
+    std::vector<TCalcLabel*> keys;
+    TCalcLabel* litKey = nullptr;
+    // The pointer's offset from the window's corner while the window is dragged.
+    bool dragging = false;
+    QPoint dragOffset;
+};
