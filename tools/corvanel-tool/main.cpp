@@ -14,6 +14,7 @@ struct XCommand {
     std::function<int(const QStringList& Arguments, std::ostream& Out, std::ostream& Err)> Run;
 };
 
+// A new command is one entry here; its usage line joins --help by itself.
 const std::array Commands{
     XCommand{"show", "show FILE", RunShowCommand},
     XCommand{"convert", "convert IN OUT [--current SLOT] [--device-id N]", RunConvertCommand},
