@@ -1,0 +1,125 @@
+#include "midi/TMidiOutput.h"
+
+#include "midi/InProcessMidiService.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Operation = InProcessMidiService::Operation;
+using Bytes = std::vector<std::uint8_t>;
+
+class MidiOutputTest : public ::testing::Test {
+protected:
+    MidiOutputTest() { Service->SetDevices({}, {"Synth In", "Sampler"}); }
+
+    std::shared_ptr<InProcessMidiService> Service = std::make_shared<InProcessMidiService>();
+    TMidiOutput Output{Service};
+};
+
+} // namespace
+
+TEST_F(MidiOutputTest, ClosedPortAndEmptyDumpSendNothing) {
+    Output.SendShort(0xB0, 7, 100);
+    Output.SendLong(Bytes{0xF0, 0xF7});
+    Output.Open(0);
+    Output.SendLong(Bytes{});
+    Output.SendLong(QByteArray());
+    EXPECT_TRUE(Service->Sent(0).empty());
+    EXPECT_EQ(Service->Calls(Operation::SendShort) + Service->Calls(Operation::SendLong), 0);
+}
+
+TEST_F(MidiOutputTest, SecondOpenKeepsTheFirstDeviceAndCloseOnAClosedPortDoesNothing) {
+    Output.Close();
+    Output.Open(1);
+    Output.Open(0);
+    EXPECT_EQ(Output.DeviceId(), 1);
+    Output.SendShort(0xC0, 3, 0);
+    EXPECT_EQ(Service->Sent(1), (std::vector<Bytes>{{0xC0, 3}}));
+    Output.Close();
+    Output.Close();
+    EXPECT_FALSE(Service->IsOutputOpen(1));
+    EXPECT_EQ(Service->Calls(Operation::CloseOutput), 1);
+}
+
+TEST_F(MidiOutputTest, ShortMessagesLeaveWithTheLengthOfTheirStatus) {
+    struct Case {
+        std::uint8_t Status, Data1, Data2;
+        Bytes Wire;
+    };
+    const Case Cases[] = {
+        {0xC5, 0x0A, 0x77, {0xC5, 0x0A}},
+        {0xD1, 0x40, 0x12, {0xD1, 0x40}},
+        {0xB0, 0x07, 0x64, {0xB0, 0x07, 0x64}},
+        {0x9F, 0x3C, 0x00, {0x9F, 0x3C, 0x00}},
+        {0xE3, 0x01, 0x40, {0xE3, 0x01, 0x40}},
+        {0xF1, 0x25, 0x33, {0xF1, 0x25}},
+        {0xF2, 0x10, 0x20, {0xF2, 0x10, 0x20}},
+        {0xF3, 0x02, 0x09, {0xF3, 0x02}},
+        {0xF6, 0x01, 0x02, {0xF6}},
+        {0xF8, 0x01, 0x02, {0xF8}},
+        {0xFF, 0x00, 0x00, {0xFF}},
+    };
+    Output.Open(0);
+    std::vector<Bytes> Expected;
+    for (const Case& Each : Cases) {
+        Output.SendShort(Each.Status, Each.Data1, Each.Data2);
+        Expected.push_back(Each.Wire);
+    }
+    EXPECT_EQ(Service->Sent(0), Expected);
+}
+
+TEST_F(MidiOutputTest, BytesWithoutAShortFormAreRefused) {
+    Output.Open(0);
+    for (const std::uint8_t Status : {0x40, 0xF0, 0xF7})
+        EXPECT_THROW(Output.SendShort(Status, 1, 2), MidiError) << int(Status);
+    EXPECT_TRUE(Service->Sent(0).empty());
+}
+
+TEST_F(MidiOutputTest, DumpsLeaveUnchanged) {
+    const Bytes Request{0xF0, 0x41, 0x10, 0x00, 0x11, 0x7F, 0xF7};
+    QByteArray Dump(32, '\x15');
+    Dump[0] = '\xF0';
+    Dump[31] = '\xF7';
+    Output.Open(0);
+    Output.SendLong(Request);
+    Output.SendLong(Dump);
+    const auto Sent = Service->Sent(0);
+    ASSERT_EQ(Sent.size(), 2u);
+    EXPECT_EQ(Sent[0], Request);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(Sent[1].data()), 32), Dump);
+}
+
+TEST_F(MidiOutputTest, ServiceErrorsLeaveWithTheServiceText) {
+    const Operation Failing[] = {Operation::OpenOutput, Operation::SendShort, Operation::SendLong,
+                                 Operation::CloseOutput};
+    for (const Operation Each : Failing) {
+        SCOPED_TRACE(static_cast<int>(Each));
+        const std::string Text = "The MIDI output is busy.";
+        Service->FailNext(Each, Text, 5);
+        try {
+            Output.Open(0);
+            Output.SendShort(0xB0, 1, 2);
+            Output.SendLong(Bytes{0xF0, 0xF7});
+            Output.Close();
+            FAIL() << "no error";
+        } catch (const MidiError& Error) {
+            EXPECT_EQ(Error.what(), Text);
+            EXPECT_EQ(Output.LastError(), 5);
+        }
+        Output.Close();
+        EXPECT_FALSE(Output.IsOpen());
+    }
+}
+
+TEST_F(MidiOutputTest, SendersOnTwoThreadsLoseNothing) {
+    Output.Open(0);
+    auto Send = [this](std::uint8_t Status) {
+        for (int Value = 0; Value < 500; ++Value)
+            Output.SendShort(Status, 7, static_cast<std::uint8_t>(Value % 128));
+    };
+    std::thread Thru(Send, 0xB1);
+    Send(0xB0);
+    Thru.join();
+    EXPECT_EQ(Service->Sent(0).size(), 1000u);
+}
