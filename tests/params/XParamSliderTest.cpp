@@ -1,0 +1,204 @@
+#include "interface/params/XParamSlider.h"
+
+#include "BinderFixture.h"
+
+#include <QTest>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int ValueOffset = 2;
+
+// A knob of 0..127 over one byte of the record, reset value 64, that logs what OnWrite sees.
+class SliderTest : public BinderFixture {
+protected:
+    SliderTest() {
+        Slider.ValueType = ValueTypeByte;
+        Slider.Offset = ValueOffset;
+        Slider.Synthesizer = &Synthesizer;
+        Slider.ResetValue = 64;
+        Slider.OnWrite = [this](XParamSlider& Binder) { Writes.push_back(Binder.Value); };
+    }
+
+    void BindAt(std::uint8_t Stored) {
+        Record[ValueOffset] = Stored;
+        Slider.Rebind(Record.data(), MultiPtr());
+    }
+
+    // The point of the knob where a press or drag sets Target.
+    QPoint KnobPointFor(float Target) const {
+        const XSlider& Knob = Slider.Knob();
+        return QPoint(int(std::lround(Target * Knob.width() / 127.0)), Knob.height() / 2);
+    }
+
+    XParamSlider Slider{&Container,
+                        "Tone",
+                        &Container,
+                        4,
+                        4,
+                        0,
+                        127,
+                        XParamSlider::KnobBound,
+                        XParamSlider::KnobBound,
+                        ""};
+    std::vector<float> Writes;
+};
+
+TEST_F(SliderTest, DragIsUndoneToItsStartValue) {
+    BindAt(10);
+    XSlider& Knob = Slider.Knob();
+    Press(Knob, Qt::LeftButton, KnobPointFor(10));
+    DragTo(Knob, KnobPointFor(50));
+    DragTo(Knob, KnobPointFor(90));
+    Release(Knob, Qt::LeftButton, KnobPointFor(90));
+    EXPECT_EQ(Record[ValueOffset], 90);
+    EXPECT_EQ(Writes.size(), 3u) << "every step writes";
+    ASSERT_EQ(Slider.UndoList.Size(), 1u);
+    EXPECT_EQ(Slider.UndoList.Top(), 10);
+
+    Writes.clear();
+    Slider.Undo();
+    EXPECT_EQ(Slider.Value, 10);
+    EXPECT_EQ(Record[ValueOffset], 10);
+    EXPECT_EQ(Writes, std::vector<float>{10});
+    EXPECT_TRUE(Slider.UndoList.Empty());
+
+    Slider.Undo();
+    EXPECT_EQ(Writes.size(), 1u) << "an empty undo list changes nothing";
+}
+
+TEST_F(SliderTest, DragThatEndsWhereItStartedLeavesNoUndo) {
+    BindAt(40);
+    XSlider& Knob = Slider.Knob();
+    Press(Knob, Qt::LeftButton, KnobPointFor(40));
+    DragTo(Knob, KnobPointFor(70));
+    DragTo(Knob, KnobPointFor(40));
+    Release(Knob, Qt::LeftButton, KnobPointFor(40));
+    EXPECT_TRUE(Slider.UndoList.Empty());
+}
+
+TEST_F(SliderTest, RightPressResetsByModifier) {
+    struct Case {
+        Qt::KeyboardModifiers Shift;
+        bool OnCaption;
+        float Expected;
+    };
+    const Case Cases[] = {
+        {Qt::NoModifier, true, 64},
+        {Qt::ShiftModifier, false, 0},
+        // Half of 127 is 63.5, and the halves go to the even neighbour.
+        {Qt::AltModifier, true, 64},
+        {Qt::ShiftModifier | Qt::AltModifier, false, 127},
+    };
+    for (const Case& Each : Cases) {
+        BindAt(10);
+        Writes.clear();
+        QWidget& Target = Each.OnCaption ? static_cast<QWidget&>(Slider.CaptionLabel())
+                                         : static_cast<QWidget&>(Slider.Knob());
+        Press(Target, Qt::RightButton, QPoint(2, 2), Each.Shift);
+        EXPECT_EQ(Slider.Value, Each.Expected) << Each.Shift;
+        EXPECT_EQ(Record[ValueOffset], Each.Expected) << Each.Shift;
+        EXPECT_EQ(Writes, std::vector<float>{Each.Expected}) << Each.Shift;
+        EXPECT_EQ(Slider.Knob().Anchor, Each.Expected) << Each.Shift;
+        ASSERT_EQ(Slider.UndoList.Size(), 1u) << Each.Shift;
+        EXPECT_EQ(Slider.UndoList.Top(), 10) << Each.Shift;
+
+        Press(Target, Qt::RightButton, QPoint(2, 2), Qt::ControlModifier);
+        EXPECT_EQ(Slider.Value, 10) << "Ctrl undoes";
+        EXPECT_TRUE(Slider.UndoList.Empty());
+    }
+}
+
+TEST_F(SliderTest, LeftAndMiddlePressesOnTheCaptionResetNothing) {
+    BindAt(10);
+    Press(Slider.CaptionLabel(), Qt::MiddleButton, QPoint(2, 2));
+    Press(Slider.Knob(), Qt::MiddleButton, QPoint(2, 2));
+    Press(Slider.CaptionLabel(), Qt::LeftButton, QPoint(2, 2));
+    EXPECT_EQ(Slider.Value, 10);
+    EXPECT_TRUE(Writes.empty());
+}
+
+TEST_F(SliderTest, ResetToTheHeldValuePushesNothingButMarksAndWrites) {
+    BindAt(64);
+    ASSERT_FALSE(Multi().Modified);
+    Press(Slider.CaptionLabel(), Qt::RightButton, QPoint(2, 2));
+    EXPECT_TRUE(Slider.UndoList.Empty());
+    EXPECT_TRUE(Multi().Modified);
+    EXPECT_EQ(ModifiedReports, 1);
+    EXPECT_EQ(Writes, std::vector<float>{64});
+}
+
+TEST_F(SliderTest, TypedNumbersAreClampedAndAnUnchangedEntrySendsNothing) {
+    BindAt(5);
+    XEdit& Field = Slider.NumericField();
+    Field.selectAll();
+    QTest::keyClicks(&Field, "200");
+    QTest::keyClick(&Field, Qt::Key_Return);
+    EXPECT_EQ(Slider.Value, 127);
+    EXPECT_EQ(Record[ValueOffset], 127);
+    EXPECT_EQ(Field.text(), "127");
+    EXPECT_EQ(Slider.UndoList.Top(), 5);
+
+    Writes.clear();
+    Field.selectAll();
+    QTest::keyClicks(&Field, "127");
+    QTest::keyClick(&Field, Qt::Key_Return);
+    EXPECT_TRUE(Writes.empty());
+    EXPECT_EQ(Slider.UndoList.Size(), 1u);
+}
+
+TEST_F(SliderTest, SetValueRoundsHalvesToEven) {
+    BindAt(0);
+    const std::pair<float, float> Cases[] = {{62.5f, 62}, {63.5f, 64}, {10.4f, 10}, {-0.5f, 0}};
+    for (const auto& [Given, Expected] : Cases) {
+        Slider.SetValue(Given);
+        EXPECT_EQ(Slider.Value, Expected) << Given;
+        EXPECT_EQ(Slider.Knob().Value, Expected) << Given;
+    }
+}
+
+TEST_F(SliderTest, IncomingControlChangeMovesKnobAndField) {
+    BindAt(0);
+    Slider.ApplyControlChange(99);
+    EXPECT_EQ(Record[ValueOffset], 99);
+    EXPECT_EQ(Slider.Knob().Value, 99);
+    EXPECT_EQ(Slider.NumericField().text(), "99");
+    EXPECT_TRUE(Slider.UndoList.Empty());
+}
+
+TEST_F(SliderTest, FailingOnWriteLeavesValueAsItWasStored) {
+    BindAt(0);
+    Slider.OnWrite = [](XParamSlider& Binder) {
+        Binder.Value = 1;
+        throw std::runtime_error("port gone");
+    };
+    EXPECT_THROW(Slider.SetValue(30), std::runtime_error);
+    EXPECT_EQ(Slider.Value, 30);
+    EXPECT_EQ(Record[ValueOffset], 30);
+}
+
+TEST_F(SliderTest, RebindEmptiesTheUndoList) {
+    BindAt(10);
+    Press(Slider.CaptionLabel(), Qt::RightButton, QPoint(2, 2));
+    ASSERT_FALSE(Slider.UndoList.Empty());
+    BindAt(20);
+    EXPECT_TRUE(Slider.UndoList.Empty());
+    EXPECT_EQ(Slider.Value, 20);
+    EXPECT_EQ(Slider.NumericField().text(), "20");
+}
+
+TEST_F(SliderTest, WithoutValueLocationOnlyTheEventsCarryTheValue) {
+    Slider.Offset = -1;
+    Slider.OnRead = [](XParamSlider& Binder) { Binder.Value = 250; };
+    Record.fill(0xAA);
+    Slider.Rebind(Record.data(), MultiPtr());
+    EXPECT_EQ(Slider.Value, 250);
+    Slider.SetValue(7);
+    EXPECT_EQ(Writes, std::vector<float>{7});
+    for (std::uint8_t Byte : Record)
+        EXPECT_EQ(Byte, 0xAA);
+}
+
+} // namespace
