@@ -3,6 +3,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QString>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 QColor ToQColor(TColor Color) {
     return QColor(int(Color & 0xFF), int((Color >> 8) & 0xFF), int((Color >> 16) & 0xFF));
@@ -56,17 +59,56 @@ void TextRect(QPainter& Painter, const QRect& Clip, QPoint At, const QString& Te
     Painter.restore();
 }
 
+namespace {
+
+// The first and last pixel of row Y of a rounded rectangle whose corners are quarter ellipses.
+std::pair<int, int> RoundRectSpan(const QRect& Rect, double RadiusX, double RadiusY, int Y) {
+    const double centre = Y + 0.5;
+    double into = 0;
+    if (centre < Rect.top() + RadiusY)
+        into = Rect.top() + RadiusY - centre;
+    else if (centre > Rect.bottom() + 1 - RadiusY)
+        into = centre - (Rect.bottom() + 1 - RadiusY);
+    double inset = 0;
+    if (into > 0 && RadiusY > 0) {
+        const double ratio = std::min(1.0, into / RadiusY);
+        inset = RadiusX - RadiusX * std::sqrt(1 - ratio * ratio);
+    }
+    const int pixels = int(std::lround(inset));
+    return {Rect.left() + pixels, Rect.right() - pixels};
+}
+
+} // namespace
+
+// Rasterised here rather than by QPainter's path filler, whose aliased outline does not keep to
+// the exclusive right and bottom edges.
 void RoundRect(QPainter& Painter, const QRect& Rect, int EllipseWidth, int EllipseHeight,
                QColor Fill) {
     if (Rect.isEmpty())
         return;
-    Painter.save();
-    Painter.setRenderHint(QPainter::Antialiasing, false);
-    Painter.setPen(QPen(Qt::black, 0));
-    Painter.setBrush(Fill);
-    // A one-pixel outline drawn on a QRect covers one more pixel than its width, so the shape is
-    // drawn one smaller to end on the exclusive edge.
-    QRect Shape(Rect.left(), Rect.top(), Rect.width() - 1, Rect.height() - 1);
-    Painter.drawRoundedRect(Shape, EllipseWidth / 2.0, EllipseHeight / 2.0);
-    Painter.restore();
+    const double radiusX = std::min(EllipseWidth, Rect.width()) / 2.0;
+    const double radiusY = std::min(EllipseHeight, Rect.height()) / 2.0;
+    const auto span = [&](int Y) { return RoundRectSpan(Rect, radiusX, radiusY, Y); };
+    for (int y = Rect.top(); y <= Rect.bottom(); ++y) {
+        const auto [left, right] = span(y);
+        if (right < left)
+            continue;
+        const bool edgeRow = y == Rect.top() || y == Rect.bottom();
+        Painter.fillRect(QRect(left, y, right - left + 1, 1), edgeRow ? QColor(Qt::black) : Fill);
+        if (edgeRow)
+            continue;
+        // The outline is every pixel with a side that is not next to the shape.
+        const auto outline = [&](int From, int To) {
+            From = std::max(From, left);
+            To = std::min(To, right);
+            if (From <= To)
+                Painter.fillRect(QRect(From, y, To - From + 1, 1), Qt::black);
+        };
+        outline(left, left);
+        outline(right, right);
+        for (const auto& [neighbourLeft, neighbourRight] : {span(y - 1), span(y + 1)}) {
+            outline(left, neighbourLeft - 1);
+            outline(neighbourRight + 1, right);
+        }
+    }
 }

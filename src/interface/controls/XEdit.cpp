@@ -274,12 +274,12 @@ void XEdit::keyPressEvent(QKeyEvent* Event) {
         Guarded([this] { Modal::Current().RunCalculator(*this); });
         return;
     }
-    if (Event->matches(QKeySequence::Paste)) {
+    const std::optional<QChar> character = CharacterOf(*Event);
+    if (!character && Event->matches(QKeySequence::Paste)) {
         Event->accept();
         Paste();
         return;
     }
-    const std::optional<QChar> character = CharacterOf(*Event);
     if (!character) {
         QLineEdit::keyPressEvent(Event);
         return;
