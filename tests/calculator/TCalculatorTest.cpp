@@ -1,18 +1,22 @@
 #include "calculator/TCalculator.h"
 
 #include "calculator/OpenCalculator.h"
+#include "editor/model/XMulti.h"
 #include "interface/FakeScreen.h"
 #include "interface/LookSettings.h"
 #include "interface/Modal.h"
 #include "interface/ScriptedModal.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XEdit.h"
+#include "interface/params/XParamSlider.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <array>
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
@@ -357,6 +361,72 @@ TEST(OpenCalculator, BesideAFieldAtTheRightEdgeOfTheScreen) {
         [](TCalculator& Calculator) { QTest::keyClick(&Calculator, Qt::Key_Escape); });
     OpenCalculator(Fixture.Field);
     EXPECT_EQ(Script.Position, QPoint(1920 - 205, 1040 - 265));
+}
+
+// A knob row of 0..127 over one byte of a record, in a shown window, with the calculator
+// opened through the desktop seam.
+struct SliderFixture {
+    SliderFixture() {
+        InstallCalculator();
+        Container.resize(400, 300);
+        Container.show();
+        Slider.ValueType = ValueTypeByte;
+        Slider.Offset = 1;
+        Slider.OnWrite = [this](XParamSlider& Binder) { Writes.push_back(Binder.Value); };
+        Record[1] = 40;
+        Slider.Rebind(Record.data(), &Multi);
+    }
+    QPoint FieldPoint() const {
+        const XEdit& Field = Slider.NumericField();
+        return Field.mapTo(&Container, Field.rect().center());
+    }
+
+    InstalledFakeScreen Screen;
+    QWidget Container;
+    XMulti Multi;
+    std::array<std::uint8_t, 4> Record{};
+    XParamSlider Slider{&Container,
+                        "Tone",
+                        &Container,
+                        4,
+                        4,
+                        0,
+                        127,
+                        XParamSlider::KnobBound,
+                        XParamSlider::KnobBound,
+                        ""};
+    std::vector<float> Writes;
+};
+
+TEST(OpenCalculator, DoubleClickOnTheFieldSendsTheResultToTheBinder) {
+    SliderFixture Fixture;
+    ScriptedCalculator Script([](TCalculator& Calculator) { Type(Calculator, "*3.2=="); });
+    QTest::mouseDClick(Fixture.Container.windowHandle(), Qt::LeftButton, {}, Fixture.FieldPoint());
+    ASSERT_EQ(Script.Runs, 1);
+    EXPECT_EQ(Script.StartDisplay, QStringLiteral("40."));
+    // 40 * 3.2 = 128 is clamped to the field's 127.
+    EXPECT_EQ(Fixture.Slider.Value, 127);
+    EXPECT_EQ(Fixture.Record[1], 127);
+    EXPECT_EQ(Fixture.Writes, std::vector<float>{127});
+    EXPECT_TRUE(Fixture.Multi.Modified);
+    ASSERT_EQ(Fixture.Slider.UndoList.Size(), 1u);
+    EXPECT_EQ(Fixture.Slider.UndoList.Top(), 40);
+}
+
+TEST(OpenCalculator, SingleClickOpensOnATouchScreen) {
+    const bool Saved = LookSettings.TouchScreen;
+    LookSettings.TouchScreen = true;
+    {
+        SliderFixture Fixture;
+        ScriptedCalculator Script([](TCalculator& Calculator) { Type(Calculator, "F1/64=="); });
+        QTest::mouseClick(Fixture.Container.windowHandle(), Qt::LeftButton, {},
+                          Fixture.FieldPoint());
+        EXPECT_EQ(Script.Runs, 1);
+        // 40 / 64 = 0.625 goes on with one decimal as 0.6, which the field makes a whole 1.
+        EXPECT_EQ(Fixture.Slider.Value, 1);
+        EXPECT_EQ(Fixture.Slider.NumericField().text(), QStringLiteral("1"));
+    }
+    LookSettings.TouchScreen = Saved;
 }
 
 TEST(OpenCalculator, InstalledAsTheDesktopCalculator) {
