@@ -27,6 +27,8 @@ TPatchFile TPatchFile::FromText(const QByteArray& Text) {
 }
 
 void TPatchFile::Parse(const QByteArray& Text) {
+    // Of a section that occurs twice only the first counts: later ones read into this sink.
+    SectionEntries Repeated;
     SectionEntries* Current = nullptr;
     qsizetype Begin = 0;
     while (Begin <= Text.size()) {
@@ -38,7 +40,9 @@ void TPatchFile::Parse(const QByteArray& Text) {
         if (Line.isEmpty() || Line.startsWith(QLatin1Char(';')))
             continue;
         if (Line.startsWith(QLatin1Char('[')) && Line.endsWith(QLatin1Char(']'))) {
-            Current = &OpenSection(Line.mid(1, Line.size() - 2).trimmed());
+            const QString Name = Line.mid(1, Line.size() - 2).trimmed();
+            Repeated = {};
+            Current = SectionIndex.contains(Fold(Name)) ? &Repeated : &OpenSection(Name);
             continue;
         }
         const qsizetype Equals = Line.indexOf(QLatin1Char('='));

@@ -11,8 +11,8 @@
 QString IndexedKey(const QString& Key, int Index);
 
 // A key-value text file of sections held in memory: read whole when it is made, written back
-// by Save. Section names and keys match without regard to letter case, and of a name or key
-// that occurs twice the first occurrence counts. Text is Latin-1 with CR LF line ends.
+// by Save. Section names and keys match without regard to letter case, and of a section or key
+// that occurs twice the first occurrence counts; a repeated section is ignored as a whole. Text is Latin-1 with CR LF line ends.
 class TPatchFile {
 public:
     // An empty file that Save writes to Path.

@@ -111,7 +111,7 @@ TEST_F(BankFileTest, AHandEditedFileFollowsTheReadingRules) {
         {"low eight bits of 300", A4.Crescendo, 44},
         {"0x prefix", A4.Reverb, 127},
         {"negative", A4.Phaser, 255},
-        {"key of a repeated section", A4.Attack, 99},
+        {"a repeated section is ignored", A4.Attack, 0},
         {"line without = leaves the default", A4.Decay, 64},
         {"line before the first section ignored", A4.Registration, 0},
         {"key missing from the file", A4.Tremolo, 0},

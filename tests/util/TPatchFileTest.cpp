@@ -43,7 +43,7 @@ TEST(TPatchFile, ReadingRulesOfHandEditedFiles) {
         std::uint8_t Expected;
     };
     for (const Case& Case : {Case{"Solo.SplitKey", 72}, Case{"big", 44}, Case{"Bad", 0},
-                             Case{"Negative", 255}, Case{"Hex", 127}, Case{"Extra", 5}}) {
+                             Case{"Negative", 255}, Case{"Hex", 127}}) {
         EXPECT_TRUE(File.ReadByteValue(QString::fromLatin1(Case.Key), Byte)) << Case.Key;
         EXPECT_EQ(Byte, Case.Expected) << Case.Key;
     }
@@ -53,6 +53,7 @@ TEST(TPatchFile, ReadingRulesOfHandEditedFiles) {
 
     Byte = 9;
     EXPECT_FALSE(File.ReadByteValue(QStringLiteral("NoEquals"), Byte));
+    EXPECT_FALSE(File.ReadByteValue(QStringLiteral("Extra"), Byte)) << "repeated section read";
     EXPECT_FALSE(File.ReadByteValue(QStringLiteral("Orphan"), Byte));
     EXPECT_EQ(Byte, 9);
     File.Section = QStringLiteral("Other");
