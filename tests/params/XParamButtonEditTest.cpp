@@ -1,0 +1,217 @@
+#include "BinderFixture.h"
+#include "interface/params/XParamButton.h"
+#include "interface/params/XParamCombo.h"
+#include "interface/params/XParamEdit.h"
+#include "interface/params/XParamSlider.h"
+#include "util/NumberText.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <vector>
+
+namespace {
+
+constexpr int SwitchOffset = 3;
+
+class SwitchTest : public BinderFixture {
+protected:
+    SwitchTest() {
+        Switch.ValueType = ValueTypeByte;
+        Switch.Offset = SwitchOffset;
+        Switch.OnValue = 1;
+        Switch.Synthesizer = &Synthesizer;
+        Switch.OnWrite = [this](XParamButton& Binder) { Writes.push_back(Binder.State); };
+        // The look's half column is only computed when the look is read.
+        Switch.resize(75, 16);
+    }
+
+    void BindAt(std::uint8_t Stored) {
+        Record[SwitchOffset] = Stored;
+        Switch.Rebind(Record.data(), MultiPtr());
+    }
+
+    void Click() { ClickAt(Switch, Qt::LeftButton, QPoint(3, 3)); }
+
+    XParamButton Switch{"Ensemble", &Container, 4, 4};
+    std::vector<bool> Writes;
+};
+
+TEST_F(SwitchTest, AnyValueButOffReadsAsOnAndOnWritesOnValue) {
+    BindAt(5);
+    EXPECT_TRUE(Switch.State);
+    EXPECT_TRUE(Switch.Active);
+    Click();
+    EXPECT_EQ(Record[SwitchOffset], 0);
+    EXPECT_FALSE(Switch.Active);
+    Click();
+    EXPECT_EQ(Record[SwitchOffset], 1);
+    EXPECT_EQ(Writes, (std::vector<bool>{false, true}));
+    EXPECT_EQ(ModifiedReports, 2);
+}
+
+TEST_F(SwitchTest, RightReleaseSwitchesToo) {
+    BindAt(0);
+    Press(Switch, Qt::RightButton, QPoint(3, 3));
+    Release(Switch, Qt::RightButton, QPoint(300, 300));
+    EXPECT_EQ(Record[SwitchOffset], 1);
+}
+
+TEST_F(SwitchTest, IncomingDataSwitchesOffOnlyForZero) {
+    BindAt(0);
+    const std::pair<std::uint8_t, std::uint8_t> Cases[] = {{64, 1}, {0, 0}, {1, 1}, {127, 1}};
+    for (const auto& [Data, Stored] : Cases) {
+        Switch.ApplyControlChange(Data);
+        EXPECT_EQ(Record[SwitchOffset], Stored) << int(Data);
+        EXPECT_EQ(Switch.Active, Stored != 0) << int(Data);
+    }
+}
+
+TEST_F(SwitchTest, WideSwitchWritesAllFourBytes) {
+    Switch.ValueType = ValueTypeInt32;
+    Switch.Offset = 4;
+    Switch.OnValue = -1;
+    Record.fill(0x55);
+    Switch.Rebind(Record.data(), MultiPtr());
+    EXPECT_TRUE(Switch.State) << "0x55555555 is not OffValue";
+    Switch.SetState(false);
+    EXPECT_EQ(ReadStoredValue(Record.data(), 4, ValueTypeInt32), 0);
+    Switch.SetState(true);
+    EXPECT_EQ(ReadStoredValue(Record.data(), 4, ValueTypeInt32), -1);
+    EXPECT_EQ(Record[3], 0x55);
+    EXPECT_EQ(Record[8], 0x55);
+}
+
+TEST_F(SwitchTest, WithoutValueLocationReadsOffAndWritesNothing) {
+    Switch.Offset = -1;
+    Record.fill(7);
+    Switch.Rebind(Record.data(), MultiPtr());
+    EXPECT_FALSE(Switch.State);
+    Click();
+    EXPECT_TRUE(Switch.State);
+    EXPECT_EQ(Writes, std::vector<bool>{true});
+    for (std::uint8_t Byte : Record)
+        EXPECT_EQ(Byte, 7);
+}
+
+TEST(ValueStorage, WidthFollowsTheValueType) {
+    std::uint8_t Bytes[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    StoreValue(Bytes, 1, ValueTypeInt32, 1000);
+    EXPECT_EQ(Bytes[1], 0xE8);
+    EXPECT_EQ(Bytes[2], 0x03);
+    EXPECT_EQ(Bytes[3], 0x00);
+    EXPECT_EQ(Bytes[4], 0x00);
+    EXPECT_EQ(Bytes[5], 0xEE);
+    EXPECT_EQ(ReadStoredValue(Bytes, 1, ValueTypeInt32), 1000);
+    StoreValue(Bytes, 1, ValueTypeByte, 0x1FF);
+    EXPECT_EQ(Bytes[1], 0xFF) << "only the low byte";
+    EXPECT_EQ(Bytes[2], 0x03);
+    EXPECT_EQ(ReadStoredValue(Bytes, 1, ValueTypeByte), 255) << "bytes are unsigned";
+    StoreValue(Bytes, 0, ValueTypeInt32, -2);
+    EXPECT_EQ(ReadStoredValue(Bytes, 0, ValueTypeInt32), -2);
+    EXPECT_EQ(ReadStoredValue(Bytes, -1, ValueTypeByte), 0);
+}
+
+// A patch name row as a window would configure it: OnRead puts the owner's text into the field
+// without counting as a change, OnWrite stores the trimmed text.
+class TextTest : public BinderFixture {
+protected:
+    TextTest() {
+        Text.Synthesizer = &Synthesizer;
+        Text.OnRead = [this](XParamEdit& Binder) {
+            Binder.TrackChanges = false;
+            Binder.TextField().setText(Names[Current]);
+            Binder.TrackChanges = true;
+        };
+        Text.OnWrite = [this](XParamEdit& Binder) {
+            Names[Current] = TrimBlanks(Binder.TextField().text());
+            ++Writes;
+        };
+    }
+
+    void Show(int Index) {
+        Current = Index;
+        Text.Rebind(Record.data(), MultiPtr());
+    }
+
+    XParamEdit Text{&Container, "Patch Name", &Container, 4, 100, 306, 16, ""};
+    QString Names[2] = {"Warm", "Bright"};
+    int Current = 0;
+    int Writes = 0;
+};
+
+TEST_F(TextTest, ReadingShowsTheTextWithoutMarkingTheBank) {
+    Show(1);
+    EXPECT_EQ(Text.TextField().text(), "Bright");
+    EXPECT_FALSE(Multi().Modified);
+    EXPECT_EQ(ModifiedReports, 0);
+    EXPECT_EQ(Writes, 0);
+}
+
+TEST_F(TextTest, EveryKeystrokeStoresTheTrimmedText) {
+    Show(0);
+    QLineEdit& Field = Text.TextField();
+    Field.setCursorPosition(0);
+    QTest::keyClick(&Field, Qt::Key_Space);
+    EXPECT_TRUE(Multi().Modified);
+    EXPECT_EQ(Writes, 1);
+    EXPECT_EQ(Names[0], "Warm");
+    Field.end(false);
+    QTest::keyClicks(&Field, "er ");
+    EXPECT_EQ(Writes, 4);
+    EXPECT_EQ(Names[0], "Warmer");
+
+    Field.clear();
+    EXPECT_EQ(Names[0], "");
+    EXPECT_EQ(Names[1], "Bright");
+}
+
+TEST_F(TextTest, ChangesAreIgnoredWhileTrackingIsOff) {
+    Show(0);
+    Text.TrackChanges = false;
+    QTest::keyClicks(&Text.TextField(), "x");
+    EXPECT_EQ(Writes, 0);
+    EXPECT_FALSE(Multi().Modified);
+}
+
+TEST_F(TextTest, RowLayoutAndCompanionHiding) {
+    const QLineEdit& Field = Text.TextField();
+    EXPECT_EQ(Field.geometry(), QRect(8, 100 + Text.CaptionLabel().height() + 2, 298, 14));
+    EXPECT_EQ(Text.Frame().geometry(), QRect(4, Field.y() - 1, 306, 16));
+    EXPECT_EQ(Text.GetTop(), 100);
+    Text.SetVisible(true, true);
+    EXPECT_FALSE(Text.GetVisible()) << "a companion request hides the text row";
+    Text.SetVisible(true, false);
+    EXPECT_TRUE(Text.GetVisible());
+}
+
+// Device settings change without counting as a change of the bank, however often.
+TEST_F(BinderFixture, NoModifyKeepsTheBankUnmodified) {
+    XParamSlider Knob(&Container, "Delay", &Container, 0, 0, 0, 1000, XParamSlider::KnobBound,
+                      XParamSlider::KnobBound, "");
+    XParamCombo List(&Container, "Channel", &Container, 0, 40, "1\n2", false, "", nullptr, false,
+                     true);
+    XParamButton Switch("On", &Container, 0, 80);
+    XParamEdit Text(&Container, "Name", &Container, 0, 100, 100, 16, "");
+    Knob.NoModify = List.NoModify = Switch.NoModify = Text.NoModify = true;
+    Knob.Synthesizer = List.Synthesizer = Switch.Synthesizer = Text.Synthesizer = &Synthesizer;
+    Knob.Rebind(Record.data(), MultiPtr());
+    List.Rebind(Record.data(), MultiPtr());
+    Switch.Rebind(Record.data(), MultiPtr());
+    Text.Rebind(Record.data(), MultiPtr());
+
+    for (int Round = 0; Round < 2; ++Round) {
+        Knob.SetValue(500);
+        List.SetValue(1);
+        Switch.SetState(true);
+        Text.TextField().setText(QString::number(Round));
+    }
+    EXPECT_FALSE(Multi().Modified);
+    EXPECT_EQ(ModifiedReports, 0);
+
+    Knob.NoModify = false;
+    Knob.SetValue(500);
+    EXPECT_TRUE(Multi().Modified) << "an unchanged value still marks the bank";
+    EXPECT_EQ(ModifiedReports, 1);
+}
+
+} // namespace
