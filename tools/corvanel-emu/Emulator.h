@@ -1,0 +1,76 @@
+#pragma once
+
+#include "EmulatorOptions.h"
+#include "editor/model/XPatch.h"
+#include "editor/model/XSynthesizer.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <vector>
+
+using XMessage = std::vector<std::uint8_t>;
+
+// The synthesizer's side of the MIDI dialogue: twelve memories, an edit buffer, the answers to
+// requests and dumps, the control changes and program changes it applies, the faults it plays
+// on purpose and the panel a person works from standard input. It knows no port: bytes come in
+// through Receive and PanelCommand and leave through OnSend. Safe to call from any thread.
+class XEmulator {
+public:
+    explicit XEmulator(XEmulatorSettings Settings);
+
+    // Replaces the memories with the bank at Path (.cvb or .syx) and loads A1 into the edit
+    // buffer. Raises for a file that is missing or unreadable, and for a System Exclusive file
+    // that stops at a bad checksum.
+    void LoadBank(const QString& Path);
+    // Writes the twelve memories to Path in the format of its extension, in one step.
+    void SaveBank(const QString& Path);
+
+    // One complete message from the input: a short message of one to three bytes, or a whole
+    // System Exclusive message. A reply waits ReplyDelay on the calling thread first.
+    void Receive(std::span<const std::uint8_t> Message);
+    // One line typed at the panel; a line it cannot read is answered with a trace line.
+    void PanelCommand(const QString& Line);
+
+    XPatch Memory(int Index) const;
+    XPatch EditBuffer() const;
+
+    // Each message that leaves, and each readable line about what came in or went out. Set them
+    // before the first call; they are called under EventMutex, so never at the same time, and
+    // the lines of one message or command stay together.
+    std::function<void(std::span<const std::uint8_t> Message)> OnSend;
+    std::function<void(const QString& Line)> OnTrace;
+
+private:
+    struct XOutcome {
+        std::vector<XMessage> Sent = {};
+        QStringList Lines = {};
+        int Delay = 0;
+    };
+
+    XOutcome ApplyShort(std::span<const std::uint8_t> Message);
+    XOutcome ApplySysEx(std::span<const std::uint8_t> Message);
+    XOutcome ApplyRequest(std::span<const std::uint8_t> Message);
+    XOutcome ApplyDump(std::span<const std::uint8_t> Message);
+    XOutcome Reply(int Number);
+    QString ApplyControl(int Number, int Value);
+    void LoadProgram(int Index);
+    XPatch& PatchOf(int Number);
+
+    XOutcome Control(const QStringList& Words);
+    XOutcome Program(const QStringList& Words);
+    XOutcome Dump(const QStringList& Words);
+    XOutcome Show(const QStringList& Words);
+    XOutcome Run(const QStringList& Words);
+
+    void Deliver(const XOutcome& Outcome);
+
+    const XEmulatorSettings Settings;
+    mutable std::mutex StateMutex;
+    XSynthesizer Memories; // its Patches: guarded by StateMutex
+    XPatch Edit;           // guarded by StateMutex
+    std::mutex EventMutex;
+};
