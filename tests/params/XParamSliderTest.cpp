@@ -1,6 +1,8 @@
 #include "interface/params/XParamSlider.h"
 
 #include "BinderFixture.h"
+#include "interface/LookSettings.h"
+#include "interface/ScriptedModal.h"
 
 #include <QTest>
 #include <cmath>
@@ -199,6 +201,23 @@ TEST_F(SliderTest, WithoutValueLocationOnlyTheEventsCarryTheValue) {
     EXPECT_EQ(Writes, std::vector<float>{7});
     for (std::uint8_t Byte : Record)
         EXPECT_EQ(Byte, 0xAA);
+}
+
+TEST_F(SliderTest, CalculatorOpensOnDoubleClickOrOnTouchScreensOnClick) {
+    const bool Kept = LookSettings.TouchScreen;
+    XEdit& Field = Slider.NumericField();
+    for (const bool Touch : {false, true}) {
+        LookSettings.TouchScreen = Touch;
+        ScriptedModal Modal;
+        ClickAt(Field, Qt::LeftButton, QPoint(3, 3));
+        EXPECT_EQ(Modal.CalculatorEdits.size(), Touch ? 1u : 0u) << Touch;
+        SendMouse(Field, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(3, 3), {},
+                  Qt::LeftButton);
+        EXPECT_EQ(Modal.CalculatorEdits.size(), 1u) << Touch;
+        for (XEdit* Opened : Modal.CalculatorEdits)
+            EXPECT_EQ(Opened, &Field);
+    }
+    LookSettings.TouchScreen = Kept;
 }
 
 } // namespace
