@@ -104,11 +104,14 @@ XEmulator::XEmulator(XEmulatorSettings Settings) : Settings(std::move(Settings))
 }
 
 void XEmulator::LoadBank(const QString& Path) {
-    std::lock_guard Lock(StateMutex);
-    const XImportResult Result = ReadBank(Memories, Path, 0);
+    // Read aside first: a System Exclusive file that stops halfway must not leave half a bank.
+    XSynthesizer Loaded;
+    const XImportResult Result = ReadBank(Loaded, Path, 0);
     if (Result.Stopped)
         throw std::runtime_error(
             QStringLiteral("%1 in \"%2\"").arg(Result.ErrorText, Path).toStdString());
+    std::lock_guard Lock(StateMutex);
+    Memories.Patches = Loaded.Patches;
     Edit = Memories.Patches[0];
 }
 

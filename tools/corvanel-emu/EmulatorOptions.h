@@ -9,11 +9,11 @@
 struct XEmulatorSettings {
     int Channel = 0; // 0..15, shown and given on the command line as 1..16
     int DeviceID = 0;
-    int ReplyDelay = 0;        // milliseconds before each reply
-    bool Silent = false;       // requests are never answered
-    bool Foreign = false;      // a foreign System Exclusive message goes before each reply
-    std::set<int> BadChecksum; // patch numbers whose replies carry a wrong checksum
-    std::set<int> Truncate;    // patch numbers whose replies are cut short
+    int ReplyDelay = 0;             // milliseconds before each reply
+    bool Silent = false;            // requests are never answered
+    bool Foreign = false;           // a foreign System Exclusive message goes before each reply
+    std::set<int> BadChecksum = {}; // patch numbers whose replies carry a wrong checksum
+    std::set<int> Truncate = {};    // patch numbers whose replies are cut short
 };
 
 struct XEmulatorOptions {
