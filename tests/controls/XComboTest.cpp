@@ -167,6 +167,16 @@ TEST_F(ComboPage, ASharedListWorksForTheComboThatDroppedItLast) {
     EXPECT_TRUE(Chosen.empty());
 }
 
+TEST_F(ComboPage, AComboWithoutAListIgnoresAPress) {
+    XCombo listless(&Page, true, 10, 100);
+    int presses = 0;
+    listless.OnMouseDown = [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++presses; };
+    Press(listless, Qt::LeftButton, QPoint(5, 5));
+    Press(listless, Qt::RightButton, QPoint(5, 5));
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(List().isVisible());
+}
+
 TEST(XComboTest, ValueWithoutAnEntryShowsNoTextAndTheFirstEntryNext) {
     XCombo combo;
     combo.Items = {{"Off", 0}, {"On", 1}, {"Again", 1}};

@@ -54,6 +54,9 @@ void XCombo::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int 
 }
 
 void XCombo::DropDown() {
+    // A combo made without a list that was never lent one has nothing to show.
+    if (!List)
+        return;
     XListBox& list = *List;
     list.Combo = this;
     QWidget* container = parentWidget();

@@ -2,6 +2,7 @@
 
 #include "interface/ErrorGuard.h"
 #include "interface/controls/Painting.h"
+#include "interface/controls/XCombo.h"
 
 #include <QKeyEvent>
 #include <QStyledItemDelegate>

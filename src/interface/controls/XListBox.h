@@ -3,6 +3,7 @@
 #include "interface/LookSettings.h"
 
 #include <QListWidget>
+#include <QPointer>
 #include <functional>
 
 class XCombo;
@@ -25,7 +26,8 @@ public:
     // The frame around the entries on each side.
     static constexpr int FrameWidth = 2;
 
-    XCombo* Combo = nullptr;
+    // Cleared by Qt if that combo goes first.
+    QPointer<XCombo> Combo;
     std::function<void(XCombo* Combo, XListBox& List)> OnChoose;
     TColor Color;
     TColor FontColor;
