@@ -3,6 +3,8 @@
 #include "editor/model/XSynthesizer.h"
 #include "util/TPatchFile.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,4 +117,63 @@ TEST_F(LookSettingsTest, ExternalControlStaysOffAndSynthesizerFlagsAreRead) {
     LookSettings = TLookSettings{};
     Read("[Editor]\r\nExternalAutoFocus=0\r\n");
     EXPECT_TRUE(LookSettings.ExternalAutoFocus);
+}
+
+// The installed look-and-feel file documents every key with its built-in value, commented out:
+// with every key switched on it must read exactly as the built-in look of the editor.
+TEST_F(LookSettingsTest, DocumentedFileHoldsEveryKeyWithItsBuiltInValue) {
+    QFile Documented(QStringLiteral(CORVANEL_SOURCE_DIR "/packaging/Corvanel.ini"));
+    ASSERT_TRUE(Documented.open(QIODevice::ReadOnly));
+    const QString Text = QString::fromLatin1(Documented.readAll());
+    const QRegularExpression Commented(QStringLiteral("^;(\\w+)="),
+                                       QRegularExpression::MultilineOption);
+    QStringList Keys;
+    for (const auto& Match : Commented.globalMatch(Text))
+        Keys << Match.captured(1);
+    const QStringList Expected = {
+        "CPUOverload", "BottomButtons", "ComboSort", "FlatSliders", "KnobSensitivity",
+        "ScrollSensitivity", "LegacyParams", "LegacyTab", "LockRefresh", "Microscope",
+        "Randomizer", "Scale", "Shortcuts", "TouchScreen", "Automation", "EditAutomation",
+        "ExternalControl", "ExternalAutoFocus", "EditColor", "FontColor", "FrameColor",
+        "KnobColor", "OverflowColor", "SliderColor", "SectionColor", "HiddenColor",
+        "ValueColor", "WindowColor", "AuxColor1", "AuxColor2", "AuxColor3", "AuxColor4"};
+    EXPECT_EQ(Keys, Expected);
+
+    QString Uncommented = Text;
+    Uncommented.replace(Commented, QStringLiteral("\\1="));
+    TLookSettings EditorDefaults;
+    EditorDefaults.FlatSliders = true;
+    LookSettings = TLookSettings{};
+    XSynthesizer Synthesizer;
+    Read(Uncommented.toLatin1().constData(), &Synthesizer);
+    LookSettings.ExternalAutoFocus = EditorDefaults.ExternalAutoFocus;
+    EXPECT_TRUE(LookSettings.FlatSliders);
+    EXPECT_EQ(LookSettings.Scale, EditorDefaults.Scale);
+    EXPECT_FLOAT_EQ(LookSettings.Microscope, EditorDefaults.Microscope);
+    const TColor Colors[][2] = {
+        {LookSettings.EditColor, EditorDefaults.EditColor},
+        {LookSettings.FontColor, EditorDefaults.FontColor},
+        {LookSettings.FrameColor, EditorDefaults.FrameColor},
+        {LookSettings.KnobColor, EditorDefaults.KnobColor},
+        {LookSettings.OverflowColor, EditorDefaults.OverflowColor},
+        {LookSettings.SliderColor, EditorDefaults.SliderColor},
+        {LookSettings.SectionColor, EditorDefaults.SectionColor},
+        {LookSettings.HiddenColor, EditorDefaults.HiddenColor},
+        {LookSettings.ValueColor, EditorDefaults.ValueColor},
+        {LookSettings.WindowColor, EditorDefaults.WindowColor}};
+    for (const auto& Pair : Colors)
+        EXPECT_EQ(Pair[0], Pair[1]);
+    const bool Switches[][2] = {
+        {LookSettings.CPUOverload, EditorDefaults.CPUOverload},
+        {LookSettings.BottomButtons, EditorDefaults.BottomButtons},
+        {LookSettings.ComboSort, EditorDefaults.ComboSort},
+        {LookSettings.LegacyTab, EditorDefaults.LegacyTab},
+        {LookSettings.Shortcuts, EditorDefaults.Shortcuts},
+        {LookSettings.TouchScreen, EditorDefaults.TouchScreen},
+        {LookSettings.Randomizer, EditorDefaults.Randomizer}};
+    for (const auto& Pair : Switches)
+        EXPECT_EQ(Pair[0], Pair[1]);
+    EXPECT_EQ(LookSettings.KnobSensitivity, EditorDefaults.KnobSensitivity);
+    EXPECT_EQ(LookSettings.ScrollSensitivity, EditorDefaults.ScrollSensitivity);
+    EXPECT_FALSE(Synthesizer.Automation);
 }
