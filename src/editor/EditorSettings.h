@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class XRegistry;
+class XSynthesizer;
+
+// The editor's values in the per-user settings store: the bank file, device number, channel,
+// the three MIDI devices and the System Exclusive delay. Devices are stored by the name of
+// their list entry, so that a device keeps its setting when device numbers shift between runs.
+
+// Position of Name among Names, letter case ignored; 0 ("<None>") when it is not there.
+std::int32_t DevicePosition(const QStringList& Names, const QString& Name);
+
+// Fills the synthesizer's settings from the store. A non-empty BankFileArgument wins over the
+// stored bank file. A value of the wrong kind raises the store's error.
+void LoadEditorSettings(XSynthesizer& Synthesizer, const XRegistry& Registry,
+                        const QString& BankFileArgument, const QStringList& InputNames,
+                        const QStringList& OutputNames);
+
+// Writes all seven values.
+void SaveEditorSettings(const XSynthesizer& Synthesizer, XRegistry& Registry,
+                        const QStringList& InputNames, const QStringList& OutputNames);

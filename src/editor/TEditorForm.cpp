@@ -1,0 +1,348 @@
+#include "editor/TEditorForm.h"
+
+#include "editor/EditorSettings.h"
+#include "editor/XPatchButton.h"
+#include "editor/model/SoundDump.h"
+#include "editor/model/XSynthesizer.h"
+#include "interface/ErrorGuard.h"
+#include "interface/LookSettings.h"
+#include "interface/controls/XScrollBox.h"
+#include "interface/params/IParam.h"
+#include "interface/params/XParam.h"
+#include "midi/TMidiInput.h"
+#include "midi/TMidiOutput.h"
+#include "util/ProcessTexts.h"
+#include "util/TPatchFile.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <exception>
+
+namespace {
+
+const QString BankFilter = QStringLiteral("Corvanel Bank Files (*.cvb)|*.cvb|");
+const QString NoDevice = QStringLiteral("<None>");
+
+constexpr int DesignedPagePanelHeight = 19;
+constexpr int ProgramChange = 0xC0;
+constexpr int ControlChange = 0xB0;
+constexpr int FirstSystemStatus = 0xF0;
+
+// A second window in the same process finds the bank filter already in front.
+void AddBankFilter() {
+    if (!PatchFileFilter.startsWith(BankFilter))
+        PatchFileFilter = BankFilter + PatchFileFilter;
+}
+
+QStringList DeviceList(const QStringList& Names) {
+    return QStringList{NoDevice} + Names;
+}
+
+std::uint8_t LowByte(std::int32_t Value) {
+    return std::uint8_t(Value & 0xFF);
+}
+
+} // namespace
+
+TEditorForm::TEditorForm(QWidget* Owner, const QStringList& Arguments) : TInterfaceForm(Owner) {
+    setObjectName(QStringLiteral("EditorForm"));
+    setWindowTitle(QStringLiteral("Corvanel Editor by Quillvane"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    Position = TPosition::ScreenCenter;
+    Hosted = false;
+    TerminateOnClose = true;
+    Synthesizer = std::make_unique<XSynthesizer>();
+    CurrentPatch = &Synthesizer->Patches[0];
+    Synthesizer->OnModifiedChanged = [this] { UpdateModifiedMarker(); };
+    AddBankFilter();
+    LookSettings.FlatSliders = true;
+    TPatchFile LookFile(ProgramDirectory + QStringLiteral("Corvanel.ini"));
+    ReadLookSettings(Synthesizer.get(), LookFile);
+
+    MidiIn = std::make_unique<TMidiInput>();
+    MidiIn->OnShortMessage = [this](std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
+        ShortMessageArrived(Status, Data1, Data2);
+    };
+    MidiIn->OnSysEx = [this](TMemoryStream& Stream) { SysExReceived.Append(Stream.Bytes()); };
+    MidiThru = std::make_unique<TMidiInput>();
+    MidiThru->OnShortMessage = [this](std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
+        ForwardThru(Status, Data1, Data2);
+    };
+    InputNames = DeviceList(MidiIn->Names());
+    MidiOut = std::make_unique<TMidiOutput>();
+    OutputNames = DeviceList(MidiOut->Names());
+
+    RestorePlacement();
+    Registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
+    BankFileArgument = Arguments.value(1);
+    LoadSettings();
+
+    SetPagePanelHeight(ScaledSize(DesignedPagePanelHeight));
+    SetClientSize(4 * LookSettings.ColumnWidth + 20, height());
+    PageBox = new XScrollBox(PagesPanel);
+    FitPageBox();
+    Binders.clear();
+    BuildPatchButtons();
+    BuildColumns();
+    RowTop = RowBottom + 2;
+    BuildCreditLine();
+    SetClientSize(width(), PagePanel->height() + RowTop + 3);
+    FitPageBox();
+    setFixedSize(size());
+
+    OpenStoredDevices();
+    LoadStartBank();
+    Guarded([this] { PatchButtons[0]->Click(); });
+    Constructed = true;
+    WakeForQueuedMessages();
+}
+
+// Settings first, while every value is still there; the ports close before they are freed, and
+// the base window stores the placement last.
+TEditorForm::~TEditorForm() {
+    Guarded([this] { SaveSettings(); });
+    Synthesizer->OnModifiedChanged = nullptr;
+    delete PageBox;
+    PageBox = nullptr;
+    BankTitle = nullptr;
+    CreditLine = nullptr;
+    ActionButtons.clear();
+    Binders.clear();
+    for (std::unique_ptr<TMidiInput>* Input : {&MidiIn, &MidiThru}) {
+        Guarded([Input] { (*Input)->Close(); });
+        Input->reset();
+    }
+    Guarded([this] { MidiOut->Close(); });
+    MidiOut.reset();
+    InputNames.clear();
+    OutputNames.clear();
+}
+
+void TEditorForm::RegisterParam(IParam* Param, std::int32_t) {
+    Binders.push_back(Param);
+}
+
+bool TEditorForm::Modified() const {
+    return Synthesizer->Multi->Modified;
+}
+
+void TEditorForm::LoadSettings() {
+    LoadEditorSettings(*Synthesizer, Registry, BankFileArgument, InputNames, OutputNames);
+}
+
+void TEditorForm::SaveSettings() {
+    SaveEditorSettings(*Synthesizer, Registry, InputNames, OutputNames);
+}
+
+void TEditorForm::FitPageBox() {
+    PageBox->setGeometry(PagesPanel->rect());
+}
+
+void TEditorForm::BuildPatchButtons() {
+    int Left = 1;
+    for (int Index = 0; Index < PatchCount; ++Index) {
+        auto* Button = new XPatchButton(this, Index, PagePanel);
+        Button->setGeometry(Left, 2, ScaledSize(50), ScaledSize(17));
+        Left += Button->width() + 2;
+        PatchButtons[Index] = Button;
+    }
+}
+
+// A device that cannot be opened, held by another program or gone, is reported and left
+// closed; the editor starts all the same.
+void TEditorForm::OpenStoredDevices() {
+    for (XDeviceSetting Setting :
+         {XDeviceSetting::Input, XDeviceSetting::Thru, XDeviceSetting::Output}) {
+        const std::int32_t Position = DeviceSetting(Setting);
+        if (Position > 0)
+            Guarded([&] { Port(Setting).Open(Position - 1); });
+    }
+}
+
+void TEditorForm::LoadStartBank() {
+    const QString& PatchFile = Synthesizer->PatchFile;
+    if (!PatchFile.isEmpty() && QFileInfo::exists(PatchFile))
+        Guarded([this] { LoadBankFromFile(false); });
+    else
+        Guarded([this] { LoadBankDialog(nullptr); });
+}
+
+std::int32_t TEditorForm::DeviceSetting(XDeviceSetting Setting) const {
+    switch (Setting) {
+    case XDeviceSetting::SysExDelay:
+        return Synthesizer->SysExDelay;
+    case XDeviceSetting::DeviceID:
+        return Synthesizer->DeviceID;
+    case XDeviceSetting::Channel:
+        return Synthesizer->Channel;
+    case XDeviceSetting::Input:
+        return Synthesizer->Input;
+    case XDeviceSetting::Thru:
+        return Synthesizer->Thru;
+    case XDeviceSetting::Output:
+        return Synthesizer->Output;
+    case XDeviceSetting::None:
+        break;
+    }
+    return 0;
+}
+
+void TEditorForm::SetDeviceSetting(XDeviceSetting Setting, std::int32_t Value) {
+    switch (Setting) {
+    case XDeviceSetting::SysExDelay:
+        Synthesizer->SysExDelay = Value;
+        break;
+    case XDeviceSetting::DeviceID:
+        Synthesizer->DeviceID = Value;
+        break;
+    case XDeviceSetting::Channel:
+        Synthesizer->Channel = Value;
+        break;
+    case XDeviceSetting::Input:
+    case XDeviceSetting::Thru:
+    case XDeviceSetting::Output:
+        ChangeDevice(Setting, Value);
+        break;
+    case XDeviceSetting::None:
+        break;
+    }
+}
+
+TMidiDevice& TEditorForm::Port(XDeviceSetting Setting) {
+    if (Setting == XDeviceSetting::Input)
+        return *MidiIn;
+    if (Setting == XDeviceSetting::Thru)
+        return *MidiThru;
+    return *MidiOut;
+}
+
+void TEditorForm::ChangeDevice(XDeviceSetting Setting, std::int32_t Position) {
+    if (Setting == XDeviceSetting::Input)
+        Synthesizer->Input = Position;
+    else if (Setting == XDeviceSetting::Thru)
+        Synthesizer->Thru = Position;
+    else
+        Synthesizer->Output = Position;
+    SaveSettings();
+    TMidiDevice& Changed = Port(Setting);
+    Changed.Close();
+    if (Position >= 1)
+        Changed.Open(Position - 1);
+}
+
+// The slot changes before the output can fail, and the controls follow it in any case, so an
+// edit never lands in another slot than the one shown.
+void TEditorForm::SelectPatch(std::int32_t Index) {
+    XPatchButton* Previous = PatchButtons[CurrentIndex];
+    Previous->Active = false;
+    Previous->repaint();
+    CurrentIndex = Index;
+    CurrentPatch = &Synthesizer->Patches[Index];
+    if (QWidget* Focused = focusWidget())
+        Focused->clearFocus();
+    PagePanel->setFocus();
+    std::exception_ptr Failure;
+    if (!ApplyingMidi) {
+        try {
+            MidiOut->SendShort(LowByte(ProgramChange | Synthesizer->Channel), LowByte(Index), 0);
+        } catch (...) {
+            Failure = std::current_exception();
+        }
+    }
+    RefreshControls(!Failure);
+    if (Failure)
+        std::rethrow_exception(Failure);
+}
+
+void TEditorForm::RefreshControls(bool SendCurrent) {
+    for (IParam* Param : Binders) {
+        if (auto* Binder = dynamic_cast<IBinder*>(Param))
+            Binder->Rebind(CurrentPatch->Bytes(), Synthesizer->Multi.get());
+    }
+    if (SendCurrent)
+        SendPatch(*CurrentPatch, EditBufferNumber);
+}
+
+void TEditorForm::SendPatch(const XPatch& Patch, std::int32_t Number) {
+    if (ApplyingMidi)
+        return;
+    MidiOut->SendLong(BuildDump(Patch, Number, Synthesizer->DeviceID));
+}
+
+void TEditorForm::SendControlChange(std::int32_t Number, std::int32_t Value) {
+    if (ApplyingMidi)
+        return;
+    MidiOut->SendShort(LowByte(ControlChange | Synthesizer->Channel), LowByte(Number),
+                       LowByte(Value));
+}
+
+void TEditorForm::ShortMessageArrived(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
+    if (ShortMessages.Push({Status, Data1, Data2}))
+        WakeForQueuedMessages();
+}
+
+// The output's own lock makes this safe beside the window thread's sends and device changes.
+// A failed send has nowhere to go on this thread and loses the message; the window thread's
+// next send on the same output reports the fault.
+void TEditorForm::ForwardThru(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
+    if (Status >= FirstSystemStatus)
+        return;
+    try {
+        MidiOut->SendShort(LowByte((Status & 0xF0) | Synthesizer->Channel), Data1, Data2);
+    } catch (const std::exception&) {
+    }
+}
+
+void TEditorForm::WakeForQueuedMessages() {
+    QMetaObject::invokeMethod(
+        this, [this] { ApplyQueuedMessages(); }, Qt::QueuedConnection);
+}
+
+// Messages that arrive while the window is being built wait for the end of construction, which
+// wakes this once more.
+void TEditorForm::ApplyQueuedMessages() {
+    if (!Constructed)
+        return;
+    while (const std::optional<TShortMessage> Message = ShortMessages.Pop())
+        Guarded([&] { ApplyShortMessage(*Message); });
+}
+
+void TEditorForm::ApplyShortMessage(const TShortMessage& Message) {
+    if ((Message.Status & 0x0F) != Synthesizer->Channel)
+        return;
+    struct TApplying {
+        bool& Flag;
+        explicit TApplying(bool& Target) : Flag(Target) { Flag = true; }
+        ~TApplying() { Flag = false; }
+    } Applying(ApplyingMidi);
+    const int Kind = Message.Status & 0xF0;
+    if (Kind == ControlChange)
+        ApplyControlChange(Message.Data1, Message.Data2);
+    else if (Kind == ProgramChange && Message.Data1 < PatchCount)
+        PatchButtons[Message.Data1]->Click();
+}
+
+void TEditorForm::ApplyControlChange(std::uint8_t Number, std::uint8_t Value) {
+    for (IParam* Param : Binders) {
+        auto* Binder = dynamic_cast<IBinder*>(Param);
+        if (Binder && Binder->GetControllerNumber() != 0 && Binder->GetControllerNumber() == Number)
+            Binder->ApplyControlChange(Value);
+    }
+}
+
+void TEditorForm::FormClose() {
+    SavePrompt();
+    TInterfaceForm::FormClose();
+}
+
+// A save that fails while the window closes keeps the window open, so that the bank is not lost
+// with it; the user has seen the error and may save elsewhere.
+void TEditorForm::closeEvent(QCloseEvent* Event) {
+    try {
+        TInterfaceForm::closeEvent(Event);
+    } catch (const std::exception& Error) {
+        Event->ignore();
+        ShowTopLevelError(QString::fromUtf8(Error.what()));
+    }
+}

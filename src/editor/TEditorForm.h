@@ -1,0 +1,147 @@
+#pragma once
+
+#include "editor/MidiInputQueue.h"
+#include "editor/SysExCollector.h"
+#include "editor/model/ParameterTable.h"
+#include "editor/model/XPatch.h"
+#include "interface/TInterfaceForm.h"
+#include "util/XRegistry.h"
+
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class IParam;
+class QObject;
+class TMidiDevice;
+class TMidiInput;
+class TMidiOutput;
+class XButton;
+class XLabel;
+class XPatchButton;
+class XSection;
+
+// The editor's one window: twelve slot buttons over four columns of rows built from the
+// parameter table, the bank title with the action buttons, and the credit line. It owns the
+// three MIDI ports and the per-user settings key for the whole run. Everything here runs on the
+// window thread, except where a member says otherwise.
+class TEditorForm : public TInterfaceForm {
+public:
+    // Arguments as the program received them, the program's own name first; the next one, when
+    // present, names the bank file of this run.
+    explicit TEditorForm(QWidget* Owner = nullptr, const QStringList& Arguments = {});
+    ~TEditorForm() override;
+
+    // The current patch: always Patches[CurrentIndex].
+    std::int32_t CurrentIndex = 0;
+    XPatch* CurrentPatch = nullptr;
+    std::array<XPatchButton*, PatchCount> PatchButtons{};
+    // Every section title and binder in creation order; not owning.
+    std::vector<IParam*> Binders;
+    // Set while an incoming short message is applied: nothing that an edit sends leaves then.
+    bool ApplyingMidi = false;
+    // System Exclusive bytes from MidiIn since a transfer last emptied it; locked inside.
+    SysExCollector SysExReceived;
+    // "<None>" followed by the device names, in device-number order.
+    QStringList InputNames;
+    QStringList OutputNames;
+    XRegistry Registry;
+    XSection* BankTitle = nullptr;
+    XLabel* CreditLine = nullptr;
+    // The nine action buttons, top to bottom.
+    std::vector<XButton*> ActionButtons;
+
+    void RegisterParam(IParam* Param, std::int32_t Tag) override;
+    void UpdateModifiedMarker() override;
+    void FormClose() override;
+
+    // Steps of a slot button's click before the button itself flips: the slot becomes current,
+    // the program change leaves unless incoming MIDI is being applied, the controls are rebound
+    // and the patch goes to the edit buffer.
+    void SelectPatch(std::int32_t Index);
+    // Rebinds every binder to the current patch; with SendCurrent the patch then goes to the
+    // synthesizer's edit buffer.
+    void RefreshControls(bool SendCurrent);
+
+    // Both send nothing while ApplyingMidi is set or while no output is open.
+    void SendPatch(const XPatch& Patch, std::int32_t Number);
+    void SendControlChange(std::int32_t Number, std::int32_t Value);
+
+    void LoadSettings();
+    void SaveSettings();
+
+    // Bank file actions. Sender is the button or title that was clicked; empty at start-up, when
+    // the loaded patch is not sent.
+    void LoadBankFromFile(bool SendCurrent);
+    void LoadBankDialog(QObject* Sender);
+    void SavePrompt();
+    void SaveBankDialog();
+
+    bool Modified() const;
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    // One action button: its caption and what a click runs; an empty handler does nothing.
+    struct TAction {
+        const char* Caption;
+        std::function<void(TEditorForm& Form, QObject* Sender)> Handler;
+    };
+    static std::vector<TAction> Actions();
+
+    void BuildPatchButtons();
+    void BuildColumns();
+    void BuildRow(const XParameterRow& Row, XSection*& LastSection);
+    // A switch right after a section title shares the title's row, in its right half.
+    void BuildSwitch(const XParameterRow& Row, XSection* Title);
+    void BuildKnob(const XParameterRow& Row);
+    void BuildList(const XParameterRow& Row);
+    void BuildPatchName(const XParameterRow& Row);
+    void BuildBankTitle();
+    void BuildActionButtons();
+    void BuildCreditLine();
+    void FitPageBox();
+    void OpenStoredDevices();
+    void LoadStartBank();
+    // The title takes the bank file's name and the bank is read; a file that cannot be read
+    // leaves the title as it was.
+    void ReadBankFile();
+
+    // The bank file's name as the title shows it: the text after the last path separator.
+    QString BankFileName() const;
+    std::int32_t DeviceSetting(XDeviceSetting Setting) const;
+    // A device list's new position reopens its port.
+    void SetDeviceSetting(XDeviceSetting Setting, std::int32_t Value);
+    TMidiDevice& Port(XDeviceSetting Setting);
+    void ChangeDevice(XDeviceSetting Setting, std::int32_t Position);
+
+    // The MIDI callbacks; they run on a thread of the MIDI service.
+    void ShortMessageArrived(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);
+    void ForwardThru(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);
+    // Applies the queued short messages, once the window has been built.
+    void ApplyQueuedMessages();
+    void WakeForQueuedMessages();
+    void ApplyShortMessage(const TShortMessage& Message);
+    void ApplyControlChange(std::uint8_t Number, std::uint8_t Value);
+
+    // The record that the row builders measure each binder's Offset against, so that an
+    // Offset is the byte number of its field.
+    XPatch TemplatePatch;
+    QString BankFileArgument;
+    // Short messages from MidiIn waiting for the window thread; locked inside.
+    MidiInputQueue ShortMessages;
+    // Set at the end of construction, once every binder has a patch: only then are incoming
+    // messages applied.
+    bool Constructed = false;
+
+public:
+    // Declared last, so that when construction fails the ports close before the queue and the
+    // collector that their callbacks deliver into are gone.
+    std::unique_ptr<TMidiInput> MidiIn;
+    std::unique_ptr<TMidiInput> MidiThru;
+    std::unique_ptr<TMidiOutput> MidiOut;
+};

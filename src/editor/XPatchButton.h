@@ -1,0 +1,21 @@
+#pragma once
+
+#include "interface/controls/XButton.h"
+
+#include <cstdint>
+
+class TEditorForm;
+
+// A slot button of the top strip. It has no OnClick, so it is a switch whose filled look marks
+// the current slot; its click makes its slot current in the editor first.
+class XPatchButton : public XButton {
+    Q_OBJECT
+
+public:
+    XPatchButton(TEditorForm* Editor, std::int32_t Index, QWidget* Parent);
+
+    std::int32_t Index = 0;
+    TEditorForm* Editor = nullptr;
+
+    void Click() override;
+};
