@@ -1,5 +1,6 @@
 #include "editor/model/SoundDump.h"
 #include "editor/model/XSynthesizer.h"
+#include "midi/RtMidiService.h"
 #include "support/JackServer.h"
 #include "util/FileBytes.h"
 
@@ -94,6 +95,17 @@ bool EndsWithSuccess(QProcess& Emulator) {
            Emulator.exitCode() == 0;
 }
 
+// Whether the editor's own MIDI layer lists a device of that name among its inputs or outputs.
+bool EditorLists(bool Inputs, const std::string& Name) {
+    RtMidiService Service(MidiSystem::Jack);
+    const int Count = Inputs ? Service.InputCount() : Service.OutputCount();
+    for (int Device = 0; Device < Count; ++Device) {
+        if ((Inputs ? Service.InputName(Device) : Service.OutputName(Device)) == Name)
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::uint8_t> BytesOf(const XPatch& Patch) {
     return {Patch.Bytes(), Patch.Bytes() + PatchByteCount};
 }
@@ -110,6 +122,9 @@ TEST(EmuProcess, AnswersOverJackByteForByteAndSavesWhatItReceivedAtTheEndOfInput
     QProcess Emulator;
     ::Start(Emulator,
             {"--bank", Start.PatchFile, "--save", Folder.filePath("end.cvb"), "--device-id", "4"});
+    // JACK makes the name of the second client unique; the output port is opened first.
+    EXPECT_TRUE(EditorLists(true, "Corvanel Emulator:Corvanel Emulator"));
+    EXPECT_TRUE(EditorLists(false, "Corvanel Emulator-01:Corvanel Emulator"));
     EmulatorPeer Peer;
     Peer.Send(BuildRequest(10, 4));
     EXPECT_EQ(Peer.Next(), BuildDump(Start.Patches[10], 10, 4));

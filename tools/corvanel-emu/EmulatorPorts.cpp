@@ -1,6 +1,7 @@
 #include "EmulatorPorts.h"
 
 #include <RtMidi.h>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -31,10 +32,19 @@ private:
 
 namespace {
 
+std::string NoSystemText() {
+    const char* Chosen = std::getenv("CORVANEL_MIDI_API");
+    const std::string Name = Chosen ? Chosen : "";
+    if (Name == "none")
+        return "CORVANEL_MIDI_API is none, so there are no ports to open";
+    if (Name == "alsa" || Name == "jack")
+        return "CORVANEL_MIDI_API chooses " + Name + ", which does not answer";
+    return "No MIDI system answers: neither the ALSA sequencer nor a JACK server";
+}
+
 RtMidi::Api RtMidiApi(MidiSystem System) {
     if (System == MidiSystem::None)
-        throw std::runtime_error("No MIDI system answers: neither the ALSA sequencer nor a JACK "
-                                 "server (CORVANEL_MIDI_API chooses one)");
+        throw std::runtime_error(NoSystemText());
     return System == MidiSystem::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
 }
 

@@ -49,8 +49,7 @@ template <typename Action> void Guarded(Action&& Run) {
     }
 }
 
-int Run(XEmulator& Emulator, const XEmulatorOptions& Options) {
-    const sigset_t Stops = BlockStopSignals();
+int Run(XEmulator& Emulator, const XEmulatorOptions& Options, const sigset_t& Stops) {
     const MidiSystem System = ChooseMidiApi();
     XMessageQueue Queue;
     TEmulatorPorts Ports(System);
@@ -92,6 +91,8 @@ int Run(XEmulator& Emulator, const XEmulatorOptions& Options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread exists, Qt's and RtMidi's included, so that every one inherits the mask.
+    const sigset_t Stops = BlockStopSignals();
     QCoreApplication Application(argc, argv);
     XEmulatorOptions Options;
     try {
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return Run(Emulator, Options);
+        return Run(Emulator, Options, Stops);
     } catch (const std::exception& Error) {
         Complain(Error.what());
         return 1;
