@@ -1,7 +1,7 @@
 #include "Emulator.h"
 
 #include "PatchTarget.h"
-#include "corvanel-tool/BankFiles.h"
+#include "editor/model/BankFormat.h"
 #include "editor/model/ParameterTable.h"
 #include "editor/model/SoundDump.h"
 #include "util/Clock.h"

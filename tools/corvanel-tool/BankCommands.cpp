@@ -1,6 +1,6 @@
 #include "BankCommands.h"
 
-#include "BankFiles.h"
+#include "editor/model/BankFormat.h"
 #include "editor/model/ParameterTable.h"
 #include "editor/model/XSynthesizer.h"
 #include "util/NumberText.h"

@@ -1,4 +1,4 @@
-#include "BankFiles.h"
+#include "editor/model/BankFormat.h"
 
 #include "editor/model/XSynthesizer.h"
 #include "util/FileBytes.h"

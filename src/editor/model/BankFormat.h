@@ -6,7 +6,7 @@
 
 class XSynthesizer;
 
-// The two kinds of bank the tool reads and writes, told apart by the file extension.
+// The two kinds of bank file the programs read and write, told apart by the file extension.
 enum class XBankFormat { BankFile, SysEx };
 
 // The format of Path from its extension (".cvb" or ".syx", any letter case); raises for any
@@ -14,7 +14,7 @@ enum class XBankFormat { BankFile, SysEx };
 XBankFormat FormatOf(const QString& Path);
 
 // Reads the bank at Path into Synthesizer; edit-buffer dumps of a System Exclusive file land in
-// CurrentIndex. Unlike the editor, which opens a missing bank file as an empty bank, the tool
+// CurrentIndex. Unlike the editor window, which opens a missing bank file as an empty bank, this
 // raises for a file that does not exist, as for one it cannot read.
 XImportResult ReadBank(XSynthesizer& Synthesizer, const QString& Path, int CurrentIndex);
 
