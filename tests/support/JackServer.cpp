@@ -1,0 +1,156 @@
+#include "support/JackServer.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <jack/jack.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void IgnoreJackMessage(const char*) {}
+
+// Waits up to Milliseconds for Process to exit; true when it did.
+bool WaitForExit(pid_t Process, int Milliseconds) {
+    const auto Deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
+    while (std::chrono::steady_clock::now() < Deadline) {
+        int Status = 0;
+        const pid_t Result = waitpid(Process, &Status, WNOHANG);
+        if (Result == Process || (Result < 0 && errno == ECHILD))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace
+
+JackServer::JackServer() : JackServer(Options{}) {}
+
+JackServer::JackServer(Options ServerSettings) : Settings(std::move(ServerSettings)) {
+    jack_set_error_function(IgnoreJackMessage);
+    jack_set_info_function(IgnoreJackMessage);
+    const auto LockPath = std::filesystem::temp_directory_path() / "corvanel-jack-server.lock";
+    LockFile = open(LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (LockFile < 0 || flock(LockFile, LOCK_EX) != 0)
+        throw std::runtime_error("Cannot lock " + LockPath.string());
+    try {
+        Start();
+    } catch (...) {
+        close(LockFile);
+        throw;
+    }
+}
+
+void JackServer::Start() {
+    LogPath =
+        (std::filesystem::temp_directory_path() / ("jackd-" + Settings.Name + ".log")).string();
+    const std::vector<std::string> Arguments = {"jackd", "--no-realtime",
+                                                "-n",    Settings.Name,
+                                                "-d",    "dummy",
+                                                "-r",    std::to_string(Settings.SampleRate),
+                                                "-p",    std::to_string(Settings.PeriodFrames)};
+    Process = fork();
+    if (Process < 0)
+        throw std::runtime_error("Cannot start jackd: fork failed");
+    if (Process == 0) {
+        // A test program that crashes takes its server with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int Log = open(LogPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(Log, STDOUT_FILENO);
+        dup2(Log, STDERR_FILENO);
+        // No desktop session bus is there to hand out the audio device.
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        std::vector<char*> Argv;
+        for (const std::string& Argument : Arguments)
+            Argv.push_back(const_cast<char*>(Argument.c_str()));
+        Argv.push_back(nullptr);
+        execvp("jackd", Argv.data());
+        _exit(127);
+    }
+    const auto Deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(Settings.StartTimeoutMilliseconds);
+    while (!Answers()) {
+        int Status = 0;
+        if (waitpid(Process, &Status, WNOHANG) == Process) {
+            Process = -1;
+            throw std::runtime_error("jackd exited: " + Output());
+        }
+        if (std::chrono::steady_clock::now() > Deadline) {
+            Stop();
+            throw std::runtime_error("jackd does not answer: " + Output());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+JackServer::~JackServer() {
+    Stop();
+    std::filesystem::remove(LogPath);
+    close(LockFile);
+}
+
+void JackServer::MakeDefault() const {
+    setenv("JACK_DEFAULT_SERVER", Settings.Name.c_str(), 1);
+    setenv("CORVANEL_MIDI_API", "jack", 1);
+}
+
+bool JackServer::Answers() const {
+    jack_status_t Status;
+    jack_client_t* Probe = jack_client_open(
+        "JackServerProbe", static_cast<jack_options_t>(JackNoStartServer | JackServerName), &Status,
+        Settings.Name.c_str());
+    if (!Probe)
+        return false;
+    jack_client_close(Probe);
+    return true;
+}
+
+void JackServer::Stop() {
+    if (Process <= 0)
+        return;
+    kill(Process, SIGTERM);
+    if (!WaitForExit(Process, 5000)) {
+        kill(Process, SIGKILL);
+        WaitForExit(Process, 5000);
+    }
+    Process = -1;
+}
+
+std::string JackServer::UniqueName() {
+    static std::atomic<int> Counter = 0;
+    return "corvanel-test-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
+}
+
+std::string JackServer::Output() const {
+    std::ifstream Log(LogPath);
+    std::stringstream Text;
+    Text << Log.rdbuf();
+    return Text.str();
+}
+
+void JackServerEnvironment::SetUp() {
+    Running = std::make_unique<JackServer>();
+    Running->MakeDefault();
+}
+
+void JackServerEnvironment::TearDown() {
+    Running.reset();
+}
+
+JackServer& JackServerEnvironment::Server() {
+    return *Running;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+// A JACK server of the test's own: the dummy driver, no realtime, no sound card, under a name
+// that no other test uses. Clients reach it through JACK_DEFAULT_SERVER.
+//
+// Only one of these servers runs at a time on the machine: each holds a lock on a file in the
+// temporary directory for its lifetime, and the next one waits for it. JACK clients that open
+// at the same moment in different processes fail now and then, even on different servers, so
+// test programs that run in parallel would otherwise fail by chance.
+//
+//     JackServer Server;          // returns once the server answers
+//     Server.MakeDefault();       // this process and its children now use it
+class JackServer {
+public:
+    struct Options {
+        std::string Name = UniqueName();
+        int SampleRate = 48000;
+        // Frames per cycle; MIDI moves once per cycle, so this bounds the latency.
+        int PeriodFrames = 256;
+        // How long the server may take to answer before the start counts as failed.
+        int StartTimeoutMilliseconds = 10000;
+    };
+
+    // Starts jackd and waits until a client can connect. Raises std::runtime_error with jackd's
+    // own output when it exits or does not answer in time.
+    JackServer();
+    explicit JackServer(Options Settings);
+    // Stops the server.
+    ~JackServer();
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+    const std::string& Name() const { return Settings.Name; }
+    // Sets JACK_DEFAULT_SERVER to this server and CORVANEL_MIDI_API to "jack" in this process;
+    // clients and child processes started afterwards use the server.
+    void MakeDefault() const;
+    // True while a client can connect to the server.
+    bool Answers() const;
+    // Stops the server and waits for jackd to exit; does nothing when it is stopped.
+    void Stop();
+
+    // A server name unique to this process and call.
+    static std::string UniqueName();
+
+private:
+    void Start();
+    std::string Output() const;
+
+    Options Settings;
+    int LockFile = -1;
+    std::string LogPath;
+    pid_t Process = -1;
+};
+
+// Runs one JACK server for the whole test program, made the default for its clients:
+//     ::testing::AddGlobalTestEnvironment(new JackServerEnvironment);
+// or, with the shared test main, by a static registration in a test file.
+class JackServerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override;
+    void TearDown() override;
+    static JackServer& Server();
+
+private:
+    static inline std::unique_ptr<JackServer> Running;
+};
