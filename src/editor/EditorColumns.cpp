@@ -41,18 +41,17 @@ int DoubleColumnWidth() {
 
 } // namespace
 
-// The handlers of the transfer and System Exclusive file buttons come with those features.
 std::vector<TEditorForm::TAction> TEditorForm::Actions() {
     return {
         {"Load Bank", [](TEditorForm& Form, QObject* Sender) { Form.LoadBankDialog(Sender); }},
         {"Save Bank", [](TEditorForm& Form, QObject*) { Form.SaveBankDialog(); }},
-        {"Receive Bank", nullptr},
-        {"Send Bank", nullptr},
-        {"Receive Patch", nullptr},
-        {"Send Patch", nullptr},
-        {"Import Patch/Bank", nullptr},
-        {"Export Bank", nullptr},
-        {"Export Patch", nullptr},
+        {"Receive Bank", [](TEditorForm& Form, QObject*) { Form.ReceiveBank(); }},
+        {"Send Bank", [](TEditorForm& Form, QObject*) { Form.SendBank(); }},
+        {"Receive Patch", [](TEditorForm& Form, QObject*) { Form.ReceivePatch(); }},
+        {"Send Patch", [](TEditorForm& Form, QObject*) { Form.SendCurrentPatch(); }},
+        {"Import Patch/Bank", [](TEditorForm& Form, QObject*) { Form.ImportSysEx(); }},
+        {"Export Bank", [](TEditorForm& Form, QObject*) { Form.ExportSysEx(true); }},
+        {"Export Patch", [](TEditorForm& Form, QObject*) { Form.ExportSysEx(false); }},
     };
 }
 

@@ -82,6 +82,21 @@ public:
 
     bool Modified() const;
 
+    // The transfers over System Exclusive, paced by SysExDelay (EditorTransfers.cpp).
+    void ReceiveBank();
+    void SendBank();
+    void ReceivePatch();
+    // Sends the current patch into its own memory slot.
+    void SendCurrentPatch();
+    // System Exclusive files (EditorSysExFiles.cpp).
+    void ImportSysEx();
+    void ExportSysEx(bool Bank);
+    // PatchFile with its extension replaced by ".syx", or ".syx" appended when it has none.
+    QString ProposedSysExFile() const;
+    // After a receive or an import: the bank is marked modified, and the current patch is shown
+    // and sent to the edit buffer.
+    void ShowChangedBank();
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
 
