@@ -98,7 +98,7 @@ void RoundRect(QPainter& Painter, const QRect& Rect, int EllipseWidth, int Ellip
         if (edgeRow)
             continue;
         // The outline is every pixel with a side that is not next to the shape.
-        const auto outline = [&](int From, int To) {
+        const auto outline = [&, left = left, right = right](int From, int To) {
             From = std::max(From, left);
             To = std::min(To, right);
             if (From <= To)
