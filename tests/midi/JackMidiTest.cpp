@@ -1,5 +1,6 @@
 #include "MidiPeer.h"
 #include "MidiRecorder.h"
+#include "corvanel-tool/PortsCommand.h"
 #include "midi/RtMidiService.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
@@ -7,6 +8,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -49,6 +51,17 @@ TEST_F(JackMidiTest, PeerPortsAreListedByNameAndOwnPortsAreNot) {
     OpenOutput();
     for (const QString& Name : TMidiInput(Service).Names() + TMidiOutput(Service).Names())
         EXPECT_FALSE(Name.startsWith("Corvanel")) << Name.toStdString();
+}
+
+TEST_F(JackMidiTest, PortsCommandChoosesJackAndListsThePeer) {
+    std::ostringstream Out;
+    EXPECT_EQ(RunPortsCommand(Out), 0);
+    EXPECT_NE(Out.str().find("Input devices:\n  0 <None>\n  1 " + Peer->OutputName() + "\n"),
+              std::string::npos)
+        << Out.str();
+    EXPECT_NE(Out.str().find("Output devices:\n  0 <None>\n  1 " + Peer->InputName() + "\n"),
+              std::string::npos)
+        << Out.str();
 }
 
 TEST_F(JackMidiTest, ShortMessagesTravelBothWays) {

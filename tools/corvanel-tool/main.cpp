@@ -1,4 +1,5 @@
 #include "BankCommands.h"
+#include "PortsCommand.h"
 
 #include <QCoreApplication>
 #include <array>
@@ -18,6 +19,10 @@ struct XCommand {
 const std::array Commands{
     XCommand{"show", "show FILE", RunShowCommand},
     XCommand{"convert", "convert IN OUT [--current SLOT] [--device-id N]", RunConvertCommand},
+    XCommand{"ports", "ports",
+             [](const QStringList&, std::ostream& Out, std::ostream&) {
+                 return RunPortsCommand(Out);
+             }},
 };
 
 void PrintUsage(std::ostream& Out) {
@@ -31,6 +36,8 @@ void PrintUsage(std::ostream& Out) {
            "convert  converts IN to OUT by their extensions. Edit-buffer dumps of a .syx input\n"
            "         land in SLOT (A1 to C4, default A1); --device-id (0 to 127, default 0)\n"
            "         is the device number of the dumps written to a .syx output.\n"
+           "ports    prints the MIDI input and output devices at the positions the editor\n"
+           "         lists them.\n"
            "\n"
            "Exit status: 0 done, 1 an import stopped at a bad checksum (what came before it is\n"
            "still written), 2 a usage or file error (no file is changed).\n";
