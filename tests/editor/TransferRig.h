@@ -2,7 +2,6 @@
 
 #include "EditorTestRig.h"
 #include "ScriptedSynth.h"
-
 #include "interface/controls/XButton.h"
 #include "msgbox/TMsgBox.h"
 

@@ -1,0 +1,242 @@
+#include "TransferRig.h"
+#include "editor/XTransfer.h"
+
+#include <QTimer>
+#include <numeric>
+
+namespace {
+
+using TReply = ScriptedSynth::TReply;
+
+class TransfersTest : public TransferRig {};
+
+// What a receive sends before the first failing slot, one request after each program change,
+// and then the way back to the current slot with its patch for the edit buffer.
+Messages ReceiveTraffic(int LastRequested, int Current, const Bytes& CurrentDump) {
+    Messages Expected;
+    for (int Slot = 0; Slot <= LastRequested; ++Slot) {
+        Expected.push_back({0xC0, std::uint8_t(Slot)});
+        Expected.push_back(BuildRequest(Slot, 0));
+    }
+    Expected.push_back({0xC0, std::uint8_t(Current)});
+    Expected.push_back(CurrentDump);
+    return Expected;
+}
+
+TEST_F(TransfersTest, ReceiveBankTakesEveryMemoryKeepsTheNamesAndSendsTheCurrentPatch) {
+    Slot(5).Click();
+    SentSinceLast();
+    Form->Synthesizer->Multi->Modified = true;
+    Dialogs.YesNoAnswers = {false};
+    QString ProgressWhileWaiting;
+    OnWait = [&](int) { ProgressWhileWaiting = ProgressText(); };
+
+    Click("Receive Bank");
+
+    EXPECT_EQ(Dialogs.Questions, QStringList{"Do you want to save bank bank.cvb?"});
+    EXPECT_EQ(ProgressWhileWaiting, "  Receiving Bank ...  ");
+    EXPECT_EQ(ProgressText(), "(none)");
+    for (int Index = 0; Index < PatchCount; ++Index)
+        EXPECT_EQ(PatchBytes(Patch(Index)), PatchBytes(Synth.Memories[Index])) << Index;
+    EXPECT_EQ(Patch(5).Name, "Cellos");
+    EXPECT_EQ(Patch(11).Name, "C4");
+    EXPECT_TRUE(Modified());
+    EXPECT_EQ(Title(), "*bank.cvb");
+    EXPECT_EQ(SentSinceLast(), ReceiveTraffic(11, 5, EditBufferDump(5)));
+    // One wait after each program change, one poll until the answer is there.
+    EXPECT_EQ(Waits, 24);
+    EXPECT_TRUE(Dialogs.ErrorBoxes.isEmpty());
+}
+
+struct BankFault {
+    int Slot;
+    TReply Reply;
+    QString Text;
+};
+
+class BankReceiveFaultTest : public TransferRig, public ::testing::WithParamInterface<BankFault> {};
+
+TEST_P(BankReceiveFaultTest, StopsAtTheFailingSlotAndStillEndsTheReceive) {
+    const BankFault Fault = GetParam();
+    Synth.Faults[Fault.Slot] = Fault.Reply;
+    Slot(3).Click();
+    SentSinceLast();
+    std::vector<Bytes> Before;
+    for (const XPatch& Old : Form->Synthesizer->Patches)
+        Before.push_back(PatchBytes(Old));
+    bool ProgressUnderErrorBox = false;
+    Dialogs.OnErrorBox = [&](QDialog&) { ProgressUnderErrorBox = ProgressText() != "(none)"; };
+
+    Click("Receive Bank");
+
+    EXPECT_EQ(Dialogs.ErrorBoxes, QStringList{Fault.Text});
+    EXPECT_TRUE(ProgressUnderErrorBox);
+    EXPECT_EQ(ProgressText(), "(none)");
+    for (int Index = 0; Index < PatchCount; ++Index) {
+        const Bytes Expected =
+            Index < Fault.Slot ? PatchBytes(Synth.Memories[Index]) : Before[Index];
+        EXPECT_EQ(PatchBytes(Patch(Index)), Expected) << Index;
+    }
+    EXPECT_EQ(Patch(5).Name, "Cellos");
+    EXPECT_TRUE(Modified());
+    EXPECT_EQ(Title(), "*bank.cvb");
+    EXPECT_EQ(SentSinceLast(), ReceiveTraffic(Fault.Slot, 3, EditBufferDump(3)));
+    const int FailingSlotWaits = Fault.Reply == TReply::Silent ? 1 + XTransfer::MaxPolls : 2;
+    EXPECT_EQ(Waits, 2 * Fault.Slot + FailingSlotWaits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, BankReceiveFaultTest,
+                         ::testing::Values(BankFault{8, TReply::BadChecksum,
+                                                     "Invalid Checksum: C1"},
+                                           BankFault{0, TReply::Silent, "Invalid Patch: A1"},
+                                           BankFault{5, TReply::Partial, "Invalid Patch: B2"},
+                                           BankFault{2, TReply::Foreign, "Invalid Patch: A3"},
+                                           BankFault{11, TReply::OtherNumber, "Invalid Patch: C4"}),
+                         [](const ::testing::TestParamInfo<BankFault>& Info) {
+                             return Info.param.Text.split(' ').join("").remove(':').toStdString();
+                         });
+
+TEST_F(TransfersTest, ReceivePatchPutsTheEditBufferIntoTheCurrentPatch) {
+    struct Case {
+        TReply Reply;
+        QString Error;
+        int Waits;
+    };
+    const Case Cases[] = {
+        {TReply::Dump, "", 1},
+        {TReply::Silent, "Invalid Patch: Edit Buffer", XTransfer::MaxPolls},
+        {TReply::BadChecksum, "Invalid Checksum: Edit Buffer", 1},
+    };
+    Slot(5).Click();
+    for (const Case& Each : Cases) {
+        SCOPED_TRACE(Each.Error.toStdString());
+        Synth.Faults[EditBufferNumber] = Each.Reply;
+        Form->Synthesizer->Multi->Modified = false;
+        ResetPatch(Patch(5), 5);
+        Patch(5).Name = "Cellos";
+        const Bytes Before = PatchBytes(Patch(5));
+        Dialogs.ErrorBoxes.clear();
+        SentSinceLast();
+        Waits = 0;
+
+        Click("Receive Patch");
+
+        const bool Received = Each.Error.isEmpty();
+        EXPECT_EQ(PatchBytes(Patch(5)), Received ? PatchBytes(Synth.EditBuffer) : Before);
+        EXPECT_EQ(Patch(5).Name, "Cellos");
+        EXPECT_EQ(Dialogs.ErrorBoxes, Received ? QStringList{} : QStringList{Each.Error});
+        EXPECT_TRUE(Modified());
+        // The request leaves right after the program change, without a wait between them.
+        EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(5), Request(127), EditBufferDump(5)}));
+        EXPECT_EQ(Waits, Each.Waits);
+        EXPECT_EQ(SentAtWait.back(), 2u);
+    }
+    EXPECT_TRUE(Dialogs.Questions.isEmpty());
+}
+
+TEST_F(TransfersTest, SendPatchStoresTheCurrentPatchInItsOwnSlot) {
+    Slot(6).Click();
+    Patch(6).Reverb = 77;
+    SentSinceLast();
+
+    Click("Send Patch");
+
+    EXPECT_EQ(SentSinceLast(), Messages{BuildDump(Patch(6), 6, 0)});
+    Synth.Serve();
+    EXPECT_EQ(Synth.Memories[6].Reverb, 77);
+    EXPECT_EQ(Waits, 0);
+    EXPECT_FALSE(Modified());
+}
+
+TEST_F(TransfersTest, SendBankSendsEachSlotAfterItsProgramChangeWithWaitsBetween) {
+    Slot(5).Click();
+    SentSinceLast();
+
+    Click("Send Bank");
+
+    Messages Expected;
+    for (int Index = 0; Index < PatchCount; ++Index) {
+        Expected.push_back(ProgramChange(Index));
+        Expected.push_back(BuildDump(Patch(Index), Index, 0));
+    }
+    Expected.push_back(ProgramChange(5));
+    EXPECT_EQ(SentSinceLast(), Expected);
+    // A wait after every message but the last.
+    std::vector<std::size_t> Paced(24);
+    std::iota(Paced.begin(), Paced.end(), 1);
+    EXPECT_EQ(SentAtWait, Paced);
+    Synth.Serve();
+    for (int Index = 0; Index < PatchCount; ++Index)
+        EXPECT_EQ(PatchBytes(Synth.Memories[Index]), PatchBytes(Patch(Index))) << Index;
+    EXPECT_EQ(Synth.Program, 5);
+    EXPECT_FALSE(Modified());
+    EXPECT_TRUE(Dialogs.Questions.isEmpty());
+}
+
+TEST_F(TransfersTest, NoTransferRunsWithoutAnInputAndAnOutput) {
+    for (const char* Caption : {"Receive Bank", "Send Bank", "Receive Patch", "Send Patch"}) {
+        for (std::int32_t XSynthesizer::*Device : {&XSynthesizer::Input, &XSynthesizer::Output}) {
+            SCOPED_TRACE(Caption);
+            Form->Synthesizer.get()->*Device = 0;
+            Click(Caption);
+            Form->Synthesizer.get()->*Device = 1;
+        }
+    }
+    EXPECT_TRUE(SentSinceLast().empty());
+    EXPECT_EQ(Waits, 0);
+    EXPECT_FALSE(Modified());
+    EXPECT_TRUE(Dialogs.ErrorBoxes.isEmpty());
+}
+
+// Short messages that arrive during the waits are applied at once.
+TEST_F(TransfersTest, TheWindowAppliesIncomingControlChangesWhileATransferWaits) {
+    OnWait = [&](int Wait) {
+        if (Wait == 1)
+            Service->Inject(SynthDevice, {0xB0, 74, 2});
+    };
+
+    Click("Send Bank");
+
+    EXPECT_EQ(Patch(0).Ensemble, 2);
+    EXPECT_TRUE(Modified());
+}
+
+TEST_F(TransfersTest, AnErrorOfThePortLeavesEveryTransferWithItsProgressBoxClosed) {
+    for (const char* Caption : {"Receive Bank", "Send Bank", "Receive Patch", "Send Patch"}) {
+        SCOPED_TRACE(Caption);
+        Service->FailNext(InProcessMidiService::Operation::SendLong, "device unplugged");
+        EXPECT_THROW(Click(Caption), MidiError);
+        EXPECT_EQ(ProgressText(), "(none)");
+    }
+    EXPECT_FALSE(Modified());
+}
+
+// Closing the main window asks the application to quit; that only happens inside its event
+// loop, so the receive runs from there.
+class CloseDuringReceiveTest : public TransferRig, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CloseDuringReceiveTest, EndsTheReceiveAtTheNextPollWithoutAnErrorBox) {
+    const int CloseAtWait = GetParam();
+    const Bytes ThirdSlot = PatchBytes(Patch(2));
+    Form->show();
+    OnWait = [&](int Wait) {
+        if (Wait == CloseAtWait)
+            Form->close();
+    };
+    QTimer::singleShot(0, Form.get(), [this] { Click("Receive Bank"); });
+
+    QApplication::exec();
+
+    EXPECT_EQ(Waits, CloseAtWait);
+    EXPECT_EQ(SentSinceLast().back(), Request(2));
+    EXPECT_EQ(PatchBytes(Patch(1)), PatchBytes(Synth.Memories[1]));
+    EXPECT_EQ(PatchBytes(Patch(2)), ThirdSlot);
+    EXPECT_TRUE(Dialogs.ErrorBoxes.isEmpty());
+    EXPECT_FALSE(Modified());
+    EXPECT_EQ(ProgressText(), "(none)");
+}
+
+// Wait 5 follows the program change to the third slot, wait 6 is the poll for its answer.
+INSTANTIATE_TEST_SUITE_P(Waits, CloseDuringReceiveTest, ::testing::Values(5, 6));
+
+} // namespace
