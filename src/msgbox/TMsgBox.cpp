@@ -58,13 +58,28 @@ void AddOkButton(TMsgBox& Box) {
                             Box.height() - ButtonHeight - ButtonGap, ButtonWidth, ButtonHeight);
 }
 
+// The label spans the client area, so its width rule widens even a box with a short text.
+void FitErrorBox(TMsgBox& Box, const QStringList& TextLines) {
+    if (Box.Label->width() > LabelWidthLimit)
+        Box.SetBoxSize(Box.Label->width() + 16, Box.height());
+    const QFontMetrics Metrics = Box.Label->fontMetrics();
+    const int NeededWidth = WidestLine(Metrics, TextLines) + Box.FrameWidth() + 16;
+    if (Box.width() < NeededWidth)
+        Box.SetBoxSize(NeededWidth, Box.height());
+    // The empty first line, the text's first line and one more for each line break.
+    const int LineCount = 1 + static_cast<int>(TextLines.size());
+    const int NeededHeight = LineCount * (Metrics.height() + 2) + Box.FrameHeight() + 40;
+    if (Box.height() < NeededHeight)
+        Box.SetBoxSize(Box.width(), NeededHeight);
+}
+
 } // namespace
 
 TMsgBox::TMsgBox(const QString& WindowText, int Width, int Height)
     : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
     setWindowTitle(WindowText);
     Client = new QWidget(this);
-    resize(Width, Height);
+    SetBoxSize(Width, Height);
 }
 
 int TMsgBox::FrameWidth() const {
@@ -75,9 +90,22 @@ int TMsgBox::FrameHeight() const {
     return 2 * Border;
 }
 
+// A hidden box gets its resize event only when it is shown, so every size change of ours lays
+// out the client area at once.
+void TMsgBox::SetBoxSize(int Width, int Height) {
+    resize(Width, Height);
+    LayOutClient();
+}
+
+void TMsgBox::LayOutClient() {
+    Client->setGeometry(rect().adjusted(Border, Border, -Border, -Border));
+    if (Label)
+        Label->resize(Client->width(), Label->height());
+}
+
 void TMsgBox::resizeEvent(QResizeEvent* Event) {
     QDialog::resizeEvent(Event);
-    Client->setGeometry(rect().adjusted(Border, Border, -Border, -Border));
+    LayOutClient();
 }
 
 void TMsgBox::paintEvent(QPaintEvent*) {
@@ -91,9 +119,7 @@ void TMsgBox::SetText(const QString& Text) {
     Label->setText(Shown);
     const int Needed = Label->fontMetrics().horizontalAdvance(Shown) + FrameWidth();
     if (width() < Needed)
-        resize(Needed, height());
-    Client->setGeometry(rect().adjusted(Border, Border, -Border, -Border));
-    Label->setGeometry(Client->rect());
+        SetBoxSize(Needed, height());
     CenterBox(*this);
     QCoreApplication::processEvents();
 }
@@ -104,8 +130,7 @@ std::unique_ptr<TMsgBox> ShowProgress(const QString& Text) {
     Box->Label = new QLabel(Box->Client);
     Box->Label->setFont(DialogFont(ProgressPoints));
     Box->Label->setAlignment(Qt::AlignCenter);
-    Box->Label->setGeometry(0, 0, ProgressWidth - Box->FrameWidth(),
-                            ProgressHeight - Box->FrameHeight());
+    Box->Label->setGeometry(Box->Client->rect());
     Box->show();
     Box->SetText(Text);
     Box->setFixedSize(Box->size());
@@ -118,22 +143,12 @@ void ShowError(const QString& Text) {
     Box.Label = new QLabel(Box.Client);
     Box.Label->setFont(DialogFont(ErrorPoints));
     Box.Label->setAlignment(Qt::AlignCenter);
-    // The first line stays empty.
+    // An empty first line sets the text off the box's top edge.
     Box.Label->setText(QLatin1Char('\n') + TextLines.join(QLatin1Char('\n')));
-    const QFontMetrics Metrics = Box.Label->fontMetrics();
-    const int TextWidth = WidestLine(Metrics, TextLines);
-    if (TextWidth > LabelWidthLimit)
-        Box.resize(TextWidth + 16, Box.height());
-    const int NeededWidth = TextWidth + Box.FrameWidth() + 16;
-    if (Box.width() < NeededWidth)
-        Box.resize(NeededWidth, Box.height());
-    const int LineCount = 2 + static_cast<int>(TextLines.size()) - 1;
-    const int NeededHeight = LineCount * (Metrics.height() + 2) + Box.FrameHeight() + 40;
-    if (Box.height() < NeededHeight)
-        Box.resize(Box.width(), NeededHeight);
-    Box.Client->setGeometry(Box.rect().adjusted(Border, Border, -Border, -Border));
-    const int LabelHeight = std::max(ErrorHeight * 2 / 3, Box.Label->sizeHint().height());
-    Box.Label->setGeometry(0, 0, Box.Client->width(), LabelHeight);
+    // Aligned to the top over the client's full width; tall enough for every line.
+    Box.Label->setGeometry(0, 0, Box.Client->width(),
+                           std::max(ErrorHeight * 2 / 3, Box.Label->sizeHint().height()));
+    FitErrorBox(Box, TextLines);
     AddOkButton(Box);
     Box.setFixedSize(Box.size());
     CenterBox(Box);

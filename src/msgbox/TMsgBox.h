@@ -28,9 +28,16 @@ public:
     int FrameWidth() const;
     int FrameHeight() const;
 
+    // Outer size; the client area follows at once, and Label keeps its height and spans the
+    // client's width.
+    void SetBoxSize(int Width, int Height);
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+
+private:
+    void LayOutClient();
 };
 
 // Creates and shows a progress box with Text (one line). It is not modal: the caller goes on

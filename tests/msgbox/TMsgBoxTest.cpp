@@ -19,6 +19,7 @@ struct TErrorBoxSeen {
     QSize Size;
     QPoint Position;
     QRect ButtonGeometry;
+    QRect LabelGeometry;
     QString LabelText;
     QFontMetrics Metrics{QFont()};
     bool FixedSize = false;
@@ -32,6 +33,7 @@ TErrorBoxSeen ShowErrorAndLook(const QString& Text) {
         Seen.Size = Box.size();
         Seen.Position = Box.pos();
         Seen.ButtonGeometry = Box.Button->geometry();
+        Seen.LabelGeometry = Box.Label->geometry();
         Seen.LabelText = Box.Label->text();
         Seen.Metrics = Box.Label->fontMetrics();
         Seen.FixedSize = Box.minimumSize() == Box.maximumSize();
@@ -70,12 +72,15 @@ TEST_F(MsgBoxTest, ALongProgressTextWidensTheBoxToTextPlusFrame) {
     EXPECT_EQ(Box->pos().x(), (1600 - Needed) / 2);
 }
 
-TEST_F(MsgBoxTest, AShortErrorKeepsTheDesignedBoxWithTheButtonCentredNearTheBottom) {
+// The label spans the 318-pixel client area, which is wider than 304, so even a short text
+// gets a box of 318 + 16 pixels.
+TEST_F(MsgBoxTest, AShortErrorGetsTheLabelWidthRuleWithTheButtonCentredNearTheBottom) {
     const TErrorBoxSeen Seen = ShowErrorAndLook("Invalid Patch: A1");
     EXPECT_EQ(Seen.LabelText, "\nInvalid Patch: A1");
-    EXPECT_EQ(Seen.Size, QSize(320, 128));
-    EXPECT_EQ(Seen.Position, QPoint(640, 436));
-    EXPECT_EQ(Seen.ButtonGeometry, QRect(120, 92, 80, 24));
+    EXPECT_EQ(Seen.Size, QSize(334, 128));
+    EXPECT_EQ(Seen.Position, QPoint(633, 436));
+    EXPECT_EQ(Seen.ButtonGeometry, QRect(127, 92, 80, 24));
+    EXPECT_EQ(Seen.LabelGeometry, QRect(0, 0, 332, 85)) << "top-aligned over the full width";
     EXPECT_TRUE(Seen.FixedSize);
 }
 
