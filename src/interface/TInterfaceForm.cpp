@@ -83,11 +83,13 @@ TInterfaceForm::TInterfaceForm(QWidget* Owner)
 
 // The placement is stored while the window is still whole. The store's error cannot leave a
 // destructor, so it goes to the top-level error display instead. The owned objects go before
-// the synthesizer, which the binders among them refer to.
+// the synthesizer, which the binders among them refer to; one of them may free another, so
+// the list of children is read afresh after each deletion.
 TInterfaceForm::~TInterfaceForm() {
     qApp->removeEventFilter(this);
     Guarded([this] { SavePlacement(); });
-    qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
+    while (!children().isEmpty())
+        delete children().first();
 }
 
 void TInterfaceForm::RegisterParam(IParam*, std::int32_t) {}

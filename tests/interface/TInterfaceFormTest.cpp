@@ -110,6 +110,30 @@ TEST_F(FormTest, ConstructionAppliesTheLookAndLaysOutThePanels) {
     EXPECT_EQ(Form.PagesPanel->geometry(), QRect(0, 24, 624, 276));
 }
 
+// An owned object that frees another one the window owns, as a binder frees its controls.
+class FreesSibling : public QObject {
+public:
+    FreesSibling(QObject* Owner, bool& Freed) : QObject(Owner), freed(Freed) {}
+    ~FreesSibling() override {
+        delete Sibling;
+        freed = true;
+    }
+    QObject* Sibling = nullptr;
+
+private:
+    bool& freed;
+};
+
+TEST_F(FormTest, DestructionFreesOwnedObjectsThatFreeEachOther) {
+    bool Freed = false;
+    {
+        TInterfaceForm Form;
+        auto* First = new FreesSibling(&Form, Freed);
+        First->Sibling = new QObject(&Form);
+    }
+    EXPECT_TRUE(Freed);
+}
+
 TEST_F(FormTest, BottomButtonsAtConstructionPutsAOnePixelHigherStripAtTheBottom) {
     LookSettings.BottomButtons = true;
     TInterfaceForm Form;
