@@ -75,8 +75,7 @@ TInterfaceForm::TInterfaceForm(QWidget* Owner)
     PagePanel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PagePanel, &QWidget::customContextMenuRequested, this,
             GuardedSlot([this](QPoint Position) { OfferPlacementMenu(Position); }));
-    PagePanel->installEventFilter(this);
-    // The window sees every key press of its controls before they do.
+    // The window sees every key press of its controls before they do, and the strip's resizes.
     qApp->installEventFilter(this);
     AlignPanels();
 }

@@ -110,6 +110,14 @@ TEST_F(FormTest, ConstructionAppliesTheLookAndLaysOutThePanels) {
     EXPECT_EQ(Form.PagesPanel->geometry(), QRect(0, 24, 624, 276));
 }
 
+TEST_F(FormTest, ResizingTheStripOfAShownWindowRealignsThePages) {
+    TInterfaceForm Form;
+    Form.SetClientSize(600, 400);
+    Form.show();
+    Form.PagePanel->resize(Form.PagePanel->width(), 30);
+    EXPECT_EQ(Form.PagesPanel->geometry(), QRect(0, 30, 600, 370));
+}
+
 // An owned object that frees another one the window owns, as a binder frees its controls.
 class FreesSibling : public QObject {
 public:
