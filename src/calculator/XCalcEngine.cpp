@@ -8,13 +8,49 @@
 
 namespace {
 
-const QString SquareRootFace = QStringLiteral("\u221A");
 const QString BackFace = QStringLiteral("\u2190");
 
 // Numbers that do not read count as 0.
 double ReadNumber(const QString& Text) {
     double Number = 0;
     return TryStrToFloat(Text, Number) ? Number : 0;
+}
+
+// Characters that evaluate an operator, and the face of the key they light.
+struct TOperatorKey {
+    char16_t Character;
+    char16_t Op;
+    const char16_t* Face;
+};
+
+constexpr TOperatorKey OperatorKeys[] = {
+    {u'(', u'(', u"("},   {u'[', u'(', u"("}, {u'{', u'(', u"("}, {u')', u')', u")"},
+    {u']', u')', u")"},   {u'}', u')', u")"}, {u'%', u'%', u"%"}, {u'*', u'*', u"*"},
+    {u'+', u'+', u"+"},   {u'-', u'-', u"-"}, {u'/', u'/', u"/"}, {u'K', u'K', u"\u221A"},
+    {u'X', u'X', u"1/x"},
+};
+
+// Characters that start a memory or settings command; F and S light no key.
+struct TMemoryKey {
+    char16_t Character;
+    char16_t Command;
+    const char16_t* Face;
+    bool EvaluateFirst;
+};
+
+constexpr TMemoryKey MemoryKeys[] = {
+    {u'F', u'F', nullptr, false}, {u'S', u'S', nullptr, false}, {u'B', u'B', u"CM", false},
+    {u'R', u'R', u"RM", false},   {u'M', u'M', u"M", false},    {u'D', u'D', u"M+", true},
+    {u'O', u'O', u"M-", true},
+};
+
+template <typename Key, std::size_t Count>
+const Key* FindKey(const Key (&Keys)[Count], char16_t Character) {
+    for (const Key& Each : Keys) {
+        if (Each.Character == Character)
+            return &Each;
+    }
+    return nullptr;
 }
 
 bool IsDigit(QChar Character) {
@@ -97,107 +133,44 @@ void XCalcEngine::HandleChar(QChar Character) {
         CompleteCommand(Character);
         return;
     }
-    const char16_t Code = Character.unicode();
-    switch (Code) {
-    case u'0':
-    case u'1':
-    case u'2':
-    case u'3':
-    case u'4':
-    case u'5':
-    case u'6':
-    case u'7':
-    case u'8':
-    case u'9':
-    case u'.':
-    case u',':
-        TypeDigit(Code == u',' ? QChar(u'.') : Character);
+    // Letters count in either case.
+    const char16_t Code = Character.unicode() < 128 ? Character.toUpper().unicode() : 0;
+    if (const TOperatorKey* Key = FindKey(OperatorKeys, Code)) {
+        Light(QString::fromUtf16(Key->Face));
+        Evaluate(Key->Op);
         return;
+    }
+    if (const TMemoryKey* Key = FindKey(MemoryKeys, Code)) {
+        Light(Key->Face ? QString::fromUtf16(Key->Face) : QString());
+        if (Key->EvaluateFirst)
+            Evaluate(u'=');
+        MemoryCommand(Key->Command);
+        return;
+    }
+    HandleEditingChar(Code);
+}
+
+void XCalcEngine::HandleEditingChar(char16_t Code) {
+    if (IsDigit(QChar(Code)) || Code == u'.' || Code == u',') {
+        TypeDigit(Code == u',' ? QChar(u'.') : QChar(Code));
+        return;
+    }
+    switch (Code) {
     case 8:
         Light(BackFace);
         Backspace();
         return;
     case u'C':
-    case u'c':
         Light(QStringLiteral("C"));
         Clear();
         return;
-    case u'(':
-    case u'[':
-    case u'{':
-        Light(QStringLiteral("("));
-        Evaluate(u'(');
-        return;
-    case u')':
-    case u']':
-    case u'}':
-        Light(QStringLiteral(")"));
-        Evaluate(u')');
-        return;
-    case u'%':
-    case u'*':
-    case u'+':
-    case u'-':
-    case u'/':
-        Light(QString(Character));
-        Evaluate(Character);
-        return;
-    case u'K':
-    case u'k':
-        Light(SquareRootFace);
-        Evaluate(u'K');
-        return;
-    case u'X':
-    case u'x':
-        Light(QStringLiteral("1/x"));
-        Evaluate(u'X');
-        return;
     case u'P':
-    case u'p':
         Light(QStringLiteral("+/-"));
         ToggleSign();
         return;
     case u'=':
         Light(QStringLiteral("="));
         Equals();
-        return;
-    case u'F':
-    case u'f':
-        Light(QString());
-        MemoryCommand(u'F');
-        return;
-    case u'S':
-    case u's':
-        Light(QString());
-        state.PendingCommand = u'S';
-        Refresh();
-        return;
-    case u'B':
-    case u'b':
-        Light(QStringLiteral("CM"));
-        MemoryCommand(u'B');
-        return;
-    case u'R':
-    case u'r':
-        Light(QStringLiteral("RM"));
-        MemoryCommand(u'R');
-        return;
-    case u'M':
-    case u'm':
-        Light(QStringLiteral("M"));
-        MemoryCommand(u'M');
-        return;
-    case u'D':
-    case u'd':
-        Light(QStringLiteral("M+"));
-        Evaluate(u'=');
-        MemoryCommand(u'D');
-        return;
-    case u'O':
-    case u'o':
-        Light(QStringLiteral("M-"));
-        Evaluate(u'=');
-        MemoryCommand(u'O');
         return;
     default:
         return;
@@ -259,11 +232,12 @@ void XCalcEngine::Paste(const QString& Text) {
     Refresh();
 }
 
-// "F" waits for the decimals; the other commands act on the current register at once.
+// "F" waits for the decimals and "S" for the register; the other commands act on the current
+// register at once.
 void XCalcEngine::MemoryCommand(QChar Command) {
     state.PendingCommand = Command;
     Refresh();
-    if (Command != u'F')
+    if (Command != u'F' && Command != u'S')
         HandleChar(QChar(u'0' + state.Register));
 }
 

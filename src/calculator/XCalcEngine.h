@@ -61,6 +61,7 @@ private:
     bool ApplyOneOperand(QChar Op);
     bool Reduce(QChar Op);
     void Fail(const QString& Message);
+    void HandleEditingChar(char16_t Code);
     void MemoryCommand(QChar Command);
     void CompleteCommand(QChar Character);
     void TypeDigit(QChar Character);
