@@ -31,7 +31,8 @@ double StartValue(const XEdit& Field) {
     return TryStrToFloat(Text, Value) ? Value : 0;
 }
 
-// Just right of the field's last pixel column and one row above it.
+// The field's last pixel column and the row above the field, so that the calculator's corner
+// touches the field's top-right corner.
 QPoint FieldCorner(const XEdit& Field) {
     const QPoint Corner(Field.x() + Field.width() - 1, Field.y() - 1);
     const QWidget* Parent = Field.parentWidget();

@@ -59,7 +59,7 @@ private:
     TCalcLabel* displayLabel = nullptr;
     std::vector<TCalcLabel*> keys;
     TCalcLabel* litKey = nullptr;
-    // The pointer's offset from the window's corner while the window is dragged.
     bool dragging = false;
+    // The pointer's offset from the window's corner while the window is dragged.
     QPoint dragOffset;
 };
