@@ -281,9 +281,8 @@ void XCalcEngine::TakeEntry() {
     state.Entry.clear();
 }
 
+// ")" and "=" both leave "=" as the last operator, so a ")" compares as "=".
 void XCalcEngine::Evaluate(QChar Op) {
-    if (state.LastOperator == u')')
-        state.LastOperator = u'=';
     const QChar Counted = Op == u')' ? QChar(u'=') : Op;
     const bool Same = Depth() == 0 && Counted == state.LastOperator;
     TakeEntry();
