@@ -38,6 +38,14 @@ public:
     std::int32_t RowHeight = 0;
     std::int32_t Value = 0;
     std::int32_t ResetValue = 0;
+
+private:
+    // The controls sit in the row's container; the binder frees them unless the container went
+    // first.
+    QPointer<XCombo> listControl;
+    QPointer<XLabel> captionLabel;
+
+public:
     XUndoList<std::int32_t> UndoList;
     TEvent OnRead;
     TEvent OnWrite;
@@ -76,9 +84,4 @@ private:
     void RightButton(Qt::MouseButton Button, Qt::KeyboardModifiers Shift);
     bool HasItem(std::int32_t Candidate) const;
     void ShowValue(std::int32_t Shown);
-
-    // The controls sit in the row's container; the binder frees them unless the container went
-    // first.
-    QPointer<XLabel> captionLabel;
-    QPointer<XCombo> listControl;
 };

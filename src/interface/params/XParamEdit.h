@@ -30,10 +30,18 @@ public:
     // OnRead clears it while it puts a text into the field, so that reading never writes.
     bool TrackChanges = false;
     bool NoModify = false;
+
+private:
+    // The field belongs to the row's container, as the window's other fields do; the binder
+    // frees the caption and the frame unless the container went first.
+    QPointer<QLineEdit> textField;
+    QPointer<XLabel> captionLabel;
+    QPointer<QWidget> frame;
+
+public:
     TEvent OnRead;
     TEvent OnWrite;
 
-    // The field belongs to the row's container, as the window's other fields do.
     QLineEdit& TextField() const { return *textField; }
     XLabel& CaptionLabel() const { return *captionLabel; }
     QWidget& Frame() const { return *frame; }
@@ -63,8 +71,4 @@ public:
 
 private:
     void ShowControls(bool Visible);
-
-    QPointer<QLineEdit> textField;
-    QPointer<XLabel> captionLabel;
-    QPointer<QWidget> frame;
 };

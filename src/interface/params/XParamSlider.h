@@ -36,6 +36,15 @@ public:
     float Value = 0;
     float DragStartValue = 0;
     float ResetValue = 0;
+
+private:
+    // The controls sit in the row's container; the binder frees them unless the container went
+    // first.
+    QPointer<XEdit> numericField;
+    QPointer<XSlider> knob;
+    QPointer<XLabel> captionLabel;
+
+public:
     XUndoList<float> UndoList;
     std::int32_t RowWidth = 0;
     std::int32_t RowHeight = 0;
@@ -81,10 +90,4 @@ private:
     float ResetTarget(Qt::KeyboardModifiers Shift) const;
     void DragEnded();
     void ValueEntered(float Entered);
-
-    // The controls sit in the row's container; the binder frees them unless the container went
-    // first.
-    QPointer<XEdit> numericField;
-    QPointer<XSlider> knob;
-    QPointer<XLabel> captionLabel;
 };
