@@ -81,6 +81,20 @@ TEST(XEditKeys, ControlKeysSelectCopyPasteAndAltCOpensTheCalculator) {
     EXPECT_EQ(edit.text(), "4217");
 }
 
+TEST(XEditKeys, AltCharactersAreNeverTypedAndAltGrCharactersPassTheFilter) {
+    XEdit edit;
+    edit.Max = 1000;
+    edit.setText("12");
+    edit.setCursorPosition(2);
+    for (char key : {'x', '-', '5'})
+        QTest::keyClick(&edit, key, Qt::AltModifier);
+    EXPECT_EQ(edit.text(), "12");
+    // Ctrl+Alt is how Windows reports AltGr.
+    for (char key : {'@', '-', '7'})
+        QTest::keyClick(&edit, key, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(edit.text(), "127");
+}
+
 TEST(XEditPaste, KeepsOnlyWhatANumberCanHold) {
     struct Case {
         QString Clipboard;

@@ -39,15 +39,24 @@ Qt::KeyboardModifiers Modifiers(const QKeyEvent& Event) {
     return Event.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
 }
 
+// Whether the standard editing would insert the key's text into the field.
+bool InsertsText(const QKeyEvent& Event) {
+    const QString text = Event.text();
+    return !text.isEmpty() && text[0].unicode() >= 32 && text[0].unicode() != 127;
+}
+
 // The character a key produces, as the field's filter sees it: Ctrl with a letter gives the
-// control character, keys that produce no character (arrows, Delete, Alt combinations) give none
-// and keep their standard meaning.
+// control character; Alt alone gives none, as Alt with a key is a command of the window and
+// never text; Ctrl+Alt is AltGr on Windows and gives its character like a plain key. Keys that
+// produce no character (arrows, Delete) keep their standard meaning.
 std::optional<QChar> CharacterOf(const QKeyEvent& Event) {
     const Qt::KeyboardModifiers modifiers = Modifiers(Event) & ~Qt::ShiftModifier;
+    const bool alt = modifiers.testFlag(Qt::AltModifier);
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     const int key = Event.key();
-    if (modifiers.testFlag(Qt::AltModifier))
+    if (alt && !ctrl)
         return std::nullopt;
-    if (modifiers.testFlag(Qt::ControlModifier)) {
+    if (ctrl && !alt) {
         if (key >= Qt::Key_A && key <= Qt::Key_Z)
             return QChar(char16_t(key - Qt::Key_A + 1));
         if (key == Qt::Key_Backspace)
@@ -62,9 +71,8 @@ std::optional<QChar> CharacterOf(const QKeyEvent& Event) {
         return Tab;
     if (key == Qt::Key_Escape)
         return Escape;
-    const QString text = Event.text();
-    if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() != 127)
-        return text[0];
+    if (Event.text().size() == 1 && InsertsText(Event))
+        return Event.text()[0];
     return std::nullopt;
 }
 
@@ -281,7 +289,11 @@ void XEdit::keyPressEvent(QKeyEvent* Event) {
         return;
     }
     if (!character) {
-        QLineEdit::keyPressEvent(Event);
+        // Text that the filter did not see is left to the window rather than inserted.
+        if (InsertsText(*Event))
+            Event->ignore();
+        else
+            QLineEdit::keyPressEvent(Event);
         return;
     }
     // Tab and Escape belong to the window; the field only declines to insert them.
