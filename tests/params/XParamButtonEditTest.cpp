@@ -173,6 +173,27 @@ TEST_F(TextTest, ChangesAreIgnoredWhileTrackingIsOff) {
     EXPECT_FALSE(Multi().Modified);
 }
 
+TEST_F(TextTest, EnteringTheFieldOtherThanByMouseSelectsTheWholeText) {
+    Show(1);
+    QLineEdit& Field = Text.TextField();
+    QLineEdit Other(&Container);
+    // Rows made after their container was shown stay hidden until shown.
+    Other.show();
+    Text.SetVisible(true, false);
+    Container.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Container));
+    const std::pair<Qt::FocusReason, QString> Cases[] = {{Qt::TabFocusReason, "Bright"},
+                                                         {Qt::OtherFocusReason, "Bright"},
+                                                         {Qt::MouseFocusReason, ""}};
+    for (const auto& [Reason, Selected] : Cases) {
+        Other.setFocus();
+        Field.deselect();
+        Field.setFocus(Reason);
+        ASSERT_TRUE(Field.hasFocus()) << Reason;
+        EXPECT_EQ(Field.selectedText(), Selected) << Reason;
+    }
+}
+
 TEST_F(TextTest, RowLayoutAndCompanionHiding) {
     const QLineEdit& Field = Text.TextField();
     EXPECT_EQ(Field.geometry(), QRect(8, 100 + Text.CaptionLabel().height() + 2, 298, 14));

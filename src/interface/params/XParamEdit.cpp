@@ -5,6 +5,7 @@
 #include "interface/controls/Painting.h"
 #include "interface/controls/XLabel.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
@@ -51,6 +52,7 @@ XParamEdit::XParamEdit(QObject* Owner, const QString& Name, QWidget* Parent, int
     StyleField(*textField);
     textField->setFixedSize(Width - 8, Height - 2);
     textField->move(Left + 4, Top + captionLabel->height() + 2);
+    textField->installEventFilter(this);
     connect(textField.data(), &QLineEdit::textChanged, this, GuardedSlot([this] {
                 if (TrackChanges)
                     WriteValue();
@@ -75,6 +77,19 @@ void XParamEdit::WriteValue() {
     MarkModified(Multi, Synthesizer, NoModify);
     if (OnWrite)
         OnWrite(*this);
+}
+
+// Entering the field selects its whole text, so that typing replaces it; Qt itself does so only
+// for Tab and shortcuts. A mouse press places the caret instead, and focus that merely comes back
+// from a popup or another window leaves the selection as it was.
+bool XParamEdit::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched != textField.data() || Event->type() != QEvent::FocusIn)
+        return false;
+    const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();
+    if (Reason != Qt::MouseFocusReason && Reason != Qt::PopupFocusReason &&
+        Reason != Qt::ActiveWindowFocusReason)
+        textField->selectAll();
+    return false;
 }
 
 std::int32_t XParamEdit::GetTop() const {

@@ -69,6 +69,9 @@ public:
     std::int32_t GetControllerNumber() const override { return 0; }
     void ApplyControlChange(std::uint8_t) override {}
 
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
     void ShowControls(bool Visible);
 };
