@@ -71,6 +71,9 @@ TEST(XSliderPaint, OverflowColourOnlyBeyondAMarkedEnd) {
         {XSlider::AboveRange, 127, LookSettings.SliderColor},
         {0, 140, LookSettings.SliderColor},
         {XSlider::BelowRange, -3, LookSettings.OverflowColor},
+        // Far beyond the strip's pixels, as a stored value outside the knob's range can be.
+        {XSlider::AboveRange, 1e10f, LookSettings.OverflowColor},
+        {XSlider::BelowRange, -1e10f, LookSettings.OverflowColor},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Value);

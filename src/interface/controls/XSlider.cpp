@@ -107,10 +107,14 @@ XSlider::Shape XSlider::Geometry() const {
     shape.FrameColor = ToQColor(Highlighted ? LookSettings.KnobColor : LookSettings.FrameColor);
     shape.KnobColor =
         ToQColor(Overflowing() ? LookSettings.OverflowColor : LookSettings.SliderColor);
-    int p = Min == Max ? 0 : int(std::trunc((Value - Min) * w / (Max - Min)));
-    p -= 3;
-    if (p < 0)
-        p = 0;
+    double position = Min == Max ? 0 : std::trunc((Value - Min) * w / (Max - Min)) - 3;
+    // Pinned before it becomes pixels, so that a value far outside the range (or not a number)
+    // cannot overflow; every position from the right edge on paints alike.
+    if (!(position > 0))
+        position = 0;
+    else if (position > w)
+        position = w;
+    int p = int(position);
     if (Flat) {
         if (p + 5 >= w)
             p = w - 5;
