@@ -1,10 +1,8 @@
 #include "MidiPeer.h"
 
-#include <RtMidi.h>
-
 namespace {
 
-// The peer floods on purpose; a full output buffer is expected and not worth a line on stderr.
+// What the peer's input might report is of no interest to the tests; keep it off stderr.
 void IgnoreRtMidiError(RtMidiError::Type, const std::string&, void*) {}
 
 } // namespace
@@ -13,7 +11,7 @@ MidiPeer::MidiPeer(const std::string& ClientName, bool EchoBack)
     : Client(ClientName), Echo(EchoBack),
       Out(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, ClientName)),
       In(std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, ClientName + " In")) {
-    Out->setErrorCallback(&IgnoreRtMidiError);
+    Out->setErrorCallback(&SendFailed, this);
     In->setErrorCallback(&IgnoreRtMidiError);
     In->ignoreTypes(false, false, false);
     In->setCallback(&Arrived, this);
@@ -26,8 +24,19 @@ MidiPeer::~MidiPeer() {
 }
 
 void MidiPeer::Send(const Message& Bytes) {
-    if (Out)
-        Out->sendMessage(Bytes.data(), Bytes.size());
+    TrySend(Bytes);
+}
+
+bool MidiPeer::TrySend(const Message& Bytes) {
+    if (!Out)
+        return false;
+    Refused = false;
+    Out->sendMessage(Bytes.data(), Bytes.size());
+    return !Refused;
+}
+
+void MidiPeer::SendFailed(RtMidiError::Type, const std::string&, void* Peer) {
+    static_cast<MidiPeer*>(Peer)->Refused = true;
 }
 
 bool MidiPeer::WaitForMessages(std::size_t Count, std::chrono::milliseconds Timeout) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <RtMidi.h>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -7,9 +9,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-class RtMidiIn;
-class RtMidiOut;
 
 // A second, real MIDI client on the JACK server, beside the program: one virtual output that
 // the program's input opens, and one virtual input that the program's output opens. What
@@ -27,6 +26,8 @@ public:
     std::string InputName() const { return Client + " In:in"; }
 
     void Send(const Message& Bytes);
+    // As Send; false when the message did not fit into the output buffer and was not sent.
+    bool TrySend(const Message& Bytes);
     // Waits until Count messages have arrived in all, or Timeout has passed.
     bool WaitForMessages(std::size_t Count, std::chrono::milliseconds Timeout);
     std::vector<Message> Received() const;
@@ -35,9 +36,11 @@ public:
 
 private:
     static void Arrived(double, std::vector<unsigned char>* Bytes, void* Peer);
+    static void SendFailed(RtMidiError::Type, const std::string&, void* Peer);
 
     const std::string Client;
     const bool Echo;
+    std::atomic<bool> Refused = false;
     mutable std::mutex ReceivedMutex;
     std::condition_variable ReceivedChanged; // with ReceivedMutex
     std::vector<Message> Messages;           // guarded by ReceivedMutex
