@@ -51,6 +51,10 @@ TEST(ComboItems, MarkupRules) {
         {"_\nx\ny#@+0\nz#@+2", false, {{"x", 1}, {"y", 1}, {"z", 4}}},
         {"p#+\nq#", false, {{"p", 0}, {"q", 1}}},
         {"h#$10\ni", false, {{"h", 16}, {"i", 17}}},
+        // Numbering past either end of the 32-bit range wraps around.
+        {"On#2147483647\nNext", false, {{"On", 2147483647}, {"Next", -2147483647 - 1}}},
+        {"z#@+-2147483648", false, {{"z", 2147483647}}},
+        {"x\ny\nz#@+2147483647", false, {{"x", 0}, {"y", 1}, {"z", -2147483647 - 1}}},
     };
     for (const TMarkupCase& Case : Cases)
         EXPECT_EQ(Marked(Case.Text, Case.HideDashed), Case.Expected) << Case.Text;

@@ -51,6 +51,12 @@ TSplitLine SplitMark(const QString& Line) {
     return {Line.left(Hash), Line.mid(Hash + 1)};
 }
 
+// Numbering runs on in 32-bit two's complement, so a mark at either end of the range wraps
+// instead of overflowing.
+std::int32_t WrappedSum(std::int32_t A, std::int32_t B) {
+    return std::int32_t(std::uint32_t(A) + std::uint32_t(B));
+}
+
 std::int32_t MarkedValue(QString Mark, std::int32_t Position, TMarkupState& State) {
     if (Mark.startsWith(u'@')) {
         State.Base = Position - 1;
@@ -58,7 +64,7 @@ std::int32_t MarkedValue(QString Mark, std::int32_t Position, TMarkupState& Stat
     }
     if (Mark.startsWith(u'+')) {
         const QString Step = Mark.mid(1);
-        return Step.isEmpty() ? Position : State.Base + StrToInt(Step);
+        return Step.isEmpty() ? Position : WrappedSum(State.Base, StrToInt(Step));
     }
     if (Mark.isEmpty())
         return Position;
@@ -86,7 +92,7 @@ TComboItems ApplyComboMarkup(const TComboItems& Lines, bool HideDashed) {
         if (Split.Mark)
             Value = MarkedValue(*Split.Mark, Line.Value, State);
         else if (State.CounterSet)
-            Value = ++State.Counter;
+            Value = State.Counter = WrappedSum(State.Counter, 1);
         Items.push_back({Split.Text, Value});
     }
     return Items;
