@@ -98,10 +98,11 @@ done
 
 # --- 2. Unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer -------------
 
+# GCC's sanitizers make its may-be-uninitialized analysis warn inside libstdc++'s own headers.
 asan_build=$root/build-asan
 say "Unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer in $asan_build"
 cmake -S "$root" -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCORVANEL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="$sanitize_flags" >/dev/null
+  -DCORVANEL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="$sanitize_flags -Wno-maybe-uninitialized" >/dev/null
 cmake --build "$asan_build" -j"$jobs"
 # The end-to-end tests drive the real programs through an X server and JACK; they are not
 # unit or widget tests and run in the ordinary test step.
