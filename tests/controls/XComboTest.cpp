@@ -5,6 +5,7 @@
 
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -175,6 +176,13 @@ TEST_F(ComboPage, AComboWithoutAListIgnoresAPress) {
     Press(listless, Qt::RightButton, QPoint(5, 5));
     EXPECT_EQ(presses, 1);
     EXPECT_FALSE(List().isVisible());
+
+    auto lender = std::make_unique<XCombo>(&Page, false, 10, 140);
+    XCombo borrower(&Page, true, 10, 170);
+    borrower.List = lender->List;
+    lender.reset();
+    EXPECT_FALSE(borrower.List) << "the borrowed list went with its creator";
+    Press(borrower, Qt::LeftButton, QPoint(5, 5));
 }
 
 TEST(XComboTest, ValueWithoutAnEntryShowsNoTextAndTheFirstEntryNext) {

@@ -45,7 +45,9 @@ public:
     QList<XComboItem> Items;
     int ItemIndex = 0;
     QString Text;
-    XListBox* List = nullptr;
+    // Empties itself when the list's creator goes first, so that a combo that borrowed the list
+    // then ignores a press instead of reaching a freed list.
+    QPointer<XListBox> List;
     bool Highlighted = false;
     TColor Color;
     TColor FontColor;
