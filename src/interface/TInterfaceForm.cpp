@@ -5,6 +5,7 @@
 #include "interface/Focus.h"
 #include "interface/LookSettings.h"
 #include "interface/Placement.h"
+#include "interface/controls/Painting.h"
 #include "util/ProcessTexts.h"
 #include "util/XRegistry.h"
 
@@ -20,11 +21,6 @@ constexpr int DesignedClientWidth = 766;
 constexpr int DesignedClientHeight = 592;
 constexpr int DesignedPagePanelHeight = 19;
 constexpr int GlideInterval = 5;
-
-QColor ToQColor(TColor Color) {
-    return QColor(static_cast<int>(Color & 0xFF), static_cast<int>((Color >> 8) & 0xFF),
-                  static_cast<int>((Color >> 16) & 0xFF));
-}
 
 QFont LookFont() {
     QFont Font(LookSettings.FontName);
