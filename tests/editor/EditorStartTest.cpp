@@ -3,6 +3,8 @@
 #include "interface/controls/XButton.h"
 #include "interface/controls/XLabel.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 
 using EditorStart = EditorRig;
@@ -101,4 +103,32 @@ TEST_F(EditorStart, ClickingTheBankTitleOpensTheLoadDialog) {
     EXPECT_EQ(Title(), "other.cvb");
     // A bank loaded by a click goes to the edit buffer at once.
     EXPECT_EQ(SentSinceLast(), Messages{EditBufferDump(0)});
+}
+
+namespace {
+
+// Types Text character by character, as a keyboard layout with every one of them would.
+void Type(QWidget& Target, const QString& Text) {
+    for (QChar Character : Text) {
+        QKeyEvent Press(QEvent::KeyPress, 0, Qt::NoModifier, QString(Character));
+        QCoreApplication::sendEvent(&Target, &Press);
+    }
+}
+
+} // namespace
+
+// The name goes into the current patch without its surrounding blanks; what a bank file could
+// not hold is refused at the keyboard.
+TEST_F(EditorStart, ThePatchNameFieldStoresTrimmedLatin1Text) {
+    StartConnected();
+    QLineEdit& Field = Row<XParamEdit>("Patch Name").TextField();
+    Field.clear();
+    Type(Field, QString::fromUtf8(" Größe Ω"));
+    EXPECT_EQ(Form->Synthesizer->Patches[0].Name, QString::fromUtf8("Größe"));
+    EXPECT_EQ(Field.text(), QString::fromUtf8(" Größe "));
+    EXPECT_TRUE(Form->Modified());
+    SentSinceLast();
+    QTest::mouseClick(&Slot(0), Qt::LeftButton);
+    EXPECT_EQ(Field.text(), QString::fromUtf8("Größe"));
+    EXPECT_EQ(SentSinceLast().back(), EditBufferDump(0));
 }
