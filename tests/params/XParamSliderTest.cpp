@@ -211,6 +211,9 @@ TEST_F(SliderTest, CalculatorOpensOnDoubleClickOrOnTouchScreensOnClick) {
         ScriptedModal Modal;
         ClickAt(Field, Qt::LeftButton, QPoint(3, 3));
         EXPECT_EQ(Modal.CalculatorEdits.size(), Touch ? 1u : 0u) << Touch;
+        Press(Field, Qt::LeftButton, QPoint(3, 3));
+        Release(Field, Qt::LeftButton, QPoint(3, Field.height() + 5));
+        EXPECT_EQ(Modal.CalculatorEdits.size(), Touch ? 1u : 0u) << "released outside: no click";
         SendMouse(Field, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(3, 3), {},
                   Qt::LeftButton);
         EXPECT_EQ(Modal.CalculatorEdits.size(), 1u) << Touch;

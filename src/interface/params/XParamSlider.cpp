@@ -162,7 +162,9 @@ void XParamSlider::ValueEntered(float Entered) {
     SetValue(Entered);
 }
 
-// The calculator opens on a double click, or on a plain click for touch screens.
+// Touch screens have no easy double click, so there a plain click opens the calculator. A click
+// ends with the release inside the field; a press that wanders off opens nothing. The double
+// click is kept from the field, which would otherwise select a word under the calculator.
 bool XParamSlider::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched != numericField.data())
         return false;
@@ -170,7 +172,9 @@ bool XParamSlider::eventFilter(QObject* Watched, QEvent* Event) {
         LookSettings.TouchScreen ? QEvent::MouseButtonRelease : QEvent::MouseButtonDblClick;
     if (Event->type() != Opener)
         return false;
-    if (static_cast<QMouseEvent*>(Event)->button() != Qt::LeftButton)
+    const auto* Mouse = static_cast<QMouseEvent*>(Event);
+    if (Mouse->button() != Qt::LeftButton ||
+        !numericField->rect().contains(Mouse->position().toPoint()))
         return false;
     Guarded([this] { Modal::Current().RunCalculator(*numericField); });
     return Event->type() == QEvent::MouseButtonDblClick;
