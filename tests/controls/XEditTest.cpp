@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <variant>
@@ -81,7 +82,7 @@ TEST(XEditKeys, ControlKeysSelectCopyPasteAndAltCOpensTheCalculator) {
     EXPECT_EQ(edit.text(), "4217");
 }
 
-TEST(XEditKeys, AltCharactersAreNeverTypedAndAltGrCharactersPassTheFilter) {
+TEST(XEditKeys, AltTypesNothingWhileAltGrAndInputMethodTextPassTheFilter) {
     XEdit edit;
     edit.Max = 1000;
     edit.setText("12");
@@ -93,6 +94,11 @@ TEST(XEditKeys, AltCharactersAreNeverTypedAndAltGrCharactersPassTheFilter) {
     for (char key : {'@', '-', '7'})
         QTest::keyClick(&edit, key, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(edit.text(), "127");
+
+    QInputMethodEvent committed(QString(), {});
+    committed.setCommitString("x-5$");
+    QApplication::sendEvent(&edit, &committed);
+    EXPECT_EQ(edit.text(), "$1275") << "the dollar toggles the prefix as when typed";
 }
 
 TEST(XEditPaste, KeepsOnlyWhatANumberCanHold) {

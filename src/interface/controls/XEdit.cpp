@@ -6,6 +6,7 @@
 #include "util/NumberText.h"
 
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -348,4 +349,14 @@ void XEdit::contextMenuEvent(QContextMenuEvent* Event) {
     }
     menu->exec(Event->globalPos());
     delete menu;
+}
+
+// An input method commits text without key presses; its characters pass the same filter as
+// typed ones, and nothing is composed inside the field meanwhile.
+void XEdit::inputMethodEvent(QInputMethodEvent* Event) {
+    Event->accept();
+    for (QChar character : Event->commitString()) {
+        if (character.unicode() >= 32 && TypeCharacter(character) == Typed::Standard)
+            insert(QString(character));
+    }
 }
