@@ -7,9 +7,12 @@
 #include "interface/ScriptedModal.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -230,6 +233,24 @@ TEST_F(FormTest, AWindowThatNeverRestoredNeverStores) {
     }
     auto Unrestored = StandAlone();
     EXPECT_FALSE(Unrestored->SavePlacement());
+}
+
+// The store's folder is taken by a file, so the write at destruction fails; the error cannot
+// leave the destructor and goes to the top-level error display instead.
+TEST_F(FormTest, AStoreThatCannotBeWrittenAtDestructionReportsItsError) {
+    const QString Folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Quillvane";
+    QDir(Folder).removeRecursively();
+    QFile Blocker(Folder);
+    ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
+    Blocker.close();
+    {
+        auto Form = StandAlone();
+        ASSERT_TRUE(Form->RestorePlacement());
+    }
+    Blocker.remove();
+    ASSERT_EQ(Script.Messages.size(), 1);
+    EXPECT_TRUE(Script.Messages[0].contains("EditorForm.Left")) << Script.Messages[0].toStdString();
 }
 
 TEST_F(FormTest, CenterOnAWorkAreaNarrowerThanTheWindowGivesLeftZeroAndTheAreasWidth) {
