@@ -161,6 +161,18 @@ TEST_F(SliderTest, SetValueRoundsHalvesToEven) {
     }
 }
 
+TEST_F(SliderTest, WideValuesAreStoredTruncatedTowardZero) {
+    Slider.ValueType = ValueTypeInt32;
+    Slider.Offset = 4;
+    BindAt(0);
+    const std::pair<float, std::int32_t> Cases[] = {
+        {-7, -7}, {3e9f, 2147483647}, {-3e9f, -2147483647 - 1}, {std::nanf(""), 0}};
+    for (const auto& [Given, Stored] : Cases) {
+        Slider.SetValue(Given);
+        EXPECT_EQ(ReadStoredValue(Record.data(), 4, ValueTypeInt32), Stored) << Given;
+    }
+}
+
 TEST_F(SliderTest, IncomingControlChangeMovesKnobAndField) {
     BindAt(0);
     Slider.ApplyControlChange(99);

@@ -15,8 +15,11 @@
 
 namespace {
 
-// Truncation toward zero that stays defined for values beyond 32 bits.
+// Truncation toward zero that stays defined for values beyond 32 bits and for a NaN, which a
+// knob of no width or a calculation in OnRead could hand over.
 std::int32_t TruncatedValue(float Value) {
+    if (std::isnan(Value))
+        return 0;
     const double Truncated = std::trunc(double(Value));
     if (Truncated <= double(std::numeric_limits<std::int32_t>::min()))
         return std::numeric_limits<std::int32_t>::min();
