@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -64,6 +65,15 @@ TEST_F(SwitchTest, IncomingDataSwitchesOffOnlyForZero) {
         EXPECT_EQ(Record[SwitchOffset], Stored) << int(Data);
         EXPECT_EQ(Switch.Active, Stored != 0) << int(Data);
     }
+}
+
+TEST_F(SwitchTest, FailingOnWriteStillShowsTheStoredState) {
+    BindAt(0);
+    Switch.OnWrite = [](XParamButton&) { throw std::runtime_error("port gone"); };
+    EXPECT_THROW(Switch.SetState(true), std::runtime_error);
+    EXPECT_EQ(Record[SwitchOffset], 1);
+    EXPECT_TRUE(Switch.Active);
+    EXPECT_TRUE(Multi().Modified);
 }
 
 TEST_F(SwitchTest, WideSwitchWritesAllFourBytes) {

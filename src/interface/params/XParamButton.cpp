@@ -16,11 +16,16 @@ void XParamButton::ReadValue() {
     Active = State;
 }
 
+// The record holds the state before OnWrite runs, so the button takes it on even when OnWrite
+// fails; otherwise the switch would show the old state over the new value.
 void XParamButton::WriteValue() {
+    struct TShowState {
+        XParamButton& Button;
+        ~TShowState() { Button.Active = Button.State; }
+    } ShowState{*this};
     StoreValue(Base, Offset, ValueType, State ? OnValue : OffValue);
     if (OnWrite)
         OnWrite(*this);
-    Active = State;
 }
 
 void XParamButton::SetState(bool NewState) {
