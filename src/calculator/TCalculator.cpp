@@ -213,44 +213,47 @@ void TCalculator::Paste() {
     Act([this] { engine.Paste(QGuiApplication::clipboard()->text()); });
 }
 
+void TCalculator::OkKey() {
+    Act([this] { engine.OkClick(); });
+}
+
+void TCalculator::EscapeKey() {
+    Act([this] { engine.Escape(); });
+}
+
+void TCalculator::ClearKey() {
+    Act([this] { engine.Clear(); });
+}
+
+// Keys acted on before the character handling. Modifiers must match exactly, unless AnyModifiers.
+struct TCalculator::TKeyAction {
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    bool AnyModifiers;
+    void (TCalculator::*Action)();
+};
+
 bool TCalculator::KeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
+    static constexpr TKeyAction Actions[] = {
+        {Qt::Key_Return, Qt::NoModifier, true, &TCalculator::OkKey},
+        {Qt::Key_Enter, Qt::NoModifier, true, &TCalculator::OkKey},
+        {Qt::Key_Escape, Qt::NoModifier, true, &TCalculator::EscapeKey},
+        {Qt::Key_Delete, Qt::NoModifier, true, &TCalculator::ClearKey},
+        {Qt::Key_Insert, Qt::ControlModifier, false, &TCalculator::Copy},
+        {Qt::Key_Insert, Qt::ShiftModifier, false, &TCalculator::Paste},
+        {Qt::Key_C, Qt::ControlModifier, false, &TCalculator::Copy},
+        {Qt::Key_V, Qt::ControlModifier, false, &TCalculator::Paste},
+        {Qt::Key_X, Qt::AltModifier, false, &TCalculator::OkKey},
+        {Qt::Key_Y, Qt::ControlModifier, false, &TCalculator::ClearKey},
+    };
     const Qt::KeyboardModifiers Exact = ExactModifiers(Modifiers);
-    switch (Key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        Act([this] { engine.OkClick(); });
-        return true;
-    case Qt::Key_Escape:
-        Act([this] { engine.Escape(); });
-        return true;
-    case Qt::Key_Delete:
-        Act([this] { engine.Clear(); });
-        return true;
-    case Qt::Key_Insert:
-        if (Exact == Qt::ControlModifier)
-            Copy();
-        else if (Exact == Qt::ShiftModifier)
-            Paste();
-        return Exact == Qt::ControlModifier || Exact == Qt::ShiftModifier;
-    case Qt::Key_C:
-        if (Exact == Qt::ControlModifier)
-            Copy();
-        return Exact == Qt::ControlModifier;
-    case Qt::Key_V:
-        if (Exact == Qt::ControlModifier)
-            Paste();
-        return Exact == Qt::ControlModifier;
-    case Qt::Key_X:
-        if (Exact == Qt::AltModifier)
-            Act([this] { engine.OkClick(); });
-        return Exact == Qt::AltModifier;
-    case Qt::Key_Y:
-        if (Exact == Qt::ControlModifier)
-            Act([this] { engine.Clear(); });
-        return Exact == Qt::ControlModifier;
-    default:
-        return false;
+    for (const TKeyAction& Each : Actions) {
+        if (Each.Key == Key && (Each.AnyModifiers || Each.Modifiers == Exact)) {
+            (this->*Each.Action)();
+            return true;
+        }
     }
+    return false;
 }
 
 // Alt with a key types nothing, as on the desktop the calculator was made for; Ctrl with Alt

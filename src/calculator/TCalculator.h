@@ -47,7 +47,12 @@ private:
     void CreateKeys();
     TCalcLabel* AddKey(const QString& Name, const QString& Face, QChar KeyChar, QRect Bounds,
                        bool Symbol);
+    struct TKeyAction;
+    // Answers whether Key with Modifiers was one of the keys handled before the characters.
     bool KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+    void OkKey();
+    void EscapeKey();
+    void ClearKey();
     void Light(const QString& Face);
     void ReleaseLitKey();
     // Runs Action on the engine, then shows what it left in the display.

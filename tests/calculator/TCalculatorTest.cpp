@@ -73,6 +73,27 @@ TEST(Calculator, AltXAcceptsTheValue) {
     EXPECT_EQ(Calculator.Result(), 4);
 }
 
+TEST(Calculator, DeleteAndCtrlYClearOnlyWithTheirExactModifiers) {
+    const struct {
+        Qt::Key Key;
+        Qt::KeyboardModifiers Modifiers;
+        const char* Display;
+    } Cases[] = {
+        {Qt::Key_Delete, Qt::NoModifier, "0."},
+        {Qt::Key_Delete, Qt::ShiftModifier | Qt::ControlModifier, "0."},
+        {Qt::Key_Y, Qt::ControlModifier, "0."},
+        {Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier, "2. +"},
+    };
+    for (const auto& Case : Cases) {
+        ShownCalculator Calculator;
+        QTest::keyClicks(&Calculator, QStringLiteral("2+"));
+        QTest::keyClick(&Calculator, Case.Key, Case.Modifiers);
+        EXPECT_EQ(Display(Calculator), QString::fromLatin1(Case.Display))
+            << Case.Key << " " << Case.Modifiers.toInt();
+        EXPECT_TRUE(Calculator.Open());
+    }
+}
+
 TEST(Calculator, OkKeyEvaluatesAtThePressAndAcceptsAtTheClick) {
     ShownCalculator Calculator;
     QTest::keyClicks(&Calculator, QStringLiteral("2*3"));
