@@ -1,4 +1,6 @@
 #include "BinderFixture.h"
+#include "interface/LookSettings.h"
+#include "interface/params/XBrowseButton.h"
 #include "interface/params/XParamButton.h"
 #include "interface/params/XParamCombo.h"
 #include "interface/params/XParamEdit.h"
@@ -7,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -213,6 +216,67 @@ TEST_F(TextTest, RowLayoutAndCompanionHiding) {
     EXPECT_FALSE(Text.GetVisible()) << "a companion request hides the text row";
     Text.SetVisible(true, false);
     EXPECT_TRUE(Text.GetVisible());
+}
+
+// One row of each kind, as a window would ask them through IParam.
+class RowAnswersTest : public BinderFixture {
+protected:
+    XParamSlider Knob{&Container,
+                      "Tone",
+                      &Container,
+                      0,
+                      0,
+                      0,
+                      127,
+                      XParamSlider::KnobBound,
+                      XParamSlider::KnobBound,
+                      ""};
+    XParamCombo List{&Container, "Octave", &Container, 0,     40,  "a\nb",
+                     false,      "",       nullptr,    false, true};
+    XParamButton Switch{"On", &Container, 0, 80};
+    XParamEdit Text{&Container, "Name", &Container, 0, 100, 100, 16, ""};
+    XBrowseButton Browse{&Container, 0, 140};
+};
+
+// A companion request comes from a neighbouring row: most rows ignore it, the text row always
+// hides, and the browse button follows it as an ordinary request.
+TEST_F(RowAnswersTest, CompanionRequestsAreIgnoredByMostRows) {
+    enum TAnswer { Ignores, Hides, Follows };
+    const std::pair<IParam*, TAnswer> Rows[] = {
+        {&Knob, Ignores}, {&List, Ignores}, {&Switch, Ignores}, {&Text, Hides}, {&Browse, Follows}};
+    for (const auto& [Row, Answer] : Rows) {
+        Row->SetVisible(true, false);
+        Row->SetVisible(false, true);
+        EXPECT_EQ(Row->GetVisible(), Answer == Ignores) << Row->GetTop();
+        Row->SetVisible(false, false);
+        Row->SetVisible(true, true);
+        EXPECT_EQ(Row->GetVisible(), Answer == Follows) << Row->GetTop();
+        Row->SetVisible(false, false);
+        EXPECT_FALSE(Row->GetVisible()) << Row->GetTop();
+    }
+    for (const QWidget* Control : std::initializer_list<const QWidget*>{
+             &Knob.CaptionLabel(), &Knob.NumericField(), &Knob.Knob(), List.CaptionLabel(),
+             &List.ListControl(), &Text.CaptionLabel(), &Text.TextField(), &Text.Frame()})
+        EXPECT_TRUE(Control->isHidden()) << "a plain request hides every control of the row";
+}
+
+TEST_F(RowAnswersTest, HighlightPaintsCaptionAndNumberFieldInTheKnobColour) {
+    for (const bool On : {true, false}) {
+        const TColor Expected = On ? LookSettings.KnobColor : LookSettings.WindowColor;
+        Knob.SetHighlight(On);
+        List.SetHighlight(On);
+        Switch.SetHighlight(On);
+        Text.SetHighlight(On);
+        EXPECT_EQ(Knob.GetHighlight(), On);
+        EXPECT_EQ(Knob.Knob().Highlighted, On);
+        EXPECT_EQ(Knob.CaptionLabel().Color, Expected);
+        EXPECT_EQ(Knob.NumericField().Color, Expected);
+        EXPECT_EQ(List.GetHighlight(), On);
+        EXPECT_EQ(List.ListControl().Highlighted, On);
+        EXPECT_EQ(List.CaptionLabel()->Color, Expected);
+        EXPECT_EQ(Switch.GetHighlight(), On);
+        EXPECT_FALSE(Text.GetHighlight()) << "the text row has no highlight";
+    }
 }
 
 // Device settings change without counting as a change of the bank, however often.
