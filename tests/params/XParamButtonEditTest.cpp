@@ -279,6 +279,25 @@ TEST_F(RowAnswersTest, HighlightPaintsCaptionAndNumberFieldInTheKnobColour) {
     }
 }
 
+TEST_F(RowAnswersTest, UndoListsKeepOneEntryPerValueAndEmptyOnRebind) {
+    Knob.Rebind(Record.data(), MultiPtr());
+    List.Rebind(Record.data(), MultiPtr());
+    Knob.PushUndo();
+    Knob.PushUndo();
+    List.PushUndo();
+    List.PushUndo();
+    EXPECT_EQ(Knob.UndoList.Size(), 1u);
+    EXPECT_EQ(List.UndoList.Size(), 1u);
+
+    Knob.Rebind(Record.data() + 8, MultiPtr());
+    List.Rebind(Record.data() + 8, MultiPtr());
+    EXPECT_TRUE(Knob.UndoList.Empty()) << "undo never crosses to another record";
+    EXPECT_TRUE(List.UndoList.Empty());
+    Knob.Undo();
+    List.Undo();
+    EXPECT_FALSE(Multi().Modified) << "an empty undo marks nothing";
+}
+
 // Device settings change without counting as a change of the bank, however often.
 TEST_F(BinderFixture, NoModifyKeepsTheBankUnmodified) {
     XParamSlider Knob(&Container, "Delay", &Container, 0, 0, 0, 1000, XParamSlider::KnobBound,
