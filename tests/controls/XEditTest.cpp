@@ -7,7 +7,9 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <variant>
 
 namespace {
@@ -124,6 +126,18 @@ TEST(XEditPaste, KeepsOnlyWhatANumberCanHold) {
         edit.clear();
         QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier);
         EXPECT_EQ(edit.text(), c.Expected) << "Shift+Insert";
+        edit.clear();
+        const std::unique_ptr<QMenu> menu = edit.ContextMenu();
+        int menuTriggers = 0;
+        QObject::connect(menu.get(), &QMenu::triggered, [&] { ++menuTriggers; });
+        const QList<QAction*> actions = menu->actions();
+        const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction* Action) {
+            return Action->text().startsWith(QLatin1String("&Paste"));
+        });
+        ASSERT_NE(paste, actions.end());
+        (*paste)->trigger();
+        EXPECT_EQ(edit.text(), c.Expected) << "context menu";
+        EXPECT_EQ(menuTriggers, 1) << "the menu still hears of its action";
     }
 }
 

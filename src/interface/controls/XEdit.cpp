@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -116,6 +117,17 @@ std::int32_t Truncated(float V) {
     if (t > double(std::numeric_limits<std::int32_t>::max()))
         return std::numeric_limits<std::int32_t>::max();
     return std::int32_t(t);
+}
+
+// The paste entry of a text field's standard menu. Qt names it "edit-paste" only from 6.5 on;
+// before, its text is the one the line edit translates, followed by a tab and the shortcut.
+QAction* PasteAction(const QMenu& Menu) {
+    for (QAction* action : Menu.actions()) {
+        if (action->objectName() == QLatin1String("edit-paste") ||
+            action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste"))
+            return action;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -341,14 +353,18 @@ void XEdit::mouseReleaseEvent(QMouseEvent* Event) {
         ApplyPasteFilter();
 }
 
-void XEdit::contextMenuEvent(QContextMenuEvent* Event) {
-    QMenu* menu = createStandardContextMenu();
-    if (QAction* pasteAction = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
-        pasteAction->disconnect();
+std::unique_ptr<QMenu> XEdit::ContextMenu() {
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    if (QAction* pasteAction = PasteAction(*menu)) {
+        // Only the line edit's own paste is taken off; the menu keeps its link to the action.
+        disconnect(pasteAction, &QAction::triggered, this, nullptr);
         connect(pasteAction, &QAction::triggered, this, GuardedSlot([this] { Paste(); }));
     }
-    menu->exec(Event->globalPos());
-    delete menu;
+    return menu;
+}
+
+void XEdit::contextMenuEvent(QContextMenuEvent* Event) {
+    ContextMenu()->exec(Event->globalPos());
 }
 
 // An input method commits text without key presses; its characters pass the same filter as

@@ -3,8 +3,10 @@
 #include "interface/LookSettings.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // The number field beside a knob: a borderless one-line field that shows a whole number in
 // decimal or hexadecimal, keeps typed and pasted text to what a number can hold, and reads,
@@ -29,6 +31,8 @@ public:
     void Paste();
     // Keeps only digits, "$", hexadecimal letters and, when Min < 0, "-".
     QString PasteFilter(const QString& Text) const;
+    // The standard menu of a text field, whose paste goes through Paste.
+    std::unique_ptr<QMenu> ContextMenu();
     // Applies a typed character: the field drops it, leaves it to the standard editing
     // (digits, hexadecimal letters, Backspace, Enter), or has acted on it itself.
     enum class Typed { Dropped, Standard, Handled };
