@@ -1,5 +1,6 @@
 #include "BinderFixture.h"
 #include "interface/LookSettings.h"
+#include "interface/controls/Painting.h"
 #include "interface/params/XBrowseButton.h"
 #include "interface/params/XParamButton.h"
 #include "interface/params/XParamCombo.h"
@@ -7,6 +8,7 @@
 #include "interface/params/XParamSlider.h"
 #include "util/NumberText.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <initializer_list>
@@ -205,6 +207,26 @@ TEST_F(TextTest, EnteringTheFieldOtherThanByMouseSelectsTheWholeText) {
         ASSERT_TRUE(Field.hasFocus()) << Reason;
         EXPECT_EQ(Field.selectedText(), Selected) << Reason;
     }
+}
+
+TEST_F(TextTest, FrameIsOutlinedInTheFrameColourAndFilledLikeTheField) {
+    QWidget& Frame = Text.Frame();
+    QImage Image(Frame.size(), QImage::Format_RGB32);
+    Image.fill(Qt::transparent);
+    Frame.render(&Image);
+    const QColor Outline = ToQColor(LookSettings.FrameColor);
+    const int Right = Frame.width() - 1;
+    const int Bottom = Frame.height() - 1;
+    for (const QPoint At : {QPoint(0, 0), QPoint(Right, 0), QPoint(0, Bottom),
+                            QPoint(Right, Bottom), QPoint(Right / 2, 0), QPoint(0, Bottom / 2)})
+        EXPECT_EQ(Image.pixelColor(At), Outline) << At.x() << "," << At.y();
+    for (const QPoint At : {QPoint(1, 1), QPoint(Right - 1, Bottom - 1)})
+        EXPECT_EQ(Image.pixelColor(At), ToQColor(LookSettings.WindowColor))
+            << At.x() << "," << At.y();
+    EXPECT_EQ(Text.TextField().palette().color(QPalette::Base), ToQColor(LookSettings.WindowColor));
+    EXPECT_EQ(Text.TextField().palette().color(QPalette::Text), ToQColor(LookSettings.EditColor));
+    EXPECT_EQ(Text.TextField().font(), ControlFont(LookSettings.FontSize, true));
+    EXPECT_FALSE(Text.TextField().hasFrame());
 }
 
 TEST_F(TextTest, RowLayoutAndCompanionHiding) {
