@@ -52,34 +52,9 @@ void XSlider::DragStep(Qt::KeyboardModifiers Shift, int X, int Y) {
         Anchor = Value;
     double value = lo;
     if (lo != hi) {
-        Screen& screen = Screen::Current();
-        const int screenHeight = screen.ScreenRect().height();
-        const int w = width();
-        const int h = height();
-        QPoint pointer = mapToGlobal(QPoint(X, Y));
-        if (!ScreenMode && (Y < -h || Y >= 2 * h)) {
-            ScreenMode = true;
-            if (!ctrl && !LookSettings.TouchScreen) {
-                double range = hi - lo;
-                if (range == 0)
-                    range = 1;
-                // Puts the pointer on the row that stands for the current value, so the value
-                // does not jump when the drag changes mode.
-                pointer.setY(int(std::trunc((screenHeight - 1) * (1 - (Value - lo) / range))));
-                screen.SetCursorPos(pointer);
-            }
-        }
-        const double rows = screenHeight - 1;
-        const double microscope = LookSettings.Microscope;
-        if (!ctrl && !ScreenMode)
-            value = lo + (hi - lo) * X / w;
-        else if (!ctrl)
-            value = lo + (hi - lo) * (1 - pointer.y() / rows);
-        else if (!ScreenMode)
-            value = Anchor + (hi - lo) * (X - LastX) * microscope / w;
-        else
-            value = Anchor + (hi - lo) * (LastScreenY - pointer.y()) * microscope / rows;
-        LastScreenY = pointer.y();
+        const int screenY = ScreenRow(ctrl, lo, hi, X, Y);
+        value = PointerValue(ctrl, lo, hi, X, screenY);
+        LastScreenY = screenY;
         LastX = X;
     }
     if (value < lo)
@@ -92,6 +67,38 @@ void XSlider::DragStep(Qt::KeyboardModifiers Shift, int X, int Y) {
         OnDragStep(Value);
     else
         repaint();
+}
+
+int XSlider::ScreenRow(bool Ctrl, double Lo, double Hi, int X, int Y) {
+    QPoint pointer = mapToGlobal(QPoint(X, Y));
+    if (ScreenMode || (Y >= -height() && Y < 2 * height()))
+        return pointer.y();
+    ScreenMode = true;
+    if (Ctrl || LookSettings.TouchScreen)
+        return pointer.y();
+    double range = Hi - Lo;
+    if (range == 0)
+        range = 1;
+    // The pointer goes to the row that stands for the current value, so the value does not jump
+    // when the drag changes mode.
+    Screen& screen = Screen::Current();
+    const int rows = screen.ScreenRect().height() - 1;
+    pointer.setY(int(std::trunc(rows * (1 - (Value - Lo) / range))));
+    screen.SetCursorPos(pointer);
+    return pointer.y();
+}
+
+double XSlider::PointerValue(bool Ctrl, double Lo, double Hi, int X, int ScreenY) const {
+    const double rows = Screen::Current().ScreenRect().height() - 1;
+    const double microscope = LookSettings.Microscope;
+    const int w = width();
+    if (!Ctrl && !ScreenMode)
+        return Lo + (Hi - Lo) * X / w;
+    if (!Ctrl)
+        return Lo + (Hi - Lo) * (1 - ScreenY / rows);
+    if (!ScreenMode)
+        return Anchor + (Hi - Lo) * (X - LastX) * microscope / w;
+    return Anchor + (Hi - Lo) * (LastScreenY - ScreenY) * microscope / rows;
 }
 
 bool XSlider::Overflowing() const {

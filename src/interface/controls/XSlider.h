@@ -62,4 +62,9 @@ protected:
 
 private:
     void DragStep(Qt::KeyboardModifiers Shift, int X, int Y);
+    // The pointer's screen row for this step; leaving the band around the knob switches to the
+    // screen-wide drag.
+    int ScreenRow(bool Ctrl, double Lo, double Hi, int X, int Y);
+    // The value the pointer stands for, before it is clamped to Lo..Hi.
+    double PointerValue(bool Ctrl, double Lo, double Hi, int X, int ScreenY) const;
 };
