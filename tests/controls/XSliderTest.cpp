@@ -172,6 +172,29 @@ TEST(XSliderDrag, LeavingTheBandAroundTheKnobSwitchesToTheScreenWideDrag) {
     }
 }
 
+TEST(XSliderDrag, AValueBeyondTheRangeAtTheSwitchPutsThePointerOnTheEndRow) {
+    struct Case {
+        int AltX;
+        int ExpectedRow; // -1: the bottom row
+        float Expected;
+    };
+    const Case cases[] = {{W, 0, 127}, {0, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.AltX);
+        InstalledFakeScreen screen;
+        OwnedKnob owned(0, 127, 0);
+        // The number field's range, far wider than the knob's.
+        owned.Knob.AltMin = -1e10;
+        owned.Knob.AltMax = 1e10;
+        Press(owned.Knob, Qt::LeftButton, QPoint(c.AltX, Mid), Qt::AltModifier);
+        Move(owned.Knob, QPoint(75, 2 * H));
+        ASSERT_EQ(screen.Moves.size(), 1u);
+        const int bottom = screen.ScreenRect().height() - 1;
+        EXPECT_EQ(screen.Moves[0].y(), c.ExpectedRow < 0 ? bottom : c.ExpectedRow);
+        EXPECT_EQ(owned.Steps.back(), c.Expected);
+    }
+}
+
 TEST(XSliderDrag, TouchScreenAndCtrlLeaveThePointerWhereItIs) {
     for (bool touch : {true, false}) {
         LookGuard look;

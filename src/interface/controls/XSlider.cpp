@@ -80,10 +80,16 @@ int XSlider::ScreenRow(bool Ctrl, double Lo, double Hi, int X, int Y) {
     if (range == 0)
         range = 1;
     // The pointer goes to the row that stands for the current value, so the value does not jump
-    // when the drag changes mode.
+    // when the drag changes mode. A value beyond Lo..Hi (reached with Alt before it was let go)
+    // stands on the end row, where the screen would stop the pointer anyway.
     Screen& screen = Screen::Current();
     const int rows = screen.ScreenRect().height() - 1;
-    pointer.setY(int(std::trunc(rows * (1 - (Value - Lo) / range))));
+    double row = std::trunc(rows * (1 - (Value - Lo) / range));
+    if (!(row > 0))
+        row = 0;
+    else if (row > rows)
+        row = rows;
+    pointer.setY(int(row));
     screen.SetCursorPos(pointer);
     return pointer.y();
 }
