@@ -1,8 +1,16 @@
 #include "VirtualDisplay.h"
 
+#include "TestLogs.h"
+#include "XwdImage.h"
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -11,6 +19,7 @@ namespace {
 constexpr int FirstCandidate = 120;
 constexpr int LastCandidate = 220;
 constexpr int StartMilliseconds = 10000;
+constexpr int XdotoolMilliseconds = 15000;
 
 QString Socket(int Number) {
     return QStringLiteral("/tmp/.X11-unix/X%1").arg(Number);
@@ -20,6 +29,53 @@ QString LockFile(int Number) {
     return QStringLiteral("/tmp/.X%1-lock").arg(Number);
 }
 
+// The displays alive in this process, so that a failure anywhere in a test can show them.
+class LiveDisplays {
+public:
+    static void Add(const VirtualDisplay* Display) {
+        std::lock_guard Lock(DisplaysMutex);
+        Displays.insert(Display);
+    }
+    static void Remove(const VirtualDisplay* Display) {
+        std::lock_guard Lock(DisplaysMutex);
+        Displays.erase(Display);
+    }
+    static void SaveScreenshots() {
+        std::lock_guard Lock(DisplaysMutex);
+        int Count = 0;
+        for (const VirtualDisplay* Display : Displays) {
+            const QString Suffix = Count++ == 0 ? QStringLiteral("-screen.png")
+                                                : QStringLiteral("-screen%1.png").arg(Count);
+            Display->SaveScreenshot(TestLogPath(Suffix));
+        }
+    }
+
+private:
+    static inline std::mutex DisplaysMutex;
+    static inline std::set<const VirtualDisplay*> Displays; // guarded by DisplaysMutex
+};
+
+// The screen at a test's first failure shows what the window looked like when it went wrong;
+// later failures of the same test usually follow from the first.
+class FailureScreenshots : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override { Saved = false; }
+    void OnTestPartResult(const ::testing::TestPartResult& Result) override {
+        if (!Result.failed() || Saved)
+            return;
+        Saved = true;
+        LiveDisplays::SaveScreenshots();
+    }
+
+private:
+    bool Saved = false;
+};
+
+const bool ListenerAdded = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FailureScreenshots);
+    return true;
+}();
+
 } // namespace
 
 VirtualDisplay::VirtualDisplay() {
@@ -27,6 +83,7 @@ VirtualDisplay::VirtualDisplay() {
     for (int Candidate = FirstCandidate; Candidate <= LastCandidate; ++Candidate) {
         if (TryStart(Candidate)) {
             Number = Candidate;
+            LiveDisplays::Add(this);
             return;
         }
     }
@@ -34,6 +91,7 @@ VirtualDisplay::VirtualDisplay() {
 }
 
 VirtualDisplay::~VirtualDisplay() {
+    LiveDisplays::Remove(this);
     Server.terminate();
     if (!Server.waitForFinished(5000))
         Server.kill();
@@ -47,8 +105,8 @@ bool VirtualDisplay::TryStart(int Candidate) {
         return false;
     Server.start(QStringLiteral("Xvfb"),
                  {QStringLiteral(":%1").arg(Candidate), QStringLiteral("-screen"),
-                  QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                  QStringLiteral("tcp")});
+                  QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-fbdir"),
+                  FrameBufferFolder.path(), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!Server.waitForStarted(StartMilliseconds))
         throw std::runtime_error("Xvfb cannot be started: " + Server.errorString().toStdString());
     QElapsedTimer Waited;
@@ -63,4 +121,39 @@ bool VirtualDisplay::TryStart(int Candidate) {
     Server.kill();
     Server.waitForFinished(5000);
     return false;
+}
+
+QImage VirtualDisplay::Screen() const {
+    return ReadXwdImage(QDir(FrameBufferFolder.path()).filePath(QStringLiteral("Xvfb_screen0")));
+}
+
+void VirtualDisplay::SaveScreenshot(const QString& Path) const {
+    try {
+        if (!Screen().save(Path, "PNG"))
+            std::cerr << "cannot write the screenshot " << Path.toStdString() << std::endl;
+        else
+            std::cerr << "screenshot: " << Path.toStdString() << std::endl;
+    } catch (const std::exception& Error) {
+        std::cerr << "no screenshot: " << Error.what() << std::endl;
+    }
+}
+
+QString VirtualDisplay::Xdotool(const QStringList& Arguments) const {
+    QProcess Tool;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.insert(QStringLiteral("DISPLAY"), Name());
+    Tool.setProcessEnvironment(Environment);
+    Tool.start(QStringLiteral("xdotool"), Arguments);
+    if (!Tool.waitForFinished(XdotoolMilliseconds)) {
+        Tool.kill();
+        Tool.waitForFinished(5000);
+        throw std::runtime_error("xdotool " + Arguments.join(' ').toStdString() + " hangs");
+    }
+    if (Tool.exitStatus() != QProcess::NormalExit || Tool.exitCode() != 0)
+        throw std::runtime_error("xdotool " + Arguments.join(' ').toStdString() +
+                                 " failed: " + Tool.readAllStandardError().toStdString());
+    QString Output = QString::fromUtf8(Tool.readAllStandardOutput());
+    if (Output.endsWith(QLatin1Char('\n')))
+        Output.chop(1);
+    return Output;
 }

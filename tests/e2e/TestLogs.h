@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The folder where a failing test leaves what helps to see why (screenshots, traces):
+// $CORVANEL_TEST_LOGS when set, else test-logs/ in the build tree. Created on first use.
+QString TestLogFolder();
+
+// A file in that folder named after the running test and Suffix, as "Suite.Test-screen.png";
+// parameterised names have their slashes replaced.
+QString TestLogPath(const QString& Suffix);
