@@ -4,6 +4,8 @@
 #include "util/NumberText.h"
 #include "util/TPatchFile.h"
 
+#include <limits>
+
 TLookSettings LookSettings;
 
 namespace {
@@ -107,7 +109,14 @@ void ComputeDerivedSizes() {
 std::int32_t ScaledSize(std::int32_t n) {
     static_assert(sizeof(long double) > sizeof(double), "ScaledSize needs a 64-bit mantissa");
     const long double Factor = static_cast<long double>(LookSettings.Scale) / 100.0L;
-    return static_cast<std::int32_t>(Factor * static_cast<long double>(n));
+    const long double Scaled = Factor * static_cast<long double>(n);
+    // A scale has no upper bound, but a size past 32 bits saturates instead of wrapping.
+    constexpr long double Largest = std::numeric_limits<std::int32_t>::max();
+    if (Scaled >= Largest)
+        return std::numeric_limits<std::int32_t>::max();
+    if (Scaled <= -Largest)
+        return -std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(Scaled);
 }
 
 void ReadLookSettings(XSynthesizer* Synthesizer, TPatchFile& File) {
