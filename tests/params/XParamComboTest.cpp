@@ -6,6 +6,7 @@
 
 #include <QTest>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -152,6 +153,15 @@ TEST_F(ComboTest, SortedMarkupKeepsValuesWithTheirTexts) {
     EXPECT_EQ(Items[2].Value, 2);
     EXPECT_EQ(Sorted->ListControl().List->item(0)->text(), "A");
     EXPECT_EQ(Unmarked->ListControl().Items[0].Text, "b") << "only marked-up lists are sorted";
+}
+
+TEST_F(ComboTest, BadlyMarkedItemsFailBeforeAnythingIsMade) {
+    XParamCombo* Shared = nullptr;
+    const qsizetype ControlsBefore = Container.children().size();
+    EXPECT_THROW(MakeList("Off\nOn#x", &Shared), std::runtime_error);
+    EXPECT_EQ(Shared, nullptr) << "a later list must not borrow from a binder that is gone";
+    EXPECT_EQ(Container.children().size(), ControlsBefore)
+        << "no control is left calling back into it";
 }
 
 TEST_F(ComboTest, SharedListLendsItemsAndDropDown) {

@@ -6,33 +6,42 @@
 #include "interface/controls/XListBox.h"
 #include "interface/params/ComboItems.h"
 
+#include <utility>
+
+namespace {
+
+TComboItems ReadItems(const QString& ItemText, bool HideDashed, bool Markup) {
+    TComboItems Items = SplitComboItems(ItemText);
+    if (!Markup)
+        return Items;
+    Items = ApplyComboMarkup(Items, HideDashed);
+    if (LookSettings.ComboSort)
+        SortComboItems(Items);
+    return Items;
+}
+
+} // namespace
+
+// The items are read before anything else: a badly marked item text then fails while no control
+// calls back into this binder and the shared variable does not name it.
 XParamCombo::XParamCombo(QObject* Owner, const QString& Name, QWidget* Parent, int Left, int Top,
                          const QString& ItemText, bool NoCaption, const QString& Caption,
                          XParamCombo** SharedList, bool HideDashed, bool Markup)
     : XParam(Owner) {
     setObjectName(Name);
-    if (!NoCaption) {
-        captionLabel = new XLabel(Parent, Left, Top);
-        captionLabel->Caption = Caption.isEmpty() ? Name : Caption;
-        captionLabel->resize(LookSettings.ColumnWidth, captionLabel->height() + 1);
-        captionLabel->OnDblClick = [this] { Undo(); };
-        captionLabel->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int,
-                                           int) { RightButton(Button, Shift); };
-    }
     XParamCombo* Lender = SharedList != nullptr ? *SharedList : nullptr;
-    listControl = new XCombo(Parent, Lender != nullptr, Left, Top + 1);
-    listControl->OnDblClick = [this] { Undo(); };
-    listControl->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int,
-                                      int) { RightButton(Button, Shift); };
-    listControl->OnItemChosen = [this](std::int32_t ChosenValue) { Chosen(ChosenValue); };
-    listControl->move(Left, Top + (captionLabel ? captionLabel->height() : 2));
+    TComboItems Items =
+        Lender != nullptr ? Lender->ListControl().Items : ReadItems(ItemText, HideDashed, Markup);
+    if (!NoCaption)
+        CreateCaption(Parent, Left, Top, Caption.isEmpty() ? Name : Caption);
+    CreateListControl(Parent, Left, Top, Lender != nullptr);
+    listControl->Items = std::move(Items);
     if (Lender != nullptr) {
-        listControl->Items = Lender->ListControl().Items;
         listControl->List = Lender->ListControl().List;
     } else {
+        FillDropDown();
         if (SharedList != nullptr)
             *SharedList = this;
-        FillItems(ItemText, HideDashed, Markup);
     }
     const bool Empty = listControl->Items.isEmpty();
     listControl->ItemIndex = Empty ? -1 : 0;
@@ -46,17 +55,28 @@ XParamCombo::~XParamCombo() {
     delete captionLabel.data();
 }
 
-void XParamCombo::FillItems(const QString& ItemText, bool HideDashed, bool Markup) {
-    TComboItems Items = SplitComboItems(ItemText);
-    if (Markup) {
-        Items = ApplyComboMarkup(Items, HideDashed);
-        if (LookSettings.ComboSort)
-            SortComboItems(Items);
-    }
-    listControl->Items = Items;
+void XParamCombo::CreateCaption(QWidget* Parent, int Left, int Top, const QString& Text) {
+    captionLabel = new XLabel(Parent, Left, Top);
+    captionLabel->Caption = Text;
+    captionLabel->resize(LookSettings.ColumnWidth, captionLabel->height() + 1);
+    captionLabel->OnDblClick = [this] { Undo(); };
+    captionLabel->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int,
+                                       int) { RightButton(Button, Shift); };
+}
+
+void XParamCombo::CreateListControl(QWidget* Parent, int Left, int Top, bool Shared) {
+    listControl = new XCombo(Parent, Shared, Left, Top + 1);
+    listControl->OnDblClick = [this] { Undo(); };
+    listControl->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int,
+                                      int) { RightButton(Button, Shift); };
+    listControl->OnItemChosen = [this](std::int32_t ChosenValue) { Chosen(ChosenValue); };
+    listControl->move(Left, Top + (captionLabel ? captionLabel->height() : 2));
+}
+
+void XParamCombo::FillDropDown() {
     XListBox& List = *listControl->List;
     List.clear();
-    for (const XComboItem& Item : Items)
+    for (const XComboItem& Item : listControl->Items)
         List.addItem(Item.Text);
 }
 

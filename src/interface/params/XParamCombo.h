@@ -79,7 +79,9 @@ public:
     void ApplyControlChange(std::uint8_t Data) override { SetValue(Data); }
 
 private:
-    void FillItems(const QString& ItemText, bool HideDashed, bool Markup);
+    void CreateCaption(QWidget* Parent, int Left, int Top, const QString& Text);
+    void CreateListControl(QWidget* Parent, int Left, int Top, bool Shared);
+    void FillDropDown();
     void Chosen(std::int32_t ChosenValue);
     void RightButton(Qt::MouseButton Button, Qt::KeyboardModifiers Shift);
     bool HasItem(std::int32_t Candidate) const;
