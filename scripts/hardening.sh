@@ -4,6 +4,7 @@
 #   1. build-fuzz: every fuzz target with clang, on its seed corpus for a bounded time;
 #   2. build-asan: the unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer;
 #   3. build-tsan: the MIDI hand-off tests under ThreadSanitizer.
+# Reports from inside Qt, RtMidi and JACK are suppressed in scripts/sanitizers; ours never are.
 # CORVANEL_FUZZ_SECONDS sets each fuzzer's time (60 by default). Safe to run again; the corpora
 # that the fuzzers grow stay in build-fuzz/fuzz-corpus for the next run.
 set -euo pipefail
@@ -98,9 +99,9 @@ done
 
 # --- 2. Unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer -------------
 
-# GCC's sanitizers make its may-be-uninitialized analysis warn inside libstdc++'s own headers.
 asan_build=$root/build-asan
 say "Unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer in $asan_build"
+# GCC's sanitizers make its may-be-uninitialized analysis warn inside libstdc++'s own headers.
 cmake -S "$root" -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANEL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="$sanitize_flags -Wno-maybe-uninitialized" >/dev/null
 cmake --build "$asan_build" -j"$jobs"
@@ -121,11 +122,13 @@ say "MIDI hand-off tests under ThreadSanitizer in $tsan_build"
 export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp:halt_on_error=1:second_deadlock_stack=1:external_symbolizer_path=$(command -v llvm-symbolizer-14)"
 cmake -S "$root" -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANEL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" >/dev/null
-cmake --build "$tsan_build" -j"$jobs" --target midi_tests midi_jack_tests editor_tests
-# The ports on the in-process service, the ports on a real JACK server with a peer that floods
-# them, and the editor window's queue from the MIDI thread to the window thread.
+cmake --build "$tsan_build" -j"$jobs" --target midi_tests editor_tests
+# The ports on the in-process service, whose delivery thread plays the MIDI service's, and the
+# editor window's queue from that thread to the window thread. The tests over a real JACK
+# server stay out: slowed down by ThreadSanitizer, JACK drops its clients from the realtime
+# thread, and libjack's cancelled threads abort ThreadSanitizer's runtime.
 if ! ctest --test-dir "$tsan_build" --output-on-failure -j"$jobs" --timeout 300 \
-  -R '^(MidiInputTest|MidiOutputTest|JackMidiTest|EditorMidi)\.' >"$tsan_build/ctest.log" 2>&1 ||
+  -R '^(MidiInputTest|MidiOutputTest|EditorMidi)\.' >"$tsan_build/ctest.log" 2>&1 ||
   has_report "$tsan_build/ctest.log"; then
   grep -E -B2 -A40 'WARNING: ThreadSanitizer|Failed' "$tsan_build/ctest.log" | head -120
   failures+=("tsan tests")
