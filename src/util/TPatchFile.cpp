@@ -40,7 +40,7 @@ void TPatchFile::Parse(const QByteArray& Text) {
         if (Line.isEmpty() || Line.startsWith(QLatin1Char(';')))
             continue;
         if (Line.startsWith(QLatin1Char('[')) && Line.endsWith(QLatin1Char(']'))) {
-            const QString Name = Line.mid(1, Line.size() - 2).trimmed();
+            const QString Name = TrimBlanks(Line.mid(1, Line.size() - 2));
             Repeated = {};
             Current = SectionIndex.contains(Fold(Name)) ? &Repeated : &OpenSection(Name);
             continue;
@@ -48,7 +48,8 @@ void TPatchFile::Parse(const QByteArray& Text) {
         const qsizetype Equals = Line.indexOf(QLatin1Char('='));
         if (Current == nullptr || Equals < 0)
             continue;
-        AddEntry(*Current, Line.left(Equals).trimmed(), Line.mid(Equals + 1).trimmed());
+        // Only blanks and control characters go: Latin-1 0xA0 and 0x85 belong to a name.
+        AddEntry(*Current, TrimBlanks(Line.left(Equals)), TrimBlanks(Line.mid(Equals + 1)));
     }
 }
 

@@ -52,12 +52,15 @@ TEST_F(BankFileTest, SavedValuesAndLatin1NamesComeBack) {
         XPatch& Patch = Synthesizer.Patches[Index];
         for (int Byte = 0; Byte < PatchByteCount; ++Byte)
             Patch.Bytes()[Byte] = static_cast<std::uint8_t>(Index * 17 + Byte * 13);
-        Patch.Name = QStringLiteral("Cr\u00e8me %1").arg(Index);
+        // A no-break space (A0h) and a next-line character (85h) are Latin-1 text, not blanks.
+        Patch.Name = QStringLiteral("\u0085Cr\u00e8me %1\u00a0").arg(Index);
     }
     Synthesizer.Patches[2].Bytes()[16] = 255;
     Synthesizer.PatchFile = PathOf("bank.cvb");
     Synthesizer.SaveBank();
-    EXPECT_TRUE(ReadFileBytes(Synthesizer.PatchFile).contains("Name=Cr\xe8me 0\r\n"));
+    EXPECT_TRUE(ReadFileBytes(Synthesizer.PatchFile)
+                    .contains("Name=\x85"
+                              "Cr\xe8me 0\xa0\r\n"));
 
     XSynthesizer Loaded;
     Loaded.PatchFile = Synthesizer.PatchFile;
