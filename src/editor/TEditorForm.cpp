@@ -1,5 +1,6 @@
 #include "editor/TEditorForm.h"
 
+#include "editor/ChannelMessages.h"
 #include "editor/EditorSettings.h"
 #include "editor/XPatchButton.h"
 #include "editor/model/SoundDump.h"
@@ -24,8 +25,6 @@ const QString BankFilter = QStringLiteral("Corvanel Bank Files (*.cvb)|*.cvb|");
 const QString NoDevice = QStringLiteral("<None>");
 
 constexpr int DesignedPagePanelHeight = 19;
-constexpr int ProgramChange = 0xC0;
-constexpr int ControlChange = 0xB0;
 constexpr int FirstSystemStatus = 0xF0;
 
 // A second window in the same process finds the bank filter already in front.
@@ -245,7 +244,7 @@ void TEditorForm::SelectPatch(std::int32_t Index) {
     std::exception_ptr Failure;
     if (!ApplyingMidi) {
         try {
-            MidiOut->SendShort(LowByte(ProgramChange | Synthesizer->Channel), LowByte(Index), 0);
+            SendProgramChange(*MidiOut, *Synthesizer, Index);
         } catch (...) {
             Failure = std::current_exception();
         }
@@ -273,7 +272,7 @@ void TEditorForm::SendPatch(const XPatch& Patch, std::int32_t Number) {
 void TEditorForm::SendControlChange(std::int32_t Number, std::int32_t Value) {
     if (ApplyingMidi)
         return;
-    MidiOut->SendShort(LowByte(ControlChange | Synthesizer->Channel), LowByte(Number),
+    MidiOut->SendShort(ChannelStatus(ControlChangeStatus, Synthesizer->Channel), LowByte(Number),
                        LowByte(Value));
 }
 
@@ -289,7 +288,8 @@ void TEditorForm::ForwardThru(std::uint8_t Status, std::uint8_t Data1, std::uint
     if (Status >= FirstSystemStatus)
         return;
     try {
-        MidiOut->SendShort(LowByte((Status & 0xF0) | Synthesizer->Channel), Data1, Data2);
+        MidiOut->SendShort(ChannelStatus(std::uint8_t(Status & 0xF0), Synthesizer->Channel), Data1,
+                           Data2);
     } catch (const std::exception&) {
     }
 }
@@ -317,9 +317,9 @@ void TEditorForm::ApplyShortMessage(const TShortMessage& Message) {
         ~TApplying() { Flag = false; }
     } Applying(ApplyingMidi);
     const int Kind = Message.Status & 0xF0;
-    if (Kind == ControlChange)
+    if (Kind == ControlChangeStatus)
         ApplyControlChange(Message.Data1, Message.Data2);
-    else if (Kind == ProgramChange && Message.Data1 < PatchCount)
+    else if (Kind == ProgramChangeStatus && Message.Data1 < PatchCount)
         PatchButtons[Message.Data1]->Click();
 }
 

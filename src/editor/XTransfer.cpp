@@ -1,5 +1,6 @@
 #include "editor/XTransfer.h"
 
+#include "editor/ChannelMessages.h"
 #include "editor/SysExCollector.h"
 #include "editor/model/SoundDump.h"
 #include "editor/model/XSynthesizer.h"
@@ -9,8 +10,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-constexpr int ProgramChangeStatus = 0xC0;
 
 std::span<const std::uint8_t> Bytes(const QByteArray& Data) {
     return {reinterpret_cast<const std::uint8_t*>(Data.constData()), std::size_t(Data.size())};
@@ -31,8 +30,7 @@ void XTransfer::Wait() {
 }
 
 void XTransfer::ProgramChange(int Slot) {
-    MidiOut.SendShort(std::uint8_t(ProgramChangeStatus | (Synthesizer.Channel & 0x0F)),
-                      std::uint8_t(Slot), 0);
+    SendProgramChange(MidiOut, Synthesizer, Slot);
 }
 
 void XTransfer::Request(int Number) {

@@ -173,6 +173,19 @@ TEST_F(TransfersTest, SendBankSendsEachSlotAfterItsProgramChangeWithWaitsBetween
     EXPECT_TRUE(Dialogs.Questions.isEmpty());
 }
 
+// A stored channel is used as it is: outside 0..15 the program changes of a transfer keep the
+// low 8 bits of C0h OR the channel, just as a slot click's do.
+TEST_F(TransfersTest, ProgramChangesOnAChannelOutOfRangeKeepTheLowBitsOfTheStatus) {
+    Form->Synthesizer->Channel = 19;
+    Slot(2).Click();
+    Click("Send Bank");
+    const Messages Sent = SentSinceLast();
+    ASSERT_EQ(Sent.size(), 2u + 2 * PatchCount + 1);
+    EXPECT_EQ(Sent.front(), (Bytes{0xD3, 2}));
+    EXPECT_EQ(Sent[2], (Bytes{0xD3, 0}));
+    EXPECT_EQ(Sent.back(), (Bytes{0xD3, 2}));
+}
+
 TEST_F(TransfersTest, NoTransferRunsWithoutAnInputAndAnOutput) {
     for (const char* Caption : {"Receive Bank", "Send Bank", "Receive Patch", "Send Patch"}) {
         for (std::int32_t XSynthesizer::*Device : {&XSynthesizer::Input, &XSynthesizer::Output}) {
