@@ -107,15 +107,18 @@ void ComputeDerivedSizes() {
 } // namespace
 
 std::int32_t ScaledSize(std::int32_t n) {
-    static_assert(sizeof(long double) > sizeof(double), "ScaledSize needs a 64-bit mantissa");
+    // Layouts depend on the exact roundings of an 80-bit long double; a wider or narrower one
+    // would move controls by a pixel here and there.
+    static_assert(std::numeric_limits<long double>::digits == 64,
+                  "ScaledSize needs a 64-bit mantissa");
     const long double Factor = static_cast<long double>(LookSettings.Scale) / 100.0L;
     const long double Scaled = Factor * static_cast<long double>(n);
     // A scale has no upper bound, but a size past 32 bits saturates instead of wrapping.
-    constexpr long double Largest = std::numeric_limits<std::int32_t>::max();
-    if (Scaled >= Largest)
-        return std::numeric_limits<std::int32_t>::max();
-    if (Scaled <= -Largest)
-        return -std::numeric_limits<std::int32_t>::max();
+    using Limits = std::numeric_limits<std::int32_t>;
+    if (Scaled >= static_cast<long double>(Limits::max()))
+        return Limits::max();
+    if (Scaled <= static_cast<long double>(Limits::min()))
+        return Limits::min();
     return static_cast<std::int32_t>(Scaled);
 }
 

@@ -69,8 +69,10 @@ TEST_F(LookSettingsTest, ScaledSizeRoundsInBinary) {
         std::int32_t Size;
         std::int32_t Expected;
     };
-    for (const Case& Case : {Case{53, 100, 52}, Case{150, 9, 13}, Case{100, 151, 151},
-                             Case{150, 16, 24}, Case{200, 87, 174}, Case{10, 9, 0}}) {
+    for (const Case& Case :
+         {Case{53, 100, 52}, Case{150, 9, 13}, Case{100, 151, 151}, Case{150, 16, 24},
+          Case{200, 87, 174}, Case{10, 9, 0}, Case{100, INT32_MIN, INT32_MIN},
+          Case{100, INT32_MAX, INT32_MAX}, Case{200, INT32_MIN, INT32_MIN}, Case{50, -3, -1}}) {
         LookSettings.Scale = Case.Scale;
         EXPECT_EQ(ScaledSize(Case.Size), Case.Expected) << Case.Scale << "% of " << Case.Size;
     }
