@@ -129,7 +129,7 @@ void TEditorForm::BuildKnob(const XParameterRow& Row) {
         const XDeviceSetting Setting = Row.Setting;
         Knob->NoModify = true;
         Knob->OnRead = [this, Setting](XParamSlider& Read) {
-            Read.Value = float(DeviceSetting(Setting));
+            Read.Value = float(Synthesizer->DeviceSetting(Setting));
         };
         Knob->OnWrite = [this, Setting](XParamSlider& Written) {
             SetDeviceSetting(Setting, std::int32_t(Written.Value));
@@ -163,7 +163,9 @@ void TEditorForm::BuildList(const XParameterRow& Row) {
     if (Row.Setting != XDeviceSetting::None) {
         const XDeviceSetting Setting = Row.Setting;
         List->NoModify = true;
-        List->OnRead = [this, Setting](XParamCombo& Read) { Read.Value = DeviceSetting(Setting); };
+        List->OnRead = [this, Setting](XParamCombo& Read) {
+            Read.Value = Synthesizer->DeviceSetting(Setting);
+        };
         List->OnWrite = [this, Setting](XParamCombo& Written) {
             SetDeviceSetting(Setting, Written.Value);
         };

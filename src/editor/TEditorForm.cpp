@@ -153,7 +153,7 @@ void TEditorForm::BuildPatchButtons() {
 void TEditorForm::OpenStoredDevices() {
     for (XDeviceSetting Setting :
          {XDeviceSetting::Input, XDeviceSetting::Thru, XDeviceSetting::Output}) {
-        const std::int32_t Position = DeviceSetting(Setting);
+        const std::int32_t Position = Synthesizer->DeviceSetting(Setting);
         if (Position > 0)
             Guarded([&] { Port(Setting).Open(Position - 1); });
     }
@@ -167,45 +167,11 @@ void TEditorForm::LoadStartBank() {
         Guarded([this] { LoadBankDialog(nullptr); });
 }
 
-std::int32_t TEditorForm::DeviceSetting(XDeviceSetting Setting) const {
-    switch (Setting) {
-    case XDeviceSetting::SysExDelay:
-        return Synthesizer->SysExDelay;
-    case XDeviceSetting::DeviceID:
-        return Synthesizer->DeviceID;
-    case XDeviceSetting::Channel:
-        return Synthesizer->Channel;
-    case XDeviceSetting::Input:
-        return Synthesizer->Input;
-    case XDeviceSetting::Thru:
-        return Synthesizer->Thru;
-    case XDeviceSetting::Output:
-        return Synthesizer->Output;
-    case XDeviceSetting::None:
-        break;
-    }
-    return 0;
-}
-
 void TEditorForm::SetDeviceSetting(XDeviceSetting Setting, std::int32_t Value) {
-    switch (Setting) {
-    case XDeviceSetting::SysExDelay:
-        Synthesizer->SysExDelay = Value;
-        break;
-    case XDeviceSetting::DeviceID:
-        Synthesizer->DeviceID = Value;
-        break;
-    case XDeviceSetting::Channel:
-        Synthesizer->Channel = Value;
-        break;
-    case XDeviceSetting::Input:
-    case XDeviceSetting::Thru:
-    case XDeviceSetting::Output:
-        ChangeDevice(Setting, Value);
-        break;
-    case XDeviceSetting::None:
-        break;
-    }
+    Synthesizer->SetDeviceSetting(Setting, Value);
+    if (Setting == XDeviceSetting::Input || Setting == XDeviceSetting::Thru ||
+        Setting == XDeviceSetting::Output)
+        ReopenPort(Setting, Value);
 }
 
 TMidiDevice& TEditorForm::Port(XDeviceSetting Setting) {
@@ -216,13 +182,9 @@ TMidiDevice& TEditorForm::Port(XDeviceSetting Setting) {
     return *MidiOut;
 }
 
-void TEditorForm::ChangeDevice(XDeviceSetting Setting, std::int32_t Position) {
-    if (Setting == XDeviceSetting::Input)
-        Synthesizer->Input = Position;
-    else if (Setting == XDeviceSetting::Thru)
-        Synthesizer->Thru = Position;
-    else
-        Synthesizer->Output = Position;
+// The new position is stored before the port closes, so that a device that cannot be opened
+// is still the one the list shows and the next start tries again.
+void TEditorForm::ReopenPort(XDeviceSetting Setting, std::int32_t Position) {
     SaveSettings();
     TMidiDevice& Changed = Port(Setting);
     Changed.Close();

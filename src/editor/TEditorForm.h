@@ -128,11 +128,10 @@ private:
 
     // The bank file's name as the title shows it: the text after the last path separator.
     QString BankFileName() const;
-    std::int32_t DeviceSetting(XDeviceSetting Setting) const;
-    // A device list's new position reopens its port.
+    // A device list's new position is saved with the other settings and reopens its port.
     void SetDeviceSetting(XDeviceSetting Setting, std::int32_t Value);
     TMidiDevice& Port(XDeviceSetting Setting);
-    void ChangeDevice(XDeviceSetting Setting, std::int32_t Position);
+    void ReopenPort(XDeviceSetting Setting, std::int32_t Position);
 
     // The MIDI callbacks; they run on a thread of the MIDI service.
     void ShortMessageArrived(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);

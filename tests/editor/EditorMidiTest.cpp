@@ -189,3 +189,15 @@ TEST_F(EditorMidi, AFailingOutputIsReportedAndTheClickedSlotStillBecomesCurrent)
     EXPECT_EQ(Form->Synthesizer->Patches[5].Registration, 3);
     EXPECT_EQ(Form->Synthesizer->Patches[0].Registration, 0);
 }
+
+// The pick is stored before the port is reopened, so a device that is busy now is still the
+// one chosen, and the next start tries it again.
+TEST_F(EditorMidi, ADeviceThatFailsToOpenAfterAPickStaysChosenAndClosed) {
+    StartConnected();
+    Row<XParamCombo>("MIDI Output").SetValue(0);
+    Service->FailNext(InProcessMidiService::Operation::OpenOutput, "Synth is busy");
+    EXPECT_THROW(Row<XParamCombo>("MIDI Output").SetValue(1), std::runtime_error);
+    EXPECT_EQ(Form->Synthesizer->Output, 1);
+    EXPECT_EQ(Stored("MIDI", "Output"), "Synth");
+    EXPECT_FALSE(Service->IsOutputOpen(SynthDevice));
+}
