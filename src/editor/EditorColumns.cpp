@@ -210,12 +210,7 @@ void TEditorForm::BuildActionButtons() {
         Button->Active = true;
         Button->resize(LookSettings.ColumnWidth, ScaledSize(16));
         Button->Caption = QString::fromLatin1(Action.Caption);
-        // Every action button has an OnClick, even before its feature has a handler, so that a
-        // click never flips it as a switch would.
-        Button->OnClick = [this, Button, Handler = Action.Handler] {
-            if (Handler)
-                Handler(*this, Button);
-        };
+        Button->OnClick = [this, Button, Handler = Action.Handler] { Handler(*this, Button); };
         ActionButtons.push_back(Button);
     }
 }

@@ -101,7 +101,7 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
-    // One action button: its caption and what a click runs; an empty handler does nothing.
+    // One action button: its caption and what a click runs.
     struct TAction {
         const char* Caption;
         std::function<void(TEditorForm& Form, QObject* Sender)> Handler;
