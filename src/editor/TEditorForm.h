@@ -49,7 +49,8 @@ public:
     QStringList InputNames;
     QStringList OutputNames;
     XRegistry Registry;
-    XSection* BankTitle = nullptr;
+    // The bank title row, kept in the base window's slot for a derived window's title row.
+    XSection*& BankTitle = TitleSection;
     XLabel* CreditLine = nullptr;
     // The nine action buttons, top to bottom.
     std::vector<XButton*> ActionButtons;

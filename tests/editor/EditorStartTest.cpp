@@ -61,7 +61,8 @@ TEST_F(EditorStart, BuildsOneRowPerTableEntryWithItsControllerNumber) {
         const bool Text = Table[Index].Kind == XRowKind::Text;
         EXPECT_EQ(Binder->GetControllerNumber(), Text ? 0 : Table[Index].ControllerNumber);
     }
-    EXPECT_EQ(Form->Binders.back(), Form->BankTitle);
+    // The bank title is the last row, kept in the base window's title slot.
+    EXPECT_EQ(Form->Binders.back(), Form->TitleSection);
 }
 
 TEST_F(EditorStart, FirstStartAsksForABankBeforeTheWindowAndCancellingKeepsTheDefaults) {
