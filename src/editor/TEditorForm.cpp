@@ -16,6 +16,7 @@
 #include "util/TPatchFile.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <exception>
 
@@ -98,8 +99,12 @@ TEditorForm::TEditorForm(QWidget* Owner, const QStringList& Arguments) : TInterf
 }
 
 // Settings first, while every value is still there; the ports close before they are freed, and
-// the base window stores the placement last.
+// the base window stores the placement last. An error box on the way processes events, so
+// incoming messages are no longer applied once teardown begins, and the wakes still pending
+// when the ports have closed are dropped: the base window's error box would otherwise run them
+// on a window whose own part is already gone.
 TEditorForm::~TEditorForm() {
+    Constructed = false;
     Guarded([this] { SaveSettings(); });
     Synthesizer->OnModifiedChanged = nullptr;
     delete PageBox;
@@ -114,6 +119,7 @@ TEditorForm::~TEditorForm() {
     }
     Guarded([this] { MidiOut->Close(); });
     MidiOut.reset();
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     InputNames.clear();
     OutputNames.clear();
 }

@@ -139,6 +139,7 @@ private:
     void ForwardThru(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);
     // Applies the queued short messages, once the window has been built.
     void ApplyQueuedMessages();
+    // Safe from any thread: posts ApplyQueuedMessages to the window thread.
     void WakeForQueuedMessages();
     void ApplyShortMessage(const TShortMessage& Message);
     void ApplyControlChange(std::uint8_t Number, std::uint8_t Value);
@@ -149,8 +150,8 @@ private:
     QString BankFileArgument;
     // Short messages from MidiIn waiting for the window thread; locked inside.
     MidiInputQueue ShortMessages;
-    // Set at the end of construction, once every binder has a patch: only then are incoming
-    // messages applied.
+    // Set from the end of construction, once every binder has a patch, until teardown begins:
+    // only then are incoming messages applied.
     bool Constructed = false;
 
 public:
