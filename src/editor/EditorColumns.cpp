@@ -114,6 +114,28 @@ void TEditorForm::BuildSwitch(const XParameterRow& Row, XSection* Title) {
         };
 }
 
+// A device row lives on OnRead and OnWrite alone and never marks the bank. A patch row that sends
+// passes every value it writes on as a control change; the integer of a knob's real value is
+// truncated toward zero.
+template <typename Binder> void TEditorForm::ConnectRow(Binder& Binding, const XParameterRow& Row) {
+    Binding.ControllerNumber = Row.ControllerNumber;
+    Binding.ResetValue = decltype(Binding.ResetValue)(Row.ResetValue);
+    if (Row.Setting != XDeviceSetting::None) {
+        const XDeviceSetting Setting = Row.Setting;
+        Binding.NoModify = true;
+        Binding.OnRead = [this, Setting](Binder& Read) {
+            Read.Value = decltype(Read.Value)(Synthesizer->DeviceSetting(Setting));
+        };
+        Binding.OnWrite = [this, Setting](Binder& Written) {
+            SetDeviceSetting(Setting, std::int32_t(Written.Value));
+        };
+    } else if (Row.Sends) {
+        Binding.OnWrite = [this](Binder& Changed) {
+            SendControlChange(Changed.ControllerNumber, std::int32_t(Changed.Value));
+        };
+    }
+}
+
 void TEditorForm::BuildKnob(const XParameterRow& Row) {
     void* Value = Row.Byte >= 0 ? TemplatePatch.Bytes() + Row.Byte : nullptr;
     const QString Name = QString::fromLatin1(Row.Label);
@@ -121,24 +143,9 @@ void TEditorForm::BuildKnob(const XParameterRow& Row) {
         Row.Setting == XDeviceSetting::SysExDelay
             ? AddKnob(Value, Name, Row.Min, Row.Max, Row.Min, Row.Max, QString(), false)
             : AddByteKnob(Value, Name, Row.Min, Row.Max, Row.Min, Row.Max, QString(), false);
-    Knob->ControllerNumber = Row.ControllerNumber;
-    Knob->ResetValue = float(Row.ResetValue);
     if (Row.MarkerLook)
         Knob->Knob().Flat = false;
-    if (Row.Setting != XDeviceSetting::None) {
-        const XDeviceSetting Setting = Row.Setting;
-        Knob->NoModify = true;
-        Knob->OnRead = [this, Setting](XParamSlider& Read) {
-            Read.Value = float(Synthesizer->DeviceSetting(Setting));
-        };
-        Knob->OnWrite = [this, Setting](XParamSlider& Written) {
-            SetDeviceSetting(Setting, std::int32_t(Written.Value));
-        };
-    } else if (Row.Sends) {
-        Knob->OnWrite = [this](XParamSlider& Changed) {
-            SendControlChange(Changed.ControllerNumber, std::int32_t(Changed.Value));
-        };
-    }
+    ConnectRow(*Knob, Row);
 }
 
 void TEditorForm::BuildList(const XParameterRow& Row) {
@@ -158,22 +165,7 @@ void TEditorForm::BuildList(const XParameterRow& Row) {
     }
     if (Row.DoubleWidth)
         List->ListControl().List->resize(Width, List->ListControl().List->height());
-    List->ControllerNumber = Row.ControllerNumber;
-    List->ResetValue = Row.ResetValue;
-    if (Row.Setting != XDeviceSetting::None) {
-        const XDeviceSetting Setting = Row.Setting;
-        List->NoModify = true;
-        List->OnRead = [this, Setting](XParamCombo& Read) {
-            Read.Value = Synthesizer->DeviceSetting(Setting);
-        };
-        List->OnWrite = [this, Setting](XParamCombo& Written) {
-            SetDeviceSetting(Setting, Written.Value);
-        };
-    } else if (Row.Sends) {
-        List->OnWrite = [this](XParamCombo& Changed) {
-            SendControlChange(Changed.ControllerNumber, Changed.Value);
-        };
-    }
+    ConnectRow(*List, Row);
 }
 
 void TEditorForm::BuildPatchName(const XParameterRow& Row) {

@@ -114,6 +114,8 @@ private:
     void BuildRow(const XParameterRow& Row, XSection*& LastSection);
     // A switch right after a section title shares the title's row, in its right half.
     void BuildSwitch(const XParameterRow& Row, XSection* Title);
+    // Controller number, reset value and events of a knob or list row.
+    template <typename Binder> void ConnectRow(Binder& Binding, const XParameterRow& Row);
     void BuildKnob(const XParameterRow& Row);
     void BuildList(const XParameterRow& Row);
     void BuildPatchName(const XParameterRow& Row);

@@ -65,6 +65,23 @@ TEST_F(EditorStart, BuildsOneRowPerTableEntryWithItsControllerNumber) {
     EXPECT_EQ(Form->Binders.back(), Form->TitleSection);
 }
 
+// A right-click reset goes to these values, which are not always the fresh patch's.
+TEST_F(EditorStart, RowsResetToTheirOwnValues) {
+    StartConnected();
+    const struct {
+        const char* Knob;
+        float Reset;
+    } Knobs[] = {{"Balance", 64}, {"SplitKey", 60}, {"Registration", 0}, {"SysEx Delay", 100}};
+    for (const auto& Each : Knobs)
+        EXPECT_EQ(Row<XParamSlider>(Each.Knob).ResetValue, Each.Reset) << Each.Knob;
+    const struct {
+        const char* List;
+        std::int32_t Reset;
+    } Lists[] = {{"Split", 0}, {"Ensemble", 1}, {"Envelope", 1}, {"MIDI Output", 0}};
+    for (const auto& Each : Lists)
+        EXPECT_EQ(Row<XParamCombo>(Each.List).ResetValue, Each.Reset) << Each.List;
+}
+
 TEST_F(EditorStart, FirstStartAsksForABankBeforeTheWindowAndCancellingKeepsTheDefaults) {
     Store("MIDI", "Output", "Synth");
     Start();
