@@ -188,8 +188,6 @@ void TEditorForm::BuildBankTitle() {
     BankTitle->Alignment = XLabel::AlignCenter;
     BankTitle->resize(BankTitle->width(), ScaledSize(16));
     BankTitle->OnClick = [this] { LoadBankDialog(BankTitle); };
-    RowTop = BankTitle->y() + BankTitle->height();
-    RowBottom = std::max(RowBottom, RowTop);
     RowTop += 2;
 }
 
