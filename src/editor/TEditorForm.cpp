@@ -250,8 +250,8 @@ void TEditorForm::ShortMessageArrived(std::uint8_t Status, std::uint8_t Data1, s
 }
 
 // The output's own lock makes this safe beside the window thread's sends and device changes.
-// A failed send has nowhere to go on this thread and loses the message; the window thread's
-// next send on the same output reports the fault.
+// A failed send has nowhere to go on this thread and loses the message; an output fault that
+// lasts shows at the window thread's next send.
 void TEditorForm::ForwardThru(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
     if (Status >= FirstSystemStatus)
         return;
