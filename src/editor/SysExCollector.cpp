@@ -1,10 +1,13 @@
 #include "editor/SysExCollector.h"
 
+#include <algorithm>
 #include <utility>
 
 void SysExCollector::Append(std::span<const std::uint8_t> Incoming) {
     std::lock_guard Lock(BytesMutex);
-    Bytes.append(reinterpret_cast<const char*>(Incoming.data()), qsizetype(Incoming.size()));
+    const std::size_t Room = Capacity - std::min(Capacity, std::size_t(Bytes.size()));
+    const std::size_t Kept = std::min(Room, Incoming.size());
+    Bytes.append(reinterpret_cast<const char*>(Incoming.data()), qsizetype(Kept));
 }
 
 QByteArray SysExCollector::Take() {

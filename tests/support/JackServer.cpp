@@ -130,6 +130,14 @@ void JackServer::Stop() {
     Process = -1;
 }
 
+void JackServer::Kill() {
+    if (Process <= 0)
+        return;
+    kill(Process, SIGKILL);
+    WaitForExit(Process, 5000);
+    Process = -1;
+}
+
 std::string JackServer::UniqueName() {
     static std::atomic<int> Counter = 0;
     return "corvanel-test-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);

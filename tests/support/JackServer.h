@@ -43,6 +43,9 @@ public:
     bool Answers() const;
     // Stops the server and waits for jackd to exit; does nothing when it is stopped.
     void Stop();
+    // Ends the server at once with SIGKILL, as a crash would, and waits for jackd to exit; its
+    // clients get no word of it.
+    void Kill();
 
     // A server name unique to this process and call.
     static std::string UniqueName();

@@ -1,0 +1,221 @@
+#include "AnsweringPeer.h"
+#include "editor/TEditorForm.h"
+#include "editor/model/XSynthesizer.h"
+#include "interface/ErrorGuard.h"
+#include "interface/ScriptedModal.h"
+#include "interface/controls/XButton.h"
+#include "interface/controls/XSection.h"
+#include "interface/params/XParamCombo.h"
+#include "interface/params/XParamSlider.h"
+#include "midi/RtMidiService.h"
+#include "midi/TMidiInput.h"
+#include "support/JackServer.h"
+#include "util/Clock.h"
+#include "util/XRegistry.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int SysExDelay = 20;
+
+// Real sleeps, since the replies travel through a real server, with a hook after each one: the
+// moment at which a transfer waits.
+class HookedClock : public SystemClock {
+public:
+    void Sleep(int Milliseconds) override {
+        SystemClock::Sleep(Milliseconds);
+        if (OnSleep)
+            OnSleep();
+    }
+    std::function<void()> OnSleep;
+};
+
+Bytes Fields(const XPatch& Patch) {
+    return Bytes(Patch.Bytes(), Patch.Bytes() + PatchByteCount);
+}
+
+// The editor window in this process over the RtMidi backend on a JACK server of the test's own,
+// opposite a synthesizer peer. Each test has its own server, since a test may take it down.
+class JackFaults : public ::testing::Test {
+protected:
+    JackFaults() {
+        Server.MakeDefault();
+        ClearStore();
+        for (int Slot = 0; Slot < PatchCount; ++Slot) {
+            Bank.Patches[Slot].Registration = std::uint8_t(10 + Slot);
+            Bank.Patches[Slot].Name = QStringLiteral("Old %1").arg(Slot);
+        }
+        Bank.PatchFile = Folder.filePath("bank.cvb");
+        Bank.SaveBank();
+    }
+    ~JackFaults() override {
+        Form.reset();
+        ClearStore();
+    }
+
+    static void ClearStore() {
+        QSettings Store(QSettings::NativeFormat, QSettings::UserScope, "Quillvane", "Corvanel");
+        Store.clear();
+        Store.sync();
+    }
+
+    // A peer whose memories differ from the bank in every slot.
+    void MakePeer(int AnswerLimit = 128) {
+        Peer = std::make_unique<AnsweringPeer>("Strings", AnswerLimit);
+        for (int Slot = 0; Slot < PatchCount; ++Slot) {
+            Peer->Memories[Slot].Registration = std::uint8_t(100 + Slot);
+            Peer->Memories[Slot].Tone = std::uint8_t(Slot);
+        }
+        Peer->EditBuffer.Tone = 99;
+    }
+
+    void StartEditor() {
+        XRegistry Registry;
+        Registry.OpenKey("\\Software\\Quillvane\\Corvanel");
+        Registry.WriteGroupString("MIDI", "Input", QString::fromStdString(Peer->OutputName()));
+        Registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer->InputName()));
+        Form = std::make_unique<TEditorForm>(nullptr, QStringList{"corvanel", Bank.PatchFile});
+        Form->Synthesizer->SysExDelay = SysExDelay;
+        ASSERT_TRUE(Form->MidiIn->IsOpen());
+    }
+
+    void Click(const QString& Caption) {
+        for (XButton* Button : Form->ActionButtons) {
+            if (Button->Caption == Caption)
+                return QTest::mouseClick(Button, Qt::LeftButton);
+        }
+        FAIL() << "no action button " << Caption.toStdString();
+    }
+
+    template <typename Binder> Binder& Row(const QString& Name) {
+        for (IParam* Param : Form->Binders) {
+            auto* Found = dynamic_cast<Binder*>(Param);
+            if (Found && Found->objectName() == Name)
+                return *Found;
+        }
+        throw std::runtime_error("no row " + Name.toStdString());
+    }
+
+    // The position of Name in a device list, "<None>" being 0.
+    static std::int32_t Position(const QStringList& List, const std::string& Name) {
+        return std::int32_t(List.indexOf(QString::fromStdString(Name)));
+    }
+
+    // What the user was shown, error boxes and top-level messages alike.
+    QStringList Shown() const { return Dialogs.ErrorBoxes + Dialogs.Messages; }
+
+    JackServer Server;
+    std::shared_ptr<HookedClock> Waits = std::make_shared<HookedClock>();
+    ScopedClock InstalledClock{Waits};
+    ScopedMidiService InstalledService{std::make_shared<RtMidiService>(MidiSystem::Jack)};
+    ScriptedModal Dialogs;
+    QTemporaryDir Folder;
+    XSynthesizer Bank;
+    std::unique_ptr<AnsweringPeer> Peer;
+    std::unique_ptr<TEditorForm> Form;
+};
+
+} // namespace
+
+// How the server goes: killed, so that its clients get no word, or stopped, so that they are
+// told to shut down.
+struct TServerEnd {
+    const char* Name;
+    void (JackServer::*End)();
+};
+
+class JackServerEnds : public JackFaults, public ::testing::WithParamInterface<TServerEnd> {};
+
+INSTANTIATE_TEST_SUITE_P(Ends, JackServerEnds,
+                         ::testing::Values(TServerEnd{"Killed", &JackServer::Kill},
+                                           TServerEnd{"Stopped", &JackServer::Stop}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The peer answers A1 to A4; while the editor waits for B1 the server goes. The receive ends
+// with an error naming the slot it stopped at, the four received patches stay in the bank,
+// which is marked modified so that closing offers to save them, and the window stays usable and
+// closes in good time.
+TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
+    constexpr int Answered = 4;
+    MakePeer(Answered);
+    StartEditor();
+    bool Killed = false;
+    Waits->OnSleep = [&] {
+        if (!Killed && Peer->Unanswered() == Answered) {
+            Killed = true;
+            (Server.*GetParam().End)();
+        }
+    };
+
+    Click("Receive Bank");
+    Waits->OnSleep = nullptr;
+
+    ASSERT_TRUE(Killed);
+    ASSERT_FALSE(Shown().isEmpty());
+    EXPECT_EQ(Shown()[0], "Invalid Patch: B1") << Shown().join("\n").toStdString();
+    for (int Slot = 0; Slot < PatchCount; ++Slot) {
+        const XPatch& Expected = Slot < Answered ? Peer->Memories[Slot] : Bank.Patches[Slot];
+        EXPECT_EQ(Fields(Form->Synthesizer->Patches[Slot]), Fields(Expected)) << Slot;
+        EXPECT_EQ(Form->Synthesizer->Patches[Slot].Name, Bank.Patches[Slot].Name) << Slot;
+    }
+    EXPECT_TRUE(Form->Modified());
+    EXPECT_EQ(Form->BankTitle->Caption, "*bank.cvb");
+
+    Guarded([&] { Row<XParamSlider>("Tone").SetValue(33); });
+    EXPECT_EQ(Form->CurrentPatch->Tone, 33);
+    Dialogs.YesNoAnswers = {false};
+    Form->show();
+    EXPECT_TRUE(Form->close());
+    EXPECT_EQ(Dialogs.Questions, QStringList{"Do you want to save bank bank.cvb?"});
+    const Steady::time_point Closing = Steady::now();
+    Form.reset();
+    EXPECT_LT(Steady::now() - Closing, std::chrono::seconds(5));
+}
+
+// The synthesizer goes while the editor's ports are open on it. Edits and requests go nowhere
+// without harm, a receive reports that nothing came, reopening the gone device says so, and
+// once the synthesizer is back, picking its ports again brings the dialogue back.
+TEST_F(JackFaults, ASynthesizerUnpluggedWhileItsPortsAreOpenIsReportedAndCanComeBack) {
+    MakePeer();
+    StartEditor();
+    Click("Receive Patch");
+    ASSERT_TRUE(Shown().isEmpty()) << Shown().join("\n").toStdString();
+    ASSERT_EQ(Form->CurrentPatch->Tone, 99);
+
+    Peer->Vanish();
+    Guarded([&] { Row<XParamSlider>("Tone").SetValue(33); });
+    EXPECT_EQ(Form->CurrentPatch->Tone, 33);
+    Click("Receive Patch");
+    ASSERT_FALSE(Shown().isEmpty());
+    EXPECT_EQ(Shown().last(), "Invalid Patch: Edit Buffer");
+    EXPECT_EQ(Form->CurrentPatch->Tone, 33);
+    EXPECT_EQ(Form->CurrentPatch->Name, Bank.Patches[0].Name);
+    EXPECT_TRUE(Form->Modified());
+
+    const qsizetype Before = Shown().size();
+    const std::int32_t Input = Position(Form->InputNames, Peer->OutputName());
+    const std::int32_t Output = Position(Form->OutputNames, Peer->InputName());
+    Guarded([&] { Row<XParamCombo>("MIDI Input").SetValue(Input); });
+    ASSERT_EQ(Shown().size(), Before + 1);
+    EXPECT_TRUE(Shown().last().contains(QString::fromStdString(Peer->OutputName())))
+        << Shown().last().toStdString();
+    EXPECT_FALSE(Form->MidiIn->IsOpen());
+
+    MakePeer();
+    Peer->EditBuffer.Tone = 55;
+    Guarded([&] { Row<XParamCombo>("MIDI Input").SetValue(Input); });
+    Guarded([&] { Row<XParamCombo>("MIDI Output").SetValue(Output); });
+    ASSERT_EQ(Shown().size(), Before + 1) << Shown().join("\n").toStdString();
+    Click("Receive Patch");
+    EXPECT_EQ(Shown().size(), Before + 1) << Shown().join("\n").toStdString();
+    EXPECT_EQ(Form->CurrentPatch->Tone, 55);
+}
