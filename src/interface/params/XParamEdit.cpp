@@ -83,7 +83,7 @@ void XParamEdit::WriteValue() {
 // for Tab and shortcuts. A mouse press places the caret instead, and focus that merely comes back
 // from a popup or another window leaves the selection as it was.
 bool XParamEdit::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched != textField.data() || Event->type() != QEvent::FocusIn)
+    if (Event->type() != QEvent::FocusIn || Watched != textField.data())
         return false;
     const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();
     if (Reason != Qt::MouseFocusReason && Reason != Qt::PopupFocusReason &&

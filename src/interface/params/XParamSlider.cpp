@@ -168,12 +168,12 @@ void XParamSlider::ValueEntered(float Entered) {
 // Touch screens have no easy double click, so there a plain click opens the calculator. A click
 // ends with the release inside the field; a press that wanders off opens nothing. The double
 // click is kept from the field, which would otherwise select a word under the calculator.
+// The event type is tested first: while the field is being destroyed it is no longer an XEdit,
+// and even comparing the guarded pointer would cast it.
 bool XParamSlider::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched != numericField.data())
-        return false;
     const QEvent::Type Opener =
         LookSettings.TouchScreen ? QEvent::MouseButtonRelease : QEvent::MouseButtonDblClick;
-    if (Event->type() != Opener)
+    if (Event->type() != Opener || Watched != numericField.data())
         return false;
     const auto* Mouse = static_cast<QMouseEvent*>(Event);
     if (Mouse->button() != Qt::LeftButton ||
