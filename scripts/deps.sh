@@ -8,6 +8,7 @@ corvanel_packages=(
   fonts-dejavu-core
 )
 corvanel_test_packages=(jackd2 xvfb xauth xdotool)
+corvanel_hardening_packages=(clang-14 libclang-rt-14-dev llvm-14)
 
 corvanel_install() {
   local missing=()
