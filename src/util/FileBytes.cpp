@@ -3,19 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-
 #include <stdexcept>
 
-namespace {
-
-[[noreturn]] void RaiseFileError(const char* Action, const QString& Path, const QString& Reason) {
+void RaiseFileError(const char* Action, const QString& Path, const QString& Reason) {
     throw std::runtime_error(
         QStringLiteral("Cannot %1 file \"%2\". %3")
             .arg(QString::fromLatin1(Action), QDir::toNativeSeparators(Path), Reason)
             .toStdString());
 }
-
-} // namespace
 
 QByteArray ReadFileBytes(const QString& Path) {
     QFile File(Path);

@@ -5,6 +5,9 @@
 
 // Whole-file reads and writes that raise std::runtime_error with a text naming the file.
 
+// Raises: Cannot <Action> file "<Path>". <Reason> -- so that every file error reads alike.
+[[noreturn]] void RaiseFileError(const char* Action, const QString& Path, const QString& Reason);
+
 QByteArray ReadFileBytes(const QString& Path);
 
 // Replaces the file at Path in one step: the bytes go to a temporary file beside it, which then

@@ -3,21 +3,7 @@
 #include "editor/model/XSynthesizer.h"
 #include "util/FileBytes.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <stdexcept>
-
-namespace {
-
-// Worded like the file errors of the editor, which name the file and then the reason.
-[[noreturn]] void RaiseFor(const char* Action, const QString& Path, const char* Reason) {
-    throw std::runtime_error(
-        QStringLiteral("Cannot %1 file \"%2\". %3")
-            .arg(QLatin1String(Action), QDir::toNativeSeparators(Path), QLatin1String(Reason))
-            .toStdString());
-}
-
-} // namespace
 
 XBankFormat FormatOf(const QString& Path) {
     const QString Suffix = QFileInfo(Path).suffix().toLower();
@@ -25,16 +11,16 @@ XBankFormat FormatOf(const QString& Path) {
         return XBankFormat::BankFile;
     if (Suffix == QLatin1String("syx"))
         return XBankFormat::SysEx;
-    RaiseFor("use", Path, "Its extension is neither .cvb nor .syx.");
+    RaiseFileError("use", Path, QStringLiteral("Its extension is neither .cvb nor .syx."));
 }
 
 XImportResult ReadBank(XSynthesizer& Synthesizer, const QString& Path, int CurrentIndex) {
     const XBankFormat Format = FormatOf(Path);
     const QFileInfo Info(Path);
     if (!Info.exists())
-        RaiseFor("open", Path, "No such file.");
+        RaiseFileError("open", Path, QStringLiteral("No such file."));
     if (Info.isDir())
-        RaiseFor("open", Path, "It is a folder.");
+        RaiseFileError("open", Path, QStringLiteral("It is a folder."));
     if (Format == XBankFormat::SysEx)
         return ImportSysExFile(Synthesizer, Path, CurrentIndex);
     Synthesizer.PatchFile = Path;

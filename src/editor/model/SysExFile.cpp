@@ -2,8 +2,8 @@
 
 #include "editor/model/SoundDump.h"
 #include "editor/model/XSynthesizer.h"
+#include "util/FileBytes.h"
 
-#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <array>
@@ -95,13 +95,6 @@ private:
     std::size_t PendingSize = 0; // bytes of the message so far, kept or not
 };
 
-[[noreturn]] void RaiseFileError(const char* Action, const QFile& File) {
-    throw std::runtime_error(QStringLiteral("Cannot %1 file \"%2\". %3")
-                                 .arg(QLatin1String(Action),
-                                      QDir::toNativeSeparators(File.fileName()), File.errorString())
-                                 .toStdString());
-}
-
 QByteArray ToByteArray(const std::vector<std::uint8_t>& Message) {
     return QByteArray(reinterpret_cast<const char*>(Message.data()),
                       static_cast<qsizetype>(Message.size()));
@@ -120,12 +113,12 @@ XImportResult ImportSysExFile(XSynthesizer& Synthesizer, const QString& Path, in
     XDumpCollector Collector(Synthesizer, CurrentIndex);
     QFile File(Path);
     if (!File.open(QIODevice::ReadOnly))
-        RaiseFileError("open", File);
+        RaiseFileError("open", Path, File.errorString());
     std::array<std::uint8_t, 64 * 1024> Buffer;
     for (;;) {
         const qint64 Read = File.read(reinterpret_cast<char*>(Buffer.data()), Buffer.size());
         if (Read < 0)
-            RaiseFileError("read", File);
+            RaiseFileError("read", Path, File.errorString());
         if (Read == 0 || !Collector.Feed(Buffer.data(), Buffer.data() + Read))
             return Collector.Result;
     }
