@@ -59,7 +59,21 @@ TEditorForm::TEditorForm(QWidget* Owner, const QStringList& Arguments) : TInterf
     LookSettings.FlatSliders = true;
     TPatchFile LookFile(ProgramDirectory + QStringLiteral("Corvanel.ini"));
     ReadLookSettings(Synthesizer.get(), LookFile);
+    CreatePorts();
+    RestorePlacement();
+    Registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
+    BankFileArgument = Arguments.value(1);
+    LoadSettings();
+    BuildPage();
+    OpenStoredDevices();
+    LoadStartBank();
+    Guarded([this] { PatchButtons[0]->Click(); });
+    Constructed = true;
+    WakeForQueuedMessages();
+}
 
+// The callbacks are assigned before any port can open, and run on the MIDI service's thread.
+void TEditorForm::CreatePorts() {
     MidiIn = std::make_unique<TMidiInput>();
     MidiIn->OnShortMessage = [this](std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
         ShortMessageArrived(Status, Data1, Data2);
@@ -72,12 +86,10 @@ TEditorForm::TEditorForm(QWidget* Owner, const QStringList& Arguments) : TInterf
     InputNames = DeviceList(MidiIn->Names());
     MidiOut = std::make_unique<TMidiOutput>();
     OutputNames = DeviceList(MidiOut->Names());
+}
 
-    RestorePlacement();
-    Registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
-    BankFileArgument = Arguments.value(1);
-    LoadSettings();
-
+// The window's width follows the columns and its height the rows, so the page never scrolls.
+void TEditorForm::BuildPage() {
     SetPagePanelHeight(ScaledSize(DesignedPagePanelHeight));
     SetClientSize(4 * LookSettings.ColumnWidth + 20, height());
     PageBox = new XScrollBox(PagesPanel);
@@ -90,12 +102,6 @@ TEditorForm::TEditorForm(QWidget* Owner, const QStringList& Arguments) : TInterf
     SetClientSize(width(), PagePanel->height() + RowTop + 3);
     FitPageBox();
     setFixedSize(size());
-
-    OpenStoredDevices();
-    LoadStartBank();
-    Guarded([this] { PatchButtons[0]->Click(); });
-    Constructed = true;
-    WakeForQueuedMessages();
 }
 
 // Settings first, while every value is still there; the ports close before they are freed, and

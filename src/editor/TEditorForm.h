@@ -109,6 +109,11 @@ private:
     };
     static std::vector<TAction> Actions();
 
+    // The three ports with their callbacks, and the device lists.
+    void CreatePorts();
+    // The slot buttons, the rows of the four columns and the credit line, and the window sized
+    // to hold them.
+    void BuildPage();
     void BuildPatchButtons();
     void BuildColumns();
     void BuildRow(const XParameterRow& Row, XSection*& LastSection);
