@@ -118,8 +118,9 @@ bool TryStrToFloat(const QString& Text, double& Value) {
         return false;
     const char* Begin = Latin.constData();
     const char* End = Begin + Latin.size();
-    if (*Begin == '+')
-        ++Begin;
+    // from_chars takes no "+", so it is skipped here; a "-" after it would then read as a sign.
+    if (*Begin == '+' && ++Begin != End && *Begin == '-')
+        return false;
     const auto [Stop, Error] = std::from_chars(Begin, End, Value, std::chars_format::general);
     return Error == std::errc() && Stop == End;
 }

@@ -80,6 +80,9 @@ TEST(NumberText, FloatConversionUsesThePointWhateverTheLocale) {
     EXPECT_TRUE(TryStrToFloat(QStringLiteral("-1e3"), Value));
     EXPECT_DOUBLE_EQ(Value, -1000);
     EXPECT_FALSE(TryStrToFloat(QStringLiteral("0,25"), Value));
+    EXPECT_FALSE(TryStrToFloat(QStringLiteral("+-5"), Value));
+    EXPECT_TRUE(TryStrToFloat(QStringLiteral("+5"), Value));
+    EXPECT_DOUBLE_EQ(Value, 5);
     try {
         StrToFloat(QStringLiteral("0,5"));
         FAIL() << "no error";
