@@ -33,8 +33,6 @@ QSettings& XRegistry::Store() const {
     return *Settings;
 }
 
-bool XRegistry::ValueExists(const QString& Name) const { return Store().contains(Name); }
-
 std::int32_t XRegistry::ReadGroupInteger(const QString& Group, const QString& Name,
                                          std::int32_t Default) const {
     const QString ValueName = GroupValueName(Group, Name);

@@ -19,7 +19,6 @@ public:
     ~XRegistry();
 
     void OpenKey(const QString& KeyPath);
-    bool ValueExists(const QString& Name) const;
 
     std::int32_t ReadGroupInteger(const QString& Group, const QString& Name,
                                   std::int32_t Default) const;

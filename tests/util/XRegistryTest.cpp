@@ -26,7 +26,6 @@ TEST(XRegistry, GroupedValuesPersistAndDefaultWhenMissing) {
     }
     XRegistry Registry;
     Registry.OpenKey(Key);
-    EXPECT_TRUE(Registry.ValueExists(QStringLiteral("MIDI.Channel")));
     EXPECT_EQ(Registry.ReadGroupInteger(QStringLiteral("MIDI"), QStringLiteral("Channel"), 0), 3);
     EXPECT_EQ(Registry.ReadGroupString(QStringLiteral("MIDI"), QStringLiteral("Output"), {}),
               QStringLiteral("Synth:Port 1"));
