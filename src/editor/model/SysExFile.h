@@ -21,8 +21,8 @@ struct XImportResult {
 // CurrentIndex outside 0..11 before anything changes.
 XImportResult ImportSysEx(XSynthesizer& Synthesizer, const QByteArray& Data, int CurrentIndex);
 
-// ImportSysEx of the file at Path; a file that cannot be read raises an error naming it before
-// any patch changes.
+// ImportSysEx of the file at Path, read in pieces. A file that cannot be opened raises an error
+// naming it before any patch changes; a read error part-way raises after the dumps before it.
 XImportResult ImportSysExFile(XSynthesizer& Synthesizer, const QString& Path, int CurrentIndex);
 
 // The twelve dumps of the bank, numbered 0 to 11 (384 bytes), and the dump of one patch for the
