@@ -1,7 +1,6 @@
 #include "util/NumberText.h"
 
 #include <QLocale>
-
 #include <charconv>
 #include <clocale>
 #include <stdexcept>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 // Number texts never follow the user's locale: "." is the decimal point and digits are not grouped.

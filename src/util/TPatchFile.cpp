@@ -7,7 +7,9 @@
 
 namespace {
 
-QString Fold(const QString& Name) { return Name.toLower(); }
+QString Fold(const QString& Name) {
+    return Name.toLower();
+}
 
 } // namespace
 

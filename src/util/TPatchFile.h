@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
-
 #include <cstdint>
 #include <vector>
 
@@ -12,10 +11,11 @@ QString IndexedKey(const QString& Key, int Index);
 
 // A key-value text file of sections held in memory: read whole when it is made, written back
 // by Save. Section names and keys match without regard to letter case, and of a section or key
-// that occurs twice the first occurrence counts; a repeated section is ignored as a whole. Text is Latin-1 with CR LF line ends.
+// that occurs twice the first occurrence counts. A repeated section is ignored as a whole, so
+// that two copies of one patch never mix into a third. Text is Latin-1 with CR LF line ends.
 class TPatchFile {
 public:
-    // An empty file that Save writes to Path.
+    // Empty content, filled by the writes and then put on disk by Save.
     TPatchFile() = default;
     // Reads the file at Path; a file that does not exist reads as empty, one that exists but
     // cannot be read raises an error naming it.

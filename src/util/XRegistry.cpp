@@ -3,12 +3,13 @@
 #include "util/NumberText.h"
 
 #include <QStringList>
-
 #include <stdexcept>
 
 namespace {
 
-[[noreturn]] void Raise(const QString& Text) { throw std::runtime_error(Text.toStdString()); }
+[[noreturn]] void Raise(const QString& Text) {
+    throw std::runtime_error(Text.toStdString());
+}
 
 } // namespace
 

@@ -133,12 +133,14 @@ TEST_F(LookSettingsTest, DocumentedFileHoldsEveryKeyWithItsBuiltInValue) {
     for (const auto& Match : Commented.globalMatch(Text))
         Keys << Match.captured(1);
     const QStringList Expected = {
-        "CPUOverload", "BottomButtons", "ComboSort", "FlatSliders", "KnobSensitivity",
-        "ScrollSensitivity", "LegacyParams", "LegacyTab", "LockRefresh", "Microscope",
-        "Randomizer", "Scale", "Shortcuts", "TouchScreen", "Automation", "EditAutomation",
-        "ExternalControl", "ExternalAutoFocus", "EditColor", "FontColor", "FrameColor",
-        "KnobColor", "OverflowColor", "SliderColor", "SectionColor", "HiddenColor",
-        "ValueColor", "WindowColor", "AuxColor1", "AuxColor2", "AuxColor3", "AuxColor4"};
+        "CPUOverload",     "BottomButtons",     "ComboSort",     "FlatSliders",
+        "KnobSensitivity", "ScrollSensitivity", "LegacyParams",  "LegacyTab",
+        "LockRefresh",     "Microscope",        "Randomizer",    "Scale",
+        "Shortcuts",       "TouchScreen",       "Automation",    "EditAutomation",
+        "ExternalControl", "ExternalAutoFocus", "EditColor",     "FontColor",
+        "FrameColor",      "KnobColor",         "OverflowColor", "SliderColor",
+        "SectionColor",    "HiddenColor",       "ValueColor",    "WindowColor",
+        "AuxColor1",       "AuxColor2",         "AuxColor3",     "AuxColor4"};
     EXPECT_EQ(Keys, Expected);
 
     QString Uncommented = Text;
@@ -152,27 +154,25 @@ TEST_F(LookSettingsTest, DocumentedFileHoldsEveryKeyWithItsBuiltInValue) {
     EXPECT_TRUE(LookSettings.FlatSliders);
     EXPECT_EQ(LookSettings.Scale, EditorDefaults.Scale);
     EXPECT_FLOAT_EQ(LookSettings.Microscope, EditorDefaults.Microscope);
-    const TColor Colors[][2] = {
-        {LookSettings.EditColor, EditorDefaults.EditColor},
-        {LookSettings.FontColor, EditorDefaults.FontColor},
-        {LookSettings.FrameColor, EditorDefaults.FrameColor},
-        {LookSettings.KnobColor, EditorDefaults.KnobColor},
-        {LookSettings.OverflowColor, EditorDefaults.OverflowColor},
-        {LookSettings.SliderColor, EditorDefaults.SliderColor},
-        {LookSettings.SectionColor, EditorDefaults.SectionColor},
-        {LookSettings.HiddenColor, EditorDefaults.HiddenColor},
-        {LookSettings.ValueColor, EditorDefaults.ValueColor},
-        {LookSettings.WindowColor, EditorDefaults.WindowColor}};
+    const TColor Colors[][2] = {{LookSettings.EditColor, EditorDefaults.EditColor},
+                                {LookSettings.FontColor, EditorDefaults.FontColor},
+                                {LookSettings.FrameColor, EditorDefaults.FrameColor},
+                                {LookSettings.KnobColor, EditorDefaults.KnobColor},
+                                {LookSettings.OverflowColor, EditorDefaults.OverflowColor},
+                                {LookSettings.SliderColor, EditorDefaults.SliderColor},
+                                {LookSettings.SectionColor, EditorDefaults.SectionColor},
+                                {LookSettings.HiddenColor, EditorDefaults.HiddenColor},
+                                {LookSettings.ValueColor, EditorDefaults.ValueColor},
+                                {LookSettings.WindowColor, EditorDefaults.WindowColor}};
     for (const auto& Pair : Colors)
         EXPECT_EQ(Pair[0], Pair[1]);
-    const bool Switches[][2] = {
-        {LookSettings.CPUOverload, EditorDefaults.CPUOverload},
-        {LookSettings.BottomButtons, EditorDefaults.BottomButtons},
-        {LookSettings.ComboSort, EditorDefaults.ComboSort},
-        {LookSettings.LegacyTab, EditorDefaults.LegacyTab},
-        {LookSettings.Shortcuts, EditorDefaults.Shortcuts},
-        {LookSettings.TouchScreen, EditorDefaults.TouchScreen},
-        {LookSettings.Randomizer, EditorDefaults.Randomizer}};
+    const bool Switches[][2] = {{LookSettings.CPUOverload, EditorDefaults.CPUOverload},
+                                {LookSettings.BottomButtons, EditorDefaults.BottomButtons},
+                                {LookSettings.ComboSort, EditorDefaults.ComboSort},
+                                {LookSettings.LegacyTab, EditorDefaults.LegacyTab},
+                                {LookSettings.Shortcuts, EditorDefaults.Shortcuts},
+                                {LookSettings.TouchScreen, EditorDefaults.TouchScreen},
+                                {LookSettings.Randomizer, EditorDefaults.Randomizer}};
     for (const auto& Pair : Switches)
         EXPECT_EQ(Pair[0], Pair[1]);
     EXPECT_EQ(LookSettings.KnobSensitivity, EditorDefaults.KnobSensitivity);

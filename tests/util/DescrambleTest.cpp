@@ -1,7 +1,6 @@
 #include "util/Descramble.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {

@@ -1,7 +1,6 @@
 #include "util/NumberText.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 TEST(NumberText, ZeroPad) {
@@ -60,8 +59,8 @@ TEST(NumberText, IntegerConversionBothWays) {
           Case{"0x48", true, 72}, Case{"0X1f", true, 31}, Case{"-$10", true, -16},
           Case{"2147483647", true, INT32_MAX}, Case{"-2147483648", true, INT32_MIN},
           Case{"2147483648", false, 0}, Case{"abc", false, 0}, Case{"", false, 0},
-          Case{"$", false, 0}, Case{"1.5", false, 0}, Case{"1 2", false, 0},
-          Case{"--1", false, 0}, Case{"$FFFFFFFF", true, -1}, Case{"$100000000", false, 0},
+          Case{"$", false, 0}, Case{"1.5", false, 0}, Case{"1 2", false, 0}, Case{"--1", false, 0},
+          Case{"$FFFFFFFF", true, -1}, Case{"$100000000", false, 0},
           Case{"-2147483649", false, 0}}) {
         std::int32_t Value = 0;
         EXPECT_EQ(TryStrToInt(QString::fromLatin1(Case.Text), Value), Case.Valid) << Case.Text;

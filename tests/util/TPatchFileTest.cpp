@@ -6,12 +6,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace {
 
-TPatchFile Parse(const char* Text) { return TPatchFile::FromText(QByteArray(Text)); }
+TPatchFile Parse(const char* Text) {
+    return TPatchFile::FromText(QByteArray(Text));
+}
 
 } // namespace
 

@@ -2,7 +2,6 @@
 
 #include <QSettings>
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 namespace {
@@ -33,8 +32,7 @@ TEST(XRegistry, GroupedValuesPersistAndDefaultWhenMissing) {
 
 TEST(XRegistry, ValueOfTheWrongKindRaisesAnErrorNamingIt) {
     {
-        QSettings Store(QSettings::NativeFormat, QSettings::UserScope, "Quillvane",
-                        "RegistryTest");
+        QSettings Store(QSettings::NativeFormat, QSettings::UserScope, "Quillvane", "RegistryTest");
         Store.setValue("MIDI.DeviceID", "seven");
         Store.setValue("MIDI.List", QStringList{"a", "b"});
     }

@@ -19,10 +19,9 @@ struct XCommand {
 const std::array Commands{
     XCommand{"show", "show FILE", RunShowCommand},
     XCommand{"convert", "convert IN OUT [--current SLOT] [--device-id N]", RunConvertCommand},
-    XCommand{"ports", "ports",
-             [](const QStringList&, std::ostream& Out, std::ostream&) {
-                 return RunPortsCommand(Out);
-             }},
+    XCommand{
+        "ports", "ports",
+        [](const QStringList&, std::ostream& Out, std::ostream&) { return RunPortsCommand(Out); }},
 };
 
 void PrintUsage(std::ostream& Out) {
