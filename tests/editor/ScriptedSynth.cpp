@@ -78,6 +78,5 @@ void ScriptedSynth::Answer(int Number) {
         Bytes = BuildDump(Memories[Number], (Number + 1) % PatchCount, 0);
         break;
     }
-    ++RequestsAnswered;
     Service.Inject(ToEditor, std::move(Bytes));
 }

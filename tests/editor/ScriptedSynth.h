@@ -41,7 +41,6 @@ public:
     std::map<int, TReply> Faults;
     // The last program change received; -1 before the first.
     int Program = -1;
-    int RequestsAnswered = 0;
 
     // The dump that the synthesizer sends for patch Number when it answers properly.
     std::vector<std::uint8_t> Dump(int Number) const;
