@@ -4,6 +4,7 @@
 #include "util/NumberText.h"
 #include "util/TPatchFile.h"
 
+#include <cmath>
 #include <limits>
 
 TLookSettings LookSettings;
@@ -30,10 +31,14 @@ void ReadColor(const TPatchFile& File, const char* Key, TColor& Target) {
     Target = static_cast<TColor>(Value);
 }
 
+// "nan", "inf" and values past the single-precision range do not convert to a usable float:
+// a fine knob drag scaled by one would give infinite or NaN values.
 void ReadFloat(const TPatchFile& File, const char* Key, float& Target) {
     QString Text;
     double Value = 0;
-    if (File.ReadStringValue(QString::fromLatin1(Key), Text) && TryStrToFloat(Text, Value))
+    if (!File.ReadStringValue(QString::fromLatin1(Key), Text) || !TryStrToFloat(Text, Value))
+        return;
+    if (std::isfinite(Value) && std::fabs(Value) <= std::numeric_limits<float>::max())
         Target = static_cast<float>(Value);
 }
 

@@ -94,6 +94,10 @@ TEST_F(LookSettingsTest, WrongKindsCountAsMissing) {
     EXPECT_EQ(LookSettings.KnobSensitivity, -3);
     EXPECT_TRUE(LookSettings.LegacyTab);
     EXPECT_FALSE(LookSettings.CPUOverload);
+    for (const char* Unusable : {"nan", "inf", "-inf", "1e39"}) {
+        Read(QByteArray("[Editor]\r\nMicroscope=").append(Unusable).constData());
+        EXPECT_FLOAT_EQ(LookSettings.Microscope, 0.01f) << Unusable;
+    }
     Read("[Editor]\r\nMicroscope=0.25\r\n");
     EXPECT_FLOAT_EQ(LookSettings.Microscope, 0.25f);
 }
