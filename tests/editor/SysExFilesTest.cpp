@@ -144,8 +144,10 @@ TEST_F(SysExFilesTest, TheProposedFileIsTheBankFileWithTheExtensionSyx) {
         Form->Synthesizer->PatchFile = Each.PatchFile;
         Click("Export Patch");
         Click("Import Patch/Bank");
-        EXPECT_EQ(Dialogs.SaveRequests.back().FileName, Each.Proposed) << Each.PatchFile.toStdString();
-        EXPECT_EQ(Dialogs.OpenRequests.back().FileName, Each.Proposed) << Each.PatchFile.toStdString();
+        EXPECT_EQ(Dialogs.SaveRequests.back().FileName, Each.Proposed)
+            << Each.PatchFile.toStdString();
+        EXPECT_EQ(Dialogs.OpenRequests.back().FileName, Each.Proposed)
+            << Each.PatchFile.toStdString();
     }
     // Every dialog was cancelled: nothing was written, imported or sent.
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"bank.cvb"});
