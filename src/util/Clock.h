@@ -31,6 +31,7 @@ public:
     void Advance(int Milliseconds);
 
     // Called with the length of each sleep, on the sleeping thread, after the time has moved.
+    // No lock guards it: change it only while nothing sleeps on this clock.
     std::function<void(int Milliseconds)> OnSleep;
 
 private:
