@@ -1,6 +1,7 @@
 #include "interface/LookSettings.h"
 
 #include "editor/model/XSynthesizer.h"
+#include "util/ExtendedProduct.h"
 #include "util/NumberText.h"
 #include "util/TPatchFile.h"
 
@@ -112,17 +113,12 @@ void ComputeDerivedSizes() {
 } // namespace
 
 std::int32_t ScaledSize(std::int32_t n) {
-    // Layouts depend on the exact roundings of an 80-bit long double; a wider or narrower one
-    // would move controls by a pixel here and there.
-    static_assert(std::numeric_limits<long double>::digits == 64,
-                  "ScaledSize needs a 64-bit mantissa");
-    const long double Factor = static_cast<long double>(LookSettings.Scale) / 100.0L;
-    const long double Scaled = Factor * static_cast<long double>(n);
     // A scale has no upper bound, but a size past 32 bits saturates instead of wrapping.
     using Limits = std::numeric_limits<std::int32_t>;
-    if (Scaled >= static_cast<long double>(Limits::max()))
+    const std::int64_t Scaled = ExtendedProduct(LookSettings.Scale, 100, n);
+    if (Scaled > Limits::max())
         return Limits::max();
-    if (Scaled <= static_cast<long double>(Limits::min()))
+    if (Scaled < Limits::min())
         return Limits::min();
     return static_cast<std::int32_t>(Scaled);
 }

@@ -64,7 +64,7 @@ inline constexpr bool ExternalControlAllowed = false;
 
 // n scaled by Scale percent, truncated toward zero. The quotient and the product are rounded
 // in a 64-bit mantissa, so a decimal whole number can come out one lower (Scale 53 gives 52
-// for 100), which the layouts have always had.
+// for 100), which the layouts have always had. Computed in integers, the same on every CPU.
 std::int32_t ScaledSize(std::int32_t n);
 
 // Reads File's "Engine" and "Editor" sections into LookSettings and, when Synthesizer is
