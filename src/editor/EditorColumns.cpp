@@ -96,13 +96,14 @@ void TEditorForm::BuildRow(const XParameterRow& Row, XSection*& LastSection) {
 }
 
 void TEditorForm::BuildSwitch(const XParameterRow& Row, XSection* Title) {
-    if (Title) {
+    const bool InTitleRow = Row.InTitleRow && Title != nullptr;
+    if (InTitleRow) {
         Title->resize(LookSettings.HalfColumnWidth, Title->height());
         RowTop = Title->y();
     }
     XParamButton* Switch =
         AddByteSwitch(TemplatePatch.Bytes() + Row.Byte, QString::fromLatin1(Row.Label), 0, 0);
-    if (Title)
+    if (InTitleRow)
         Switch->move(RowLeft + LookSettings.ColumnWidth - LookSettings.HalfColumnWidth,
                      Switch->y());
     Switch->ControllerNumber = Row.ControllerNumber;
