@@ -99,6 +99,7 @@ void JackServer::Start() {
 
 JackServer::~JackServer() {
     Stop();
+    ReclaimKilledEntry();
     std::filesystem::remove(LogPath);
     close(LockFile);
 }
@@ -136,6 +137,22 @@ void JackServer::Kill() {
     kill(Process, SIGKILL);
     WaitForExit(Process, 5000);
     Process = -1;
+    Killed = true;
+}
+
+// A killed server leaves its entry in JACK's registry of servers, which holds only a few for the
+// whole machine; a server of the same name takes the entry over and frees it as it stops. Only
+// once the clients of the killed server are gone: libjack crashes a client whose server comes
+// back under the same name.
+void JackServer::ReclaimKilledEntry() {
+    if (!Killed)
+        return;
+    Killed = false;
+    try {
+        Start();
+        Stop();
+    } catch (const std::exception&) {
+    }
 }
 
 std::string JackServer::UniqueName() {

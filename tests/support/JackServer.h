@@ -44,7 +44,8 @@ public:
     // Stops the server and waits for jackd to exit; does nothing when it is stopped.
     void Stop();
     // Ends the server at once with SIGKILL, as a crash would, and waits for jackd to exit; its
-    // clients get no word of it.
+    // clients get no word of it. Its entry in JACK's registry is reclaimed when this object goes,
+    // after the test's clients, so that killed servers do not use up the few a machine can have.
     void Kill();
 
     // A server name unique to this process and call.
@@ -52,12 +53,14 @@ public:
 
 private:
     void Start();
+    void ReclaimKilledEntry();
     std::string Output() const;
 
     Options Settings;
     int LockFile = -1;
     std::string LogPath;
     pid_t Process = -1;
+    bool Killed = false;
 };
 
 // Runs one JACK server for the whole test program, made the default for its clients:
