@@ -13,8 +13,12 @@ QString TestLogFolder() {
 
 QString TestLogPath(const QString& Suffix) {
     const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QString Name = Test ? QStringLiteral("%1.%2").arg(Test->test_suite_name(), Test->name())
-                        : QStringLiteral("outside-a-test");
-    Name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QDir(TestLogFolder()).filePath(Name + Suffix);
+    return TestLogPath(Test ? QStringLiteral("%1.%2").arg(Test->test_suite_name(), Test->name())
+                            : QStringLiteral("outside-a-test"),
+                       Suffix);
+}
+
+QString TestLogPath(QString TestName, const QString& Suffix) {
+    TestName.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QDir(TestLogFolder()).filePath(TestName + Suffix);
 }

@@ -7,5 +7,7 @@
 QString TestLogFolder();
 
 // A file in that folder named after the running test and Suffix, as "Suite.Test-screen.png";
-// parameterised names have their slashes replaced.
+// parameterised names have their slashes replaced. Not from inside a gtest event listener,
+// which holds the lock that finding the running test takes: that one passes TestName.
 QString TestLogPath(const QString& Suffix);
+QString TestLogPath(QString TestName, const QString& Suffix);

@@ -40,13 +40,13 @@ public:
         std::lock_guard Lock(DisplaysMutex);
         Displays.erase(Display);
     }
-    static void SaveScreenshots() {
+    static void SaveScreenshots(const QString& TestName) {
         std::lock_guard Lock(DisplaysMutex);
         int Count = 0;
         for (const VirtualDisplay* Display : Displays) {
             const QString Suffix = Count++ == 0 ? QStringLiteral("-screen.png")
                                                 : QStringLiteral("-screen%1.png").arg(Count);
-            Display->SaveScreenshot(TestLogPath(Suffix));
+            Display->SaveScreenshot(TestLogPath(TestName, Suffix));
         }
     }
 
@@ -59,15 +59,19 @@ private:
 // later failures of the same test usually follow from the first.
 class FailureScreenshots : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const ::testing::TestInfo&) override { Saved = false; }
+    void OnTestStart(const ::testing::TestInfo& Test) override {
+        TestName = QStringLiteral("%1.%2").arg(Test.test_suite_name(), Test.name());
+        Saved = false;
+    }
     void OnTestPartResult(const ::testing::TestPartResult& Result) override {
         if (!Result.failed() || Saved)
             return;
         Saved = true;
-        LiveDisplays::SaveScreenshots();
+        LiveDisplays::SaveScreenshots(TestName);
     }
 
 private:
+    QString TestName;
     bool Saved = false;
 };
 
@@ -139,6 +143,18 @@ void VirtualDisplay::SaveScreenshot(const QString& Path) const {
 }
 
 QString VirtualDisplay::Xdotool(const QStringList& Arguments) const {
+    return RunXdotool(Arguments, false);
+}
+
+// xdotool search fails when it finds nothing, which is an answer here.
+QStringList VirtualDisplay::FindWindows(const QString& Pattern) const {
+    const QString Found = RunXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--name"), Pattern},
+                                     true);
+    return Found.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString VirtualDisplay::RunXdotool(const QStringList& Arguments, bool FailureIsEmpty) const {
     QProcess Tool;
     QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     Environment.insert(QStringLiteral("DISPLAY"), Name());
@@ -149,7 +165,10 @@ QString VirtualDisplay::Xdotool(const QStringList& Arguments) const {
         Tool.waitForFinished(5000);
         throw std::runtime_error("xdotool " + Arguments.join(' ').toStdString() + " hangs");
     }
-    if (Tool.exitStatus() != QProcess::NormalExit || Tool.exitCode() != 0)
+    const bool Failed = Tool.exitStatus() != QProcess::NormalExit || Tool.exitCode() != 0;
+    if (Failed && FailureIsEmpty)
+        return QString();
+    if (Failed)
         throw std::runtime_error("xdotool " + Arguments.join(' ').toStdString() +
                                  " failed: " + Tool.readAllStandardError().toStdString());
     QString Output = QString::fromUtf8(Tool.readAllStandardOutput());

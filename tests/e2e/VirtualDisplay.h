@@ -29,9 +29,13 @@ public:
     // Runs xdotool on this display and returns its output without the final line break.
     // Raises std::runtime_error when it fails or takes longer than a few seconds.
     QString Xdotool(const QStringList& Arguments) const;
+    // The ids of the visible windows whose name matches the regular expression Pattern; empty
+    // when there is none.
+    QStringList FindWindows(const QString& Pattern) const;
 
 private:
     bool TryStart(int Candidate);
+    QString RunXdotool(const QStringList& Arguments, bool FailureIsEmpty) const;
 
     QTemporaryDir FrameBufferFolder;
     QProcess Server;
