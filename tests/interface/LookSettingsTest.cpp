@@ -78,6 +78,20 @@ TEST_F(LookSettingsTest, ScaledSizeRoundsInBinary) {
     }
 }
 
+// Found by fuzzing: a scale far past any screen. Sizes scaled beyond 32 bits must neither wrap
+// nor turn negative, and a larger scale never gives smaller controls.
+TEST_F(LookSettingsTest, AHugeScaleGivesSizesNoSmallerThanAThousandPercent) {
+    TPatchFile File(QStringLiteral(CORVANEL_TEST_DATA "/fuzz/look_settings/huge-scale.ini"));
+    ReadLookSettings(nullptr, File);
+    EXPECT_GE(LookSettings.FontSize, 90);
+    EXPECT_GE(LookSettings.SliderHeight, 160);
+    EXPECT_GE(LookSettings.EditWidth, 640);
+    EXPECT_GE(LookSettings.LabelWidth, 870);
+    EXPECT_GE(LookSettings.ColumnWidth, 1510);
+    EXPECT_GE(LookSettings.HalfColumnWidth, 755);
+    EXPECT_GE(LookSettings.QuarterColumnWidth, 377);
+}
+
 TEST_F(LookSettingsTest, ColoursInEveryIntegerForm) {
     for (const char* Value : {"$0000FF", "0x0000FF", "255"}) {
         LookSettings = TLookSettings{};
