@@ -1,6 +1,5 @@
 #include "support/JackServer.h"
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -155,10 +154,11 @@ void JackServer::ReclaimKilledEntry() {
     }
 }
 
-std::string JackServer::UniqueName() {
-    static std::atomic<int> Counter = 0;
-    return "corvanel-test-" + std::to_string(getpid()) + "-" + std::to_string(Counter++);
-}
+// One name for every test server: the lock file lets only one run at a time, and a server whose
+// process was killed (by a test, or with a test program that timed out) leaves its entry in
+// JACK's registry, which holds only eight servers for the whole machine. The next server of the
+// same name takes such an entry over instead of filling another.
+std::string JackServer::DefaultName() { return "corvanel-test"; }
 
 std::string JackServer::Output() const {
     std::ifstream Log(LogPath);

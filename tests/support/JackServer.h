@@ -18,7 +18,7 @@
 class JackServer {
 public:
     struct Options {
-        std::string Name = UniqueName();
+        std::string Name = DefaultName();
         int SampleRate = 48000;
         // Frames per cycle; MIDI moves once per cycle, so this bounds the latency.
         int PeriodFrames = 256;
@@ -49,7 +49,7 @@ public:
     void Kill();
 
     // A server name unique to this process and call.
-    static std::string UniqueName();
+    static std::string DefaultName();
 
 private:
     void Start();
