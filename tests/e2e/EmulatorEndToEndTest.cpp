@@ -21,7 +21,24 @@ using namespace std::chrono_literals;
 using Bank = std::array<XPatch, PatchCount>;
 using Values = QMap<QString, int>;
 
-const auto* const Server = ::testing::AddGlobalTestEnvironment(new JackServerEnvironment);
+// A JACK client that the machine's load keeps from finishing its cycle in time loses the MIDI of
+// that cycle. These tests move whole banks between two busy programs, so their server runs four
+// times the usual period, which leaves each client that much more time.
+class SlackJackServer : public ::testing::Environment {
+public:
+    void SetUp() override {
+        JackServer::Options Settings;
+        Settings.PeriodFrames = 1024;
+        Running = std::make_unique<JackServer>(Settings);
+        Running->MakeDefault();
+    }
+    void TearDown() override { Running.reset(); }
+
+private:
+    std::unique_ptr<JackServer> Running;
+};
+
+const auto* const Server = ::testing::AddGlobalTestEnvironment(new SlackJackServer);
 
 // JACK keeps the first client's name and numbers the second: the emulator opens its output
 // first, so the editor reads from the plain name and sends to the numbered one.
@@ -131,7 +148,7 @@ protected:
         const qsizetype From = Emulator.Mark();
         for (int Attempt = 0; Attempt < 10; ++Attempt) {
             Editor.Click(At);
-            if (const auto Found = Emulator.WaitForLine(Line, From, 3s))
+            if (const auto Found = Emulator.WaitForLine(Line, From, 5s))
                 return Found;
         }
         return std::nullopt;
@@ -275,21 +292,26 @@ TEST_F(EmulatorEndToEnd, StartUpAndSlotSelectionPutTheEditorsPatchesIntoTheEditB
 TEST_F(EmulatorEndToEnd, AKnobDraggedAndAControlTurnedOnThePanelMeetInThePatch) {
     ASSERT_NO_FATAL_FAILURE(StartBoth({}));
 
-    const QPoint Start = RegistrationKnob + QPoint(6, 7);
+    // Neither knob shows a bar near its right end yet.
+    const QPoint NearEnd(140, 7);
+    const QRgb Unfilled = Pixel(RegistrationKnob + NearEnd);
+    ASSERT_EQ(Pixel(ToneKnob + NearEnd), Unfilled);
+
+    // The drag ends far right of the knob, which stands for the top of the range, and over
+    // the third column, so that the pointer covers neither knob in the screenshots.
     const qsizetype BeforeDrag = Emulator.Mark();
-    Editor.Drag(Start, {RegistrationKnob + QPoint(50, 7), RegistrationKnob + QPoint(100, 7),
-                        RegistrationKnob + QPoint(300, 7)});
-    // The knob's right edge, and past it, stands for the top of the range.
+    Editor.Drag(RegistrationKnob + QPoint(6, 7),
+                {RegistrationKnob + QPoint(50, 7), RegistrationKnob + QPoint(100, 7),
+                 RegistrationKnob + QPoint(400, 7)});
     ASSERT_TRUE(Emulator.WaitForLine("CC 70 Registration 127", BeforeDrag, 10s));
+    // The press and the end of the drag at least; moves in between may be merged on the way.
     int Steps = 0;
     for (const QString& Line : Emulator.Lines().mid(BeforeDrag))
         Steps += Line.startsWith(QLatin1String("CC 70 Registration ")) ? 1 : 0;
-    EXPECT_GE(Steps, 3) << "every step of the drag leaves as a control change";
+    EXPECT_GE(Steps, 2) << "the drag leaves as it goes, not only at the release";
     EXPECT_EQ(Emulator.Show("edit")["Registration"], 127);
+    ASSERT_TRUE(WaitForChange(RegistrationKnob + NearEnd, Unfilled));
 
-    // Before the panel turns Tone up, its knob shows no bar near its right end.
-    const QPoint NearEnd(140, 7);
-    ASSERT_NE(Pixel(ToneKnob + NearEnd), Pixel(RegistrationKnob + NearEnd));
     Emulator.Command("cc Tone 127");
     EXPECT_TRUE(WaitForSameColour(ToneKnob + NearEnd, RegistrationKnob + NearEnd))
         << "the Tone knob shows the value from the panel";
@@ -348,7 +370,7 @@ TEST_F(EmulatorEndToEnd, TheEmulatorsBankIsReceivedAndSinglePatchesMoveBothWays)
     EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(EmulatorBank[11]));
 
     const qsizetype BeforeDrag = Emulator.Mark();
-    Editor.Drag(RegistrationKnob + QPoint(6, 7), {RegistrationKnob + QPoint(300, 7)});
+    Editor.Drag(RegistrationKnob + QPoint(6, 7), {RegistrationKnob + QPoint(400, 7)});
     ASSERT_TRUE(Emulator.WaitForLine("CC 70 Registration 127", BeforeDrag, 10s));
     ASSERT_TRUE(RunAction(SendPatchRow, "dump stored in C4", "dump stored in C4"));
 
