@@ -15,6 +15,16 @@ QString Number(int Value) {
     return QString::number(Value);
 }
 
+// One value of xdotool's geometry in its shell form: "X=200", "WIDTH=624", one to a line.
+int Field(const QString& Geometry, const char* Name) {
+    const QString Prefix = QLatin1String(Name) + QLatin1Char('=');
+    for (const QString& Line : Geometry.split(QLatin1Char('\n'))) {
+        if (Line.startsWith(Prefix))
+            return Line.mid(Prefix.size()).toInt();
+    }
+    throw std::runtime_error(std::string("xdotool gave no ") + Name);
+}
+
 } // namespace
 
 EditorProcess::~EditorProcess() {
@@ -41,18 +51,9 @@ void EditorProcess::Start(const QStringList& Arguments) {
 }
 
 QPoint EditorProcess::Origin() const {
-    // "X=200\nY=231\n..." in the shell form of the geometry.
-    const QStringList Lines =
-        Display.Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), WindowId})
-            .split(QLatin1Char('\n'));
-    QPoint Corner;
-    for (const QString& Line : Lines) {
-        if (Line.startsWith(QLatin1String("X=")))
-            Corner.setX(Line.mid(2).toInt());
-        if (Line.startsWith(QLatin1String("Y=")))
-            Corner.setY(Line.mid(2).toInt());
-    }
-    return Corner;
+    const QString Geometry =
+        Display.Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), WindowId});
+    return {Field(Geometry, "X"), Field(Geometry, "Y")};
 }
 
 QString EditorProcess::WaitForWindow(const QString& Pattern,
@@ -73,6 +74,26 @@ bool EditorProcess::WaitUntilGone(const QString& Pattern, std::chrono::milliseco
         if (Display.FindWindows(Pattern).isEmpty())
             return true;
         QThread::msleep(50);
+    }
+    return false;
+}
+
+QImage EditorProcess::Picture() const {
+    const QString Geometry =
+        Display.Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), WindowId});
+    return Display.Screen().copy(Field(Geometry, "X"), Field(Geometry, "Y"),
+                                 Field(Geometry, "WIDTH"), Field(Geometry, "HEIGHT"));
+}
+
+bool EditorProcess::WaitUntilSettled(std::chrono::milliseconds Timeout) const {
+    const auto Deadline = Clock::now() + Timeout;
+    QImage Previous = Picture();
+    while (Clock::now() < Deadline) {
+        QThread::msleep(150);
+        QImage Current = Picture();
+        if (Current == Previous)
+            return true;
+        Previous = std::move(Current);
     }
     return false;
 }

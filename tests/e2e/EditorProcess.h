@@ -2,6 +2,7 @@
 
 #include "VirtualDisplay.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QString>
@@ -34,6 +35,12 @@ public:
     QString WaitForWindow(const QString& Pattern, std::chrono::milliseconds Timeout) const;
     // True once no visible window matches Pattern, within Timeout.
     bool WaitUntilGone(const QString& Pattern, std::chrono::milliseconds Timeout) const;
+
+    // The editor window as the screen shows it now.
+    QImage Picture() const;
+    // Waits until two pictures of the window taken a little apart are the same, so that what
+    // the window has been asked to paint is on the screen; false when it keeps changing.
+    bool WaitUntilSettled(std::chrono::milliseconds Timeout) const;
 
     void Click(QPoint At) const;
     // A left-button drag from From through the points of Path, released at the last one.

@@ -276,6 +276,7 @@ TEST_F(EmulatorEndToEnd, StartUpAndSlotSelectionPutTheEditorsPatchesIntoTheEditB
     // A program change from the panel makes C3 current as a click does, but nothing goes back:
     // the synthesizer has chosen the memory itself. Send Patch then stores the editor's C3.
     // The button of the current slot is filled, which leaves the middle of its left half.
+    ASSERT_TRUE(Editor.WaitUntilSettled(10s));
     const QPoint ButtonC3 = EditorProcess::SlotCentre(10) - QPoint(18, 0);
     const QRgb Unselected = Pixel(ButtonC3);
     const qsizetype From = Emulator.Mark();
@@ -293,6 +294,7 @@ TEST_F(EmulatorEndToEnd, AKnobDraggedAndAControlTurnedOnThePanelMeetInThePatch) 
     ASSERT_NO_FATAL_FAILURE(StartBoth({}));
 
     // Neither knob shows a bar near its right end yet.
+    ASSERT_TRUE(Editor.WaitUntilSettled(10s));
     const QPoint NearEnd(140, 7);
     const QRgb Unfilled = Pixel(RegistrationKnob + NearEnd);
     ASSERT_EQ(Pixel(ToneKnob + NearEnd), Unfilled);
