@@ -28,6 +28,10 @@ int Field(const QString& Geometry, const char* Name) {
 } // namespace
 
 EditorProcess::~EditorProcess() {
+    Stop();
+}
+
+void EditorProcess::Stop() {
     if (Program.state() == QProcess::NotRunning)
         return;
     Program.terminate();

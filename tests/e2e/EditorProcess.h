@@ -25,6 +25,8 @@ public:
     // its window is shown; raises std::runtime_error when it is not within a generous deadline.
     void Start(const QStringList& Arguments);
     bool Running() const { return Program.state() == QProcess::Running; }
+    // Ends the program as the system ends it at shutdown (SIGTERM) and waits until it is gone.
+    void Stop();
 
     // The editor window's id and its top left corner on the screen.
     const QString& Window() const { return WindowId; }

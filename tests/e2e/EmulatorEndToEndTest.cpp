@@ -142,6 +142,13 @@ protected:
         ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", *Program, 10s));
     }
 
+    // Ends the editor and then the emulator, which writes its memories to memories.cvb. In the
+    // other order jackd, when it stops, waits five seconds for the editor's client to leave.
+    bool StopBoth() {
+        Editor.Stop();
+        return Emulator.Finish();
+    }
+
     // Clicks At until Line follows the click in the emulator's trace; a click that comes before
     // the window takes input is lost, and is repeated.
     std::optional<qsizetype> ClickUntil(QPoint At, const QString& Line) {
@@ -346,7 +353,7 @@ TEST_F(EmulatorEndToEnd, ABankFromTheCommandLineIsSentIntoTheMemoriesAndReadBack
     ASSERT_TRUE(SelectSlot(11));
     EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(EditorBank[11]));
 
-    ASSERT_TRUE(Emulator.Finish());
+    ASSERT_TRUE(StopBoth());
     const Bank Saved = ReadBank(Path("memories.cvb"));
     for (int Index = 0; Index < PatchCount; ++Index)
         EXPECT_EQ(EmulatorProcess::Values(Saved[Index]), EmulatorProcess::Values(EditorBank[Index]))
@@ -376,7 +383,7 @@ TEST_F(EmulatorEndToEnd, TheEmulatorsBankIsReceivedAndSinglePatchesMoveBothWays)
     ASSERT_TRUE(Emulator.WaitForLine("CC 70 Registration 127", BeforeDrag, 10s));
     ASSERT_TRUE(RunAction(SendPatchRow, "dump stored in C4", "dump stored in C4"));
 
-    ASSERT_TRUE(Emulator.Finish());
+    ASSERT_TRUE(StopBoth());
     const Bank Saved = ReadBank(Path("memories.cvb"));
     Values Sent = EmulatorProcess::Values(EmulatorBank[11]);
     Sent["Registration"] = 127;
@@ -407,7 +414,7 @@ TEST_F(EmulatorEndToEnd, ExportAndImportGoThroughTheFileDialogs) {
     EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(Imported[0]));
 
     ASSERT_TRUE(SendBank());
-    ASSERT_TRUE(Emulator.Finish());
+    ASSERT_TRUE(StopBoth());
     const Bank Saved = ReadBank(Path("memories.cvb"));
     for (int Index = 0; Index < PatchCount; ++Index)
         EXPECT_EQ(EmulatorProcess::Values(Saved[Index]), EmulatorProcess::Values(Imported[Index]))
@@ -450,7 +457,7 @@ TEST_P(EmulatorFaults, ShowTheErrorBoxAndKeepThePatchesFromTheFaultOn) {
     ASSERT_TRUE(Editor.WaitUntilGone(ErrorBox, 10s));
 
     ASSERT_TRUE(SendBank());
-    ASSERT_TRUE(Emulator.Finish());
+    ASSERT_TRUE(StopBoth());
     const Bank Saved = ReadBank(Path("memories.cvb"));
     for (int Index = 0; Index < PatchCount; ++Index) {
         const XPatch& Expected =
