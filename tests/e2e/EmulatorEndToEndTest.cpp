@@ -21,24 +21,7 @@ using namespace std::chrono_literals;
 using Bank = std::array<XPatch, PatchCount>;
 using Values = QMap<QString, int>;
 
-// A JACK client that the machine's load keeps from finishing its cycle in time loses the MIDI of
-// that cycle. These tests move whole banks between two busy programs, so their server runs four
-// times the usual period, which leaves each client that much more time.
-class SlackJackServer : public ::testing::Environment {
-public:
-    void SetUp() override {
-        JackServer::Options Settings;
-        Settings.PeriodFrames = 1024;
-        Running = std::make_unique<JackServer>(Settings);
-        Running->MakeDefault();
-    }
-    void TearDown() override { Running.reset(); }
-
-private:
-    std::unique_ptr<JackServer> Running;
-};
-
-const auto* const Server = ::testing::AddGlobalTestEnvironment(new SlackJackServer);
+const auto* const Server = ::testing::AddGlobalTestEnvironment(new JackServerEnvironment);
 
 // JACK keeps the first client's name and numbers the second: the emulator opens its output
 // first, so the editor reads from the plain name and sends to the numbered one.

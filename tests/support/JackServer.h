@@ -20,8 +20,10 @@ public:
     struct Options {
         std::string Name = DefaultName();
         int SampleRate = 48000;
-        // Frames per cycle; MIDI moves once per cycle, so this bounds the latency.
-        int PeriodFrames = 256;
+        // Frames per cycle; MIDI moves once per cycle, so this bounds the latency. A client that
+        // the machine's load keeps from finishing its cycle in time loses that cycle's MIDI, so
+        // tests run four times the usual period, which leaves each client that much more time.
+        int PeriodFrames = 1024;
         // How long the server may take to answer before the start counts as failed.
         int StartTimeoutMilliseconds = 10000;
     };
