@@ -92,7 +92,7 @@ for entry in "${fuzz_targets[@]}"; do
     echo "$target: clean, $(grep -m1 -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$') runs"
   else
     echo "$target: FAILED; its input is in $fuzz_build/fuzz-artifacts, the log in $log"
-    grep -E -A25 'runtime error:|ERROR: |Property broken|deadly signal|Test unit written' "$log" | head -60
+    grep -E -A25 'runtime error:|ERROR: |Property broken|deadly signal|Test unit written' "$log" | head -60 || true
     failures+=("$target")
   fi
 done
@@ -106,11 +106,14 @@ cmake -S "$root" -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANEL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="$sanitize_flags -Wno-maybe-uninitialized" >/dev/null
 cmake --build "$asan_build" -j"$jobs"
 # The end-to-end tests drive the real programs through an X server and JACK; they are not
-# unit or widget tests and run in the ordinary test step.
+# unit or widget tests and run in the ordinary test step (and libxkbcommon's X11 keymap reading
+# trips ASan's strndup check inside the library). The flood test measures time and resident
+# memory, which the sanitizers' own overhead would decide; it too runs in the ordinary step.
 if ! ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" --timeout 300 \
-  -E '^(EditorEndToEnd|TransfersEndToEnd)' >"$asan_build/ctest.log" 2>&1 ||
+  -E '^(EditorEndToEnd|TransfersEndToEnd|EmulatorEndToEnd|Faults/EmulatorFaults|Flood)\.' \
+  >"$asan_build/ctest.log" 2>&1 ||
   has_report "$asan_build/ctest.log"; then
-  grep -E -B2 -A30 'runtime error:|ERROR: |Failed|\*\*\*Exception' "$asan_build/ctest.log" | head -120
+  grep -E -B2 -A30 'runtime error:|ERROR: |Failed|\*\*\*Exception' "$asan_build/ctest.log" | head -120 || true
   failures+=("asan tests")
 fi
 tail -3 "$asan_build/ctest.log"
@@ -130,7 +133,7 @@ cmake --build "$tsan_build" -j"$jobs" --target midi_tests editor_tests
 if ! ctest --test-dir "$tsan_build" --output-on-failure -j"$jobs" --timeout 300 \
   -R '^(MidiInputTest|MidiOutputTest|EditorMidi)\.' >"$tsan_build/ctest.log" 2>&1 ||
   has_report "$tsan_build/ctest.log"; then
-  grep -E -B2 -A40 'WARNING: ThreadSanitizer|Failed' "$tsan_build/ctest.log" | head -120
+  grep -E -B2 -A40 'WARNING: ThreadSanitizer|Failed' "$tsan_build/ctest.log" | head -120 || true
   failures+=("tsan tests")
 fi
 tail -3 "$tsan_build/ctest.log"
