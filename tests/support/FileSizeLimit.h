@@ -1,8 +1,7 @@
 #pragma once
 
-#include <sys/resource.h>
-
 #include <csignal>
+#include <sys/resource.h>
 
 // While it lives, files of this process cannot grow past Bytes: writes fail with EFBIG as they
 // would on a full disk, and the signal that would end the process is ignored.

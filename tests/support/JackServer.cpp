@@ -158,7 +158,9 @@ void JackServer::ReclaimKilledEntry() {
 // process was killed (by a test, or with a test program that timed out) leaves its entry in
 // JACK's registry, which holds only eight servers for the whole machine. The next server of the
 // same name takes such an entry over instead of filling another.
-std::string JackServer::DefaultName() { return "corvanel-test"; }
+std::string JackServer::DefaultName() {
+    return "corvanel-test";
+}
 
 std::string JackServer::Output() const {
     std::ifstream Log(LogPath);
