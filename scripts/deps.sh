@@ -3,7 +3,7 @@
 
 corvanel_packages=(
   build-essential cmake pkg-config
-  qt6-base-dev librtmidi-dev
+  qt6-base-dev librtmidi-dev libjack-jackd2-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
 )
