@@ -5,7 +5,7 @@ corvanel_packages=(
   build-essential cmake pkg-config
   qt6-base-dev librtmidi-dev libjack-jackd2-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra fontconfig
 )
 corvanel_test_packages=(jackd2 xvfb xauth xdotool)
 corvanel_hardening_packages=(clang-14 libclang-rt-14-dev llvm-14)
