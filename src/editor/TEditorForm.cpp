@@ -23,7 +23,6 @@
 namespace {
 
 const QString BankFilter = QStringLiteral("Corvanel Bank Files (*.cvb)|*.cvb|");
-const QString NoDevice = QStringLiteral("<None>");
 
 constexpr int DesignedPagePanelHeight = 19;
 constexpr int FirstSystemStatus = 0xF0;
@@ -32,10 +31,6 @@ constexpr int FirstSystemStatus = 0xF0;
 void AddBankFilter() {
     if (!PatchFileFilter.startsWith(BankFilter))
         PatchFileFilter = BankFilter + PatchFileFilter;
-}
-
-QStringList DeviceList(const QStringList& Names) {
-    return QStringList{NoDevice} + Names;
 }
 
 std::uint8_t LowByte(std::int32_t Value) {
@@ -83,9 +78,9 @@ void TEditorForm::CreatePorts() {
     MidiThru->OnShortMessage = [this](std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
         ForwardThru(Status, Data1, Data2);
     };
-    InputNames = DeviceList(MidiIn->Names());
+    InputNames = DeviceChoices(MidiIn->Names());
     MidiOut = std::make_unique<TMidiOutput>();
-    OutputNames = DeviceList(MidiOut->Names());
+    OutputNames = DeviceChoices(MidiOut->Names());
 }
 
 // The window's width follows the columns and its height the rows, so the page never scrolls.

@@ -58,3 +58,7 @@ protected:
     // Written by the window thread and by an input's receive step on the service's thread.
     std::atomic<std::int32_t> LastErrorCode = 0;
 };
+
+// A device list as the editor offers it: "<None>" at position 0, then every name of Names, so
+// that list position p stands for device number p - 1.
+QStringList DeviceChoices(const QStringList& Names);

@@ -9,7 +9,7 @@ namespace {
 
 void PrintList(std::ostream& Out, const char* Title, const QStringList& Names) {
     Out << Title << ":\n";
-    const QStringList Shown = QStringList{QStringLiteral("<None>")} + Names;
+    const QStringList Shown = DeviceChoices(Names);
     for (qsizetype Position = 0; Position < Shown.size(); ++Position)
         Out << "  " << Position << ' ' << Shown[Position].toStdString() << '\n';
 }
