@@ -13,52 +13,52 @@
 namespace {
 
 // On tmpfs when there is one, since every save of a bank waits for the disk.
-QString BankPath(const QString& Name) {
-    static QTemporaryDir Folder(QDir(QStringLiteral("/dev/shm")).exists()
+QString BankPath(const QString& name) {
+    static QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
                                     ? QStringLiteral("/dev/shm/corvanel-fuzz-XXXXXX")
                                     : QDir::tempPath() + QStringLiteral("/corvanel-fuzz-XXXXXX"));
-    return Folder.filePath(Name);
+    return folder.filePath(name);
 }
 
-void Load(XSynthesizer& Synthesizer, const QString& Path) {
-    Synthesizer.PatchFile = Path;
-    Synthesizer.LoadBank();
+void Load(XSynthesizer& synthesizer, const QString& path) {
+    synthesizer.PatchFile = path;
+    synthesizer.LoadBank();
 }
 
-bool SameBytes(const XPatch& A, const XPatch& B) {
-    return std::equal(A.Bytes(), A.Bytes() + PatchByteCount, B.Bytes());
+bool SameBytes(const XPatch& a, const XPatch& b) {
+    return std::equal(a.Bytes(), a.Bytes() + PatchByteCount, b.Bytes());
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // The synthesizer asks the application object for the program's folder.
-    new QCoreApplication(*Argc, *Argv);
+    new QCoreApplication(*argc, *argv);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    TFuzzInput Input(Data, Size);
-    const QString Path = BankPath(QStringLiteral("bank.cvb"));
-    WriteFileBytes(Path, Input.Rest());
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TFuzzInput input(data, size);
+    const QString path = BankPath(QStringLiteral("bank.cvb"));
+    WriteFileBytes(path, input.Rest());
 
-    XSynthesizer Loaded;
-    Load(Loaded, Path);
-    Loaded.PatchFile = BankPath(QStringLiteral("saved.cvb"));
-    Loaded.SaveBank();
-    XSynthesizer Reloaded;
-    Load(Reloaded, Loaded.PatchFile);
-    Reloaded.PatchFile = BankPath(QStringLiteral("saved-again.cvb"));
-    Reloaded.SaveBank();
-    XSynthesizer Again;
-    Load(Again, Reloaded.PatchFile);
+    XSynthesizer loaded;
+    Load(loaded, path);
+    loaded.PatchFile = BankPath(QStringLiteral("saved.cvb"));
+    loaded.SaveBank();
+    XSynthesizer reloaded;
+    Load(reloaded, loaded.PatchFile);
+    reloaded.PatchFile = BankPath(QStringLiteral("saved-again.cvb"));
+    reloaded.SaveBank();
+    XSynthesizer again;
+    Load(again, reloaded.PatchFile);
 
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        FuzzCheck(SameBytes(Loaded.Patches[Index], Reloaded.Patches[Index]),
+    for (int index = 0; index < PatchCount; ++index) {
+        FuzzCheck(SameBytes(loaded.Patches[index], reloaded.Patches[index]),
                   "a saved bank reads back with the same bytes");
-        FuzzCheck(SameBytes(Reloaded.Patches[Index], Again.Patches[Index]),
+        FuzzCheck(SameBytes(reloaded.Patches[index], again.Patches[index]),
                   "a bank saved twice reads back with the same bytes");
-        FuzzCheck(Reloaded.Patches[Index].Name == Again.Patches[Index].Name,
+        FuzzCheck(reloaded.Patches[index].Name == again.Patches[index].Name,
                   "a name that has been saved once reads back unchanged");
     }
     return 0;

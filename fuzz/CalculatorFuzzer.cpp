@@ -18,51 +18,51 @@ enum : std::uint8_t {
     PasteKey, // followed by the length and the bytes of the pasted text
 };
 
-void Press(XCalcEngine& Engine, std::uint8_t Key, TFuzzInput& Input) {
-    switch (Key) {
+void Press(XCalcEngine& engine, std::uint8_t key, TFuzzInput& input) {
+    switch (key) {
     case RefreshKey:
-        Engine.Refresh();
+        engine.Refresh();
         break;
     case ClearKey:
-        Engine.Clear();
+        engine.Clear();
         break;
     case OkDownKey:
-        Engine.OkDown();
+        engine.OkDown();
         break;
     case OkClickKey:
-        Engine.OkClick();
+        engine.OkClick();
         break;
     case CancelKey:
-        Engine.CancelClick();
+        engine.CancelClick();
         break;
     case EscapeKey:
-        Engine.Escape();
+        engine.Escape();
         break;
     case PasteKey:
-        Engine.Paste(QString::fromLatin1(Input.Bytes(Input.Byte() % 40)));
+        engine.Paste(QString::fromLatin1(input.Bytes(input.Byte() % 40)));
         break;
     default:
-        Engine.HandleChar(QChar(Key));
+        engine.HandleChar(QChar(key));
     }
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    TFuzzInput Input(Data, Size);
-    const auto Start = static_cast<std::int16_t>(Input.Word());
-    XCalcEngine Engine(Start / 8.0);
-    int Closes = 0;
-    Engine.OnClose = [&Closes](bool) { ++Closes; };
-    Engine.OnLight = [](const QString&) {};
-    Engine.Refresh();
-    while (Input.Left() > 0) {
-        Press(Engine, Input.Byte(), Input);
-        FuzzCheck(!Engine.DisplayText().isEmpty(), "the display shows something");
-        FuzzCheck(Engine.Depth() <= XCalcEngine::MaxOperands, "at most 16 operands wait");
-        FuzzCheck(Engine.State().Entry.size() <= XCalcEngine::MaxEntryLength + 2,
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TFuzzInput input(data, size);
+    const auto start = static_cast<std::int16_t>(input.Word());
+    XCalcEngine engine(start / 8.0);
+    int closes = 0;
+    engine.OnClose = [&closes](bool) { ++closes; };
+    engine.OnLight = [](const QString&) {};
+    engine.Refresh();
+    while (input.Left() > 0) {
+        Press(engine, input.Byte(), input);
+        FuzzCheck(!engine.DisplayText().isEmpty(), "the display shows something");
+        FuzzCheck(engine.Depth() <= XCalcEngine::MaxOperands, "at most 16 operands wait");
+        FuzzCheck(engine.State().Entry.size() <= XCalcEngine::MaxEntryLength + 2,
                   "the typed number stays within its length");
-        FuzzCheck(Closes <= 1, "the calculator closes at most once");
+        FuzzCheck(closes <= 1, "the calculator closes at most once");
     }
     return 0;
 }

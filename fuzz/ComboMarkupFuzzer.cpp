@@ -10,39 +10,39 @@
 
 namespace {
 
-bool OneLine(const QString& Text) {
-    return !Text.contains(u'\r') && !Text.contains(u'\n');
+bool OneLine(const QString& text) {
+    return !text.contains(u'\r') && !text.contains(u'\n');
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    TFuzzInput Input(Data, Size);
-    const std::uint8_t Flags = Input.Byte();
-    const QString ItemText = QString::fromUtf8(Input.Rest());
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TFuzzInput input(data, size);
+    const std::uint8_t flags = input.Byte();
+    const QString itemText = QString::fromUtf8(input.Rest());
 
-    const TComboItems Lines = SplitComboItems(ItemText);
-    TComboItems Items;
+    const TComboItems lines = SplitComboItems(itemText);
+    TComboItems items;
     try {
-        Items = ApplyComboMarkup(Lines, Flags & 1);
+        items = ApplyComboMarkup(lines, flags & 1);
     } catch (const std::runtime_error&) {
         return 0;
     }
-    FuzzCheck(Items.size() <= Lines.size(), "the markup never adds items");
-    FuzzCheck(std::all_of(Items.begin(), Items.end(),
-                          [](const XComboItem& Item) { return OneLine(Item.Text); }),
+    FuzzCheck(items.size() <= lines.size(), "the markup never adds items");
+    FuzzCheck(std::all_of(items.begin(), items.end(),
+                          [](const XComboItem& item) { return OneLine(item.Text); }),
               "an item is one line");
-    for (const XComboItem& Item : Items) {
-        const int Found = FindComboValue(Items, Item.Value);
-        FuzzCheck(Found >= 0 && Items[Found].Value == Item.Value, "every value is found");
+    for (const XComboItem& item : items) {
+        const int found = FindComboValue(items, item.Value);
+        FuzzCheck(found >= 0 && items[found].Value == item.Value, "every value is found");
     }
-    if (!(Flags & 2))
+    if (!(flags & 2))
         return 0;
-    TComboItems Sorted = Items;
-    SortComboItems(Sorted);
-    FuzzCheck(std::is_permutation(Sorted.begin(), Sorted.end(), Items.begin(), Items.end(),
-                                  [](const XComboItem& A, const XComboItem& B) {
-                                      return A.Text == B.Text && A.Value == B.Value;
+    TComboItems sorted = items;
+    SortComboItems(sorted);
+    FuzzCheck(std::is_permutation(sorted.begin(), sorted.end(), items.begin(), items.end(),
+                                  [](const XComboItem& a, const XComboItem& b) {
+                                      return a.Text == b.Text && a.Value == b.Value;
                                   }),
               "sorting keeps every item with its value");
     return 0;

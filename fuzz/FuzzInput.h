@@ -11,17 +11,17 @@
 // Past the end every read gives zeros, so any input is a complete case.
 class TFuzzInput {
 public:
-    TFuzzInput(const std::uint8_t* Data, std::size_t Size) : Next(Data), End(Data + Size) {}
+    TFuzzInput(const std::uint8_t* data, std::size_t size) : Next(data), End(data + size) {}
 
     std::uint8_t Byte() { return Next < End ? *Next++ : 0; }
     std::uint16_t Word() { return static_cast<std::uint16_t>(Byte() | (Byte() << 8)); }
     std::size_t Left() const { return static_cast<std::size_t>(End - Next); }
 
-    QByteArray Bytes(std::size_t Count) {
-        const std::size_t Taken = Count < Left() ? Count : Left();
-        QByteArray Out(reinterpret_cast<const char*>(Next), static_cast<qsizetype>(Taken));
-        Next += Taken;
-        return Out;
+    QByteArray Bytes(std::size_t count) {
+        const std::size_t taken = count < Left() ? count : Left();
+        QByteArray out(reinterpret_cast<const char*>(Next), static_cast<qsizetype>(taken));
+        Next += taken;
+        return out;
     }
     QByteArray Rest() { return Bytes(Left()); }
 
@@ -31,9 +31,9 @@ private:
 };
 
 // A property of the code under test that the input broke: libFuzzer keeps the input as a crash.
-inline void FuzzCheck(bool Holds, const char* What) {
-    if (Holds)
+inline void FuzzCheck(bool holds, const char* what) {
+    if (holds)
         return;
-    std::fprintf(stderr, "Property broken: %s\n", What);
+    std::fprintf(stderr, "Property broken: %s\n", what);
     std::abort();
 }

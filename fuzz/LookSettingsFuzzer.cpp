@@ -10,26 +10,26 @@
 
 #include <QCoreApplication>
 
-extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // The synthesizer asks the application object for the program's folder.
-    new QCoreApplication(*Argc, *Argv);
+    new QCoreApplication(*argc, *argv);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    TFuzzInput Input(Data, Size);
-    const bool WithSynthesizer = Input.Byte() & 1;
-    TPatchFile File = TPatchFile::FromText(Input.Rest());
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TFuzzInput input(data, size);
+    const bool withSynthesizer = input.Byte() & 1;
+    TPatchFile file = TPatchFile::FromText(input.Rest());
 
-    const QByteArray Settled = TPatchFile::FromText(File.Text()).Text();
-    FuzzCheck(TPatchFile::FromText(Settled).Text() == Settled,
+    const QByteArray settled = TPatchFile::FromText(file.Text()).Text();
+    FuzzCheck(TPatchFile::FromText(settled).Text() == settled,
               "a written key-value file reads back as it was written");
 
     LookSettings = TLookSettings{};
-    XSynthesizer Synthesizer;
-    ReadLookSettings(WithSynthesizer ? &Synthesizer : nullptr, File);
+    XSynthesizer synthesizer;
+    ReadLookSettings(withSynthesizer ? &synthesizer : nullptr, file);
     FuzzCheck(LookSettings.Scale >= 10, "the scale is corrected to at least 10 percent");
-    FuzzCheck(!Synthesizer.ExternalControl, "external control stays off");
+    FuzzCheck(!synthesizer.ExternalControl, "external control stays off");
     FuzzCheck(LookSettings.ColumnWidth >= 0 && LookSettings.HalfColumnWidth >= 0 &&
                   LookSettings.QuarterColumnWidth >= 0,
               "column widths are not negative");

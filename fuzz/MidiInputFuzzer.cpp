@@ -35,83 +35,83 @@ struct TInputRig {
 TInputRig* Rig = nullptr;
 
 // Whether Part's bytes occur in Whole in the same order, not necessarily next to each other.
-bool InOrderWithin(const QByteArray& Part, const QByteArray& Whole) {
-    qsizetype At = 0;
-    for (const char Byte : Part) {
-        while (At < Whole.size() && Whole[At] != Byte)
-            ++At;
-        if (At == Whole.size())
+bool InOrderWithin(const QByteArray& part, const QByteArray& whole) {
+    qsizetype at = 0;
+    for (const char byte : part) {
+        while (at < whole.size() && whole[at] != byte)
+            ++at;
+        if (at == whole.size())
             return false;
-        ++At;
+        ++at;
     }
     return true;
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) {
-    new QCoreApplication(*Argc, *Argv);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    new QCoreApplication(*argc, *argv);
     Rig = new TInputRig;
     Rig->Service->SetDevices({"Synth Out"}, {});
     {
-        ScopedClock NoWait(std::make_shared<ManualClock>());
+        ScopedClock noWait(std::make_shared<ManualClock>());
         Rig->Port = std::make_unique<TMidiInput>(Rig->Service);
-        Rig->Port->OnShortMessage = [](std::uint8_t Status, std::uint8_t Data1,
-                                       std::uint8_t Data2) {
-            const TShortMessage Message{Status, Data1, Data2};
-            Rig->Queue.Push(Message);
-            std::lock_guard Lock(Rig->SeenMutex);
-            Rig->Shorts.push_back(Message);
+        Rig->Port->OnShortMessage = [](std::uint8_t status, std::uint8_t data1,
+                                       std::uint8_t data2) {
+            const TShortMessage message{status, data1, data2};
+            Rig->Queue.Push(message);
+            std::lock_guard lock(Rig->SeenMutex);
+            Rig->Shorts.push_back(message);
         };
-        Rig->Port->OnSysEx = [](TMemoryStream& Stream) {
-            Rig->Collected.Append(Stream.Bytes());
-            std::lock_guard Lock(Rig->SeenMutex);
-            Rig->Pieces.push_back(Stream.Size());
+        Rig->Port->OnSysEx = [](TMemoryStream& stream) {
+            Rig->Collected.Append(stream.Bytes());
+            std::lock_guard lock(Rig->SeenMutex);
+            Rig->Pieces.push_back(stream.Size());
         };
         Rig->Port->Open(0);
     }
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    TFuzzInput Input(Data, Size);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TFuzzInput input(data, size);
     // 0 sends everything as one arrival; otherwise the bytes come in arrivals of this length.
-    const std::size_t Piece = Input.Byte() % 16 * 256;
-    const QByteArray Wire = Input.Rest();
-    for (qsizetype At = 0; At < Wire.size();) {
-        const qsizetype Length = Piece == 0 ? Wire.size() : static_cast<qsizetype>(Piece);
-        const QByteArray Arrival = Wire.mid(At, Length);
-        Rig->Service->Inject(0, {Arrival.begin(), Arrival.end()});
-        At += Arrival.size();
+    const std::size_t piece = input.Byte() % 16 * 256;
+    const QByteArray wire = input.Rest();
+    for (qsizetype at = 0; at < wire.size();) {
+        const qsizetype length = piece == 0 ? wire.size() : static_cast<qsizetype>(piece);
+        const QByteArray arrival = wire.mid(at, length);
+        Rig->Service->Inject(0, {arrival.begin(), arrival.end()});
+        at += arrival.size();
     }
     Rig->Service->WaitUntilDelivered();
 
-    std::vector<TShortMessage> Shorts;
-    std::vector<std::size_t> Pieces;
+    std::vector<TShortMessage> shorts;
+    std::vector<std::size_t> pieces;
     {
-        std::lock_guard Lock(Rig->SeenMutex);
-        Shorts.swap(Rig->Shorts);
-        Pieces.swap(Rig->Pieces);
+        std::lock_guard lock(Rig->SeenMutex);
+        shorts.swap(Rig->Shorts);
+        pieces.swap(Rig->Pieces);
     }
-    for (const TShortMessage& Message : Shorts) {
-        FuzzCheck(Message.Status >= 0x80 && Message.Status != 0xF0 && Message.Status != 0xF7,
+    for (const TShortMessage& message : shorts) {
+        FuzzCheck(message.Status >= 0x80 && message.Status != 0xF0 && message.Status != 0xF7,
                   "a short message starts with a status byte");
-        const std::optional<TShortMessage> Taken = Rig->Queue.Pop();
-        FuzzCheck(Taken && Taken->Status == Message.Status && Taken->Data1 == Message.Data1 &&
-                      Taken->Data2 == Message.Data2,
+        const std::optional<TShortMessage> taken = Rig->Queue.Pop();
+        FuzzCheck(taken && taken->Status == message.Status && taken->Data1 == message.Data1 &&
+                      taken->Data2 == message.Data2,
                   "the queue hands over every message in arrival order");
     }
     FuzzCheck(Rig->Queue.Empty(), "the queue holds nothing that did not arrive");
     FuzzCheck(
-        std::all_of(Pieces.begin(), Pieces.end(),
-                    [](std::size_t Size) { return Size > 0 && Size <= TSysExData::BufferSize; }),
+        std::all_of(pieces.begin(), pieces.end(),
+                    [](std::size_t size) { return size > 0 && size <= TSysExData::BufferSize; }),
         "System Exclusive comes in pieces of one buffer at most");
 
-    const QByteArray SysEx = Rig->Collected.Take();
-    FuzzCheck(InOrderWithin(SysEx, Wire), "System Exclusive bytes are bytes that were sent");
-    FuzzCheck(SysEx.isEmpty() || static_cast<std::uint8_t>(SysEx[0]) == 0xF0,
+    const QByteArray sysEx = Rig->Collected.Take();
+    FuzzCheck(InOrderWithin(sysEx, wire), "System Exclusive bytes are bytes that were sent");
+    FuzzCheck(sysEx.isEmpty() || static_cast<std::uint8_t>(sysEx[0]) == 0xF0,
               "System Exclusive starts with F0h");
-    XSynthesizer Synthesizer;
-    ImportSysEx(Synthesizer, SysEx, 0);
+    XSynthesizer synthesizer;
+    ImportSysEx(synthesizer, sysEx, 0);
     return 0;
 }

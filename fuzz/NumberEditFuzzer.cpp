@@ -14,60 +14,60 @@ namespace {
 
 XEdit* Edit = nullptr;
 
-bool NumberCharacter(QChar Character, bool Signed) {
-    return (Character >= u'0' && Character <= u'9') || (Character >= u'a' && Character <= u'f') ||
-           (Character >= u'A' && Character <= u'F') || Character == u'$' ||
-           (Signed && Character == u'-');
+bool NumberCharacter(QChar character, bool Signed) {
+    return (character >= u'0' && character <= u'9') || (character >= u'a' && character <= u'f') ||
+           (character >= u'A' && character <= u'F') || character == u'$' ||
+           (Signed && character == u'-');
 }
 
-bool OnlyNumberCharacters(const QString& Text, bool Signed) {
-    return std::all_of(Text.begin(), Text.end(),
-                       [Signed](QChar Character) { return NumberCharacter(Character, Signed); });
+bool OnlyNumberCharacters(const QString& text, bool Signed) {
+    return std::all_of(text.begin(), text.end(),
+                       [Signed](QChar character) { return NumberCharacter(character, Signed); });
 }
 
 // Parses what the field holds; true when it read as a number within the range.
-void CheckParse(bool MustBeInRange) {
-    float Value = 0;
+void CheckParse(bool mustBeInRange) {
+    float value = 0;
     try {
-        Value = Edit->ParseValue();
+        value = Edit->ParseValue();
     } catch (const std::runtime_error&) {
         return;
     }
-    if (!MustBeInRange)
+    if (!mustBeInRange)
         return;
-    FuzzCheck(Value >= Edit->Min && Value <= Edit->Max, "a read number is inside Min..Max");
-    FuzzCheck(std::nearbyint(Value) == Value, "a read number is whole");
+    FuzzCheck(value >= Edit->Min && value <= Edit->Max, "a read number is inside Min..Max");
+    FuzzCheck(std::nearbyint(value) == value, "a read number is whole");
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(*Argc, *Argv);
+    new QApplication(*argc, *argv);
     Edit = new XEdit();
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    TFuzzInput Input(Data, Size);
-    const std::uint8_t Flags = Input.Byte();
-    Edit->Hexadecimal = Flags & 1;
-    Edit->Min = static_cast<std::int16_t>(Input.Word());
-    Edit->Max = Edit->Min + Input.Word();
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TFuzzInput input(data, size);
+    const std::uint8_t flags = input.Byte();
+    Edit->Hexadecimal = flags & 1;
+    Edit->Min = static_cast<std::int16_t>(input.Word());
+    Edit->Max = Edit->Min + input.Word();
     const bool Signed = Edit->Min < 0;
-    const QString Typed = QString::fromLatin1(Input.Bytes(Input.Byte() % 32));
-    const QString Pasted = QString::fromLatin1(Input.Rest());
+    const QString typed = QString::fromLatin1(input.Bytes(input.Byte() % 32));
+    const QString pasted = QString::fromLatin1(input.Rest());
 
-    const QString Kept = Edit->PasteFilter(Pasted);
-    FuzzCheck(OnlyNumberCharacters(Kept, Signed), "the paste filter keeps number characters");
-    FuzzCheck(Edit->PasteFilter(Kept) == Kept, "the paste filter keeps what it kept before");
+    const QString kept = Edit->PasteFilter(pasted);
+    FuzzCheck(OnlyNumberCharacters(kept, Signed), "the paste filter keeps number characters");
+    FuzzCheck(Edit->PasteFilter(kept) == kept, "the paste filter keeps what it kept before");
 
-    Edit->setText(Typed);
+    Edit->setText(typed);
     CheckParse(false);
 
-    Edit->setText(Edit->PasteFilter(Typed));
-    Edit->setCursorPosition(Flags >> 1);
-    QGuiApplication::clipboard()->setText(Pasted);
+    Edit->setText(Edit->PasteFilter(typed));
+    Edit->setCursorPosition(flags >> 1);
+    QGuiApplication::clipboard()->setText(pasted);
     Edit->Paste();
     FuzzCheck(OnlyNumberCharacters(Edit->text(), Signed), "a paste leaves number characters");
     CheckParse(true);

@@ -8,28 +8,28 @@
 #include <cmath>
 #include <stdexcept>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    TFuzzInput Input(Data, Size);
-    const QString Text = QString::fromUtf8(Input.Rest());
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TFuzzInput input(data, size);
+    const QString text = QString::fromUtf8(input.Rest());
 
-    std::int32_t Integer = 0;
-    if (TryStrToInt(Text, Integer)) {
-        FuzzCheck(StrToInt(Text) == Integer, "StrToInt agrees with TryStrToInt");
-        std::int32_t Again = 0;
-        FuzzCheck(TryStrToInt(QString::number(Integer), Again) && Again == Integer,
+    std::int32_t integer = 0;
+    if (TryStrToInt(text, integer)) {
+        FuzzCheck(StrToInt(text) == integer, "StrToInt agrees with TryStrToInt");
+        std::int32_t again = 0;
+        FuzzCheck(TryStrToInt(QString::number(integer), again) && again == integer,
                   "a read integer reads back from its decimal text");
     }
 
     try {
-        const std::int32_t Hex = HexTextToInt(Text);
-        FuzzCheck(HexTextToInt(HexText(Hex)) == Hex, "a read hexadecimal number reads back");
+        const std::int32_t hex = HexTextToInt(text);
+        FuzzCheck(HexTextToInt(HexText(hex)) == hex, "a read hexadecimal number reads back");
     } catch (const std::runtime_error&) {
     }
 
     double Float = 0;
-    if (TryStrToFloat(Text, Float) && std::isfinite(Float)) {
-        double Again = 0;
-        FuzzCheck(TryStrToFloat(QLocale::c().toString(Float, 'g', 17), Again) && Again == Float,
+    if (TryStrToFloat(text, Float) && std::isfinite(Float)) {
+        double again = 0;
+        FuzzCheck(TryStrToFloat(QLocale::c().toString(Float, 'g', 17), again) && again == Float,
                   "a read floating-point number reads back from its text");
     }
     return 0;

@@ -12,36 +12,36 @@ constexpr int DeviceOffset = 3;
 constexpr int FillBegin = 23;
 constexpr int FillEnd = 30;
 
-bool SameBytes(const XPatch& A, const XPatch& B) {
-    return std::equal(A.Bytes(), A.Bytes() + PatchByteCount, B.Bytes());
+bool SameBytes(const XPatch& a, const XPatch& b) {
+    return std::equal(a.Bytes(), a.Bytes() + PatchByteCount, b.Bytes());
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    TFuzzInput Input(Data, Size);
-    const int Expected = Input.Byte() % 129 - 1;
-    const QByteArray Bytes = Input.Rest();
-    const std::span<const std::uint8_t> Message(reinterpret_cast<const std::uint8_t*>(Bytes.data()),
-                                                static_cast<std::size_t>(Bytes.size()));
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TFuzzInput input(data, size);
+    const int expected = input.Byte() % 129 - 1;
+    const QByteArray bytes = input.Rest();
+    const std::span<const std::uint8_t> message(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                                static_cast<std::size_t>(bytes.size()));
 
-    XPatch Patch;
-    ResetPatch(Patch, 0);
-    const XPatch Before = Patch;
-    const XDumpResult Result = ValidateDump(Message, Patch, Expected);
-    if (Result != XDumpResult::Valid) {
-        FuzzCheck(SameBytes(Patch, Before), "a rejected dump leaves the patch alone");
+    XPatch patch;
+    ResetPatch(patch, 0);
+    const XPatch before = patch;
+    const XDumpResult result = ValidateDump(message, patch, expected);
+    if (result != XDumpResult::Valid) {
+        FuzzCheck(SameBytes(patch, before), "a rejected dump leaves the patch alone");
         return 0;
     }
-    FuzzCheck(Expected < 0 || Message[DumpNumberOffset] == Expected,
+    FuzzCheck(expected < 0 || message[DumpNumberOffset] == expected,
               "an accepted dump has the number asked for");
-    const bool Filled = std::all_of(Message.begin() + FillBegin, Message.begin() + FillEnd,
-                                    [](std::uint8_t Byte) { return Byte == 0; });
-    if (!Filled)
+    const bool filled = std::all_of(message.begin() + FillBegin, message.begin() + FillEnd,
+                                    [](std::uint8_t byte) { return byte == 0; });
+    if (!filled)
         return 0;
-    const std::vector<std::uint8_t> Rebuilt =
-        BuildDump(Patch, Message[DumpNumberOffset], Message[DeviceOffset]);
-    FuzzCheck(std::equal(Rebuilt.begin(), Rebuilt.end() - 1, Message.begin()),
+    const std::vector<std::uint8_t> rebuilt =
+        BuildDump(patch, message[DumpNumberOffset], message[DeviceOffset]);
+    FuzzCheck(std::equal(rebuilt.begin(), rebuilt.end() - 1, message.begin()),
               "an accepted dump is the dump of the patch it gave");
     return 0;
 }

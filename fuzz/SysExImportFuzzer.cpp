@@ -8,25 +8,25 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     // The synthesizer asks the application object for the program's folder.
-    new QCoreApplication(*Argc, *Argv);
+    new QCoreApplication(*argc, *argv);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    TFuzzInput Input(Data, Size);
-    const int CurrentIndex = Input.Byte() % PatchCount;
-    const QByteArray Bytes = Input.Rest();
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TFuzzInput input(data, size);
+    const int currentIndex = input.Byte() % PatchCount;
+    const QByteArray bytes = input.Rest();
 
-    XSynthesizer Synthesizer;
-    const XImportResult Result = ImportSysEx(Synthesizer, Bytes, CurrentIndex);
+    XSynthesizer synthesizer;
+    const XImportResult result = ImportSysEx(synthesizer, bytes, currentIndex);
 
-    const auto Messages = static_cast<int>(std::count(Bytes.begin(), Bytes.end(), '\xF7'));
-    const int Seen = Result.Imported + Result.Skipped + (Result.Stopped ? 1 : 0);
-    FuzzCheck(Result.Stopped ? Seen <= Messages : Seen == Messages,
+    const auto messages = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\xF7'));
+    const int seen = result.Imported + result.Skipped + (result.Stopped ? 1 : 0);
+    FuzzCheck(result.Stopped ? seen <= messages : seen == messages,
               "every finished message is imported, skipped or stops the import");
-    FuzzCheck(Result.Stopped == !Result.ErrorText.isEmpty(), "only a stop has an error text");
-    FuzzCheck(!Synthesizer.Multi->Modified, "the import leaves Modified to its caller");
+    FuzzCheck(result.Stopped == !result.ErrorText.isEmpty(), "only a stop has an error text");
+    FuzzCheck(!synthesizer.Multi->Modified, "the import leaves Modified to its caller");
     return 0;
 }

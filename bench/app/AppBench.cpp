@@ -40,37 +40,37 @@ struct TReport {
     std::map<QString, QStringList> Lines;
     double PaintedMilliseconds = 0;
 
-    double Number(const QString& Name, int Index = 0) const {
-        const auto Found = Lines.find(Name);
-        if (Found == Lines.end() || Found->second.size() <= Index)
-            throw std::runtime_error("the child did not report " + Name.toStdString());
-        return Found->second[Index].toDouble();
+    double Number(const QString& name, int index = 0) const {
+        const auto found = Lines.find(name);
+        if (found == Lines.end() || found->second.size() <= index)
+            throw std::runtime_error("the child did not report " + name.toStdString());
+        return found->second[index].toDouble();
     }
 };
 
 class Child {
 public:
-    Child(const QStringList& Arguments, const QProcessEnvironment& Environment) {
-        Process.setProcessEnvironment(Environment);
+    Child(const QStringList& arguments, const QProcessEnvironment& environment) {
+        Process.setProcessEnvironment(environment);
         Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         Started = Steady::now();
-        Process.start(QCoreApplication::applicationFilePath(), Arguments);
+        Process.start(QCoreApplication::applicationFilePath(), arguments);
     }
 
     TReport Finish() {
-        TReport Report;
-        QByteArray Pending;
+        TReport report;
+        QByteArray pending;
         while (Process.state() != QProcess::NotRunning || Process.bytesAvailable() > 0) {
             if (!Process.canReadLine() && !Process.waitForReadyRead(60'000) &&
                 Process.state() != QProcess::NotRunning)
                 throw std::runtime_error("a child does not answer");
             while (Process.canReadLine()) {
-                const QStringList Words =
+                const QStringList words =
                     QString::fromUtf8(Process.readLine()).trimmed().split(QLatin1Char(' '));
-                if (Words[0] == QStringLiteral("painted"))
-                    Report.PaintedMilliseconds =
+                if (words[0] == QStringLiteral("painted"))
+                    report.PaintedMilliseconds =
                         std::chrono::duration<double, std::milli>(Steady::now() - Started).count();
-                Report.Lines[Words[0]] = Words.mid(1);
+                report.Lines[words[0]] = words.mid(1);
             }
             if (Process.state() == QProcess::NotRunning && !Process.canReadLine())
                 break;
@@ -78,7 +78,7 @@ public:
         Process.waitForFinished(60'000);
         if (Process.exitStatus() != QProcess::NormalExit || Process.exitCode() != 0)
             throw std::runtime_error("a child failed");
-        return Report;
+        return report;
     }
 
 private:
@@ -86,105 +86,105 @@ private:
     Steady::time_point Started;
 };
 
-double Median(std::vector<double> Values) {
-    std::sort(Values.begin(), Values.end());
-    return Values[Values.size() / 2];
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-bool Row(const char* Figure, double Measured, const char* Unit, const char* Anchor,
-         double AnchorValue, const char* Target, bool Met) {
-    std::printf("%-34s %10.1f %-5s %-22s %10.1f %-5s %-14s %s\n", Figure, Measured, Unit, Anchor,
-                AnchorValue, Unit, Target, Met ? "ok" : "MISSED");
-    return Met;
+bool Row(const char* figure, double measured, const char* unit, const char* anchor,
+         double anchorValue, const char* target, bool met) {
+    std::printf("%-34s %10.1f %-5s %-22s %10.1f %-5s %-14s %s\n", figure, measured, unit, anchor,
+                anchorValue, unit, target, met ? "ok" : "MISSED");
+    return met;
 }
 
-int Compare(int Argc, char** Argv) {
-    QCoreApplication Application(Argc, Argv);
-    QTemporaryDir Scratch;
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    Environment.insert(QStringLiteral("CORVANEL_MIDI_API"), QStringLiteral("none"));
-    Environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                       Scratch.filePath(QStringLiteral("config")));
-    XSynthesizer Bank;
-    Bank.PatchFile = Scratch.filePath(QStringLiteral("bench.cvb"));
-    Bank.SaveBank();
+int Compare(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QTemporaryDir scratch;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("CORVANEL_MIDI_API"), QStringLiteral("none"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       scratch.filePath(QStringLiteral("config")));
+    XSynthesizer bank;
+    bank.PatchFile = scratch.filePath(QStringLiteral("bench.cvb"));
+    bank.SaveBank();
 
-    const auto Run = [&](const QStringList& Arguments) {
-        return Child(Arguments, Environment).Finish();
+    const auto run = [&](const QStringList& arguments) {
+        return Child(arguments, environment).Finish();
     };
-    const QStringList Editor{QStringLiteral("window"), QStringLiteral("editor"), Bank.PatchFile};
-    const int Widgets = int(Run(Editor + QStringList{QStringLiteral("0")}).Number("widgets"));
-    const QStringList Bare{QStringLiteral("window"), QStringLiteral("bare"),
-                           QString::number(Widgets)};
+    const QStringList editor{QStringLiteral("window"), QStringLiteral("editor"), bank.PatchFile};
+    const int widgets = int(run(editor + QStringList{QStringLiteral("0")}).Number("widgets"));
+    const QStringList bare{QStringLiteral("window"), QStringLiteral("bare"),
+                           QString::number(widgets)};
 
     // Interleaved, so that a passing load on the machine falls on both alike.
-    std::vector<double> EditorStart, BareStart, EditorMemory, BareMemory;
-    for (int Attempt = 0; Attempt < StartRuns; ++Attempt) {
-        const TReport EditorRun = Run(Editor + QStringList{QStringLiteral("0")});
-        const TReport BareRun = Run(Bare + QStringList{QStringLiteral("0")});
-        EditorStart.push_back(EditorRun.PaintedMilliseconds);
-        BareStart.push_back(BareRun.PaintedMilliseconds);
-        EditorMemory.push_back(EditorRun.Number("peak-rss") / 1048576.0);
-        BareMemory.push_back(BareRun.Number("peak-rss") / 1048576.0);
+    std::vector<double> editorStart, bareStart, editorMemory, bareMemory;
+    for (int attempt = 0; attempt < StartRuns; ++attempt) {
+        const TReport editorRun = run(editor + QStringList{QStringLiteral("0")});
+        const TReport bareRun = run(bare + QStringList{QStringLiteral("0")});
+        editorStart.push_back(editorRun.PaintedMilliseconds);
+        bareStart.push_back(bareRun.PaintedMilliseconds);
+        editorMemory.push_back(editorRun.Number("peak-rss") / 1048576.0);
+        bareMemory.push_back(bareRun.Number("peak-rss") / 1048576.0);
     }
     // Both idle at the same time, under the same load.
-    Child EditorIdle(Editor + QStringList{QString::number(IdleSeconds)}, Environment);
-    Child BareIdle(Bare + QStringList{QString::number(IdleSeconds)}, Environment);
-    const TReport EditorIdled = EditorIdle.Finish();
-    const TReport BareIdled = BareIdle.Finish();
-    const TReport Incoming = Run({QStringLiteral("incoming")});
+    Child editorIdle(editor + QStringList{QString::number(IdleSeconds)}, environment);
+    Child bareIdle(bare + QStringList{QString::number(IdleSeconds)}, environment);
+    const TReport editorIdled = editorIdle.Finish();
+    const TReport bareIdled = bareIdle.Finish();
+    const TReport incoming = run({QStringLiteral("incoming")});
 
     std::printf("Editor window: %d child widgets; bare anchor: a Qt window with as many labels\n",
-                Widgets);
+                widgets);
     std::printf("%-34s %16s %-22s %16s %-14s\n", "figure", "measured", "anchor", "", "target");
-    bool Met = true;
-    const double Start = Median(EditorStart), BareStartTime = Median(BareStart);
-    Met &= Row("start-up to first paint (median)", Start, "ms", "bare window", BareStartTime,
-               "<= 1.5x", Start <= StartBound * BareStartTime);
-    const double Memory = Median(EditorMemory), BareMemoryPeak = Median(BareMemory);
-    Met &= Row("peak RSS after start-up (median)", Memory, "MiB", "bare window", BareMemoryPeak,
-               "<= 1.5x", Memory <= MemoryBound * BareMemoryPeak);
-    const double IdleCpu = EditorIdled.Number("idle") / 1000.0;
-    const double BareIdleCpu = BareIdled.Number("idle") / 1000.0;
+    bool met = true;
+    const double start = Median(editorStart), bareStartTime = Median(bareStart);
+    met &= Row("start-up to first paint (median)", start, "ms", "bare window", bareStartTime,
+               "<= 1.5x", start <= StartBound * bareStartTime);
+    const double memory = Median(editorMemory), bareMemoryPeak = Median(bareMemory);
+    met &= Row("peak RSS after start-up (median)", memory, "MiB", "bare window", bareMemoryPeak,
+               "<= 1.5x", memory <= MemoryBound * bareMemoryPeak);
+    const double idleCpu = editorIdled.Number("idle") / 1000.0;
+    const double bareIdleCpu = bareIdled.Number("idle") / 1000.0;
     // getrusage counts in scheduler ticks of a few milliseconds, so one tick either way is noise.
-    Met &= Row("CPU time over 10 s idle", IdleCpu, "ms", "bare window", BareIdleCpu, "<= anchor",
-               IdleCpu <= BareIdleCpu + 4.0);
-    const double Switches = EditorIdled.Number("idle", 1);
-    const double BareSwitches = BareIdled.Number("idle", 1);
-    Met &= Row("wake-ups over 10 s idle", Switches, "", "bare window", BareSwitches, "<= anchor+2",
-               Switches <= BareSwitches + 2);
-    const double Rate = Incoming.Number("apply-rate");
-    Met &= Row("control changes applied", Rate, "/s", "50 x cable rate", RateFactor * CableRate,
-               ">= anchor", Rate >= RateFactor * CableRate);
+    met &= Row("CPU time over 10 s idle", idleCpu, "ms", "bare window", bareIdleCpu, "<= anchor",
+               idleCpu <= bareIdleCpu + 4.0);
+    const double switches = editorIdled.Number("idle", 1);
+    const double bareSwitches = bareIdled.Number("idle", 1);
+    met &= Row("wake-ups over 10 s idle", switches, "", "bare window", bareSwitches, "<= anchor+2",
+               switches <= bareSwitches + 2);
+    const double rate = incoming.Number("apply-rate");
+    met &= Row("control changes applied", rate, "/s", "50 x cable rate", RateFactor * CableRate,
+               ">= anchor", rate >= RateFactor * CableRate);
     // A control change takes 960 us on the cable; the window has applied one before the next
     // can arrive. Single messages to a waiting window measure the hand-off itself, since under
     // load one wake of the window thread applies everything queued.
-    const double Latency = Incoming.Number("latency", 0);
-    const double CableMicroseconds = 1e6 / CableRate;
-    Met &= Row("callback to repaint request (median)", Latency, "us", "one CC on the cable",
-               CableMicroseconds, "<= anchor", Latency <= CableMicroseconds);
+    const double latency = incoming.Number("latency", 0);
+    const double cableMicroseconds = 1e6 / CableRate;
+    met &= Row("callback to repaint request (median)", latency, "us", "one CC on the cable",
+               cableMicroseconds, "<= anchor", latency <= cableMicroseconds);
     std::printf("%-34s %10.1f %-5s (99th percentile; max %.1f us)\n", "callback to repaint request",
-                Incoming.Number("latency", 1), "us", Incoming.Number("latency", 2));
-    return Met ? 0 : 1;
+                incoming.Number("latency", 1), "us", incoming.Number("latency", 2));
+    return met ? 0 : 1;
 }
 
 } // namespace
 
 int main(int Argc, char** Argv) {
     try {
-        const std::vector<std::string> Arguments(Argv + 1, Argv + Argc);
-        if (Arguments.size() == 4 && Arguments[0] == "window") {
-            const bool Editor = Arguments[1] == "editor";
-            return RunWindow(Argc, Argv, Editor, Editor ? 0 : std::stoi(Arguments[2]),
-                             std::stoi(Arguments[3]),
-                             Editor ? QString::fromStdString(Arguments[2]) : QString());
+        const std::vector<std::string> arguments(Argv + 1, Argv + Argc);
+        if (arguments.size() == 4 && arguments[0] == "window") {
+            const bool editor = arguments[1] == "editor";
+            return RunWindow(Argc, Argv, editor, editor ? 0 : std::stoi(arguments[2]),
+                             std::stoi(arguments[3]),
+                             editor ? QString::fromStdString(arguments[2]) : QString());
         }
-        if (Arguments.size() == 1 && Arguments[0] == "incoming")
+        if (arguments.size() == 1 && arguments[0] == "incoming")
             return RunIncoming(Argc, Argv);
         return Compare(Argc, Argv);
-    } catch (const std::exception& Error) {
-        std::fprintf(stderr, "app_bench: %s\n", Error.what());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "app_bench: %s\n", error.what());
         return 2;
     }
 }

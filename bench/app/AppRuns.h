@@ -8,9 +8,9 @@
 // with ChildCount child widgets, in this process, reported on stdout: "painted" once the window has
 // been painted for the first time, then "widgets N" and "peak-rss BYTES"; with IdleSeconds above 0
 // also "idle CPU_MICROSECONDS CONTEXT_SWITCHES" after idling that long.
-int RunWindow(int Argc, char** Argv, bool Editor, int ChildCount, int IdleSeconds,
-              const QString& BankFile);
+int RunWindow(int argc, char** argv, bool editor, int childCount, int idleSeconds,
+              const QString& bankFile);
 
 // Control changes into the editor window over the in-process MIDI service, reported on stdout:
 // "apply-rate PER_SECOND" and "latency MEDIAN_US P99_US MAX_US".
-int RunIncoming(int Argc, char** Argv);
+int RunIncoming(int argc, char** argv);

@@ -22,93 +22,93 @@ constexpr int RateMessages = 200'000;
 constexpr int LatencySamples = 2'000;
 constexpr std::uint8_t ToneController = 76;
 
-XParamSlider& Tone(TEditorForm& Form) {
-    for (IParam* Param : Form.Binders) {
-        auto* Slider = dynamic_cast<XParamSlider*>(Param);
-        if (Slider && Slider->objectName() == QStringLiteral("Tone"))
-            return *Slider;
+XParamSlider& Tone(TEditorForm& form) {
+    for (IParam* param : form.Binders) {
+        auto* slider = dynamic_cast<XParamSlider*>(param);
+        if (slider && slider->objectName() == QStringLiteral("Tone"))
+            return *slider;
     }
     throw std::runtime_error("no Tone row");
 }
 
-std::int64_t Nanoseconds(Steady::time_point Time) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Time.time_since_epoch()).count();
+std::int64_t Nanoseconds(Steady::time_point time) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
 }
 
-double Percentile(std::vector<double> Values, double Fraction) {
-    std::sort(Values.begin(), Values.end());
-    return Values[std::size_t(Fraction * double(Values.size() - 1))];
+double Percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    return values[std::size_t(fraction * double(values.size() - 1))];
 }
 
 } // namespace
 
-int RunIncoming(int Argc, char** Argv) {
-    QApplication Application(Argc, Argv);
-    auto Service = std::make_shared<InProcessMidiService>();
-    ScopedMidiService Installed(Service);
-    Service->SetDevices({"Synth"}, {"Synth"});
+int RunIncoming(int argc, char** argv) {
+    QApplication Application(argc, argv);
+    auto service = std::make_shared<InProcessMidiService>();
+    ScopedMidiService installed(service);
+    service->SetDevices({"Synth"}, {"Synth"});
     // Cancels the start-up dialog for a bank file.
-    ScriptedModal Dialogs;
+    ScriptedModal dialogs;
     {
-        XRegistry Registry;
-        Registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
-        Registry.WriteGroupString(QStringLiteral("MIDI"), QStringLiteral("Input"),
+        XRegistry registry;
+        registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
+        registry.WriteGroupString(QStringLiteral("MIDI"), QStringLiteral("Input"),
                                   QStringLiteral("Synth"));
     }
-    TEditorForm Form(nullptr, {QStringLiteral("corvanel")});
-    Form.show();
+    TEditorForm form(nullptr, {QStringLiteral("corvanel")});
+    form.show();
 
     // The moment the port's callback handed over the last control change, and what the window
     // thread has applied of them.
     std::atomic<std::int64_t> CallbackAt = 0;
     std::atomic<int> Applied = 0;
-    std::vector<double> Latencies; // window thread only
+    std::vector<double> latencies; // window thread only
     bool Measuring = false;        // window thread only
-    Form.MidiIn->Close();
-    Form.MidiIn->OnShortMessage = [&CallbackAt, Original = Form.MidiIn->OnShortMessage](
-                                      std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
+    form.MidiIn->Close();
+    form.MidiIn->OnShortMessage = [&CallbackAt, original = form.MidiIn->OnShortMessage](
+                                      std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
         CallbackAt = Nanoseconds(Steady::now());
-        Original(Status, Data1, Data2);
+        original(status, data1, data2);
     };
-    Form.MidiIn->Open(0);
+    form.MidiIn->Open(0);
     // The knob has requested its repaint when the binder's OnWrite runs.
-    XParamSlider& Knob = Tone(Form);
-    Knob.OnWrite = [&, Original = Knob.OnWrite](XParamSlider& Binder) {
+    XParamSlider& knob = Tone(form);
+    knob.OnWrite = [&, original = knob.OnWrite](XParamSlider& binder) {
         if (Measuring)
-            Latencies.push_back(double(Nanoseconds(Steady::now()) - CallbackAt) / 1000.0);
+            latencies.push_back(double(Nanoseconds(Steady::now()) - CallbackAt) / 1000.0);
         ++Applied;
-        if (Original)
-            Original(Binder);
+        if (original)
+            original(binder);
     };
 
     // The rate: the queue is filled while the window thread waits, then drained by it alone.
-    std::vector<std::uint8_t> Burst;
-    for (int Index = 0; Index < RateMessages; ++Index)
-        Burst.insert(Burst.end(), {0xB0, ToneController, std::uint8_t(Index % 128)});
-    Service->Inject(0, Burst);
-    Service->WaitUntilDelivered();
-    const Steady::time_point RateStart = Steady::now();
+    std::vector<std::uint8_t> burst;
+    for (int index = 0; index < RateMessages; ++index)
+        burst.insert(burst.end(), {0xB0, ToneController, std::uint8_t(index % 128)});
+    service->Inject(0, burst);
+    service->WaitUntilDelivered();
+    const Steady::time_point rateStart = Steady::now();
     while (Applied < RateMessages)
         QCoreApplication::processEvents();
-    const double Seconds = std::chrono::duration<double>(Steady::now() - RateStart).count();
-    std::printf("apply-rate %.0f\n", RateMessages / Seconds);
+    const double seconds = std::chrono::duration<double>(Steady::now() - rateStart).count();
+    std::printf("apply-rate %.0f\n", RateMessages / seconds);
 
     // The latency: one control change at a time, each while the window thread idles in its loop.
     Measuring = true;
-    std::thread Feeder([&] {
-        for (int Sample = 0; Sample < LatencySamples; ++Sample) {
-            const int Before = Applied;
-            Service->Inject(0, {0xB0, ToneController, std::uint8_t(Sample % 128)});
-            while (Applied == Before)
+    std::thread feeder([&] {
+        for (int sample = 0; sample < LatencySamples; ++sample) {
+            const int before = Applied;
+            service->Inject(0, {0xB0, ToneController, std::uint8_t(sample % 128)});
+            while (Applied == before)
                 std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         QMetaObject::invokeMethod(&Application, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     QApplication::exec();
-    Feeder.join();
-    std::printf("latency %.1f %.1f %.1f\n", Percentile(Latencies, 0.5), Percentile(Latencies, 0.99),
-                Percentile(Latencies, 1.0));
-    Form.MidiIn->Close();
+    feeder.join();
+    std::printf("latency %.1f %.1f %.1f\n", Percentile(latencies, 0.5), Percentile(latencies, 0.99),
+                Percentile(latencies, 1.0));
+    form.MidiIn->Close();
     return 0;
 }

@@ -17,13 +17,13 @@
 namespace {
 
 long PeakResidentBytes() {
-    std::ifstream Status("/proc/self/status");
-    std::string Field;
-    while (Status >> Field) {
-        if (Field == "VmHWM:") {
-            long Kilobytes = 0;
-            Status >> Kilobytes;
-            return Kilobytes * 1024;
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    while (status >> field) {
+        if (field == "VmHWM:") {
+            long kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024;
         }
     }
     return 0;
@@ -35,40 +35,40 @@ struct TUsage {
 };
 
 TUsage Usage() {
-    rusage Now{};
-    getrusage(RUSAGE_SELF, &Now);
-    const auto Microseconds = [](const timeval& Time) {
-        return long(Time.tv_sec) * 1'000'000 + long(Time.tv_usec);
+    rusage now{};
+    getrusage(RUSAGE_SELF, &now);
+    const auto microseconds = [](const timeval& time) {
+        return long(time.tv_sec) * 1'000'000 + long(time.tv_usec);
     };
-    return {Microseconds(Now.ru_utime) + Microseconds(Now.ru_stime), Now.ru_nvcsw + Now.ru_nivcsw};
+    return {microseconds(now.ru_utime) + microseconds(now.ru_stime), now.ru_nvcsw + now.ru_nivcsw};
 }
 
 // The anchor: a window of plain Qt widgets, each child a label with a short text, so that both
 // windows load and use fonts when they first paint.
-std::unique_ptr<QWidget> BareWindow(int ChildCount) {
-    auto Window = std::make_unique<QWidget>();
-    Window->setWindowTitle(QStringLiteral("Bare"));
-    Window->resize(820, 600);
-    for (int Index = 0; Index < ChildCount; ++Index) {
-        auto* Child = new QLabel(QString::number(Index), Window.get());
-        Child->setGeometry(2 + (Index % 20) * 40, 2 + (Index / 20) * 20, 38, 18);
+std::unique_ptr<QWidget> BareWindow(int childCount) {
+    auto window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Bare"));
+    window->resize(820, 600);
+    for (int index = 0; index < childCount; ++index) {
+        auto* child = new QLabel(QString::number(index), window.get());
+        child->setGeometry(2 + (index % 20) * 40, 2 + (index / 20) * 20, 38, 18);
     }
-    return Window;
+    return window;
 }
 
 // Catches the first paint of any widget of Window; the queued call then runs once the whole
 // tree, whose paint events are sent in the same pass, has been painted.
 class FirstPaint : public QObject {
 public:
-    FirstPaint(QWidget& Window, std::function<void()> Painted)
-        : Window(Window), Painted(std::move(Painted)) {
+    FirstPaint(QWidget& window, std::function<void()> painted)
+        : Window(window), Painted(std::move(painted)) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        auto* Widget = qobject_cast<QWidget*>(Watched);
-        if (Event->type() == QEvent::Paint && Widget && Widget->window() == &Window) {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->window() == &Window) {
             QCoreApplication::instance()->removeEventFilter(this);
             QMetaObject::invokeMethod(this, std::exchange(Painted, nullptr), Qt::QueuedConnection);
         }
@@ -82,30 +82,30 @@ private:
 
 } // namespace
 
-int RunWindow(int Argc, char** Argv, bool Editor, int ChildCount, int IdleSeconds,
-              const QString& BankFile) {
+int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSeconds,
+              const QString& bankFile) {
     QCoreApplication::setApplicationName(QStringLiteral("Corvanel"));
-    std::unique_ptr<QApplication> Application;
-    if (Editor)
-        Application = std::make_unique<TApplication>(Argc, Argv);
+    std::unique_ptr<QApplication> application;
+    if (editor)
+        application = std::make_unique<TApplication>(argc, argv);
     else
-        Application = std::make_unique<QApplication>(Argc, Argv);
+        application = std::make_unique<QApplication>(argc, argv);
     std::unique_ptr<QWidget> Window;
-    if (Editor) {
+    if (editor) {
         InstallCalculator();
         Window = std::make_unique<TEditorForm>(nullptr,
-                                               QStringList{QStringLiteral("corvanel"), BankFile});
+                                               QStringList{QStringLiteral("corvanel"), bankFile});
     } else {
-        Window = BareWindow(ChildCount);
+        Window = BareWindow(childCount);
     }
-    TUsage IdleStart;
+    TUsage idleStart;
     const auto Idled = [&] {
-        const TUsage End = Usage();
-        std::printf("idle %ld %ld\n", End.CpuMicroseconds - IdleStart.CpuMicroseconds,
-                    End.ContextSwitches - IdleStart.ContextSwitches);
+        const TUsage end = Usage();
+        std::printf("idle %ld %ld\n", end.CpuMicroseconds - idleStart.CpuMicroseconds,
+                    end.ContextSwitches - idleStart.ContextSwitches);
         QCoreApplication::quit();
     };
-    FirstPaint Watch(*Window, [&] {
+    FirstPaint watch(*Window, [&] {
         std::printf("painted\nwidgets %lld\npeak-rss %ld\n",
                     static_cast<long long>(Window->findChildren<QWidget*>().size()),
                     PeakResidentBytes());
@@ -114,12 +114,12 @@ int RunWindow(int Argc, char** Argv, bool Editor, int ChildCount, int IdleSecond
             return QCoreApplication::quit();
         // Whatever start-up left pending settles first; then the window is left alone.
         QTimer::singleShot(500, [&] {
-            IdleStart = Usage();
+            idleStart = Usage();
             QTimer::singleShot(IdleSeconds * 1000, Idled);
         });
     });
     Window->show();
-    const int Status = QApplication::exec();
+    const int status = QApplication::exec();
     std::fflush(stdout);
-    return Status;
+    return status;
 }

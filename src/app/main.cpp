@@ -9,16 +9,16 @@
 // shown and ends the program, for the window cannot come up half-built.
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Corvanel"));
-    TApplication Application(argc, argv);
+    TApplication application(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvanel"));
     InstallCalculator();
-    std::unique_ptr<TEditorForm> Editor;
+    std::unique_ptr<TEditorForm> editor;
     try {
-        Editor = std::make_unique<TEditorForm>(nullptr, QCoreApplication::arguments());
-    } catch (const std::exception& Error) {
-        ShowTopLevelError(QString::fromUtf8(Error.what()));
+        editor = std::make_unique<TEditorForm>(nullptr, QCoreApplication::arguments());
+    } catch (const std::exception& error) {
+        ShowTopLevelError(QString::fromUtf8(error.what()));
         return 1;
     }
-    Editor->show();
+    editor->show();
     return TApplication::exec();
 }

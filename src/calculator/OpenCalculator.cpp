@@ -11,7 +11,7 @@ namespace {
 // Gives the field back the focus with its text selected, however the calculator ended.
 class FocusBack {
 public:
-    explicit FocusBack(XEdit& Field) : field(Field) {}
+    explicit FocusBack(XEdit& target) : field(target) {}
     ~FocusBack() {
         field.selectAll();
         field.setFocus();
@@ -23,44 +23,44 @@ private:
     XEdit& field;
 };
 
-double StartValue(const XEdit& Field) {
-    const QString Text = TrimBlanks(Field.text());
-    if (Field.Hexadecimal)
-        return HexTextToInt(Text);
-    double Value = 0;
-    return TryStrToFloat(Text, Value) ? Value : 0;
+double StartValue(const XEdit& field) {
+    const QString text = TrimBlanks(field.text());
+    if (field.Hexadecimal)
+        return HexTextToInt(text);
+    double value = 0;
+    return TryStrToFloat(text, value) ? value : 0;
 }
 
 // The field's last pixel column and the row above the field, so that the calculator's corner
 // touches the field's top-right corner.
-QPoint FieldCorner(const XEdit& Field) {
-    const QPoint Corner(Field.x() + Field.width() - 1, Field.y() - 1);
-    const QWidget* Parent = Field.parentWidget();
-    return Parent ? Parent->mapToGlobal(Corner) : Corner;
+QPoint FieldCorner(const XEdit& field) {
+    const QPoint corner(field.x() + field.width() - 1, field.y() - 1);
+    const QWidget* parent = field.parentWidget();
+    return parent ? parent->mapToGlobal(corner) : corner;
 }
 
 } // namespace
 
-QPoint CalculatorPosition(QPoint Corner, QSize Size, QRect WorkArea) {
-    QPoint Position = Corner;
-    if (Position.x() + Size.width() >= WorkArea.width())
-        Position.setX(WorkArea.width() - Size.width());
-    if (Position.y() + Size.height() >= WorkArea.top() + WorkArea.height())
-        Position.setY(WorkArea.top() + WorkArea.height() - Size.height());
-    return Position;
+QPoint CalculatorPosition(QPoint corner, QSize size, QRect workArea) {
+    QPoint position = corner;
+    if (position.x() + size.width() >= workArea.width())
+        position.setX(workArea.width() - size.width());
+    if (position.y() + size.height() >= workArea.top() + workArea.height())
+        position.setY(workArea.top() + workArea.height() - size.height());
+    return position;
 }
 
-void OpenCalculator(XEdit& Field) {
-    const FocusBack Back(Field);
-    const QPoint Corner = FieldCorner(Field);
-    TCalculator Calculator(StartValue(Field), Field.window());
-    Calculator.move(CalculatorPosition(Corner, Calculator.size(), Screen::Current().WorkArea()));
-    if (TCalculator::ModalRunner(Calculator) != QDialog::Accepted)
+void OpenCalculator(XEdit& field) {
+    const FocusBack back(field);
+    const QPoint corner = FieldCorner(field);
+    TCalculator calculator(StartValue(field), field.window());
+    calculator.move(CalculatorPosition(corner, calculator.size(), Screen::Current().WorkArea()));
+    if (TCalculator::ModalRunner(calculator) != QDialog::Accepted)
         return;
-    Field.ShowValue(static_cast<float>(Calculator.Result()));
-    Field.DoExit();
+    field.ShowValue(static_cast<float>(calculator.Result()));
+    field.DoExit();
 }
 
 void InstallCalculator() {
-    DesktopModal::CalculatorRunner = [](XEdit& Field) { OpenCalculator(Field); };
+    DesktopModal::CalculatorRunner = [](XEdit& field) { OpenCalculator(field); };
 }

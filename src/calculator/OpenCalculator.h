@@ -11,11 +11,11 @@ class XEdit;
 // to its owner. A hexadecimal field whose text does not convert raises the conversion error
 // and no calculator appears. In every case the field ends with the focus and its whole text
 // selected.
-void OpenCalculator(XEdit& Field);
+void OpenCalculator(XEdit& field);
 
 // Makes the desktop modal seam open the calculator; the program calls it once at start-up.
 void InstallCalculator();
 
 // Where a calculator of Size goes with its top-left corner wanted at Corner: moved left to end
 // at the work area's width, and up to end at the work area's bottom, when it reaches past them.
-QPoint CalculatorPosition(QPoint Corner, QSize Size, QRect WorkArea);
+QPoint CalculatorPosition(QPoint corner, QSize size, QRect workArea);

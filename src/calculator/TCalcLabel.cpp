@@ -8,57 +8,57 @@
 
 namespace {
 
-void Fire(const std::function<void()>& Event) {
-    if (Event)
-        Guarded(Event);
+void Fire(const std::function<void()>& event) {
+    if (event)
+        Guarded(event);
 }
 
 } // namespace
 
-TCalcLabel::TCalcLabel(QWidget* Parent, const QString& Name, const QString& Face, QRect Bounds)
-    : QWidget(Parent), Face(Face) {
-    setObjectName(Name);
-    setGeometry(Bounds);
+TCalcLabel::TCalcLabel(QWidget* parent, const QString& name, const QString& face, QRect bounds)
+    : QWidget(parent), Face(face) {
+    setObjectName(name);
+    setGeometry(bounds);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void TCalcLabel::SetPressed(bool Pressed) {
-    if (pressed == Pressed)
+void TCalcLabel::SetPressed(bool newPressed) {
+    if (pressed == newPressed)
         return;
-    pressed = Pressed;
+    pressed = newPressed;
     update();
 }
 
 // Labels far enough below the top of their parent are framed: on the calculator every key,
 // and neither display text.
 void TCalcLabel::paintEvent(QPaintEvent*) {
-    QPainter Painter(this);
-    Painter.fillRect(rect(), ToQColor(pressed ? LookSettings.EditColor : Color));
+    QPainter painter(this);
+    painter.fillRect(rect(), ToQColor(pressed ? LookSettings.EditColor : Color));
     if (y() >= 32)
-        FrameRect(Painter, rect(), ToQColor(LookSettings.FrameColor));
-    Painter.setFont(font());
-    Painter.setPen(ToQColor(pressed ? LookSettings.WindowColor : FontColor));
-    Painter.drawText(rect(), int(Alignment | Qt::AlignVCenter), Face);
+        FrameRect(painter, rect(), ToQColor(LookSettings.FrameColor));
+    painter.setFont(font());
+    painter.setPen(ToQColor(pressed ? LookSettings.WindowColor : FontColor));
+    painter.drawText(rect(), int(Alignment | Qt::AlignVCenter), Face);
 }
 
 // A double click reaches here as a second press, so a fast double click types a key twice.
-void TCalcLabel::mousePressEvent(QMouseEvent* Event) {
-    Event->accept();
-    if (Event->button() != Qt::LeftButton)
+void TCalcLabel::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
         return;
     clickStarted = true;
     Fire(OnMouseDown);
 }
 
-void TCalcLabel::mouseReleaseEvent(QMouseEvent* Event) {
-    Event->accept();
-    if (Event->button() != Qt::LeftButton)
+void TCalcLabel::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
         return;
-    const bool Clicked = clickStarted && rect().contains(Event->position().toPoint());
+    const bool clicked = clickStarted && rect().contains(event->position().toPoint());
     clickStarted = false;
     // The release shows the key normal before the click acts, so that a key the click lights
     // (Cancel lights "C") stays lit.
     Fire(OnMouseUp);
-    if (Clicked)
+    if (clicked)
         Fire(OnClick);
 }

@@ -11,7 +11,7 @@ class TCalcLabel : public QWidget {
     Q_OBJECT
 
 public:
-    TCalcLabel(QWidget* Parent, const QString& Name, const QString& Face, QRect Bounds);
+    TCalcLabel(QWidget* parent, const QString& name, const QString& face, QRect bounds);
 
     QString Face;
     QChar KeyChar;
@@ -21,16 +21,16 @@ public:
     TColor FontColor = 0;
 
     bool Pressed() const { return pressed; }
-    void SetPressed(bool Pressed);
+    void SetPressed(bool pressed);
 
     std::function<void()> OnMouseDown;
     std::function<void()> OnMouseUp;
     std::function<void()> OnClick;
 
 protected:
-    void paintEvent(QPaintEvent* Event) override;
-    void mousePressEvent(QMouseEvent* Event) override;
-    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool pressed = false;

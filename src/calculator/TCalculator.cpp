@@ -10,8 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-std::function<int(TCalculator&)> TCalculator::ModalRunner = [](TCalculator& Calculator) {
-    return Calculator.exec();
+std::function<int(TCalculator&)> TCalculator::ModalRunner = [](TCalculator& calculator) {
+    return calculator.exec();
 };
 
 namespace {
@@ -62,42 +62,42 @@ constexpr KeyLayout Keys[] = {
     {"OKButton", u"OK", 0, 126, 234, 73, 25, false},
 };
 
-QRect Scaled(int Left, int Top, int Width, int Height) {
-    return QRect(ScaledSize(Left), ScaledSize(Top), ScaledSize(Width), ScaledSize(Height));
+QRect Scaled(int left, int top, int width, int height) {
+    return QRect(ScaledSize(left), ScaledSize(top), ScaledSize(width), ScaledSize(height));
 }
 
-QFont TextFont(int PixelSize) {
-    QFont Font(LookSettings.FontName);
-    Font.setPixelSize(ScaledSize(PixelSize));
-    Font.setBold(true);
-    return Font;
+QFont TextFont(int pixelSize) {
+    QFont font(LookSettings.FontName);
+    font.setPixelSize(ScaledSize(pixelSize));
+    font.setBold(true);
+    return font;
 }
 
 // The radical and the arrow need a font that has them; their size does not scale.
 QFont SymbolFont() {
-    QFont Font;
-    Font.setFamilies({QStringLiteral("Segoe UI Symbol"), QStringLiteral("DejaVu Sans")});
-    Font.setPixelSize(13);
-    Font.setBold(true);
-    return Font;
+    QFont font;
+    font.setFamilies({QStringLiteral("Segoe UI Symbol"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(13);
+    font.setBold(true);
+    return font;
 }
 
-Qt::KeyboardModifiers ExactModifiers(Qt::KeyboardModifiers Modifiers) {
-    return Modifiers &
+Qt::KeyboardModifiers ExactModifiers(Qt::KeyboardModifiers modifiers) {
+    return modifiers &
            (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 }
 
 } // namespace
 
-TCalculator::TCalculator(double StartValue, QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::FramelessWindowHint), engine(StartValue) {
+TCalculator::TCalculator(double startValue, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), engine(startValue) {
     setObjectName(QStringLiteral("Calculator"));
     setFixedSize(ScaledSize(205), ScaledSize(265));
     setFocusPolicy(Qt::StrongFocus);
     CreateDisplay();
     CreateKeys();
-    engine.OnLight = [this](const QString& Face) { Light(Face); };
-    engine.OnClose = [this](bool Ok) { done(Ok ? Accepted : Rejected); };
+    engine.OnLight = [this](const QString& face) { Light(face); };
+    engine.OnClose = [this](bool ok) { done(ok ? Accepted : Rejected); };
     engine.Refresh();
     ShowDisplay();
 }
@@ -113,61 +113,61 @@ void TCalculator::CreateDisplay() {
     displayLabel = new TCalcLabel(displayPanel, QStringLiteral("DisplayLabel"), QString(),
                                   Scaled(26, 6, 159, 17));
     displayLabel->Alignment = Qt::AlignRight;
-    for (TCalcLabel* Text : {statusLabel, displayLabel}) {
-        Text->Color = LookSettings.WindowColor;
-        Text->FontColor = LookSettings.EditColor;
-        Text->setFont(TextFont(15));
+    for (TCalcLabel* text : {statusLabel, displayLabel}) {
+        text->Color = LookSettings.WindowColor;
+        text->FontColor = LookSettings.EditColor;
+        text->setFont(TextFont(15));
     }
 }
 
 void TCalculator::CreateKeys() {
-    for (const KeyLayout& Layout : Keys) {
-        TCalcLabel* Key =
-            AddKey(QString::fromLatin1(Layout.Name), QString::fromUtf16(Layout.Face),
-                   QChar(Layout.KeyChar),
-                   Scaled(Layout.Left, Layout.Top, Layout.Width, Layout.Height), Layout.Symbol);
-        if (Layout.KeyChar == 0)
+    for (const KeyLayout& layout : Keys) {
+        TCalcLabel* key =
+            AddKey(QString::fromLatin1(layout.Name), QString::fromUtf16(layout.Face),
+                   QChar(layout.KeyChar),
+                   Scaled(layout.Left, layout.Top, layout.Width, layout.Height), layout.Symbol);
+        if (layout.KeyChar == 0)
             continue;
-        Key->OnMouseDown = [this, Key] {
-            Act([this, Key] { engine.HandleChar(Key->KeyChar); });
-            Key->SetPressed(true);
+        key->OnMouseDown = [this, key] {
+            Act([this, key] { engine.HandleChar(key->KeyChar); });
+            key->SetPressed(true);
         };
-        Key->OnMouseUp = [this, Key] {
-            Key->SetPressed(false);
-            if (litKey == Key)
+        key->OnMouseUp = [this, key] {
+            key->SetPressed(false);
+            if (litKey == key)
                 litKey = nullptr;
         };
     }
-    TCalcLabel* Ok = Label(QStringLiteral("OKButton"));
-    TCalcLabel* Cancel = Label(QStringLiteral("CancelButton"));
-    Ok->OnMouseDown = [this, Ok] {
-        Ok->SetPressed(true);
+    TCalcLabel* ok = Label(QStringLiteral("OKButton"));
+    TCalcLabel* cancel = Label(QStringLiteral("CancelButton"));
+    ok->OnMouseDown = [this, ok] {
+        ok->SetPressed(true);
         Act([this] { engine.OkDown(); });
     };
-    Ok->OnClick = [this] { Act([this] { engine.OkClick(); }); };
-    Cancel->OnMouseDown = [Cancel] { Cancel->SetPressed(true); };
-    Cancel->OnClick = [this] { Act([this] { engine.CancelClick(); }); };
-    for (TCalcLabel* Key : {Ok, Cancel}) {
-        Key->OnMouseUp = [this, Key] {
+    ok->OnClick = [this] { Act([this] { engine.OkClick(); }); };
+    cancel->OnMouseDown = [cancel] { cancel->SetPressed(true); };
+    cancel->OnClick = [this] { Act([this] { engine.CancelClick(); }); };
+    for (TCalcLabel* key : {ok, cancel}) {
+        key->OnMouseUp = [this, key] {
             ReleaseLitKey();
-            Key->SetPressed(false);
+            key->SetPressed(false);
         };
     }
 }
 
-TCalcLabel* TCalculator::AddKey(const QString& Name, const QString& Face, QChar KeyChar,
-                                QRect Bounds, bool Symbol) {
-    auto* Key = new TCalcLabel(this, Name, Face, Bounds);
-    Key->KeyChar = KeyChar;
-    Key->Color = LookSettings.WindowColor;
-    Key->FontColor = LookSettings.FontColor;
-    Key->setFont(Symbol ? SymbolFont() : TextFont(13));
-    keys.push_back(Key);
-    return Key;
+TCalcLabel* TCalculator::AddKey(const QString& name, const QString& face, QChar keyChar,
+                                QRect bounds, bool symbol) {
+    auto* key = new TCalcLabel(this, name, face, bounds);
+    key->KeyChar = keyChar;
+    key->Color = LookSettings.WindowColor;
+    key->FontColor = LookSettings.FontColor;
+    key->setFont(symbol ? SymbolFont() : TextFont(13));
+    keys.push_back(key);
+    return key;
 }
 
-TCalcLabel* TCalculator::Label(const QString& Name) const {
-    return findChild<TCalcLabel*>(Name);
+TCalcLabel* TCalculator::Label(const QString& name) const {
+    return findChild<TCalcLabel*>(name);
 }
 
 void TCalculator::ShowDisplay() {
@@ -177,21 +177,21 @@ void TCalculator::ShowDisplay() {
     statusLabel->update();
 }
 
-void TCalculator::Act(const std::function<void()>& Action) {
+void TCalculator::Act(const std::function<void()>& action) {
     Guarded([&] {
-        Action();
+        action();
         ShowDisplay();
     });
 }
 
-void TCalculator::Light(const QString& Face) {
+void TCalculator::Light(const QString& face) {
     ReleaseLitKey();
-    if (Face.isEmpty())
+    if (face.isEmpty())
         return;
-    for (TCalcLabel* Key : keys) {
-        if (Key->Face == Face) {
-            Key->SetPressed(true);
-            litKey = Key;
+    for (TCalcLabel* key : keys) {
+        if (key->Face == face) {
+            key->SetPressed(true);
+            litKey = key;
             return;
         }
     }
@@ -233,8 +233,8 @@ struct TCalculator::TKeyAction {
     void (TCalculator::*Action)();
 };
 
-bool TCalculator::KeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
-    static constexpr TKeyAction Actions[] = {
+bool TCalculator::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    static constexpr TKeyAction actions[] = {
         {Qt::Key_Return, Qt::NoModifier, true, &TCalculator::OkKey},
         {Qt::Key_Enter, Qt::NoModifier, true, &TCalculator::OkKey},
         {Qt::Key_Escape, Qt::NoModifier, true, &TCalculator::EscapeKey},
@@ -246,10 +246,10 @@ bool TCalculator::KeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
         {Qt::Key_X, Qt::AltModifier, false, &TCalculator::OkKey},
         {Qt::Key_Y, Qt::ControlModifier, false, &TCalculator::ClearKey},
     };
-    const Qt::KeyboardModifiers Exact = ExactModifiers(Modifiers);
-    for (const TKeyAction& Each : Actions) {
-        if (Each.Key == Key && (Each.AnyModifiers || Each.Modifiers == Exact)) {
-            (this->*Each.Action)();
+    const Qt::KeyboardModifiers exact = ExactModifiers(modifiers);
+    for (const TKeyAction& each : actions) {
+        if (each.Key == key && (each.AnyModifiers || each.Modifiers == exact)) {
+            (this->*each.Action)();
             return true;
         }
     }
@@ -258,63 +258,63 @@ bool TCalculator::KeyDown(int Key, Qt::KeyboardModifiers Modifiers) {
 
 // Alt with a key types nothing, as on the desktop the calculator was made for; Ctrl with Alt
 // is AltGr there and still types.
-void TCalculator::keyPressEvent(QKeyEvent* Event) {
-    Event->accept();
-    if (KeyDown(Event->key(), Event->modifiers()))
+void TCalculator::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    if (KeyDown(event->key(), event->modifiers()))
         return;
-    const Qt::KeyboardModifiers Exact = ExactModifiers(Event->modifiers());
-    if ((Exact & Qt::AltModifier) && !(Exact & Qt::ControlModifier))
+    const Qt::KeyboardModifiers exact = ExactModifiers(event->modifiers());
+    if ((exact & Qt::AltModifier) && !(exact & Qt::ControlModifier))
         return;
-    if (Event->key() == Qt::Key_Backspace) {
+    if (event->key() == Qt::Key_Backspace) {
         Act([this] { engine.HandleChar(QChar(8)); });
         return;
     }
-    const QString Text = Event->text();
-    Act([this, &Text] {
-        for (QChar Character : Text)
-            engine.HandleChar(Character);
+    const QString text = event->text();
+    Act([this, &text] {
+        for (QChar character : text)
+            engine.HandleChar(character);
     });
 }
 
-void TCalculator::keyReleaseEvent(QKeyEvent* Event) {
-    Event->accept();
+void TCalculator::keyReleaseEvent(QKeyEvent* event) {
+    event->accept();
     ReleaseLitKey();
 }
 
-void TCalculator::showEvent(QShowEvent* Event) {
-    QDialog::showEvent(Event);
+void TCalculator::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
     setFocus();
     engine.Refresh();
     ShowDisplay();
 }
 
 void TCalculator::paintEvent(QPaintEvent*) {
-    QPainter Painter(this);
-    Painter.fillRect(rect(), ToQColor(LookSettings.WindowColor));
-    FrameRect(Painter, rect(), ToQColor(LookSettings.WindowColor));
-    FrameRect(Painter, rect().adjusted(1, 1, -1, -1), ToQColor(LookSettings.FrameColor));
-    FrameRect(Painter, displayPanel->geometry(), ToQColor(LookSettings.FrameColor));
+    QPainter painter(this);
+    painter.fillRect(rect(), ToQColor(LookSettings.WindowColor));
+    FrameRect(painter, rect(), ToQColor(LookSettings.WindowColor));
+    FrameRect(painter, rect().adjusted(1, 1, -1, -1), ToQColor(LookSettings.FrameColor));
+    FrameRect(painter, displayPanel->geometry(), ToQColor(LookSettings.FrameColor));
 }
 
 // Only the window's own background reaches here: keys and the display keep their presses.
-void TCalculator::mousePressEvent(QMouseEvent* Event) {
-    Event->accept();
-    const bool Plain =
-        !(Event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
-    if (Event->button() != Qt::LeftButton || !Plain)
+void TCalculator::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    const bool plain =
+        !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
+    if (event->button() != Qt::LeftButton || !plain)
         return;
     dragging = true;
-    dragOffset = Event->globalPosition().toPoint() - pos();
+    dragOffset = event->globalPosition().toPoint() - pos();
 }
 
-void TCalculator::mouseMoveEvent(QMouseEvent* Event) {
-    Event->accept();
+void TCalculator::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
     if (dragging)
-        move(Event->globalPosition().toPoint() - dragOffset);
+        move(event->globalPosition().toPoint() - dragOffset);
 }
 
-void TCalculator::mouseReleaseEvent(QMouseEvent* Event) {
-    Event->accept();
-    if (Event->button() == Qt::LeftButton)
+void TCalculator::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() == Qt::LeftButton)
         dragging = false;
 }

@@ -13,14 +13,14 @@ class TCalculator : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TCalculator(double StartValue, QWidget* Parent = nullptr);
+    explicit TCalculator(double startValue, QWidget* parent = nullptr);
 
     XCalcEngine& Engine() { return engine; }
     // The value that OK hands on, rounded to the decimals.
     double Result() const { return engine.Rounded(engine.State().Value); }
 
     // The key or label with this component name ("Button7", "OKButton", "DisplayLabel").
-    TCalcLabel* Label(const QString& Name) const;
+    TCalcLabel* Label(const QString& name) const;
     QWidget* DisplayPanel() const { return displayPanel; }
     TCalcLabel* LitKey() const { return litKey; }
 
@@ -34,29 +34,29 @@ public:
     static std::function<int(TCalculator&)> ModalRunner;
 
 protected:
-    void keyPressEvent(QKeyEvent* Event) override;
-    void keyReleaseEvent(QKeyEvent* Event) override;
-    void showEvent(QShowEvent* Event) override;
-    void paintEvent(QPaintEvent* Event) override;
-    void mousePressEvent(QMouseEvent* Event) override;
-    void mouseMoveEvent(QMouseEvent* Event) override;
-    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void CreateDisplay();
     void CreateKeys();
-    TCalcLabel* AddKey(const QString& Name, const QString& Face, QChar KeyChar, QRect Bounds,
-                       bool Symbol);
+    TCalcLabel* AddKey(const QString& name, const QString& face, QChar keyChar, QRect bounds,
+                       bool symbol);
     struct TKeyAction;
     // Answers whether Key with Modifiers was one of the keys handled before the characters.
-    bool KeyDown(int Key, Qt::KeyboardModifiers Modifiers);
+    bool KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void OkKey();
     void EscapeKey();
     void ClearKey();
-    void Light(const QString& Face);
+    void Light(const QString& face);
     void ReleaseLitKey();
     // Runs Action on the engine, then shows what it left in the display.
-    void Act(const std::function<void()>& Action);
+    void Act(const std::function<void()>& action);
 
     XCalcEngine engine;
     QWidget* displayPanel = nullptr;

@@ -11,9 +11,9 @@ namespace {
 const QString BackFace = QStringLiteral("\u2190");
 
 // Numbers that do not read count as 0.
-double ReadNumber(const QString& Text) {
-    double Number = 0;
-    return TryStrToFloat(Text, Number) ? Number : 0;
+double ReadNumber(const QString& text) {
+    double number = 0;
+    return TryStrToFloat(text, number) ? number : 0;
 }
 
 // Characters that evaluate an operator, and the face of the key they light.
@@ -45,69 +45,69 @@ constexpr TMemoryKey MemoryKeys[] = {
 };
 
 template <typename Key, std::size_t Count>
-const Key* FindKey(const Key (&Keys)[Count], char16_t Character) {
-    for (const Key& Each : Keys) {
-        if (Each.Character == Character)
-            return &Each;
+const Key* FindKey(const Key (&keys)[Count], char16_t character) {
+    for (const Key& each : keys) {
+        if (each.Character == character)
+            return &each;
     }
     return nullptr;
 }
 
-bool IsDigit(QChar Character) {
-    return Character >= u'0' && Character <= u'9';
+bool IsDigit(QChar character) {
+    return character >= u'0' && character <= u'9';
 }
 
-QString PlainText(bool Negative, const QString& Digits, int Exponent) {
-    QString Text = Negative ? QStringLiteral("-") : QString();
-    if (Exponent < 0)
-        return Text + QStringLiteral("0.") + QString(-Exponent - 1, u'0') + Digits;
-    const int IntegerDigits = Exponent + 1;
-    if (Digits.size() <= IntegerDigits)
-        return Text + Digits + QString(IntegerDigits - Digits.size(), u'0');
-    return Text + Digits.left(IntegerDigits) + u'.' + Digits.mid(IntegerDigits);
+QString PlainText(bool negative, const QString& digits, int exponent) {
+    QString text = negative ? QStringLiteral("-") : QString();
+    if (exponent < 0)
+        return text + QStringLiteral("0.") + QString(-exponent - 1, u'0') + digits;
+    const int integerDigits = exponent + 1;
+    if (digits.size() <= integerDigits)
+        return text + digits + QString(integerDigits - digits.size(), u'0');
+    return text + digits.left(integerDigits) + u'.' + digits.mid(integerDigits);
 }
 
-QString ScientificText(bool Negative, const QString& Digits, int Exponent) {
-    QString Text = Negative ? QStringLiteral("-") : QString();
-    Text += Digits.left(1);
-    if (Digits.size() > 1)
-        Text += u'.' + Digits.mid(1);
-    Text += u'E';
-    if (Exponent < 0)
-        Text += u'-';
-    return Text + QString::number(std::abs(Exponent));
+QString ScientificText(bool negative, const QString& digits, int exponent) {
+    QString text = negative ? QStringLiteral("-") : QString();
+    text += digits.left(1);
+    if (digits.size() > 1)
+        text += u'.' + digits.mid(1);
+    text += u'E';
+    if (exponent < 0)
+        text += u'-';
+    return text + QString::number(std::abs(exponent));
 }
 
 } // namespace
 
-QString GeneralFloatText(double Value) {
-    if (std::isnan(Value))
+QString GeneralFloatText(double value) {
+    if (std::isnan(value))
         return QStringLiteral("NAN");
-    if (std::isinf(Value))
-        return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    if (Value == 0)
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0)
         return QStringLiteral("0");
-    char Buffer[64];
-    const auto Result =
-        std::to_chars(Buffer, Buffer + sizeof Buffer, Value, std::chars_format::scientific, 14);
-    const QString Scientific = QString::fromLatin1(Buffer, Result.ptr - Buffer);
-    const bool Negative = Scientific.startsWith(u'-');
-    const qsizetype ExponentAt = Scientific.indexOf(u'e');
-    QString Digits = Scientific.left(ExponentAt).remove(u'-').remove(u'.');
-    while (Digits.endsWith(u'0'))
-        Digits.chop(1);
-    const int Exponent = Scientific.mid(ExponentAt + 1).toInt();
-    if (Exponent >= -5 && Exponent < 15)
-        return PlainText(Negative, Digits, Exponent);
-    return ScientificText(Negative, Digits, Exponent);
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    const QString scientific = QString::fromLatin1(buffer, result.ptr - buffer);
+    const bool negative = scientific.startsWith(u'-');
+    const qsizetype exponentAt = scientific.indexOf(u'e');
+    QString digits = scientific.left(exponentAt).remove(u'-').remove(u'.');
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    const int exponent = scientific.mid(exponentAt + 1).toInt();
+    if (exponent >= -5 && exponent < 15)
+        return PlainText(negative, digits, exponent);
+    return ScientificText(negative, digits, exponent);
 }
 
-XCalcEngine::XCalcEngine(double StartValue) {
-    state.Value = StartValue;
+XCalcEngine::XCalcEngine(double startValue) {
+    state.Value = startValue;
 }
 
-int XCalcEngine::OperatorClass(QChar Op) {
-    switch (Op.unicode()) {
+int XCalcEngine::OperatorClass(QChar op) {
+    switch (op.unicode()) {
     case u'%':
     case u'K':
     case u'X':
@@ -128,34 +128,34 @@ int XCalcEngine::OperatorClass(QChar Op) {
     }
 }
 
-void XCalcEngine::HandleChar(QChar Character) {
+void XCalcEngine::HandleChar(QChar character) {
     if (!state.PendingCommand.isNull()) {
-        CompleteCommand(Character);
+        CompleteCommand(character);
         return;
     }
     // Letters count in either case.
-    const char16_t Code = Character.unicode() < 128 ? Character.toUpper().unicode() : 0;
-    if (const TOperatorKey* Key = FindKey(OperatorKeys, Code)) {
-        Light(QString::fromUtf16(Key->Face));
-        Evaluate(Key->Op);
+    const char16_t code = character.unicode() < 128 ? character.toUpper().unicode() : 0;
+    if (const TOperatorKey* key = FindKey(OperatorKeys, code)) {
+        Light(QString::fromUtf16(key->Face));
+        Evaluate(key->Op);
         return;
     }
-    if (const TMemoryKey* Key = FindKey(MemoryKeys, Code)) {
-        Light(Key->Face ? QString::fromUtf16(Key->Face) : QString());
-        if (Key->EvaluateFirst)
+    if (const TMemoryKey* key = FindKey(MemoryKeys, code)) {
+        Light(key->Face ? QString::fromUtf16(key->Face) : QString());
+        if (key->EvaluateFirst)
             Evaluate(u'=');
-        MemoryCommand(Key->Command);
+        MemoryCommand(key->Command);
         return;
     }
-    HandleEditingChar(Code);
+    HandleEditingChar(code);
 }
 
-void XCalcEngine::HandleEditingChar(char16_t Code) {
-    if (IsDigit(QChar(Code)) || Code == u'.' || Code == u',') {
-        TypeDigit(Code == u',' ? QChar(u'.') : QChar(Code));
+void XCalcEngine::HandleEditingChar(char16_t code) {
+    if (IsDigit(QChar(code)) || code == u'.' || code == u',') {
+        TypeDigit(code == u',' ? QChar(u'.') : QChar(code));
         return;
     }
-    switch (Code) {
+    switch (code) {
     case 8:
         Light(BackFace);
         Backspace();
@@ -177,15 +177,15 @@ void XCalcEngine::HandleEditingChar(char16_t Code) {
     }
 }
 
-void XCalcEngine::TypeDigit(QChar Character) {
-    Light(QString(Character));
-    const bool SecondPoint = Character == u'.' && state.Entry.contains(u'.');
-    if (state.Entry.size() < MaxEntryLength && !SecondPoint) {
+void XCalcEngine::TypeDigit(QChar character) {
+    Light(QString(character));
+    const bool secondPoint = character == u'.' && state.Entry.contains(u'.');
+    if (state.Entry.size() < MaxEntryLength && !secondPoint) {
         if (state.Entry == QStringLiteral("0"))
             state.Entry.clear();
         else if (state.Entry == QStringLiteral("-0"))
             state.Entry = QStringLiteral("-");
-        state.Entry += Character;
+        state.Entry += character;
     }
     Refresh();
 }
@@ -210,9 +210,9 @@ void XCalcEngine::ToggleSign() {
 }
 
 void XCalcEngine::Equals() {
-    const bool NothingWaited = state.Operators.isEmpty();
+    const bool nothingWaited = state.Operators.isEmpty();
     Evaluate(u'=');
-    if (NothingWaited)
+    if (nothingWaited)
         Close(true);
 }
 
@@ -226,48 +226,48 @@ void XCalcEngine::Clear() {
     Refresh();
 }
 
-void XCalcEngine::Paste(const QString& Text) {
-    state.Value = ReadNumber(Text);
+void XCalcEngine::Paste(const QString& text) {
+    state.Value = ReadNumber(text);
     state.Entry.clear();
     Refresh();
 }
 
 // "F" waits for the decimals and "S" for the register; the other commands act on the current
 // register at once.
-void XCalcEngine::MemoryCommand(QChar Command) {
-    state.PendingCommand = Command;
+void XCalcEngine::MemoryCommand(QChar command) {
+    state.PendingCommand = command;
     Refresh();
-    if (Command != u'F' && Command != u'S')
+    if (command != u'F' && command != u'S')
         HandleChar(QChar(u'0' + state.Register));
 }
 
-void XCalcEngine::CompleteCommand(QChar Character) {
-    const QChar Command = state.PendingCommand;
+void XCalcEngine::CompleteCommand(QChar character) {
+    const QChar command = state.PendingCommand;
     state.PendingCommand = QChar();
-    if (IsDigit(Character)) {
+    if (IsDigit(character)) {
         TakeEntry();
-        const int Digit = Character.unicode() - u'0';
-        switch (Command.unicode()) {
+        const int digit = character.unicode() - u'0';
+        switch (command.unicode()) {
         case u'F':
-            state.Decimals = Digit;
+            state.Decimals = digit;
             break;
         case u'S':
-            state.Register = Digit;
+            state.Register = digit;
             break;
         case u'B':
-            state.Memory[Digit] = 0;
+            state.Memory[digit] = 0;
             break;
         case u'R':
-            state.Value = state.Memory[Digit];
+            state.Value = state.Memory[digit];
             break;
         case u'M':
-            state.Memory[Digit] = state.Value;
+            state.Memory[digit] = state.Value;
             break;
         case u'D':
-            state.Memory[Digit] += state.Value;
+            state.Memory[digit] += state.Value;
             break;
         case u'O':
-            state.Memory[Digit] -= state.Value;
+            state.Memory[digit] -= state.Value;
             break;
         }
     }
@@ -282,43 +282,43 @@ void XCalcEngine::TakeEntry() {
 }
 
 // ")" and "=" both leave "=" as the last operator, so a ")" compares as "=".
-void XCalcEngine::Evaluate(QChar Op) {
-    const QChar Counted = Op == u')' ? QChar(u'=') : Op;
-    const bool Same = Depth() == 0 && Counted == state.LastOperator;
+void XCalcEngine::Evaluate(QChar op) {
+    const QChar counted = op == u')' ? QChar(u'=') : op;
+    const bool same = Depth() == 0 && counted == state.LastOperator;
     TakeEntry();
-    const int Class = OperatorClass(Op);
+    const int Class = OperatorClass(op);
     if (Class < 0)
         return;
     if (Class == 0) {
-        if (!ApplyOneOperand(Op))
+        if (!ApplyOneOperand(op))
             return;
         Refresh();
         state.LastOperator = u'=';
         return;
     }
-    if (Op != u'(' && !Reduce(Op))
+    if (op != u'(' && !Reduce(op))
         return;
     if (Class == 4) {
-        if (!Same)
+        if (!same)
             Refresh();
         state.LastOperator = u'=';
         return;
     }
     // Past the limit the operator still waits, and the reductions then find fewer operands.
-    if (Op != u'(' && Depth() < MaxOperands)
+    if (op != u'(' && Depth() < MaxOperands)
         state.Operands.push_back(state.Value);
-    state.Operators.prepend(Op);
-    state.LastOperator = Op;
-    if (!Same)
+    state.Operators.prepend(op);
+    state.LastOperator = op;
+    if (!same)
         Refresh();
 }
 
-bool XCalcEngine::ApplyOneOperand(QChar Op) {
-    if (Op == u'%') {
+bool XCalcEngine::ApplyOneOperand(QChar op) {
+    if (op == u'%') {
         state.Value /= 100;
         return true;
     }
-    if (Op == u'K') {
+    if (op == u'K') {
         if (state.Value < 0) {
             Fail(QStringLiteral("Invalid argument"));
             return false;
@@ -334,93 +334,93 @@ bool XCalcEngine::ApplyOneOperand(QChar Op) {
     return true;
 }
 
-bool XCalcEngine::Reduce(QChar Op) {
-    const int Class = OperatorClass(Op);
+bool XCalcEngine::Reduce(QChar op) {
+    const int Class = OperatorClass(op);
     while (!state.Operators.isEmpty() && OperatorClass(state.Operators[0]) <= Class) {
-        const QChar Waiting = state.Operators[0];
-        if (Waiting == u'/' && state.Value == 0) {
+        const QChar waiting = state.Operators[0];
+        if (waiting == u'/' && state.Value == 0) {
             Fail(QStringLiteral("Division by zero"));
             return false;
         }
-        if (Waiting != u'(' && Depth() >= 1) {
-            const double Left = state.Operands.back();
+        if (waiting != u'(' && Depth() >= 1) {
+            const double left = state.Operands.back();
             state.Operands.pop_back();
-            switch (Waiting.unicode()) {
+            switch (waiting.unicode()) {
             case u'*':
-                state.Value = state.Value * Left;
+                state.Value = state.Value * left;
                 break;
             case u'+':
-                state.Value = state.Value + Left;
+                state.Value = state.Value + left;
                 break;
             case u'-':
-                state.Value = Left - state.Value;
+                state.Value = left - state.Value;
                 break;
             case u'/':
-                state.Value = Left / state.Value;
+                state.Value = left / state.Value;
                 break;
             }
         }
         state.Operators.remove(0, 1);
-        if (Waiting == u'(' && Op == u')')
+        if (waiting == u'(' && op == u')')
             break;
     }
     return true;
 }
 
-void XCalcEngine::Fail(const QString& Message) {
+void XCalcEngine::Fail(const QString& message) {
     Clear();
-    displayText = Message;
+    displayText = message;
 }
 
-double XCalcEngine::Rounded(double V) const {
-    const long double Step = std::pow(10.0L, -state.Decimals);
-    const long double Scaled = V / Step;
+double XCalcEngine::Rounded(double v) const {
+    const long double step = std::pow(10.0L, -state.Decimals);
+    const long double scaled = v / step;
     // Beyond a 64-bit integer there are no decimals left to round away.
-    if (!(std::fabs(Scaled) < 9223372036854775808.0L))
-        return V;
-    return static_cast<double>(std::nearbyint(Scaled) * Step);
+    if (!(std::fabs(scaled) < 9223372036854775808.0L))
+        return v;
+    return static_cast<double>(std::nearbyint(scaled) * step);
 }
 
 void XCalcEngine::TidyEntry() {
-    QString& Entry = state.Entry;
-    double Number = 0;
-    const bool Reads = TryStrToFloat(Entry, Number);
-    if ((!Reads || Number == 0) && !Entry.contains(u'.'))
-        Entry = Entry.startsWith(u'-') ? QStringLiteral("-") : QString();
-    if (Entry.isEmpty())
-        Entry = QStringLiteral("0");
-    else if (Entry == QStringLiteral("-"))
-        Entry = QStringLiteral("-0");
-    else if (Entry.startsWith(u'.'))
-        Entry.prepend(u'0');
-    else if (Entry.startsWith(QStringLiteral("-.")))
-        Entry.insert(1, u'0');
+    QString& entry = state.Entry;
+    double number = 0;
+    const bool reads = TryStrToFloat(entry, number);
+    if ((!reads || number == 0) && !entry.contains(u'.'))
+        entry = entry.startsWith(u'-') ? QStringLiteral("-") : QString();
+    if (entry.isEmpty())
+        entry = QStringLiteral("0");
+    else if (entry == QStringLiteral("-"))
+        entry = QStringLiteral("-0");
+    else if (entry.startsWith(u'.'))
+        entry.prepend(u'0');
+    else if (entry.startsWith(QStringLiteral("-.")))
+        entry.insert(1, u'0');
 }
 
 void XCalcEngine::Refresh() {
-    QString Shown;
+    QString shown;
     if (state.Entry.isEmpty()) {
-        Shown = GeneralFloatText(Rounded(state.Value));
+        shown = GeneralFloatText(Rounded(state.Value));
     } else {
         TidyEntry();
-        Shown = state.Entry;
+        shown = state.Entry;
     }
-    qsizetype ExponentAt = Shown.indexOf(QStringLiteral("E-"));
-    if (ExponentAt >= 0) {
-        Shown.replace(ExponentAt, 2, QStringLiteral(" -"));
+    qsizetype exponentAt = shown.indexOf(QStringLiteral("E-"));
+    if (exponentAt >= 0) {
+        shown.replace(exponentAt, 2, QStringLiteral(" -"));
     } else {
-        ExponentAt = Shown.indexOf(u'E');
-        if (ExponentAt >= 0)
-            Shown.replace(ExponentAt, 1, QStringLiteral("  "));
+        exponentAt = shown.indexOf(u'E');
+        if (exponentAt >= 0)
+            shown.replace(exponentAt, 1, QStringLiteral("  "));
     }
-    if (!Shown.contains(u'.'))
-        Shown.insert(ExponentAt >= 0 ? ExponentAt : Shown.size(), u'.');
+    if (!shown.contains(u'.'))
+        shown.insert(exponentAt >= 0 ? exponentAt : shown.size(), u'.');
     if (!state.Operators.isEmpty()) {
         const int Class = OperatorClass(state.Operators[0]);
         if (Class >= 1 && Class <= 3)
-            Shown += u' ' + state.Operators[0];
+            shown += u' ' + state.Operators[0];
     }
-    displayText = Shown;
+    displayText = shown;
 
     statusText.clear();
     if (!state.PendingCommand.isNull())
@@ -435,17 +435,17 @@ void XCalcEngine::Refresh() {
     }
 }
 
-void XCalcEngine::Light(const QString& Face) {
+void XCalcEngine::Light(const QString& face) {
     if (OnLight)
-        OnLight(state.OkPressed ? QString() : Face);
+        OnLight(state.OkPressed ? QString() : face);
 }
 
-void XCalcEngine::Close(bool Ok) {
+void XCalcEngine::Close(bool ok) {
     if (closed)
         return;
     closed = true;
     if (OnClose)
-        OnClose(Ok);
+        OnClose(ok);
 }
 
 void XCalcEngine::OkDown() {
@@ -455,9 +455,9 @@ void XCalcEngine::OkDown() {
 
 // With an expression waiting, the press has already shown its result; the click accepts it.
 void XCalcEngine::OkClick() {
-    const bool NothingWaited = state.Operators.isEmpty();
+    const bool nothingWaited = state.Operators.isEmpty();
     HandleChar(u'=');
-    if (NothingWaited || state.OkPressed)
+    if (nothingWaited || state.OkPressed)
         Close(true);
 }
 

@@ -28,7 +28,7 @@ public:
     static constexpr int MaxOperands = 16;
     static constexpr int MaxEntryLength = 16;
 
-    explicit XCalcEngine(double StartValue = 0);
+    explicit XCalcEngine(double startValue = 0);
 
     const TCalcState& State() const { return state; }
     int Depth() const { return static_cast<int>(state.Operands.size()); }
@@ -36,16 +36,16 @@ public:
     const QString& StatusText() const { return statusText; }
 
     // Releases the lit key, then lights the first key with this face; an empty face lights none.
-    std::function<void(const QString& Face)> OnLight;
+    std::function<void(const QString& face)> OnLight;
     // The calculator is done: Ok is true for OK and false for Cancel. Fires at most once.
-    std::function<void(bool Ok)> OnClose;
+    std::function<void(bool ok)> OnClose;
 
     // A typed character or the key char of a pressed key. Backspace is QChar(8).
-    void HandleChar(QChar Character);
+    void HandleChar(QChar character);
     void Refresh();
     void Clear();
-    void Paste(const QString& Text);
-    double Rounded(double V) const;
+    void Paste(const QString& text);
+    double Rounded(double v) const;
 
     void OkDown();
     void OkClick();
@@ -54,24 +54,24 @@ public:
 
     // 0 for the one-operand keys, 1 for "*" "/", 2 for "+" "-", 3 for "(", 4 for ")" "=",
     // -1 for everything else.
-    static int OperatorClass(QChar Op);
+    static int OperatorClass(QChar op);
 
 private:
-    void Evaluate(QChar Op);
-    bool ApplyOneOperand(QChar Op);
-    bool Reduce(QChar Op);
-    void Fail(const QString& Message);
-    void HandleEditingChar(char16_t Code);
-    void MemoryCommand(QChar Command);
-    void CompleteCommand(QChar Character);
-    void TypeDigit(QChar Character);
+    void Evaluate(QChar op);
+    bool ApplyOneOperand(QChar op);
+    bool Reduce(QChar op);
+    void Fail(const QString& message);
+    void HandleEditingChar(char16_t code);
+    void MemoryCommand(QChar command);
+    void CompleteCommand(QChar character);
+    void TypeDigit(QChar character);
     void Backspace();
     void ToggleSign();
     void Equals();
     void TakeEntry();
     void TidyEntry();
-    void Light(const QString& Face);
-    void Close(bool Ok);
+    void Light(const QString& face);
+    void Close(bool ok);
 
     TCalcState state;
     QString displayText;
@@ -81,4 +81,4 @@ private:
 
 // Value in the general format: at most 15 significant digits, no trailing zeros, plain for
 // magnitudes from 0.00001 up to 15 integer digits, otherwise mantissa, "E" and exponent.
-QString GeneralFloatText(double Value);
+QString GeneralFloatText(double value);

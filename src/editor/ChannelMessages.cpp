@@ -3,11 +3,11 @@
 #include "editor/model/XSynthesizer.h"
 #include "midi/TMidiOutput.h"
 
-std::uint8_t ChannelStatus(std::uint8_t Kind, std::int32_t Channel) {
-    return std::uint8_t((Kind | Channel) & 0xFF);
+std::uint8_t ChannelStatus(std::uint8_t kind, std::int32_t channel) {
+    return std::uint8_t((kind | channel) & 0xFF);
 }
 
-void SendProgramChange(TMidiOutput& MidiOut, const XSynthesizer& Synthesizer, std::int32_t Slot) {
-    MidiOut.SendShort(ChannelStatus(ProgramChangeStatus, Synthesizer.Channel),
-                      std::uint8_t(Slot & 0xFF), 0);
+void SendProgramChange(TMidiOutput& midiOut, const XSynthesizer& synthesizer, std::int32_t slot) {
+    midiOut.SendShort(ChannelStatus(ProgramChangeStatus, synthesizer.Channel),
+                      std::uint8_t(slot & 0xFF), 0);
 }

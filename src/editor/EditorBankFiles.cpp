@@ -11,13 +11,13 @@ namespace {
 
 const QString BankExtension = QStringLiteral("cvb");
 
-TFileRequest BankRequest(const QString& Title, const QString& FileName) {
-    return {Title, PatchFileFilter, BankExtension, FileName};
+TFileRequest BankRequest(const QString& title, const QString& fileName) {
+    return {title, PatchFileFilter, BankExtension, fileName};
 }
 
-void ShowTitle(XSection& Title, const QString& Text) {
-    Title.Caption = Text;
-    Title.repaint();
+void ShowTitle(XSection& title, const QString& text) {
+    title.Caption = text;
+    title.repaint();
 }
 
 } // namespace
@@ -29,68 +29,68 @@ QString TEditorForm::BankFileName() const {
 void TEditorForm::UpdateModifiedMarker() {
     if (!BankTitle)
         return;
-    const QString Text = BankTitle->Caption.trimmed();
-    const bool Marked = Text.startsWith(QLatin1Char('*'));
-    if (Modified() && !Marked)
-        ShowTitle(*BankTitle, QLatin1Char('*') + Text);
-    else if (!Modified() && Marked)
-        ShowTitle(*BankTitle, Text.mid(1));
+    const QString text = BankTitle->Caption.trimmed();
+    const bool marked = text.startsWith(QLatin1Char('*'));
+    if (Modified() && !marked)
+        ShowTitle(*BankTitle, QLatin1Char('*') + text);
+    else if (!Modified() && marked)
+        ShowTitle(*BankTitle, text.mid(1));
 }
 
 void TEditorForm::ReadBankFile() {
-    const QString PreviousTitle = BankTitle->Caption;
+    const QString previousTitle = BankTitle->Caption;
     ShowTitle(*BankTitle, BankFileName());
     try {
         Synthesizer->LoadBank();
     } catch (...) {
-        ShowTitle(*BankTitle, PreviousTitle);
+        ShowTitle(*BankTitle, previousTitle);
         throw;
     }
 }
 
-void TEditorForm::LoadBankFromFile(bool SendCurrent) {
+void TEditorForm::LoadBankFromFile(bool sendCurrent) {
     ReadBankFile();
-    RefreshControls(SendCurrent);
+    RefreshControls(sendCurrent);
 }
 
 // A file that cannot be read leaves the bank, its path and its title as they were, so that a
 // later save does not put the old bank under the new name.
-void TEditorForm::LoadBankDialog(QObject* Sender) {
+void TEditorForm::LoadBankDialog(QObject* sender) {
     SavePrompt();
-    const QString Chosen =
+    const QString chosen =
         Modal::Current().OpenFile(BankRequest(QStringLiteral("Load Bank"), Synthesizer->PatchFile));
-    if (Chosen.isEmpty())
+    if (chosen.isEmpty())
         return;
-    const QString Previous = std::exchange(Synthesizer->PatchFile, Chosen);
+    const QString previous = std::exchange(Synthesizer->PatchFile, chosen);
     try {
         ReadBankFile();
     } catch (...) {
-        Synthesizer->PatchFile = Previous;
+        Synthesizer->PatchFile = previous;
         throw;
     }
-    RefreshControls(Sender != nullptr);
+    RefreshControls(sender != nullptr);
 }
 
 void TEditorForm::SavePrompt() {
     if (!Modified())
         return;
-    const QString Question =
+    const QString question =
         QStringLiteral("Do you want to save bank ") + BankFileName() + QLatin1Char('?');
-    if (Modal::Current().AskYesNo(Question))
+    if (Modal::Current().AskYesNo(question))
         SaveBankDialog();
 }
 
 // A failed write keeps the bank marked modified under its old path.
 void TEditorForm::SaveBankDialog() {
-    const QString Chosen =
+    const QString chosen =
         Modal::Current().SaveFile(BankRequest(QStringLiteral("Save Bank"), Synthesizer->PatchFile));
-    if (Chosen.isEmpty())
+    if (chosen.isEmpty())
         return;
-    const QString Previous = std::exchange(Synthesizer->PatchFile, Chosen);
+    const QString previous = std::exchange(Synthesizer->PatchFile, chosen);
     try {
         Synthesizer->SaveBank();
     } catch (...) {
-        Synthesizer->PatchFile = Previous;
+        Synthesizer->PatchFile = previous;
         throw;
     }
     Synthesizer->Multi->Modified = false;

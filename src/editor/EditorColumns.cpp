@@ -28,10 +28,10 @@ class Latin1Validator : public QValidator {
 public:
     using QValidator::QValidator;
 
-    State validate(QString& Input, int&) const override {
-        const bool Fits =
-            std::ranges::all_of(Input, [](QChar Character) { return Character.unicode() <= 0xFF; });
-        return Fits ? Acceptable : Invalid;
+    State validate(QString& input, int&) const override {
+        const bool fits =
+            std::ranges::all_of(input, [](QChar character) { return character.unicode() <= 0xFF; });
+        return fits ? Acceptable : Invalid;
     }
 };
 
@@ -43,15 +43,15 @@ int DoubleColumnWidth() {
 
 std::vector<TEditorForm::TAction> TEditorForm::Actions() {
     return {
-        {"Load Bank", [](TEditorForm& Form, QObject* Sender) { Form.LoadBankDialog(Sender); }},
-        {"Save Bank", [](TEditorForm& Form, QObject*) { Form.SaveBankDialog(); }},
-        {"Receive Bank", [](TEditorForm& Form, QObject*) { Form.ReceiveBank(); }},
-        {"Send Bank", [](TEditorForm& Form, QObject*) { Form.SendBank(); }},
-        {"Receive Patch", [](TEditorForm& Form, QObject*) { Form.ReceivePatch(); }},
-        {"Send Patch", [](TEditorForm& Form, QObject*) { Form.SendCurrentPatch(); }},
-        {"Import Patch/Bank", [](TEditorForm& Form, QObject*) { Form.ImportSysEx(); }},
-        {"Export Bank", [](TEditorForm& Form, QObject*) { Form.ExportSysEx(true); }},
-        {"Export Patch", [](TEditorForm& Form, QObject*) { Form.ExportSysEx(false); }},
+        {"Load Bank", [](TEditorForm& form, QObject* sender) { form.LoadBankDialog(sender); }},
+        {"Save Bank", [](TEditorForm& form, QObject*) { form.SaveBankDialog(); }},
+        {"Receive Bank", [](TEditorForm& form, QObject*) { form.ReceiveBank(); }},
+        {"Send Bank", [](TEditorForm& form, QObject*) { form.SendBank(); }},
+        {"Receive Patch", [](TEditorForm& form, QObject*) { form.ReceivePatch(); }},
+        {"Send Patch", [](TEditorForm& form, QObject*) { form.SendCurrentPatch(); }},
+        {"Import Patch/Bank", [](TEditorForm& form, QObject*) { form.ImportSysEx(); }},
+        {"Export Bank", [](TEditorForm& form, QObject*) { form.ExportSysEx(true); }},
+        {"Export Patch", [](TEditorForm& form, QObject*) { form.ExportSysEx(false); }},
     };
 }
 
@@ -59,127 +59,127 @@ void TEditorForm::BuildColumns() {
     RecordBase = &TemplatePatch;
     RowLeft = ColumnStart;
     RowTop = ColumnStart;
-    int Column = 1;
-    XSection* LastSection = nullptr;
-    for (const XParameterRow& Row : ParameterTable()) {
-        for (; Column < Row.Column; ++Column) {
+    int column = 1;
+    XSection* lastSection = nullptr;
+    for (const XParameterRow& row : ParameterTable()) {
+        for (; column < row.Column; ++column) {
             RowLeft += LookSettings.ColumnWidth + ColumnGap;
             RowTop = ColumnStart;
         }
-        BuildRow(Row, LastSection);
+        BuildRow(row, lastSection);
     }
     BuildActionButtons();
 }
 
-void TEditorForm::BuildRow(const XParameterRow& Row, XSection*& LastSection) {
-    XSection* Title = std::exchange(LastSection, nullptr);
-    switch (Row.Kind) {
+void TEditorForm::BuildRow(const XParameterRow& row, XSection*& lastSection) {
+    XSection* title = std::exchange(lastSection, nullptr);
+    switch (row.Kind) {
     case XRowKind::Section:
-        if (Row.Centred)
+        if (row.Centred)
             BuildBankTitle();
         else
-            LastSection = AddSection(QString::fromLatin1(Row.Label));
+            lastSection = AddSection(QString::fromLatin1(row.Label));
         break;
     case XRowKind::Switch:
-        BuildSwitch(Row, Title);
+        BuildSwitch(row, title);
         break;
     case XRowKind::Knob:
-        BuildKnob(Row);
+        BuildKnob(row);
         break;
     case XRowKind::List:
-        BuildList(Row);
+        BuildList(row);
         break;
     case XRowKind::Text:
-        BuildPatchName(Row);
+        BuildPatchName(row);
         break;
     }
 }
 
-void TEditorForm::BuildSwitch(const XParameterRow& Row, XSection* Title) {
-    const bool InTitleRow = Row.InTitleRow && Title != nullptr;
-    if (InTitleRow) {
-        Title->resize(LookSettings.HalfColumnWidth, Title->height());
-        RowTop = Title->y();
+void TEditorForm::BuildSwitch(const XParameterRow& row, XSection* title) {
+    const bool inTitleRow = row.InTitleRow && title != nullptr;
+    if (inTitleRow) {
+        title->resize(LookSettings.HalfColumnWidth, title->height());
+        RowTop = title->y();
     }
     XParamButton* Switch =
-        AddByteSwitch(TemplatePatch.Bytes() + Row.Byte, QString::fromLatin1(Row.Label), 0, 0);
-    if (InTitleRow)
+        AddByteSwitch(TemplatePatch.Bytes() + row.Byte, QString::fromLatin1(row.Label), 0, 0);
+    if (inTitleRow)
         Switch->move(RowLeft + LookSettings.ColumnWidth - LookSettings.HalfColumnWidth,
                      Switch->y());
-    Switch->ControllerNumber = Row.ControllerNumber;
-    Switch->OffValue = Row.Min;
-    Switch->OnValue = Row.Max;
-    if (Row.Sends)
-        Switch->OnWrite = [this](XParamButton& Changed) {
-            SendControlChange(Changed.ControllerNumber, Changed.State ? 1 : 0);
+    Switch->ControllerNumber = row.ControllerNumber;
+    Switch->OffValue = row.Min;
+    Switch->OnValue = row.Max;
+    if (row.Sends)
+        Switch->OnWrite = [this](XParamButton& changed) {
+            SendControlChange(changed.ControllerNumber, changed.State ? 1 : 0);
         };
 }
 
 // A device row lives on OnRead and OnWrite alone and never marks the bank. A patch row that sends
 // passes every value it writes on as a control change; the integer of a knob's real value is
 // truncated toward zero.
-template <typename Binder> void TEditorForm::ConnectRow(Binder& Binding, const XParameterRow& Row) {
-    Binding.ControllerNumber = Row.ControllerNumber;
-    Binding.ResetValue = decltype(Binding.ResetValue)(Row.ResetValue);
-    if (Row.Setting != XDeviceSetting::None) {
-        const XDeviceSetting Setting = Row.Setting;
-        Binding.NoModify = true;
-        Binding.OnRead = [this, Setting](Binder& Read) {
-            Read.Value = decltype(Read.Value)(Synthesizer->DeviceSetting(Setting));
+template <typename Binder> void TEditorForm::ConnectRow(Binder& binding, const XParameterRow& row) {
+    binding.ControllerNumber = row.ControllerNumber;
+    binding.ResetValue = decltype(binding.ResetValue)(row.ResetValue);
+    if (row.Setting != XDeviceSetting::None) {
+        const XDeviceSetting setting = row.Setting;
+        binding.NoModify = true;
+        binding.OnRead = [this, setting](Binder& read) {
+            read.Value = decltype(read.Value)(Synthesizer->DeviceSetting(setting));
         };
-        Binding.OnWrite = [this, Setting](Binder& Written) {
-            SetDeviceSetting(Setting, std::int32_t(Written.Value));
+        binding.OnWrite = [this, setting](Binder& written) {
+            SetDeviceSetting(setting, std::int32_t(written.Value));
         };
-    } else if (Row.Sends) {
-        Binding.OnWrite = [this](Binder& Changed) {
-            SendControlChange(Changed.ControllerNumber, std::int32_t(Changed.Value));
+    } else if (row.Sends) {
+        binding.OnWrite = [this](Binder& changed) {
+            SendControlChange(changed.ControllerNumber, std::int32_t(changed.Value));
         };
     }
 }
 
-void TEditorForm::BuildKnob(const XParameterRow& Row) {
-    void* Value = Row.Byte >= 0 ? TemplatePatch.Bytes() + Row.Byte : nullptr;
-    const QString Name = QString::fromLatin1(Row.Label);
-    XParamSlider* Knob =
-        Row.Setting == XDeviceSetting::SysExDelay
-            ? AddKnob(Value, Name, Row.Min, Row.Max, Row.Min, Row.Max, QString(), false)
-            : AddByteKnob(Value, Name, Row.Min, Row.Max, Row.Min, Row.Max, QString(), false);
-    if (Row.MarkerLook)
-        Knob->Knob().Flat = false;
-    ConnectRow(*Knob, Row);
+void TEditorForm::BuildKnob(const XParameterRow& row) {
+    void* value = row.Byte >= 0 ? TemplatePatch.Bytes() + row.Byte : nullptr;
+    const QString name = QString::fromLatin1(row.Label);
+    XParamSlider* knob =
+        row.Setting == XDeviceSetting::SysExDelay
+            ? AddKnob(value, name, row.Min, row.Max, row.Min, row.Max, QString(), false)
+            : AddByteKnob(value, name, row.Min, row.Max, row.Min, row.Max, QString(), false);
+    if (row.MarkerLook)
+        knob->Knob().Flat = false;
+    ConnectRow(*knob, row);
 }
 
-void TEditorForm::BuildList(const XParameterRow& Row) {
-    const QString Name = QString::fromLatin1(Row.Label);
-    const bool Devices = Row.Items == nullptr;
-    const int Width = Row.DoubleWidth ? DoubleColumnWidth() : 0;
-    XParamCombo* List = nullptr;
-    if (Row.Byte >= 0) {
-        List = AddByteList(TemplatePatch.Bytes() + Row.Byte, Name, QString::fromLatin1(Row.Items),
-                           false, QString(), Width, nullptr, false, true);
+void TEditorForm::BuildList(const XParameterRow& row) {
+    const QString name = QString::fromLatin1(row.Label);
+    const bool devices = row.Items == nullptr;
+    const int width = row.DoubleWidth ? DoubleColumnWidth() : 0;
+    XParamCombo* list = nullptr;
+    if (row.Byte >= 0) {
+        list = AddByteList(TemplatePatch.Bytes() + row.Byte, name, QString::fromLatin1(row.Items),
+                           false, QString(), width, nullptr, false, true);
     } else {
-        const QStringList& Names = Row.Setting == XDeviceSetting::Output ? OutputNames : InputNames;
+        const QStringList& names = row.Setting == XDeviceSetting::Output ? OutputNames : InputNames;
         // Device names become entries as they are, whatever characters they hold.
-        const QString Items =
-            Devices ? Names.join(QLatin1Char('\r')) : QString::fromLatin1(Row.Items);
-        List = AddList(nullptr, Name, Items, false, QString(), Width, nullptr, false, !Devices);
+        const QString items =
+            devices ? names.join(QLatin1Char('\r')) : QString::fromLatin1(row.Items);
+        list = AddList(nullptr, name, items, false, QString(), width, nullptr, false, !devices);
     }
-    if (Row.DoubleWidth)
-        List->ListControl().List->resize(Width, List->ListControl().List->height());
-    ConnectRow(*List, Row);
+    if (row.DoubleWidth)
+        list->ListControl().List->resize(width, list->ListControl().List->height());
+    ConnectRow(*list, row);
 }
 
-void TEditorForm::BuildPatchName(const XParameterRow& Row) {
-    XParamEdit* Text = AddTextField(QString::fromLatin1(Row.Label), DoubleColumnWidth(),
+void TEditorForm::BuildPatchName(const XParameterRow& row) {
+    XParamEdit* text = AddTextField(QString::fromLatin1(row.Label), DoubleColumnWidth(),
                                     ScaledSize(16), QString());
-    Text->TextField().setValidator(new Latin1Validator(&Text->TextField()));
-    Text->OnRead = [this](XParamEdit& Read) {
-        Read.TrackChanges = false;
-        Read.TextField().setText(CurrentPatch->Name);
-        Read.TrackChanges = true;
+    text->TextField().setValidator(new Latin1Validator(&text->TextField()));
+    text->OnRead = [this](XParamEdit& read) {
+        read.TrackChanges = false;
+        read.TextField().setText(CurrentPatch->Name);
+        read.TrackChanges = true;
     };
-    Text->OnWrite = [this](XParamEdit& Written) {
-        CurrentPatch->Name = TrimBlanks(Written.TextField().text());
+    text->OnWrite = [this](XParamEdit& written) {
+        CurrentPatch->Name = TrimBlanks(written.TextField().text());
     };
 }
 
@@ -194,15 +194,15 @@ void TEditorForm::BuildBankTitle() {
 
 // The buttons leave RowBottom alone: the credit line goes below the longest column of rows.
 void TEditorForm::BuildActionButtons() {
-    for (const TAction& Action : Actions()) {
+    for (const TAction& action : Actions()) {
         if (!ActionButtons.empty())
             RowTop += ActionButtons.back()->height() + 2;
-        auto* Button = new XButton(PageBox, RowLeft, RowTop);
-        Button->Active = true;
-        Button->resize(LookSettings.ColumnWidth, ScaledSize(16));
-        Button->Caption = QString::fromLatin1(Action.Caption);
-        Button->OnClick = [this, Button, Handler = Action.Handler] { Handler(*this, Button); };
-        ActionButtons.push_back(Button);
+        auto* button = new XButton(PageBox, RowLeft, RowTop);
+        button->Active = true;
+        button->resize(LookSettings.ColumnWidth, ScaledSize(16));
+        button->Caption = QString::fromLatin1(action.Caption);
+        button->OnClick = [this, button, handler = action.Handler] { handler(*this, button); };
+        ActionButtons.push_back(button);
     }
 }
 

@@ -15,41 +15,41 @@ const QString ThruName = QStringLiteral("Thru");
 const QString OutputName = QStringLiteral("Output");
 const QString SysExDelayName = QStringLiteral("SysExDelay");
 
-std::int32_t ReadDevice(const XRegistry& Registry, const QString& Name, const QStringList& Names) {
-    return DevicePosition(Names, Registry.ReadGroupString(MidiGroup, Name, QString()));
+std::int32_t ReadDevice(const XRegistry& registry, const QString& name, const QStringList& names) {
+    return DevicePosition(names, registry.ReadGroupString(MidiGroup, name, QString()));
 }
 
 } // namespace
 
-std::int32_t DevicePosition(const QStringList& Names, const QString& Name) {
-    for (qsizetype Position = 0; Position < Names.size(); ++Position) {
-        if (Names[Position].compare(Name, Qt::CaseInsensitive) == 0)
-            return std::int32_t(Position);
+std::int32_t DevicePosition(const QStringList& names, const QString& name) {
+    for (qsizetype position = 0; position < names.size(); ++position) {
+        if (names[position].compare(name, Qt::CaseInsensitive) == 0)
+            return std::int32_t(position);
     }
     return 0;
 }
 
-void LoadEditorSettings(XSynthesizer& Synthesizer, const XRegistry& Registry,
-                        const QString& BankFileArgument, const QStringList& InputNames,
-                        const QStringList& OutputNames) {
-    const QString StoredFile = Registry.ReadGroupString(SynthesizerGroup, PatchFileName, QString());
-    Synthesizer.PatchFile = BankFileArgument.isEmpty() ? StoredFile : BankFileArgument;
-    Synthesizer.DeviceID = Registry.ReadGroupInteger(MidiGroup, DeviceIDName, 0);
-    Synthesizer.Channel = Registry.ReadGroupInteger(MidiGroup, ChannelName, 0);
-    Synthesizer.Input = ReadDevice(Registry, InputName, InputNames);
-    Synthesizer.Thru = ReadDevice(Registry, ThruName, InputNames);
-    Synthesizer.Output = ReadDevice(Registry, OutputName, OutputNames);
-    Synthesizer.SysExDelay =
-        Registry.ReadGroupInteger(MidiGroup, SysExDelayName, Synthesizer.SysExDelay);
+void LoadEditorSettings(XSynthesizer& synthesizer, const XRegistry& registry,
+                        const QString& bankFileArgument, const QStringList& inputNames,
+                        const QStringList& outputNames) {
+    const QString storedFile = registry.ReadGroupString(SynthesizerGroup, PatchFileName, QString());
+    synthesizer.PatchFile = bankFileArgument.isEmpty() ? storedFile : bankFileArgument;
+    synthesizer.DeviceID = registry.ReadGroupInteger(MidiGroup, DeviceIDName, 0);
+    synthesizer.Channel = registry.ReadGroupInteger(MidiGroup, ChannelName, 0);
+    synthesizer.Input = ReadDevice(registry, InputName, inputNames);
+    synthesizer.Thru = ReadDevice(registry, ThruName, inputNames);
+    synthesizer.Output = ReadDevice(registry, OutputName, outputNames);
+    synthesizer.SysExDelay =
+        registry.ReadGroupInteger(MidiGroup, SysExDelayName, synthesizer.SysExDelay);
 }
 
-void SaveEditorSettings(const XSynthesizer& Synthesizer, XRegistry& Registry,
-                        const QStringList& InputNames, const QStringList& OutputNames) {
-    Registry.WriteGroupString(SynthesizerGroup, PatchFileName, Synthesizer.PatchFile);
-    Registry.WriteGroupInteger(MidiGroup, DeviceIDName, Synthesizer.DeviceID);
-    Registry.WriteGroupInteger(MidiGroup, ChannelName, Synthesizer.Channel);
-    Registry.WriteGroupString(MidiGroup, InputName, InputNames.value(Synthesizer.Input));
-    Registry.WriteGroupString(MidiGroup, ThruName, InputNames.value(Synthesizer.Thru));
-    Registry.WriteGroupString(MidiGroup, OutputName, OutputNames.value(Synthesizer.Output));
-    Registry.WriteGroupInteger(MidiGroup, SysExDelayName, Synthesizer.SysExDelay);
+void SaveEditorSettings(const XSynthesizer& synthesizer, XRegistry& registry,
+                        const QStringList& inputNames, const QStringList& outputNames) {
+    registry.WriteGroupString(SynthesizerGroup, PatchFileName, synthesizer.PatchFile);
+    registry.WriteGroupInteger(MidiGroup, DeviceIDName, synthesizer.DeviceID);
+    registry.WriteGroupInteger(MidiGroup, ChannelName, synthesizer.Channel);
+    registry.WriteGroupString(MidiGroup, InputName, inputNames.value(synthesizer.Input));
+    registry.WriteGroupString(MidiGroup, ThruName, inputNames.value(synthesizer.Thru));
+    registry.WriteGroupString(MidiGroup, OutputName, outputNames.value(synthesizer.Output));
+    registry.WriteGroupInteger(MidiGroup, SysExDelayName, synthesizer.SysExDelay);
 }

@@ -12,14 +12,14 @@ class XSynthesizer;
 // their list entry, so that a device keeps its setting when device numbers shift between runs.
 
 // Position of Name among Names, letter case ignored; 0 ("<None>") when it is not there.
-std::int32_t DevicePosition(const QStringList& Names, const QString& Name);
+std::int32_t DevicePosition(const QStringList& names, const QString& name);
 
 // Fills the synthesizer's settings from the store. A non-empty BankFileArgument wins over the
 // stored bank file. A value of the wrong kind raises the store's error.
-void LoadEditorSettings(XSynthesizer& Synthesizer, const XRegistry& Registry,
-                        const QString& BankFileArgument, const QStringList& InputNames,
-                        const QStringList& OutputNames);
+void LoadEditorSettings(XSynthesizer& synthesizer, const XRegistry& registry,
+                        const QString& bankFileArgument, const QStringList& inputNames,
+                        const QStringList& outputNames);
 
 // Writes all seven values.
-void SaveEditorSettings(const XSynthesizer& Synthesizer, XRegistry& Registry,
-                        const QStringList& InputNames, const QStringList& OutputNames);
+void SaveEditorSettings(const XSynthesizer& synthesizer, XRegistry& registry,
+                        const QStringList& inputNames, const QStringList& outputNames);

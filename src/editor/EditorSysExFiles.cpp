@@ -12,41 +12,41 @@ namespace {
 
 const QString SysExExtension = QStringLiteral("syx");
 
-TFileRequest SysExRequest(const QString& Title, const QString& FileName) {
-    return {Title, SysExFileFilter, SysExExtension, FileName};
+TFileRequest SysExRequest(const QString& title, const QString& fileName) {
+    return {title, SysExFileFilter, SysExExtension, fileName};
 }
 
 } // namespace
 
 // Only the file name part has an extension: a dot in a folder's name stays.
 QString TEditorForm::ProposedSysExFile() const {
-    const QString& PatchFile = Synthesizer->PatchFile;
-    const QString Name = QFileInfo(PatchFile).fileName();
-    const QString Folder = PatchFile.left(PatchFile.size() - Name.size());
-    const qsizetype Dot = Name.lastIndexOf(QLatin1Char('.'));
-    return Folder + (Dot < 0 ? Name : Name.left(Dot)) + QLatin1Char('.') + SysExExtension;
+    const QString& patchFile = Synthesizer->PatchFile;
+    const QString name = QFileInfo(patchFile).fileName();
+    const QString folder = patchFile.left(patchFile.size() - name.size());
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return folder + (dot < 0 ? name : name.left(dot)) + QLatin1Char('.') + SysExExtension;
 }
 
 // A file that cannot be read raises before any patch changes and leaves Modified alone.
 void TEditorForm::ImportSysEx() {
     SavePrompt();
-    const QString Chosen = Modal::Current().OpenFile(
+    const QString chosen = Modal::Current().OpenFile(
         SysExRequest(QStringLiteral("Import Patch/Bank"), ProposedSysExFile()));
-    if (Chosen.isEmpty())
+    if (chosen.isEmpty())
         return;
-    const XImportResult Result = ImportSysExFile(*Synthesizer, Chosen, CurrentIndex);
-    if (Result.Stopped)
-        ShowError(Result.ErrorText);
+    const XImportResult result = ImportSysExFile(*Synthesizer, chosen, CurrentIndex);
+    if (result.Stopped)
+        ShowError(result.ErrorText);
     ShowChangedBank();
 }
 
 // The whole file is written in one step, so a failed write leaves an existing file whole.
-void TEditorForm::ExportSysEx(bool Bank) {
-    const QString Title =
-        QStringLiteral("Export ") + (Bank ? QStringLiteral("Bank") : QStringLiteral("Patch"));
-    const QString Chosen = Modal::Current().SaveFile(SysExRequest(Title, ProposedSysExFile()));
-    if (Chosen.isEmpty())
+void TEditorForm::ExportSysEx(bool bank) {
+    const QString title =
+        QStringLiteral("Export ") + (bank ? QStringLiteral("Bank") : QStringLiteral("Patch"));
+    const QString chosen = Modal::Current().SaveFile(SysExRequest(title, ProposedSysExFile()));
+    if (chosen.isEmpty())
         return;
-    WriteFileBytes(Chosen,
-                   Bank ? ExportBank(*Synthesizer) : ExportPatch(*Synthesizer, CurrentIndex));
+    WriteFileBytes(chosen,
+                   bank ? ExportBank(*Synthesizer) : ExportPatch(*Synthesizer, CurrentIndex));
 }

@@ -11,54 +11,54 @@ void TEditorForm::ReceiveBank() {
     SavePrompt();
     if (!XTransfer::DevicesChosen(*Synthesizer))
         return;
-    XTransfer Transfer(*Synthesizer, *MidiOut, SysExReceived);
-    std::unique_ptr<TMsgBox> Progress = ShowProgress(QStringLiteral("Receiving Bank"));
+    XTransfer transfer(*Synthesizer, *MidiOut, SysExReceived);
+    std::unique_ptr<TMsgBox> progress = ShowProgress(QStringLiteral("Receiving Bank"));
     // The first slot that fails ends the loop; it and the slots after it keep their old data.
-    for (int Slot = 0; Slot < PatchCount; ++Slot) {
-        Transfer.ProgramChange(Slot);
-        Transfer.Wait();
-        Transfer.Request(Slot);
-        if (!Transfer.PollReply())
+    for (int slot = 0; slot < PatchCount; ++slot) {
+        transfer.ProgramChange(slot);
+        transfer.Wait();
+        transfer.Request(slot);
+        if (!transfer.PollReply())
             return;
-        const QString Error = Transfer.TakeReply(Synthesizer->Patches[Slot], Slot);
-        if (!Error.isEmpty()) {
-            ShowError(Error);
+        const QString error = transfer.TakeReply(Synthesizer->Patches[slot], slot);
+        if (!error.isEmpty()) {
+            ShowError(error);
             break;
         }
     }
-    Transfer.ProgramChange(CurrentIndex);
-    Progress.reset();
+    transfer.ProgramChange(CurrentIndex);
+    progress.reset();
     ShowChangedBank();
 }
 
 void TEditorForm::SendBank() {
     if (!XTransfer::DevicesChosen(*Synthesizer))
         return;
-    XTransfer Transfer(*Synthesizer, *MidiOut, SysExReceived);
-    const std::unique_ptr<TMsgBox> Progress = ShowProgress(QStringLiteral("Sending Bank"));
-    for (int Slot = 0; Slot < PatchCount; ++Slot) {
-        Transfer.ProgramChange(Slot);
-        Transfer.Wait();
-        SendPatch(Synthesizer->Patches[Slot], Slot);
-        Transfer.Wait();
+    XTransfer transfer(*Synthesizer, *MidiOut, SysExReceived);
+    const std::unique_ptr<TMsgBox> progress = ShowProgress(QStringLiteral("Sending Bank"));
+    for (int slot = 0; slot < PatchCount; ++slot) {
+        transfer.ProgramChange(slot);
+        transfer.Wait();
+        SendPatch(Synthesizer->Patches[slot], slot);
+        transfer.Wait();
     }
-    Transfer.ProgramChange(CurrentIndex);
+    transfer.ProgramChange(CurrentIndex);
 }
 
 // The edit buffer lands in the current patch, whose name stays.
 void TEditorForm::ReceivePatch() {
     if (!XTransfer::DevicesChosen(*Synthesizer))
         return;
-    XTransfer Transfer(*Synthesizer, *MidiOut, SysExReceived);
-    std::unique_ptr<TMsgBox> Progress = ShowProgress(QStringLiteral("Receiving Patch"));
-    Transfer.ProgramChange(CurrentIndex);
-    Transfer.Request(EditBufferNumber);
-    if (!Transfer.PollReply())
+    XTransfer transfer(*Synthesizer, *MidiOut, SysExReceived);
+    std::unique_ptr<TMsgBox> progress = ShowProgress(QStringLiteral("Receiving Patch"));
+    transfer.ProgramChange(CurrentIndex);
+    transfer.Request(EditBufferNumber);
+    if (!transfer.PollReply())
         return;
-    const QString Error = Transfer.TakeReply(*CurrentPatch, EditBufferNumber);
-    if (!Error.isEmpty())
-        ShowError(Error);
-    Progress.reset();
+    const QString error = transfer.TakeReply(*CurrentPatch, EditBufferNumber);
+    if (!error.isEmpty())
+        ShowError(error);
+    progress.reset();
     ShowChangedBank();
 }
 
@@ -67,7 +67,7 @@ void TEditorForm::ReceivePatch() {
 void TEditorForm::SendCurrentPatch() {
     if (!XTransfer::DevicesChosen(*Synthesizer))
         return;
-    const std::unique_ptr<TMsgBox> Progress = ShowProgress(QStringLiteral("Sending Patch"));
+    const std::unique_ptr<TMsgBox> progress = ShowProgress(QStringLiteral("Sending Patch"));
     SendPatch(*CurrentPatch, CurrentIndex);
 }
 

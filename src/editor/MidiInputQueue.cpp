@@ -1,22 +1,22 @@
 #include "editor/MidiInputQueue.h"
 
-bool MidiInputQueue::Push(const TShortMessage& Message) {
-    std::lock_guard Lock(QueueMutex);
-    const bool WasEmpty = Messages.empty();
-    Messages.push_back(Message);
-    return WasEmpty;
+bool MidiInputQueue::Push(const TShortMessage& message) {
+    std::lock_guard lock(QueueMutex);
+    const bool wasEmpty = Messages.empty();
+    Messages.push_back(message);
+    return wasEmpty;
 }
 
 std::optional<TShortMessage> MidiInputQueue::Pop() {
-    std::lock_guard Lock(QueueMutex);
+    std::lock_guard lock(QueueMutex);
     if (Messages.empty())
         return std::nullopt;
-    const TShortMessage Oldest = Messages.front();
+    const TShortMessage oldest = Messages.front();
     Messages.pop_front();
-    return Oldest;
+    return oldest;
 }
 
 bool MidiInputQueue::Empty() const {
-    std::lock_guard Lock(QueueMutex);
+    std::lock_guard lock(QueueMutex);
     return Messages.empty();
 }

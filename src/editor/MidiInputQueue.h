@@ -18,7 +18,7 @@ class MidiInputQueue {
 public:
     // Answers whether the queue was empty before, that is whether the window thread has to be
     // woken: while it is not empty, a wake is already on its way or the taker is still taking.
-    bool Push(const TShortMessage& Message);
+    bool Push(const TShortMessage& message);
     // The oldest message, or nothing once the queue is empty.
     std::optional<TShortMessage> Pop();
     bool Empty() const;

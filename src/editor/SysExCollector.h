@@ -18,7 +18,7 @@ class SysExCollector {
 public:
     static constexpr std::size_t Capacity = 64 * 1024;
 
-    void Append(std::span<const std::uint8_t> Bytes);
+    void Append(std::span<const std::uint8_t> bytes);
     // Everything collected so far; the collector is empty afterwards.
     QByteArray Take();
     void Clear();

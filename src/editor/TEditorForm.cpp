@@ -33,13 +33,13 @@ void AddBankFilter() {
         PatchFileFilter = BankFilter + PatchFileFilter;
 }
 
-std::uint8_t LowByte(std::int32_t Value) {
-    return std::uint8_t(Value & 0xFF);
+std::uint8_t LowByte(std::int32_t value) {
+    return std::uint8_t(value & 0xFF);
 }
 
 } // namespace
 
-TEditorForm::TEditorForm(QWidget* Owner, const QStringList& Arguments) : TInterfaceForm(Owner) {
+TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterfaceForm(owner) {
     setObjectName(QStringLiteral("EditorForm"));
     setWindowTitle(QStringLiteral("Corvanel Editor by Quillvane"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -52,12 +52,12 @@ TEditorForm::TEditorForm(QWidget* Owner, const QStringList& Arguments) : TInterf
     Synthesizer->OnModifiedChanged = [this] { UpdateModifiedMarker(); };
     AddBankFilter();
     LookSettings.FlatSliders = true;
-    TPatchFile LookFile(ProgramDirectory + QStringLiteral("Corvanel.ini"));
-    ReadLookSettings(Synthesizer.get(), LookFile);
+    TPatchFile lookFile(ProgramDirectory + QStringLiteral("Corvanel.ini"));
+    ReadLookSettings(Synthesizer.get(), lookFile);
     CreatePorts();
     RestorePlacement();
     Registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
-    BankFileArgument = Arguments.value(1);
+    BankFileArgument = arguments.value(1);
     LoadSettings();
     BuildPage();
     OpenStoredDevices();
@@ -70,13 +70,13 @@ TEditorForm::TEditorForm(QWidget* Owner, const QStringList& Arguments) : TInterf
 // The callbacks are assigned before any port can open, and run on the MIDI service's thread.
 void TEditorForm::CreatePorts() {
     MidiIn = std::make_unique<TMidiInput>();
-    MidiIn->OnShortMessage = [this](std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
-        ShortMessageArrived(Status, Data1, Data2);
+    MidiIn->OnShortMessage = [this](std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+        ShortMessageArrived(status, data1, data2);
     };
-    MidiIn->OnSysEx = [this](TMemoryStream& Stream) { SysExReceived.Append(Stream.Bytes()); };
+    MidiIn->OnSysEx = [this](TMemoryStream& stream) { SysExReceived.Append(stream.Bytes()); };
     MidiThru = std::make_unique<TMidiInput>();
-    MidiThru->OnShortMessage = [this](std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
-        ForwardThru(Status, Data1, Data2);
+    MidiThru->OnShortMessage = [this](std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+        ForwardThru(status, data1, data2);
     };
     InputNames = DeviceChoices(MidiIn->Names());
     MidiOut = std::make_unique<TMidiOutput>();
@@ -114,9 +114,9 @@ TEditorForm::~TEditorForm() {
     CreditLine = nullptr;
     ActionButtons.clear();
     Binders.clear();
-    for (std::unique_ptr<TMidiInput>* Input : {&MidiIn, &MidiThru}) {
-        Guarded([Input] { (*Input)->Close(); });
-        Input->reset();
+    for (std::unique_ptr<TMidiInput>* input : {&MidiIn, &MidiThru}) {
+        Guarded([input] { (*input)->Close(); });
+        input->reset();
     }
     Guarded([this] { MidiOut->Close(); });
     MidiOut.reset();
@@ -125,8 +125,8 @@ TEditorForm::~TEditorForm() {
     OutputNames.clear();
 }
 
-void TEditorForm::RegisterParam(IParam* Param, std::int32_t) {
-    Binders.push_back(Param);
+void TEditorForm::RegisterParam(IParam* param, std::int32_t) {
+    Binders.push_back(param);
 }
 
 bool TEditorForm::Modified() const {
@@ -146,12 +146,12 @@ void TEditorForm::FitPageBox() {
 }
 
 void TEditorForm::BuildPatchButtons() {
-    int Left = 1;
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        auto* Button = new XPatchButton(this, Index, PagePanel);
-        Button->setGeometry(Left, 2, ScaledSize(50), ScaledSize(17));
-        Left += Button->width() + 2;
-        PatchButtons[Index] = Button;
+    int left = 1;
+    for (int index = 0; index < PatchCount; ++index) {
+        auto* button = new XPatchButton(this, index, PagePanel);
+        button->setGeometry(left, 2, ScaledSize(50), ScaledSize(17));
+        left += button->width() + 2;
+        PatchButtons[index] = button;
     }
 }
 
@@ -160,105 +160,105 @@ void TEditorForm::BuildPatchButtons() {
 void TEditorForm::OpenStoredDevices() {
     for (XDeviceSetting Setting :
          {XDeviceSetting::Input, XDeviceSetting::Thru, XDeviceSetting::Output}) {
-        const std::int32_t Position = Synthesizer->DeviceSetting(Setting);
-        if (Position > 0)
-            Guarded([&] { Port(Setting).Open(Position - 1); });
+        const std::int32_t position = Synthesizer->DeviceSetting(Setting);
+        if (position > 0)
+            Guarded([&] { Port(Setting).Open(position - 1); });
     }
 }
 
 void TEditorForm::LoadStartBank() {
-    const QString& PatchFile = Synthesizer->PatchFile;
-    if (!PatchFile.isEmpty() && QFileInfo::exists(PatchFile))
+    const QString& patchFile = Synthesizer->PatchFile;
+    if (!patchFile.isEmpty() && QFileInfo::exists(patchFile))
         Guarded([this] { LoadBankFromFile(false); });
     else
         Guarded([this] { LoadBankDialog(nullptr); });
 }
 
-void TEditorForm::SetDeviceSetting(XDeviceSetting Setting, std::int32_t Value) {
-    Synthesizer->SetDeviceSetting(Setting, Value);
-    if (Setting == XDeviceSetting::Input || Setting == XDeviceSetting::Thru ||
-        Setting == XDeviceSetting::Output)
-        ReopenPort(Setting, Value);
+void TEditorForm::SetDeviceSetting(XDeviceSetting setting, std::int32_t value) {
+    Synthesizer->SetDeviceSetting(setting, value);
+    if (setting == XDeviceSetting::Input || setting == XDeviceSetting::Thru ||
+        setting == XDeviceSetting::Output)
+        ReopenPort(setting, value);
 }
 
-TMidiDevice& TEditorForm::Port(XDeviceSetting Setting) {
-    if (Setting == XDeviceSetting::Input)
+TMidiDevice& TEditorForm::Port(XDeviceSetting setting) {
+    if (setting == XDeviceSetting::Input)
         return *MidiIn;
-    if (Setting == XDeviceSetting::Thru)
+    if (setting == XDeviceSetting::Thru)
         return *MidiThru;
     return *MidiOut;
 }
 
 // The new position is stored before the port closes, so that a device that cannot be opened
 // is still the one the list shows and the next start tries again.
-void TEditorForm::ReopenPort(XDeviceSetting Setting, std::int32_t Position) {
+void TEditorForm::ReopenPort(XDeviceSetting setting, std::int32_t position) {
     SaveSettings();
-    TMidiDevice& Changed = Port(Setting);
-    Changed.Close();
-    if (Position >= 1)
-        Changed.Open(Position - 1);
+    TMidiDevice& changed = Port(setting);
+    changed.Close();
+    if (position >= 1)
+        changed.Open(position - 1);
 }
 
 // The slot changes before the output can fail, and the controls follow it in any case, so an
 // edit never lands in another slot than the one shown.
-void TEditorForm::SelectPatch(std::int32_t Index) {
-    XPatchButton* Previous = PatchButtons[CurrentIndex];
-    Previous->Active = false;
-    Previous->repaint();
-    CurrentIndex = Index;
-    CurrentPatch = &Synthesizer->Patches[Index];
-    if (QWidget* Focused = focusWidget())
-        Focused->clearFocus();
+void TEditorForm::SelectPatch(std::int32_t index) {
+    XPatchButton* previous = PatchButtons[CurrentIndex];
+    previous->Active = false;
+    previous->repaint();
+    CurrentIndex = index;
+    CurrentPatch = &Synthesizer->Patches[index];
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
     PagePanel->setFocus();
-    std::exception_ptr Failure;
+    std::exception_ptr failure;
     if (!ApplyingMidi) {
         try {
-            SendProgramChange(*MidiOut, *Synthesizer, Index);
+            SendProgramChange(*MidiOut, *Synthesizer, index);
         } catch (...) {
-            Failure = std::current_exception();
+            failure = std::current_exception();
         }
     }
-    RefreshControls(!Failure);
-    if (Failure)
-        std::rethrow_exception(Failure);
+    RefreshControls(!failure);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-void TEditorForm::RefreshControls(bool SendCurrent) {
-    for (IParam* Param : Binders) {
-        if (auto* Binder = dynamic_cast<IBinder*>(Param))
-            Binder->Rebind(CurrentPatch->Bytes(), Synthesizer->Multi.get());
+void TEditorForm::RefreshControls(bool sendCurrent) {
+    for (IParam* param : Binders) {
+        if (auto* binder = dynamic_cast<IBinder*>(param))
+            binder->Rebind(CurrentPatch->Bytes(), Synthesizer->Multi.get());
     }
-    if (SendCurrent)
+    if (sendCurrent)
         SendPatch(*CurrentPatch, EditBufferNumber);
 }
 
-void TEditorForm::SendPatch(const XPatch& Patch, std::int32_t Number) {
+void TEditorForm::SendPatch(const XPatch& patch, std::int32_t number) {
     if (ApplyingMidi)
         return;
-    MidiOut->SendLong(BuildDump(Patch, Number, Synthesizer->DeviceID));
+    MidiOut->SendLong(BuildDump(patch, number, Synthesizer->DeviceID));
 }
 
-void TEditorForm::SendControlChange(std::int32_t Number, std::int32_t Value) {
+void TEditorForm::SendControlChange(std::int32_t number, std::int32_t value) {
     if (ApplyingMidi)
         return;
-    MidiOut->SendShort(ChannelStatus(ControlChangeStatus, Synthesizer->Channel), LowByte(Number),
-                       LowByte(Value));
+    MidiOut->SendShort(ChannelStatus(ControlChangeStatus, Synthesizer->Channel), LowByte(number),
+                       LowByte(value));
 }
 
-void TEditorForm::ShortMessageArrived(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
-    if (ShortMessages.Push({Status, Data1, Data2}))
+void TEditorForm::ShortMessageArrived(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    if (ShortMessages.Push({status, data1, data2}))
         WakeForQueuedMessages();
 }
 
 // The output's own lock makes this safe beside the window thread's sends and device changes.
 // A failed send has nowhere to go on this thread and loses the message; an output fault that
 // lasts shows at the window thread's next send.
-void TEditorForm::ForwardThru(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
-    if (Status >= FirstSystemStatus)
+void TEditorForm::ForwardThru(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    if (status >= FirstSystemStatus)
         return;
     try {
-        MidiOut->SendShort(ChannelStatus(std::uint8_t(Status & 0xF0), Synthesizer->Channel), Data1,
-                           Data2);
+        MidiOut->SendShort(ChannelStatus(std::uint8_t(status & 0xF0), Synthesizer->Channel), data1,
+                           data2);
     } catch (const std::exception&) {
     }
 }
@@ -273,30 +273,30 @@ void TEditorForm::WakeForQueuedMessages() {
 void TEditorForm::ApplyQueuedMessages() {
     if (!Constructed)
         return;
-    while (const std::optional<TShortMessage> Message = ShortMessages.Pop())
-        Guarded([&] { ApplyShortMessage(*Message); });
+    while (const std::optional<TShortMessage> message = ShortMessages.Pop())
+        Guarded([&] { ApplyShortMessage(*message); });
 }
 
-void TEditorForm::ApplyShortMessage(const TShortMessage& Message) {
-    if ((Message.Status & 0x0F) != Synthesizer->Channel)
+void TEditorForm::ApplyShortMessage(const TShortMessage& message) {
+    if ((message.Status & 0x0F) != Synthesizer->Channel)
         return;
     struct TApplying {
         bool& Flag;
-        explicit TApplying(bool& Target) : Flag(Target) { Flag = true; }
+        explicit TApplying(bool& target) : Flag(target) { Flag = true; }
         ~TApplying() { Flag = false; }
-    } Applying(ApplyingMidi);
-    const int Kind = Message.Status & 0xF0;
-    if (Kind == ControlChangeStatus)
-        ApplyControlChange(Message.Data1, Message.Data2);
-    else if (Kind == ProgramChangeStatus && Message.Data1 < PatchCount)
-        PatchButtons[Message.Data1]->Click();
+    } applying(ApplyingMidi);
+    const int kind = message.Status & 0xF0;
+    if (kind == ControlChangeStatus)
+        ApplyControlChange(message.Data1, message.Data2);
+    else if (kind == ProgramChangeStatus && message.Data1 < PatchCount)
+        PatchButtons[message.Data1]->Click();
 }
 
-void TEditorForm::ApplyControlChange(std::uint8_t Number, std::uint8_t Value) {
-    for (IParam* Param : Binders) {
-        auto* Binder = dynamic_cast<IBinder*>(Param);
-        if (Binder && Binder->GetControllerNumber() != 0 && Binder->GetControllerNumber() == Number)
-            Binder->ApplyControlChange(Value);
+void TEditorForm::ApplyControlChange(std::uint8_t number, std::uint8_t value) {
+    for (IParam* param : Binders) {
+        auto* binder = dynamic_cast<IBinder*>(param);
+        if (binder && binder->GetControllerNumber() != 0 && binder->GetControllerNumber() == number)
+            binder->ApplyControlChange(value);
     }
 }
 
@@ -307,11 +307,11 @@ void TEditorForm::FormClose() {
 
 // A save that fails while the window closes keeps the window open, so that the bank is not lost
 // with it; the user has seen the error and may save elsewhere.
-void TEditorForm::closeEvent(QCloseEvent* Event) {
+void TEditorForm::closeEvent(QCloseEvent* event) {
     try {
-        TInterfaceForm::closeEvent(Event);
-    } catch (const std::exception& Error) {
-        Event->ignore();
-        ShowTopLevelError(QString::fromUtf8(Error.what()));
+        TInterfaceForm::closeEvent(event);
+    } catch (const std::exception& error) {
+        event->ignore();
+        ShowTopLevelError(QString::fromUtf8(error.what()));
     }
 }

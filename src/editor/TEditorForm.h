@@ -32,7 +32,7 @@ class TEditorForm : public TInterfaceForm {
 public:
     // Arguments as the program received them, the program's own name first; the next one, when
     // present, names the bank file of this run.
-    explicit TEditorForm(QWidget* Owner = nullptr, const QStringList& Arguments = {});
+    explicit TEditorForm(QWidget* owner = nullptr, const QStringList& arguments = {});
     ~TEditorForm() override;
 
     // The current patch: always Patches[CurrentIndex].
@@ -55,29 +55,29 @@ public:
     // The nine action buttons, top to bottom.
     std::vector<XButton*> ActionButtons;
 
-    void RegisterParam(IParam* Param, std::int32_t Tag) override;
+    void RegisterParam(IParam* param, std::int32_t tag) override;
     void UpdateModifiedMarker() override;
     void FormClose() override;
 
     // Steps of a slot button's click before the button itself flips: the slot becomes current,
     // the program change leaves unless incoming MIDI is being applied, the controls are rebound
     // and the patch goes to the edit buffer.
-    void SelectPatch(std::int32_t Index);
+    void SelectPatch(std::int32_t index);
     // Rebinds every binder to the current patch; with SendCurrent the patch then goes to the
     // synthesizer's edit buffer.
-    void RefreshControls(bool SendCurrent);
+    void RefreshControls(bool sendCurrent);
 
     // Both send nothing while ApplyingMidi is set or while no output is open.
-    void SendPatch(const XPatch& Patch, std::int32_t Number);
-    void SendControlChange(std::int32_t Number, std::int32_t Value);
+    void SendPatch(const XPatch& patch, std::int32_t number);
+    void SendControlChange(std::int32_t number, std::int32_t value);
 
     void LoadSettings();
     void SaveSettings();
 
     // Bank file actions. Sender is the button or title that was clicked; empty at start-up, when
     // the loaded patch is not sent.
-    void LoadBankFromFile(bool SendCurrent);
-    void LoadBankDialog(QObject* Sender);
+    void LoadBankFromFile(bool sendCurrent);
+    void LoadBankDialog(QObject* sender);
     void SavePrompt();
     void SaveBankDialog();
 
@@ -91,7 +91,7 @@ public:
     void SendCurrentPatch();
     // System Exclusive files (EditorSysExFiles.cpp).
     void ImportSysEx();
-    void ExportSysEx(bool Bank);
+    void ExportSysEx(bool bank);
     // PatchFile with its extension replaced by ".syx", or ".syx" appended when it has none.
     QString ProposedSysExFile() const;
     // After a receive or an import: the bank is marked modified, and the current patch is shown
@@ -99,13 +99,13 @@ public:
     void ShowChangedBank();
 
 protected:
-    void closeEvent(QCloseEvent* Event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // One action button: its caption and what a click runs.
     struct TAction {
         const char* Caption;
-        std::function<void(TEditorForm& Form, QObject* Sender)> Handler;
+        std::function<void(TEditorForm& form, QObject* sender)> Handler;
     };
     static std::vector<TAction> Actions();
 
@@ -116,14 +116,14 @@ private:
     void BuildPage();
     void BuildPatchButtons();
     void BuildColumns();
-    void BuildRow(const XParameterRow& Row, XSection*& LastSection);
+    void BuildRow(const XParameterRow& row, XSection*& lastSection);
     // A switch right after a section title shares the title's row, in its right half.
-    void BuildSwitch(const XParameterRow& Row, XSection* Title);
+    void BuildSwitch(const XParameterRow& row, XSection* title);
     // Controller number, reset value and events of a knob or list row.
-    template <typename Binder> void ConnectRow(Binder& Binding, const XParameterRow& Row);
-    void BuildKnob(const XParameterRow& Row);
-    void BuildList(const XParameterRow& Row);
-    void BuildPatchName(const XParameterRow& Row);
+    template <typename Binder> void ConnectRow(Binder& binding, const XParameterRow& row);
+    void BuildKnob(const XParameterRow& row);
+    void BuildList(const XParameterRow& row);
+    void BuildPatchName(const XParameterRow& row);
     void BuildBankTitle();
     void BuildActionButtons();
     void BuildCreditLine();
@@ -137,19 +137,19 @@ private:
     // The bank file's name as the title shows it: the text after the last path separator.
     QString BankFileName() const;
     // A device list's new position is saved with the other settings and reopens its port.
-    void SetDeviceSetting(XDeviceSetting Setting, std::int32_t Value);
-    TMidiDevice& Port(XDeviceSetting Setting);
-    void ReopenPort(XDeviceSetting Setting, std::int32_t Position);
+    void SetDeviceSetting(XDeviceSetting setting, std::int32_t value);
+    TMidiDevice& Port(XDeviceSetting setting);
+    void ReopenPort(XDeviceSetting setting, std::int32_t position);
 
     // The MIDI callbacks; they run on a thread of the MIDI service.
-    void ShortMessageArrived(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);
-    void ForwardThru(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);
+    void ShortMessageArrived(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    void ForwardThru(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     // Applies the queued short messages, once the window has been built.
     void ApplyQueuedMessages();
     // Safe from any thread: posts ApplyQueuedMessages to the window thread.
     void WakeForQueuedMessages();
-    void ApplyShortMessage(const TShortMessage& Message);
-    void ApplyControlChange(std::uint8_t Number, std::uint8_t Value);
+    void ApplyShortMessage(const TShortMessage& message);
+    void ApplyControlChange(std::uint8_t number, std::uint8_t value);
 
     // The record that the row builders measure each binder's Offset against, so that an
     // Offset is the byte number of its field.

@@ -13,8 +13,8 @@ TQuitWatch::~TQuitWatch() {
     QCoreApplication::instance()->removeEventFilter(this);
 }
 
-bool TQuitWatch::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() == QEvent::Quit)
+bool TQuitWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Quit)
         Requested = true;
-    return QObject::eventFilter(Watched, Event);
+    return QObject::eventFilter(watched, event);
 }

@@ -15,7 +15,7 @@ public:
     bool QuitRequested() const { return Requested; }
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool Requested = false;

@@ -3,9 +3,9 @@
 #include "editor/TEditorForm.h"
 #include "editor/model/XPatch.h"
 
-XPatchButton::XPatchButton(TEditorForm* Editor, std::int32_t Index, QWidget* Parent)
-    : XButton(Parent), Index(Index), Editor(Editor) {
-    Caption = SlotName(Index);
+XPatchButton::XPatchButton(TEditorForm* editor, std::int32_t index, QWidget* parent)
+    : XButton(parent), Index(index), Editor(editor) {
+    Caption = SlotName(index);
 }
 
 // The slot has changed by the time the output can fail, so the button is filled in either case

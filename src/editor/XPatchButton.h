@@ -12,7 +12,7 @@ class XPatchButton : public XButton {
     Q_OBJECT
 
 public:
-    XPatchButton(TEditorForm* Editor, std::int32_t Index, QWidget* Parent);
+    XPatchButton(TEditorForm* editor, std::int32_t index, QWidget* parent);
 
     std::int32_t Index = 0;
     TEditorForm* Editor = nullptr;

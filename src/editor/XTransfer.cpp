@@ -11,17 +11,17 @@
 
 namespace {
 
-std::span<const std::uint8_t> Bytes(const QByteArray& Data) {
-    return {reinterpret_cast<const std::uint8_t*>(Data.constData()), std::size_t(Data.size())};
+std::span<const std::uint8_t> Bytes(const QByteArray& data) {
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())};
 }
 
 } // namespace
 
-XTransfer::XTransfer(XSynthesizer& Synthesizer, TMidiOutput& MidiOut, SysExCollector& SysExReceived)
-    : Synthesizer(Synthesizer), MidiOut(MidiOut), SysExReceived(SysExReceived) {}
+XTransfer::XTransfer(XSynthesizer& synthesizer, TMidiOutput& midiOut, SysExCollector& sysExReceived)
+    : Synthesizer(synthesizer), MidiOut(midiOut), SysExReceived(sysExReceived) {}
 
-bool XTransfer::DevicesChosen(const XSynthesizer& Synthesizer) {
-    return Synthesizer.Input != 0 && Synthesizer.Output != 0;
+bool XTransfer::DevicesChosen(const XSynthesizer& synthesizer) {
+    return synthesizer.Input != 0 && synthesizer.Output != 0;
 }
 
 void XTransfer::Wait() {
@@ -29,13 +29,13 @@ void XTransfer::Wait() {
     QCoreApplication::processEvents();
 }
 
-void XTransfer::ProgramChange(int Slot) {
-    SendProgramChange(MidiOut, Synthesizer, Slot);
+void XTransfer::ProgramChange(int slot) {
+    SendProgramChange(MidiOut, Synthesizer, slot);
 }
 
-void XTransfer::Request(int Number) {
+void XTransfer::Request(int number) {
     SysExReceived.Clear();
-    MidiOut.SendLong(BuildRequest(Number, Synthesizer.DeviceID));
+    MidiOut.SendLong(BuildRequest(number, Synthesizer.DeviceID));
 }
 
 // A quit asked for during the wait before the request counts as well: a synthesizer that
@@ -44,7 +44,7 @@ void XTransfer::Request(int Number) {
 bool XTransfer::PollReply() {
     if (QuitWatch.QuitRequested())
         return false;
-    for (int Poll = 0; Poll < MaxPolls && SysExReceived.Size() == 0; ++Poll) {
+    for (int poll = 0; poll < MaxPolls && SysExReceived.Size() == 0; ++poll) {
         Wait();
         if (QuitWatch.QuitRequested())
             return false;
@@ -52,14 +52,14 @@ bool XTransfer::PollReply() {
     return true;
 }
 
-QString XTransfer::TakeReply(XPatch& Patch, int Number) {
-    const QByteArray Reply = SysExReceived.Take();
-    switch (ValidateDump(Bytes(Reply), Patch, Number)) {
+QString XTransfer::TakeReply(XPatch& patch, int number) {
+    const QByteArray reply = SysExReceived.Take();
+    switch (ValidateDump(Bytes(reply), patch, number)) {
     case XDumpResult::Valid:
         return {};
     case XDumpResult::BadChecksum:
-        return InvalidChecksumText(Number);
+        return InvalidChecksumText(number);
     default:
-        return InvalidPatchText(Number);
+        return InvalidPatchText(number);
     }
 }

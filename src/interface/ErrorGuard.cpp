@@ -12,24 +12,24 @@ QString UnknownErrorText() {
 
 } // namespace
 
-void ShowTopLevelError(const QString& Text) {
-    Modal::Current().ShowMessage(Text);
+void ShowTopLevelError(const QString& text) {
+    Modal::Current().ShowMessage(text);
 }
 
-void Guarded(const std::function<void()>& Handler) {
+void Guarded(const std::function<void()>& handler) {
     try {
-        Handler();
-    } catch (const std::exception& Error) {
-        ShowTopLevelError(QString::fromUtf8(Error.what()));
+        handler();
+    } catch (const std::exception& error) {
+        ShowTopLevelError(QString::fromUtf8(error.what()));
     } catch (...) {
         ShowTopLevelError(UnknownErrorText());
     }
 }
 
-TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
-    bool Handled = false;
-    Guarded([&] { Handled = QApplication::notify(Receiver, Event); });
-    return Handled;
+    bool handled = false;
+    Guarded([&] { handled = QApplication::notify(Receiver, Event); });
+    return handled;
 }

@@ -8,14 +8,14 @@
 // Every SetCursorPos is recorded in Moves. Header-only so that any test program can use it.
 class FakeScreen : public Screen {
 public:
-    explicit FakeScreen(QRect ScreenArea = QRect(0, 0, 1920, 1080),
-                        QRect WorkArea = QRect(0, 0, 1920, 1040))
-        : ScreenArea(ScreenArea), WorkAreaRect(WorkArea) {}
+    explicit FakeScreen(QRect screenArea = QRect(0, 0, 1920, 1080),
+                        QRect workArea = QRect(0, 0, 1920, 1040))
+        : ScreenArea(screenArea), WorkAreaRect(workArea) {}
 
     QPoint CursorPos() const override { return Pointer; }
-    void SetCursorPos(QPoint Position) override {
-        Pointer = Position;
-        Moves.push_back(Position);
+    void SetCursorPos(QPoint position) override {
+        Pointer = position;
+        Moves.push_back(position);
     }
     QRect ScreenRect() const override { return ScreenArea; }
     QRect WorkArea() const override { return WorkAreaRect; }
@@ -29,9 +29,9 @@ public:
 // A FakeScreen that is the current screen while it lives.
 class InstalledFakeScreen : public FakeScreen {
 public:
-    explicit InstalledFakeScreen(QRect ScreenArea = QRect(0, 0, 1920, 1080),
-                                 QRect WorkArea = QRect(0, 0, 1920, 1040))
-        : FakeScreen(ScreenArea, WorkArea), guard(*this) {}
+    explicit InstalledFakeScreen(QRect screenArea = QRect(0, 0, 1920, 1080),
+                                 QRect workArea = QRect(0, 0, 1920, 1040))
+        : FakeScreen(screenArea, workArea), guard(*this) {}
 
 private:
     ScopedScreen guard;

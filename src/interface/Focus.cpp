@@ -7,44 +7,44 @@
 
 namespace {
 
-bool IsTabStop(const QWidget& Candidate, const QWidget& Form) {
-    return (Candidate.focusPolicy() & Qt::TabFocus) && Candidate.isEnabled() &&
-           Candidate.isVisible() && Candidate.window() == &Form;
+bool IsTabStop(const QWidget& candidate, const QWidget& form) {
+    return (candidate.focusPolicy() & Qt::TabFocus) && candidate.isEnabled() &&
+           candidate.isVisible() && candidate.window() == &form;
 }
 
-QWidget* Step(QWidget* From, bool Backward) {
-    return Backward ? From->previousInFocusChain() : From->nextInFocusChain();
+QWidget* Step(QWidget* from, bool backward) {
+    return backward ? from->previousInFocusChain() : from->nextInFocusChain();
 }
 
 } // namespace
 
-void FocusParent(QWidget* Parent) {
+void FocusParent(QWidget* parent) {
     if (!LookSettings.Shortcuts)
         return;
-    if (!Parent || !Parent->isVisible())
+    if (!parent || !parent->isVisible())
         return;
-    QWidget* Form = Parent->window();
-    if (!Form)
+    QWidget* form = parent->window();
+    if (!form)
         return;
-    if (Form->isVisible())
-        Parent->setFocus(Qt::OtherFocusReason);
+    if (form->isVisible())
+        parent->setFocus(Qt::OtherFocusReason);
 }
 
-bool IsTabCharacter(const QKeyEvent& Event) {
-    const Qt::KeyboardModifiers Others =
-        Event.modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier;
-    return (Event.key() == Qt::Key_Tab || Event.key() == Qt::Key_Backtab) &&
-           Others == Qt::NoModifier;
+bool IsTabCharacter(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers others =
+        event.modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
+           others == Qt::NoModifier;
 }
 
-bool MoveTabFocus(QWidget& Form, bool Backward) {
-    QWidget* Start = Form.focusWidget();
-    if (!Start)
+bool MoveTabFocus(QWidget& form, bool backward) {
+    QWidget* start = form.focusWidget();
+    if (!start)
         return false;
-    for (QWidget* Candidate = Step(Start, Backward); Candidate && Candidate != Start;
-         Candidate = Step(Candidate, Backward)) {
-        if (IsTabStop(*Candidate, Form)) {
-            Candidate->setFocus(Backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    for (QWidget* candidate = Step(start, backward); candidate && candidate != start;
+         candidate = Step(candidate, backward)) {
+        if (IsTabStop(*candidate, form)) {
+            candidate->setFocus(backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
             return true;
         }
     }

@@ -6,12 +6,12 @@ class QWidget;
 // A clicked or pressed control hands the keyboard focus to the container it sits in, so that the
 // window's own key handling receives the keys; only with the Shortcuts setting on, and only when
 // the container and its window are visible. Otherwise the focus stays where it was.
-void FocusParent(QWidget* Parent);
+void FocusParent(QWidget* parent);
 
 // Whether Event produces the Tab character (Tab or Shift+Tab, no other modifier).
-bool IsTabCharacter(const QKeyEvent& Event);
+bool IsTabCharacter(const QKeyEvent& event);
 
 // Moves the focus of Form from its focused control to the next tab stop in tab order, or to the
 // previous one when Backward is set, wrapping around. Answers false when Form has no focused
 // control, leaving everything as it was.
-bool MoveTabFocus(QWidget& Form, bool Backward);
+bool MoveTabFocus(QWidget& form, bool backward);

@@ -13,80 +13,80 @@ TLookSettings LookSettings;
 namespace {
 
 // Each reader leaves Target alone when the key is missing or its value is of the wrong kind.
-void ReadInteger(const TPatchFile& File, const char* Key, std::int32_t& Target) {
-    QString Text;
-    std::int32_t Value = 0;
-    if (File.ReadStringValue(QString::fromLatin1(Key), Text) && TryStrToInt(Text, Value))
-        Target = Value;
+void ReadInteger(const TPatchFile& file, const char* key, std::int32_t& target) {
+    QString text;
+    std::int32_t value = 0;
+    if (file.ReadStringValue(QString::fromLatin1(key), text) && TryStrToInt(text, value))
+        target = value;
 }
 
-void ReadBoolean(const TPatchFile& File, const char* Key, bool& Target) {
-    std::int32_t Value = Target ? 1 : 0;
-    ReadInteger(File, Key, Value);
-    Target = Value != 0;
+void ReadBoolean(const TPatchFile& file, const char* key, bool& target) {
+    std::int32_t value = target ? 1 : 0;
+    ReadInteger(file, key, value);
+    target = value != 0;
 }
 
-void ReadColor(const TPatchFile& File, const char* Key, TColor& Target) {
-    auto Value = static_cast<std::int32_t>(Target);
-    ReadInteger(File, Key, Value);
-    Target = static_cast<TColor>(Value);
+void ReadColor(const TPatchFile& file, const char* key, TColor& target) {
+    auto value = static_cast<std::int32_t>(target);
+    ReadInteger(file, key, value);
+    target = static_cast<TColor>(value);
 }
 
 // "nan", "inf" and values past the single-precision range do not convert to a usable float:
 // a fine knob drag scaled by one would give infinite or NaN values.
-void ReadFloat(const TPatchFile& File, const char* Key, float& Target) {
-    QString Text;
-    double Value = 0;
-    if (!File.ReadStringValue(QString::fromLatin1(Key), Text) || !TryStrToFloat(Text, Value))
+void ReadFloat(const TPatchFile& file, const char* key, float& target) {
+    QString text;
+    double value = 0;
+    if (!file.ReadStringValue(QString::fromLatin1(key), text) || !TryStrToFloat(text, value))
         return;
-    if (std::isfinite(Value) && std::fabs(Value) <= std::numeric_limits<float>::max())
-        Target = static_cast<float>(Value);
+    if (std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max())
+        target = static_cast<float>(value);
 }
 
-void ReadSynthesizerFlags(XSynthesizer& Synthesizer, TPatchFile& File) {
-    File.Section = QStringLiteral("Editor");
-    ReadBoolean(File, "Automation", Synthesizer.Automation);
-    ReadBoolean(File, "EditAutomation", Synthesizer.EditAutomation);
+void ReadSynthesizerFlags(XSynthesizer& synthesizer, TPatchFile& file) {
+    file.Section = QStringLiteral("Editor");
+    ReadBoolean(file, "Automation", synthesizer.Automation);
+    ReadBoolean(file, "EditAutomation", synthesizer.EditAutomation);
     if (ExternalControlAllowed)
-        ReadBoolean(File, "ExternalControl", Synthesizer.ExternalControl);
+        ReadBoolean(file, "ExternalControl", synthesizer.ExternalControl);
     else
-        Synthesizer.ExternalControl = false;
-    if (Synthesizer.ExternalControl)
-        ReadBoolean(File, "ExternalAutoFocus", LookSettings.ExternalAutoFocus);
+        synthesizer.ExternalControl = false;
+    if (synthesizer.ExternalControl)
+        ReadBoolean(file, "ExternalAutoFocus", LookSettings.ExternalAutoFocus);
     else
         LookSettings.ExternalAutoFocus = false;
 }
 
-void ReadEditorSection(TPatchFile& File) {
-    TLookSettings& Look = LookSettings;
-    File.Section = QStringLiteral("Editor");
-    ReadBoolean(File, "BottomButtons", Look.BottomButtons);
-    ReadBoolean(File, "ComboSort", Look.ComboSort);
-    ReadBoolean(File, "FlatSliders", Look.FlatSliders);
-    ReadInteger(File, "KnobSensitivity", Look.KnobSensitivity);
-    ReadInteger(File, "ScrollSensitivity", Look.ScrollSensitivity);
-    ReadBoolean(File, "LegacyParams", Look.LegacyParams);
-    ReadBoolean(File, "LegacyTab", Look.LegacyTab);
-    ReadBoolean(File, "LockRefresh", Look.LockRefresh);
-    ReadFloat(File, "Microscope", Look.Microscope);
-    ReadBoolean(File, "Randomizer", Look.Randomizer);
-    ReadInteger(File, "Scale", Look.Scale);
-    ReadBoolean(File, "Shortcuts", Look.Shortcuts);
-    ReadBoolean(File, "TouchScreen", Look.TouchScreen);
-    ReadColor(File, "EditColor", Look.EditColor);
-    ReadColor(File, "FontColor", Look.FontColor);
-    ReadColor(File, "FrameColor", Look.FrameColor);
-    ReadColor(File, "KnobColor", Look.KnobColor);
-    ReadColor(File, "OverflowColor", Look.OverflowColor);
-    ReadColor(File, "SliderColor", Look.SliderColor);
-    ReadColor(File, "SectionColor", Look.SectionColor);
-    ReadColor(File, "HiddenColor", Look.HiddenColor);
-    ReadColor(File, "ValueColor", Look.ValueColor);
-    ReadColor(File, "WindowColor", Look.WindowColor);
-    ReadColor(File, "AuxColor1", Look.AuxColor1);
-    ReadColor(File, "AuxColor2", Look.AuxColor2);
-    ReadColor(File, "AuxColor3", Look.AuxColor3);
-    ReadColor(File, "AuxColor4", Look.AuxColor4);
+void ReadEditorSection(TPatchFile& file) {
+    TLookSettings& look = LookSettings;
+    file.Section = QStringLiteral("Editor");
+    ReadBoolean(file, "BottomButtons", look.BottomButtons);
+    ReadBoolean(file, "ComboSort", look.ComboSort);
+    ReadBoolean(file, "FlatSliders", look.FlatSliders);
+    ReadInteger(file, "KnobSensitivity", look.KnobSensitivity);
+    ReadInteger(file, "ScrollSensitivity", look.ScrollSensitivity);
+    ReadBoolean(file, "LegacyParams", look.LegacyParams);
+    ReadBoolean(file, "LegacyTab", look.LegacyTab);
+    ReadBoolean(file, "LockRefresh", look.LockRefresh);
+    ReadFloat(file, "Microscope", look.Microscope);
+    ReadBoolean(file, "Randomizer", look.Randomizer);
+    ReadInteger(file, "Scale", look.Scale);
+    ReadBoolean(file, "Shortcuts", look.Shortcuts);
+    ReadBoolean(file, "TouchScreen", look.TouchScreen);
+    ReadColor(file, "EditColor", look.EditColor);
+    ReadColor(file, "FontColor", look.FontColor);
+    ReadColor(file, "FrameColor", look.FrameColor);
+    ReadColor(file, "KnobColor", look.KnobColor);
+    ReadColor(file, "OverflowColor", look.OverflowColor);
+    ReadColor(file, "SliderColor", look.SliderColor);
+    ReadColor(file, "SectionColor", look.SectionColor);
+    ReadColor(file, "HiddenColor", look.HiddenColor);
+    ReadColor(file, "ValueColor", look.ValueColor);
+    ReadColor(file, "WindowColor", look.WindowColor);
+    ReadColor(file, "AuxColor1", look.AuxColor1);
+    ReadColor(file, "AuxColor2", look.AuxColor2);
+    ReadColor(file, "AuxColor3", look.AuxColor3);
+    ReadColor(file, "AuxColor4", look.AuxColor4);
 }
 
 void CorrectScale() {
@@ -97,17 +97,17 @@ void CorrectScale() {
 }
 
 void ComputeDerivedSizes() {
-    TLookSettings& Look = LookSettings;
-    Look.FontSize = ScaledSize(9);
-    Look.ButtonHeight = ScaledSize(16);
-    Look.ComboHeight = ScaledSize(16);
-    Look.SectionHeight = ScaledSize(16);
-    Look.SliderHeight = ScaledSize(16);
-    Look.EditWidth = ScaledSize(64);
-    Look.LabelWidth = ScaledSize(87);
-    Look.ColumnWidth = ScaledSize(151);
-    Look.HalfColumnWidth = Look.ColumnWidth / 2;
-    Look.QuarterColumnWidth = Look.ColumnWidth / 4;
+    TLookSettings& look = LookSettings;
+    look.FontSize = ScaledSize(9);
+    look.ButtonHeight = ScaledSize(16);
+    look.ComboHeight = ScaledSize(16);
+    look.SectionHeight = ScaledSize(16);
+    look.SliderHeight = ScaledSize(16);
+    look.EditWidth = ScaledSize(64);
+    look.LabelWidth = ScaledSize(87);
+    look.ColumnWidth = ScaledSize(151);
+    look.HalfColumnWidth = look.ColumnWidth / 2;
+    look.QuarterColumnWidth = look.ColumnWidth / 4;
 }
 
 } // namespace
@@ -115,20 +115,20 @@ void ComputeDerivedSizes() {
 std::int32_t ScaledSize(std::int32_t n) {
     // A scale has no upper bound, but a size past 32 bits saturates instead of wrapping.
     using Limits = std::numeric_limits<std::int32_t>;
-    const std::int64_t Scaled = ExtendedProduct(LookSettings.Scale, 100, n);
-    if (Scaled > Limits::max())
+    const std::int64_t scaled = ExtendedProduct(LookSettings.Scale, 100, n);
+    if (scaled > Limits::max())
         return Limits::max();
-    if (Scaled < Limits::min())
+    if (scaled < Limits::min())
         return Limits::min();
-    return static_cast<std::int32_t>(Scaled);
+    return static_cast<std::int32_t>(scaled);
 }
 
-void ReadLookSettings(XSynthesizer* Synthesizer, TPatchFile& File) {
-    File.Section = QStringLiteral("Engine");
-    ReadBoolean(File, "CPUOverload", LookSettings.CPUOverload);
-    if (Synthesizer != nullptr)
-        ReadSynthesizerFlags(*Synthesizer, File);
-    ReadEditorSection(File);
+void ReadLookSettings(XSynthesizer* synthesizer, TPatchFile& file) {
+    file.Section = QStringLiteral("Engine");
+    ReadBoolean(file, "CPUOverload", LookSettings.CPUOverload);
+    if (synthesizer != nullptr)
+        ReadSynthesizerFlags(*synthesizer, file);
+    ReadEditorSection(file);
     CorrectScale();
     ComputeDerivedSizes();
 }

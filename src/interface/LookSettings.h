@@ -69,4 +69,4 @@ std::int32_t ScaledSize(std::int32_t n);
 
 // Reads File's "Engine" and "Editor" sections into LookSettings and, when Synthesizer is
 // given, into its three flags; then corrects Scale and computes the derived sizes.
-void ReadLookSettings(XSynthesizer* Synthesizer, TPatchFile& File);
+void ReadLookSettings(XSynthesizer* synthesizer, TPatchFile& file);

@@ -12,49 +12,49 @@ std::function<void(XEdit&)> DesktopModal::CalculatorRunner;
 namespace {
 
 DesktopModal& Desktop() {
-    static DesktopModal Instance;
-    return Instance;
+    static DesktopModal instance;
+    return instance;
 }
 
 Modal* CurrentModal = nullptr;
 
-QString QtPatterns(const QString& Patterns) {
-    QStringList Parts = Patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (QString& Part : Parts) {
-        Part = Part.trimmed();
-        if (Part == QLatin1String("*.*"))
-            Part = QStringLiteral("*");
+QString QtPatterns(const QString& patterns) {
+    QStringList parts = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& part : parts) {
+        part = part.trimmed();
+        if (part == QLatin1String("*.*"))
+            part = QStringLiteral("*");
     }
-    return Parts.join(QLatin1Char(' '));
+    return parts.join(QLatin1Char(' '));
 }
 
 // Qt reads the patterns from the last parentheses of a filter, so the description's own
 // parenthesised list is replaced by the converted one.
-QString QtFilter(const QString& Description, const QString& Patterns) {
-    static const QRegularExpression TrailingList(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
-    QString Name = Description;
-    Name.remove(TrailingList);
-    return Name + QStringLiteral(" (") + QtPatterns(Patterns) + QLatin1Char(')');
+QString QtFilter(const QString& description, const QString& patterns) {
+    static const QRegularExpression trailingList(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    QString name = description;
+    name.remove(trailingList);
+    return name + QStringLiteral(" (") + QtPatterns(patterns) + QLatin1Char(')');
 }
 
-QString RunFileDialog(const TFileRequest& Request, QFileDialog::AcceptMode Mode) {
-    QFileDialog Dialog(QApplication::activeWindow(), Request.Title);
-    Dialog.setAcceptMode(Mode);
-    Dialog.setFileMode(Mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+QString RunFileDialog(const TFileRequest& request, QFileDialog::AcceptMode mode) {
+    QFileDialog dialog(QApplication::activeWindow(), request.Title);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
-    const QStringList Filters = QtNameFilters(Request.Filter);
-    Dialog.setNameFilters(Filters);
-    if (!Filters.isEmpty())
-        Dialog.selectNameFilter(Filters.first());
-    Dialog.setDefaultSuffix(Request.DefaultExt);
-    if (!Request.FileName.isEmpty()) {
-        const QFileInfo Initial(Request.FileName);
-        Dialog.setDirectory(Initial.absolutePath());
-        Dialog.selectFile(Initial.fileName());
+    const QStringList filters = QtNameFilters(request.Filter);
+    dialog.setNameFilters(filters);
+    if (!filters.isEmpty())
+        dialog.selectNameFilter(filters.first());
+    dialog.setDefaultSuffix(request.DefaultExt);
+    if (!request.FileName.isEmpty()) {
+        const QFileInfo initial(request.FileName);
+        dialog.setDirectory(initial.absolutePath());
+        dialog.selectFile(initial.fileName());
     }
-    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return Dialog.selectedFiles().first();
+    return dialog.selectedFiles().first();
 }
 
 } // namespace
@@ -63,45 +63,45 @@ Modal& Modal::Current() {
     return CurrentModal ? *CurrentModal : Desktop();
 }
 
-Modal* Modal::Install(Modal* Replacement) {
-    Modal* Previous = CurrentModal;
-    CurrentModal = Replacement;
-    return Previous;
+Modal* Modal::Install(Modal* replacement) {
+    Modal* previous = CurrentModal;
+    CurrentModal = replacement;
+    return previous;
 }
 
-QStringList QtNameFilters(const QString& Filter) {
-    const QStringList Fields = Filter.split(QLatin1Char('|'));
-    QStringList Filters;
-    for (qsizetype Index = 0; Index + 1 < Fields.size(); Index += 2)
-        Filters.append(QtFilter(Fields[Index], Fields[Index + 1]));
-    return Filters;
+QStringList QtNameFilters(const QString& filter) {
+    const QStringList fields = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype index = 0; index + 1 < fields.size(); index += 2)
+        filters.append(QtFilter(fields[index], fields[index + 1]));
+    return filters;
 }
 
-QString DesktopModal::OpenFile(const TFileRequest& Request) {
-    return RunFileDialog(Request, QFileDialog::AcceptOpen);
+QString DesktopModal::OpenFile(const TFileRequest& request) {
+    return RunFileDialog(request, QFileDialog::AcceptOpen);
 }
 
 // QFileDialog in save mode asks before it replaces an existing file.
-QString DesktopModal::SaveFile(const TFileRequest& Request) {
-    return RunFileDialog(Request, QFileDialog::AcceptSave);
+QString DesktopModal::SaveFile(const TFileRequest& request) {
+    return RunFileDialog(request, QFileDialog::AcceptSave);
 }
 
-bool DesktopModal::AskYesNo(const QString& Text) {
+bool DesktopModal::AskYesNo(const QString& text) {
     return QMessageBox::warning(
-               QApplication::activeWindow(), QApplication::applicationDisplayName(), Text,
+               QApplication::activeWindow(), QApplication::applicationDisplayName(), text,
                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-void DesktopModal::ShowMessage(const QString& Text) {
+void DesktopModal::ShowMessage(const QString& text) {
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                          Text);
+                          text);
 }
 
-void DesktopModal::ShowErrorBox(QDialog& Box, const QString&) {
-    Box.exec();
+void DesktopModal::ShowErrorBox(QDialog& box, const QString&) {
+    box.exec();
 }
 
-void DesktopModal::RunCalculator(XEdit& Edit) {
+void DesktopModal::RunCalculator(XEdit& edit) {
     if (CalculatorRunner)
-        CalculatorRunner(Edit);
+        CalculatorRunner(edit);
 }

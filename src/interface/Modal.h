@@ -25,35 +25,35 @@ public:
     virtual ~Modal() = default;
 
     // The chosen existing file, or an empty text when the user cancelled.
-    virtual QString OpenFile(const TFileRequest& Request) = 0;
+    virtual QString OpenFile(const TFileRequest& request) = 0;
     // The chosen file (replacing an existing one was confirmed), or empty when cancelled.
-    virtual QString SaveFile(const TFileRequest& Request) = 0;
+    virtual QString SaveFile(const TFileRequest& request) = 0;
     // A warning with the buttons Yes and No; true for Yes. Closing it otherwise answers No.
-    virtual bool AskYesNo(const QString& Text) = 0;
+    virtual bool AskYesNo(const QString& text) = 0;
     // A plain message box titled with the application's display name; the top-level error
     // display uses it.
-    virtual void ShowMessage(const QString& Text) = 0;
+    virtual void ShowMessage(const QString& text) = 0;
     // Runs Box (the program's own error box, which shows Text) modally until it is closed.
-    virtual void ShowErrorBox(QDialog& Box, const QString& Text) = 0;
+    virtual void ShowErrorBox(QDialog& box, const QString& text) = 0;
     // Opens the calculator for Edit and returns when it has closed.
-    virtual void RunCalculator(XEdit& Edit) = 0;
+    virtual void RunCalculator(XEdit& edit) = 0;
 
     // The process-wide instance: the desktop one unless a test installed another.
     static Modal& Current();
     // Installs Replacement (nullptr restores the desktop one) and returns the previous instance.
     // The caller keeps ownership of Replacement.
-    static Modal* Install(Modal* Replacement);
+    static Modal* Install(Modal* replacement);
 };
 
 // The real dialogs.
 class DesktopModal : public Modal {
 public:
-    QString OpenFile(const TFileRequest& Request) override;
-    QString SaveFile(const TFileRequest& Request) override;
-    bool AskYesNo(const QString& Text) override;
-    void ShowMessage(const QString& Text) override;
-    void ShowErrorBox(QDialog& Box, const QString& Text) override;
-    void RunCalculator(XEdit& Edit) override;
+    QString OpenFile(const TFileRequest& request) override;
+    QString SaveFile(const TFileRequest& request) override;
+    bool AskYesNo(const QString& text) override;
+    void ShowMessage(const QString& text) override;
+    void ShowErrorBox(QDialog& box, const QString& text) override;
+    void RunCalculator(XEdit& edit) override;
 
     // The calculator library installs its opener here; the toolkit cannot depend on it.
     // Without one, RunCalculator does nothing.
@@ -64,4 +64,4 @@ public:
 // "Text (*.x)", "All Files (*)". The patterns come from the second field of each pair;
 // ";" between patterns becomes a blank and "*.*" becomes "*", which also matches names
 // without a dot.
-QStringList QtNameFilters(const QString& Filter);
+QStringList QtNameFilters(const QString& filter);

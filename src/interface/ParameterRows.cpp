@@ -15,127 +15,127 @@
 namespace {
 
 // Byte distance of the field from the record, or -1 for a row without a value location.
-std::int32_t OffsetOf(const void* ValuePtr, const void* RecordBase) {
-    if (ValuePtr == nullptr)
+std::int32_t OffsetOf(const void* valuePtr, const void* recordBase) {
+    if (valuePtr == nullptr)
         return -1;
-    return std::int32_t(reinterpret_cast<std::uintptr_t>(ValuePtr) -
-                        reinterpret_cast<std::uintptr_t>(RecordBase));
+    return std::int32_t(reinterpret_cast<std::uintptr_t>(valuePtr) -
+                        reinterpret_cast<std::uintptr_t>(recordBase));
 }
 
 // A provisional number from 1 to 4 until the window assigns the parameter's own; -1 gives 4.
-std::int32_t InitialControllerNumber(std::int32_t Offset) {
-    return std::int32_t((std::uint32_t(Offset) & 15) >> 2) + 1;
+std::int32_t InitialControllerNumber(std::int32_t offset) {
+    return std::int32_t((std::uint32_t(offset) & 15) >> 2) + 1;
 }
 
-template <typename Binder> void BindRow(TInterfaceForm& Form, Binder& Row, const void* ValuePtr) {
-    Form.RegisterParam(&Row, 0);
-    Row.Offset = OffsetOf(ValuePtr, Form.RecordBase);
-    Row.ControllerNumber = InitialControllerNumber(Row.Offset);
-    Row.Synthesizer = Form.Synthesizer.get();
+template <typename Binder> void BindRow(TInterfaceForm& form, Binder& row, const void* valuePtr) {
+    form.RegisterParam(&row, 0);
+    row.Offset = OffsetOf(valuePtr, form.RecordBase);
+    row.ControllerNumber = InitialControllerNumber(row.Offset);
+    row.Synthesizer = form.Synthesizer.get();
 }
 
-void RaiseRowBottom(TInterfaceForm& Form) {
-    Form.RowBottom = std::max(Form.RowBottom, Form.RowTop);
+void RaiseRowBottom(TInterfaceForm& form) {
+    form.RowBottom = std::max(form.RowBottom, form.RowTop);
 }
 
 } // namespace
 
-XSection* TInterfaceForm::AddSection(const QString& Name) {
-    auto* Section = new XSection(PageBox, RowLeft, RowTop);
-    RegisterParam(Section, 0);
-    Section->Caption = QLatin1Char(' ') + Name;
-    RowTop += Section->height();
+XSection* TInterfaceForm::AddSection(const QString& name) {
+    auto* section = new XSection(PageBox, RowLeft, RowTop);
+    RegisterParam(section, 0);
+    section->Caption = QLatin1Char(' ') + name;
+    RowTop += section->height();
     RaiseRowBottom(*this);
     // A long page stays responsive and repaints while it is built.
     QCoreApplication::processEvents();
-    return Section;
+    return section;
 }
 
-XParamButton* TInterfaceForm::AddSwitch(void* ValuePtr, const QString& Caption, std::int32_t Width,
-                                        std::int32_t Height) {
-    auto* Switch = new XParamButton(Caption, PageBox, RowLeft, RowTop);
-    if (Width >= 1)
-        Switch->resize(Width, Switch->height());
-    if (Height >= 1)
-        Switch->resize(Switch->width(), Height);
-    BindRow(*this, *Switch, ValuePtr);
+XParamButton* TInterfaceForm::AddSwitch(void* valuePtr, const QString& caption, std::int32_t width,
+                                        std::int32_t height) {
+    auto* Switch = new XParamButton(caption, PageBox, RowLeft, RowTop);
+    if (width >= 1)
+        Switch->resize(width, Switch->height());
+    if (height >= 1)
+        Switch->resize(Switch->width(), height);
+    BindRow(*this, *Switch, valuePtr);
     RowTop += Switch->height();
     RaiseRowBottom(*this);
     return Switch;
 }
 
-XParamButton* TInterfaceForm::AddByteSwitch(void* ValuePtr, const QString& Caption,
-                                            std::int32_t Width, std::int32_t Height) {
-    XParamButton* Switch = AddSwitch(ValuePtr, Caption, Width, Height);
+XParamButton* TInterfaceForm::AddByteSwitch(void* valuePtr, const QString& caption,
+                                            std::int32_t width, std::int32_t height) {
+    XParamButton* Switch = AddSwitch(valuePtr, caption, width, height);
     Switch->ValueType = ValueTypeByte;
     return Switch;
 }
 
-XParamCombo* TInterfaceForm::AddList(void* ValuePtr, const QString& Name, const QString& Items,
-                                     bool NoCaption, const QString& Caption, std::int32_t Width,
-                                     XParamCombo** SharedList, bool HideDashed, bool Markup) {
-    auto* List = new XParamCombo(this, Name, PageBox, RowLeft, RowTop, Items, NoCaption, Caption,
-                                 SharedList, HideDashed, Markup);
-    if (Width > 0) {
-        List->RowWidth = Width;
-        List->ListControl().resize(Width, List->ListControl().height());
+XParamCombo* TInterfaceForm::AddList(void* valuePtr, const QString& name, const QString& items,
+                                     bool noCaption, const QString& caption, std::int32_t width,
+                                     XParamCombo** sharedList, bool hideDashed, bool markup) {
+    auto* list = new XParamCombo(this, name, PageBox, RowLeft, RowTop, items, noCaption, caption,
+                                 sharedList, hideDashed, markup);
+    if (width > 0) {
+        list->RowWidth = width;
+        list->ListControl().resize(width, list->ListControl().height());
     }
-    BindRow(*this, *List, ValuePtr);
-    RowTop += List->RowHeight;
+    BindRow(*this, *list, valuePtr);
+    RowTop += list->RowHeight;
     RaiseRowBottom(*this);
-    return List;
+    return list;
 }
 
-XParamCombo* TInterfaceForm::AddByteList(void* ValuePtr, const QString& Name, const QString& Items,
-                                         bool NoCaption, const QString& Caption, std::int32_t Width,
-                                         XParamCombo** SharedList, bool HideDashed, bool Markup) {
-    XParamCombo* List =
-        AddList(ValuePtr, Name, Items, NoCaption, Caption, Width, SharedList, HideDashed, Markup);
-    List->ValueType = ValueTypeByte;
-    return List;
+XParamCombo* TInterfaceForm::AddByteList(void* valuePtr, const QString& name, const QString& items,
+                                         bool noCaption, const QString& caption, std::int32_t width,
+                                         XParamCombo** sharedList, bool hideDashed, bool markup) {
+    XParamCombo* list =
+        AddList(valuePtr, name, items, noCaption, caption, width, sharedList, hideDashed, markup);
+    list->ValueType = ValueTypeByte;
+    return list;
 }
 
 namespace {
 
-XParamSlider* AddKnobOfType(TInterfaceForm& Form, std::uint8_t ValueType, void* ValuePtr,
-                            const QString& Name, std::int32_t KnobMin, std::int32_t KnobMax,
-                            std::int32_t FieldMin, std::int32_t FieldMax, const QString& Caption,
-                            bool Hexadecimal) {
-    auto* Knob = new XParamSlider(&Form, Name, Form.PageBox, Form.RowLeft, Form.RowTop, KnobMin,
-                                  KnobMax, FieldMin, FieldMax, Caption);
-    BindRow(Form, *Knob, ValuePtr);
-    Form.RowTop += Knob->RowHeight;
-    Knob->ValueType = ValueType;
-    Knob->NumericField().Kind = ValueType;
-    Knob->NumericField().Hexadecimal = Hexadecimal;
-    RaiseRowBottom(Form);
-    return Knob;
+XParamSlider* AddKnobOfType(TInterfaceForm& form, std::uint8_t valueType, void* valuePtr,
+                            const QString& name, std::int32_t knobMin, std::int32_t knobMax,
+                            std::int32_t fieldMin, std::int32_t fieldMax, const QString& caption,
+                            bool hexadecimal) {
+    auto* knob = new XParamSlider(&form, name, form.PageBox, form.RowLeft, form.RowTop, knobMin,
+                                  knobMax, fieldMin, fieldMax, caption);
+    BindRow(form, *knob, valuePtr);
+    form.RowTop += knob->RowHeight;
+    knob->ValueType = valueType;
+    knob->NumericField().Kind = valueType;
+    knob->NumericField().Hexadecimal = hexadecimal;
+    RaiseRowBottom(form);
+    return knob;
 }
 
 } // namespace
 
-XParamSlider* TInterfaceForm::AddKnob(void* ValuePtr, const QString& Name, std::int32_t KnobMin,
-                                      std::int32_t KnobMax, std::int32_t FieldMin,
-                                      std::int32_t FieldMax, const QString& Caption,
-                                      bool Hexadecimal) {
-    return AddKnobOfType(*this, ValueTypeInt32, ValuePtr, Name, KnobMin, KnobMax, FieldMin,
-                         FieldMax, Caption, Hexadecimal);
+XParamSlider* TInterfaceForm::AddKnob(void* valuePtr, const QString& name, std::int32_t knobMin,
+                                      std::int32_t knobMax, std::int32_t fieldMin,
+                                      std::int32_t fieldMax, const QString& caption,
+                                      bool hexadecimal) {
+    return AddKnobOfType(*this, ValueTypeInt32, valuePtr, name, knobMin, knobMax, fieldMin,
+                         fieldMax, caption, hexadecimal);
 }
 
-XParamSlider* TInterfaceForm::AddByteKnob(void* ValuePtr, const QString& Name, std::int32_t KnobMin,
-                                          std::int32_t KnobMax, std::int32_t FieldMin,
-                                          std::int32_t FieldMax, const QString& Caption,
-                                          bool Hexadecimal) {
-    return AddKnobOfType(*this, ValueTypeByte, ValuePtr, Name, KnobMin, KnobMax, FieldMin, FieldMax,
-                         Caption, Hexadecimal);
+XParamSlider* TInterfaceForm::AddByteKnob(void* valuePtr, const QString& name, std::int32_t knobMin,
+                                          std::int32_t knobMax, std::int32_t fieldMin,
+                                          std::int32_t fieldMax, const QString& caption,
+                                          bool hexadecimal) {
+    return AddKnobOfType(*this, ValueTypeByte, valuePtr, name, knobMin, knobMax, fieldMin, fieldMax,
+                         caption, hexadecimal);
 }
 
-XParamEdit* TInterfaceForm::AddTextField(const QString& Name, std::int32_t Width,
-                                         std::int32_t Height, const QString& Caption) {
-    auto* Text = new XParamEdit(this, Name, PageBox, RowLeft, RowTop, Width, Height, Caption);
-    RegisterParam(Text, 0);
-    Text->Synthesizer = Synthesizer.get();
-    RowTop = Text->TextField().y() + Text->TextField().height();
+XParamEdit* TInterfaceForm::AddTextField(const QString& name, std::int32_t width,
+                                         std::int32_t height, const QString& caption) {
+    auto* text = new XParamEdit(this, name, PageBox, RowLeft, RowTop, width, height, caption);
+    RegisterParam(text, 0);
+    text->Synthesizer = Synthesizer.get();
+    RowTop = text->TextField().y() + text->TextField().height();
     RaiseRowBottom(*this);
-    return Text;
+    return text;
 }

@@ -4,37 +4,37 @@
 
 #include <algorithm>
 
-QRect KeepOnScreen(QRect Bounds, QRect WorkArea) {
-    int Left = Bounds.x();
-    int Top = Bounds.y();
-    int Width = Bounds.width();
-    int Height = Bounds.height();
-    const int WorkLeft = WorkArea.x();
-    const int WorkTop = WorkArea.y();
-    const int WorkWidth = WorkArea.width();
-    const int WorkHeight = WorkArea.height();
-    if (Left + Width >= WorkWidth)
-        Left = WorkWidth - Width;
-    if (Left < WorkLeft)
-        Left = WorkLeft;
-    if (Top + Height >= WorkTop + WorkHeight)
-        Top = WorkTop + WorkHeight - Height;
-    if (Top < WorkTop)
-        Top = WorkTop;
-    if (WorkWidth < Width)
-        Width = WorkWidth;
-    if (WorkHeight < Height)
-        Height = WorkHeight;
-    return QRect(Left, Top, Width, Height);
+QRect KeepOnScreen(QRect bounds, QRect workArea) {
+    int left = bounds.x();
+    int top = bounds.y();
+    int width = bounds.width();
+    int height = bounds.height();
+    const int workLeft = workArea.x();
+    const int workTop = workArea.y();
+    const int workWidth = workArea.width();
+    const int workHeight = workArea.height();
+    if (left + width >= workWidth)
+        left = workWidth - width;
+    if (left < workLeft)
+        left = workLeft;
+    if (top + height >= workTop + workHeight)
+        top = workTop + workHeight - height;
+    if (top < workTop)
+        top = workTop;
+    if (workWidth < width)
+        width = workWidth;
+    if (workHeight < height)
+        height = workHeight;
+    return QRect(left, top, width, height);
 }
 
-QRect KeepOnScreen(QRect Bounds) {
-    return KeepOnScreen(Bounds, Screen::Current().WorkArea());
+QRect KeepOnScreen(QRect bounds) {
+    return KeepOnScreen(bounds, Screen::Current().WorkArea());
 }
 
-QRect CenteredOnScreen(QRect Bounds) {
-    const QRect Whole = Screen::Current().ScreenRect();
-    const int Left = std::max(0, (Whole.width() - Bounds.width()) / 2);
-    const int Top = std::max(0, (Whole.height() - Bounds.height()) / 2);
-    return QRect(Left, Top, Bounds.width(), Bounds.height());
+QRect CenteredOnScreen(QRect bounds) {
+    const QRect whole = Screen::Current().ScreenRect();
+    const int left = std::max(0, (whole.width() - bounds.width()) / 2);
+    const int top = std::max(0, (whole.height() - bounds.height()) / 2);
+    return QRect(left, top, bounds.width(), bounds.height());
 }

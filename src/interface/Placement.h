@@ -9,11 +9,11 @@
 // The right edge is compared with the work area's width, not its right edge, so with a task bar
 // on the left a window ends that many pixels short of the screen's edge; the windows have always
 // been placed that way, and the calculator follows the same rule.
-QRect KeepOnScreen(QRect Bounds, QRect WorkArea);
+QRect KeepOnScreen(QRect bounds, QRect workArea);
 
 // As above, in the work area of the current screen seam.
-QRect KeepOnScreen(QRect Bounds);
+QRect KeepOnScreen(QRect bounds);
 
 // Bounds moved to the middle of the current screen seam's whole screen, truncating toward zero
 // and never left of or above 0; the size stays.
-QRect CenteredOnScreen(QRect Bounds);
+QRect CenteredOnScreen(QRect bounds);

@@ -23,9 +23,9 @@ Screen& Screen::Current() {
     return installed ? *installed : Desktop();
 }
 
-Screen* Screen::Install(Screen* Replacement) {
+Screen* Screen::Install(Screen* replacement) {
     Screen* previous = installed;
-    installed = Replacement;
+    installed = replacement;
     return previous;
 }
 
@@ -33,8 +33,8 @@ QPoint DesktopScreen::CursorPos() const {
     return QCursor::pos();
 }
 
-void DesktopScreen::SetCursorPos(QPoint Position) {
-    QCursor::setPos(Position);
+void DesktopScreen::SetCursorPos(QPoint position) {
+    QCursor::setPos(position);
 }
 
 QRect DesktopScreen::ScreenRect() const {

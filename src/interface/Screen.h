@@ -10,7 +10,7 @@ public:
     virtual ~Screen() = default;
 
     virtual QPoint CursorPos() const = 0;
-    virtual void SetCursorPos(QPoint Position) = 0;
+    virtual void SetCursorPos(QPoint position) = 0;
     // The whole primary screen.
     virtual QRect ScreenRect() const = 0;
     // The primary screen without task bars and docks.
@@ -20,14 +20,14 @@ public:
     static Screen& Current();
     // Installs Replacement (nullptr restores the desktop one) and returns the previous instance.
     // The caller keeps ownership of Replacement.
-    static Screen* Install(Screen* Replacement);
+    static Screen* Install(Screen* replacement);
 };
 
 // The real pointer and the real primary screen.
 class DesktopScreen : public Screen {
 public:
     QPoint CursorPos() const override;
-    void SetCursorPos(QPoint Position) override;
+    void SetCursorPos(QPoint position) override;
     QRect ScreenRect() const override;
     QRect WorkArea() const override;
 };
@@ -35,7 +35,7 @@ public:
 // Installs a screen for the lifetime of the guard and puts the previous one back afterwards.
 class ScopedScreen {
 public:
-    explicit ScopedScreen(Screen& Replacement) : previous(Screen::Install(&Replacement)) {}
+    explicit ScopedScreen(Screen& replacement) : previous(Screen::Install(&replacement)) {}
     ~ScopedScreen() { Screen::Install(previous); }
     ScopedScreen(const ScopedScreen&) = delete;
     ScopedScreen& operator=(const ScopedScreen&) = delete;

@@ -2,12 +2,12 @@
 
 namespace {
 
-template <typename T> T TakeFront(std::deque<T>& Answers, T Otherwise) {
-    if (Answers.empty())
-        return Otherwise;
-    T Answer = std::move(Answers.front());
-    Answers.pop_front();
-    return Answer;
+template <typename T> T TakeFront(std::deque<T>& answers, T otherwise) {
+    if (answers.empty())
+        return otherwise;
+    T answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
 }
 
 } // namespace
@@ -18,33 +18,33 @@ ScriptedModal::~ScriptedModal() {
     Modal::Install(previous);
 }
 
-QString ScriptedModal::OpenFile(const TFileRequest& Request) {
-    OpenRequests.push_back(Request);
+QString ScriptedModal::OpenFile(const TFileRequest& request) {
+    OpenRequests.push_back(request);
     return TakeFront(OpenAnswers, QString());
 }
 
-QString ScriptedModal::SaveFile(const TFileRequest& Request) {
-    SaveRequests.push_back(Request);
+QString ScriptedModal::SaveFile(const TFileRequest& request) {
+    SaveRequests.push_back(request);
     return TakeFront(SaveAnswers, QString());
 }
 
-bool ScriptedModal::AskYesNo(const QString& Text) {
-    Questions.append(Text);
+bool ScriptedModal::AskYesNo(const QString& text) {
+    Questions.append(text);
     return TakeFront(YesNoAnswers, false);
 }
 
-void ScriptedModal::ShowMessage(const QString& Text) {
-    Messages.append(Text);
+void ScriptedModal::ShowMessage(const QString& text) {
+    Messages.append(text);
 }
 
-void ScriptedModal::ShowErrorBox(QDialog& Box, const QString& Text) {
-    ErrorBoxes.append(Text);
+void ScriptedModal::ShowErrorBox(QDialog& box, const QString& text) {
+    ErrorBoxes.append(text);
     if (OnErrorBox)
-        OnErrorBox(Box);
+        OnErrorBox(box);
 }
 
-void ScriptedModal::RunCalculator(XEdit& Edit) {
-    CalculatorEdits.push_back(&Edit);
+void ScriptedModal::RunCalculator(XEdit& edit) {
+    CalculatorEdits.push_back(&edit);
     if (OnCalculator)
-        OnCalculator(Edit);
+        OnCalculator(edit);
 }

@@ -15,12 +15,12 @@ public:
     ScriptedModal(const ScriptedModal&) = delete;
     ScriptedModal& operator=(const ScriptedModal&) = delete;
 
-    QString OpenFile(const TFileRequest& Request) override;
-    QString SaveFile(const TFileRequest& Request) override;
-    bool AskYesNo(const QString& Text) override;
-    void ShowMessage(const QString& Text) override;
-    void ShowErrorBox(QDialog& Box, const QString& Text) override;
-    void RunCalculator(XEdit& Edit) override;
+    QString OpenFile(const TFileRequest& request) override;
+    QString SaveFile(const TFileRequest& request) override;
+    bool AskYesNo(const QString& text) override;
+    void ShowMessage(const QString& text) override;
+    void ShowErrorBox(QDialog& box, const QString& text) override;
+    void RunCalculator(XEdit& edit) override;
 
     // Script: the answers, taken from the front. An empty file name is a cancel.
     std::deque<QString> OpenAnswers;

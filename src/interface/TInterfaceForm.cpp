@@ -23,30 +23,30 @@ constexpr int DesignedPagePanelHeight = 19;
 constexpr int GlideInterval = 5;
 
 QFont LookFont() {
-    QFont Font(LookSettings.FontName);
-    Font.setPointSize(LookSettings.FontSize);
-    return Font;
+    QFont font(LookSettings.FontName);
+    font.setPointSize(LookSettings.FontSize);
+    return font;
 }
 
-void Paint(QWidget& Target, const QFont& Font) {
-    QPalette Palette = Target.palette();
-    Palette.setColor(QPalette::Window, ToQColor(LookSettings.WindowColor));
-    Palette.setColor(QPalette::WindowText, ToQColor(LookSettings.FontColor));
-    Target.setPalette(Palette);
-    Target.setAutoFillBackground(true);
-    Target.setFont(Font);
+void Paint(QWidget& target, const QFont& font) {
+    QPalette palette = target.palette();
+    palette.setColor(QPalette::Window, ToQColor(LookSettings.WindowColor));
+    palette.setColor(QPalette::WindowText, ToQColor(LookSettings.FontColor));
+    target.setPalette(palette);
+    target.setAutoFillBackground(true);
+    target.setFont(font);
 }
 
-QWidget* MakePanel(QWidget* Parent, const char* Name) {
-    auto* Panel = new QWidget(Parent);
-    Panel->setObjectName(QString::fromLatin1(Name));
-    return Panel;
+QWidget* MakePanel(QWidget* parent, const char* name) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    return panel;
 }
 
 } // namespace
 
-TInterfaceForm::TInterfaceForm(QWidget* Owner)
-    : QDialog(Owner, Qt::Dialog | Qt::FramelessWindowHint) {
+TInterfaceForm::TInterfaceForm(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("InterfaceForm"));
     resize(DesignedClientWidth, DesignedClientHeight);
     PagePanel = MakePanel(this, "PagePanel");
@@ -60,9 +60,9 @@ TInterfaceForm::TInterfaceForm(QWidget* Owner)
         PagePanel->resize(PagePanel->width(), PagePanel->height() + 1);
     }
     LookSettings.LabelWidth = LookSettings.ColumnWidth - LookSettings.EditWidth;
-    const QFont Font = LookFont();
-    Paint(*this, Font);
-    Paint(*PagePanel, Font);
+    const QFont font = LookFont();
+    Paint(*this, font);
+    Paint(*PagePanel, font);
 
     GlideTimer = new QTimer(this);
     GlideTimer->setInterval(GlideInterval);
@@ -70,7 +70,7 @@ TInterfaceForm::TInterfaceForm(QWidget* Owner)
 
     PagePanel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PagePanel, &QWidget::customContextMenuRequested, this,
-            GuardedSlot([this](QPoint Position) { OfferPlacementMenu(Position); }));
+            GuardedSlot([this](QPoint position) { OfferPlacementMenu(position); }));
     // The window sees every key press of its controls before they do, and the strip's resizes.
     qApp->installEventFilter(this);
     AlignPanels();
@@ -121,12 +121,12 @@ void TInterfaceForm::FormClose() {
         QCoreApplication::quit();
 }
 
-bool TInterfaceForm::FormKeyPress(QKeyEvent& Event) {
-    if (!IsTabCharacter(Event) || LookSettings.LegacyTab || !focusWidget())
+bool TInterfaceForm::FormKeyPress(QKeyEvent& event) {
+    if (!IsTabCharacter(event) || LookSettings.LegacyTab || !focusWidget())
         return false;
-    const bool Backward =
-        Event.key() == Qt::Key_Backtab || Event.modifiers().testFlag(Qt::ShiftModifier);
-    MoveTabFocus(*this, Backward);
+    const bool backward =
+        event.key() == Qt::Key_Backtab || event.modifiers().testFlag(Qt::ShiftModifier);
+    MoveTabFocus(*this, backward);
     return true;
 }
 
@@ -159,23 +159,23 @@ bool TInterfaceForm::RestorePlacement() {
     if (!CanStorePlacement() || PlacementRestored)
         return false;
     PlacementRestored = true;
-    XRegistry Registry;
-    Registry.OpenKey(SettingsKey());
+    XRegistry registry;
+    registry.OpenKey(SettingsKey());
     if (Position != TPosition::Designed)
         CenterOnScreen();
     RememberDefaultBounds();
-    const QRect Current = Bounds();
-    const QString Name = objectName();
-    QRect Stored(Registry.ReadGroupInteger(Name, QStringLiteral("Left"), DefaultBounds.x()),
-                 Registry.ReadGroupInteger(Name, QStringLiteral("Top"), DefaultBounds.y()),
-                 Current.width(), Current.height());
+    const QRect current = Bounds();
+    const QString name = objectName();
+    QRect stored(registry.ReadGroupInteger(name, QStringLiteral("Left"), DefaultBounds.x()),
+                 registry.ReadGroupInteger(name, QStringLiteral("Top"), DefaultBounds.y()),
+                 current.width(), current.height());
     if (StoreSize) {
-        Stored.setWidth(Registry.ReadGroupInteger(Name, QStringLiteral("Width"), Current.width()));
-        Stored.setHeight(
-            Registry.ReadGroupInteger(Name, QStringLiteral("Height"), Current.height()));
+        stored.setWidth(registry.ReadGroupInteger(name, QStringLiteral("Width"), current.width()));
+        stored.setHeight(
+            registry.ReadGroupInteger(name, QStringLiteral("Height"), current.height()));
     }
-    if (Stored != Current) {
-        SetBounds(Stored);
+    if (stored != current) {
+        SetBounds(stored);
         Position = TPosition::Designed;
     }
     return true;
@@ -184,15 +184,15 @@ bool TInterfaceForm::RestorePlacement() {
 bool TInterfaceForm::SavePlacement() {
     if (!CanStorePlacement() || !PlacementRestored)
         return false;
-    XRegistry Registry;
-    Registry.OpenKey(SettingsKey());
-    const QRect Current = Bounds();
-    const QString Name = objectName();
-    Registry.WriteGroupInteger(Name, QStringLiteral("Left"), Current.x());
-    Registry.WriteGroupInteger(Name, QStringLiteral("Top"), Current.y());
+    XRegistry registry;
+    registry.OpenKey(SettingsKey());
+    const QRect current = Bounds();
+    const QString name = objectName();
+    registry.WriteGroupInteger(name, QStringLiteral("Left"), current.x());
+    registry.WriteGroupInteger(name, QStringLiteral("Top"), current.y());
     if (StoreSize) {
-        Registry.WriteGroupInteger(Name, QStringLiteral("Width"), Current.width());
-        Registry.WriteGroupInteger(Name, QStringLiteral("Height"), Current.height());
+        registry.WriteGroupInteger(name, QStringLiteral("Width"), current.width());
+        registry.WriteGroupInteger(name, QStringLiteral("Height"), current.height());
     }
     return true;
 }
@@ -221,28 +221,28 @@ QRect TInterfaceForm::Bounds() const {
     return QRect(pos(), frameGeometry().size());
 }
 
-void TInterfaceForm::SetBounds(QRect Outer) {
-    const QSize Frame = frameGeometry().size() - size();
-    move(Outer.topLeft());
-    resize(Outer.size() - Frame);
+void TInterfaceForm::SetBounds(QRect outer) {
+    const QSize frame = frameGeometry().size() - size();
+    move(outer.topLeft());
+    resize(outer.size() - frame);
 }
 
-void TInterfaceForm::SetClientSize(int Width, int Height) {
-    resize(Width, Height);
+void TInterfaceForm::SetClientSize(int width, int height) {
+    resize(width, height);
     AlignPanels();
 }
 
-void TInterfaceForm::SetPagePanelHeight(int Height) {
-    PagePanel->resize(PagePanel->width(), Height);
+void TInterfaceForm::SetPagePanelHeight(int height) {
+    PagePanel->resize(PagePanel->width(), height);
     AlignPanels();
 }
 
 void TInterfaceForm::AlignPanels() {
-    const int StripHeight = PagePanel->height();
-    const int StripTop = pagePanelAtBottom ? height() - StripHeight : 0;
-    PagePanel->setGeometry(0, StripTop, width(), StripHeight);
-    PagesPanel->setGeometry(0, pagePanelAtBottom ? 0 : StripHeight, width(),
-                            height() - StripHeight);
+    const int stripHeight = PagePanel->height();
+    const int stripTop = pagePanelAtBottom ? height() - stripHeight : 0;
+    PagePanel->setGeometry(0, stripTop, width(), stripHeight);
+    PagesPanel->setGeometry(0, pagePanelAtBottom ? 0 : stripHeight, width(),
+                            height() - stripHeight);
 }
 
 void TInterfaceForm::AddPlacementCommands() {
@@ -254,57 +254,57 @@ void TInterfaceForm::AddPlacementCommands() {
 }
 
 // A right click on the strip itself; a slot button takes the right button as a click of its own.
-void TInterfaceForm::OfferPlacementMenu(QPoint Position) {
-    if (!placementMenu || PagePanel->childAt(Position))
+void TInterfaceForm::OfferPlacementMenu(QPoint position) {
+    if (!placementMenu || PagePanel->childAt(position))
         return;
-    placementMenu->popup(PagePanel->mapToGlobal(Position));
+    placementMenu->popup(PagePanel->mapToGlobal(position));
 }
 
 bool TInterfaceForm::event(QEvent* Event) {
-    bool Handled = false;
-    Guarded([&] { Handled = QDialog::event(Event); });
-    return Handled;
+    bool handled = false;
+    Guarded([&] { handled = QDialog::event(Event); });
+    return handled;
 }
 
 // Sees every event of the application, so it looks at the event's type before anything else.
-bool TInterfaceForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() == QEvent::Resize && Watched == PagePanel) {
+bool TInterfaceForm::eventFilter(QObject* watched, QEvent* Event) {
+    if (Event->type() == QEvent::Resize && watched == PagePanel) {
         Guarded([this] { AlignPanels(); });
         return false;
     }
-    if (Event->type() != QEvent::KeyPress || !Watched->isWidgetType() ||
-        static_cast<QWidget*>(Watched)->window() != this)
+    if (Event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != this)
         return false;
-    bool Swallowed = false;
-    Guarded([&] { Swallowed = FormKeyPress(*static_cast<QKeyEvent*>(Event)); });
-    return Swallowed;
+    bool swallowed = false;
+    Guarded([&] { swallowed = FormKeyPress(*static_cast<QKeyEvent*>(Event)); });
+    return swallowed;
 }
 
-void TInterfaceForm::closeEvent(QCloseEvent* Event) {
+void TInterfaceForm::closeEvent(QCloseEvent* event) {
     if (!FormCloseQuery()) {
-        Event->ignore();
+        event->ignore();
         return;
     }
     FormClose();
-    QDialog::closeEvent(Event);
+    QDialog::closeEvent(event);
 }
 
 // Escape does not close a toolkit window, as QDialog would.
-void TInterfaceForm::keyPressEvent(QKeyEvent* Event) {
-    if (Event->key() == Qt::Key_Escape) {
-        QWidget::keyPressEvent(Event);
+void TInterfaceForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
         return;
     }
-    QDialog::keyPressEvent(Event);
+    QDialog::keyPressEvent(event);
 }
 
-void TInterfaceForm::resizeEvent(QResizeEvent* Event) {
-    QDialog::resizeEvent(Event);
+void TInterfaceForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
     AlignPanels();
 }
 
-void TInterfaceForm::showEvent(QShowEvent* Event) {
-    QDialog::showEvent(Event);
+void TInterfaceForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
     if (Position != TPosition::Designed)
         SetBounds(CenteredOnScreen(Bounds()));
     if (!shownBefore && !Hosted)

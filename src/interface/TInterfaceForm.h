@@ -28,7 +28,7 @@ public:
 
     // Designed as a frameless 766 x 592 client area; a derived window sets its own window flags
     // and sizes. The look comes from the settings in force now.
-    explicit TInterfaceForm(QWidget* Owner = nullptr);
+    explicit TInterfaceForm(QWidget* owner = nullptr);
     ~TInterfaceForm() override;
 
     QWidget* PagePanel = nullptr;
@@ -65,40 +65,40 @@ public:
     TPosition Position = TPosition::Designed;
 
     // Called by every row builder right after it created a section or binder, with Tag 0.
-    virtual void RegisterParam(IParam* Param, std::int32_t Tag);
-    virtual void GlideTick(QObject* Sender);
+    virtual void RegisterParam(IParam* param, std::int32_t tag);
+    virtual void GlideTick(QObject* sender);
     // The external control surface's entry points: the settings that would enable that path
     // are forced off, so nothing calls them and they do nothing here.
     virtual std::int32_t ControlPage();
-    virtual bool HostQuery1(std::int32_t N);
-    virtual bool HostQuery2(std::int32_t N);
+    virtual bool HostQuery1(std::int32_t n);
+    virtual bool HostQuery2(std::int32_t n);
     virtual void FocusPage();
     virtual void ProcessActions();
     // Called when a binder reports a change of the modified state.
     virtual void UpdateModifiedMarker();
-    virtual void ExternalControlMessage(std::array<std::uint8_t, 3> Message);
+    virtual void ExternalControlMessage(std::array<std::uint8_t, 3> message);
 
     // Row builders: each creates one row at the cursor in PageBox, registers it, binds it to
     // its place in the record and moves the cursor down.
-    XSection* AddSection(const QString& Name);
-    XParamButton* AddSwitch(void* ValuePtr, const QString& Caption, std::int32_t Width,
-                            std::int32_t Height);
-    XParamButton* AddByteSwitch(void* ValuePtr, const QString& Caption, std::int32_t Width,
-                                std::int32_t Height);
-    XParamCombo* AddList(void* ValuePtr, const QString& Name, const QString& Items, bool NoCaption,
-                         const QString& Caption, std::int32_t Width, XParamCombo** SharedList,
-                         bool HideDashed, bool Markup);
-    XParamCombo* AddByteList(void* ValuePtr, const QString& Name, const QString& Items,
-                             bool NoCaption, const QString& Caption, std::int32_t Width,
-                             XParamCombo** SharedList, bool HideDashed, bool Markup);
-    XParamSlider* AddKnob(void* ValuePtr, const QString& Name, std::int32_t KnobMin,
-                          std::int32_t KnobMax, std::int32_t FieldMin, std::int32_t FieldMax,
-                          const QString& Caption, bool Hexadecimal);
-    XParamSlider* AddByteKnob(void* ValuePtr, const QString& Name, std::int32_t KnobMin,
-                              std::int32_t KnobMax, std::int32_t FieldMin, std::int32_t FieldMax,
-                              const QString& Caption, bool Hexadecimal);
-    XParamEdit* AddTextField(const QString& Name, std::int32_t Width, std::int32_t Height,
-                             const QString& Caption);
+    XSection* AddSection(const QString& name);
+    XParamButton* AddSwitch(void* valuePtr, const QString& caption, std::int32_t width,
+                            std::int32_t height);
+    XParamButton* AddByteSwitch(void* valuePtr, const QString& caption, std::int32_t width,
+                                std::int32_t height);
+    XParamCombo* AddList(void* valuePtr, const QString& name, const QString& items, bool noCaption,
+                         const QString& caption, std::int32_t width, XParamCombo** sharedList,
+                         bool hideDashed, bool markup);
+    XParamCombo* AddByteList(void* valuePtr, const QString& name, const QString& items,
+                             bool noCaption, const QString& caption, std::int32_t width,
+                             XParamCombo** sharedList, bool hideDashed, bool markup);
+    XParamSlider* AddKnob(void* valuePtr, const QString& name, std::int32_t knobMin,
+                          std::int32_t knobMax, std::int32_t fieldMin, std::int32_t fieldMax,
+                          const QString& caption, bool hexadecimal);
+    XParamSlider* AddByteKnob(void* valuePtr, const QString& name, std::int32_t knobMin,
+                              std::int32_t knobMax, std::int32_t fieldMin, std::int32_t fieldMax,
+                              const QString& caption, bool hexadecimal);
+    XParamEdit* AddTextField(const QString& name, std::int32_t width, std::int32_t height,
+                             const QString& caption);
 
     // Whether the window may close: always for a stand-alone window.
     virtual bool FormCloseQuery();
@@ -106,7 +106,7 @@ public:
     // told to end. A derived window adds its own steps first and then calls this one.
     virtual void FormClose();
     // Handles the Tab character before the focused control sees it; answers whether it did.
-    virtual bool FormKeyPress(QKeyEvent& Event);
+    virtual bool FormKeyPress(QKeyEvent& event);
 
     // Gives the window the keyboard focus; ignored while the window is hidden.
     void SetFocus();
@@ -128,29 +128,29 @@ public:
 
     // Sizes that take effect at once, also on a hidden window, where resize() would lay out the
     // panels only when the window is shown.
-    void SetClientSize(int Width, int Height);
-    void SetPagePanelHeight(int Height);
+    void SetClientSize(int width, int height);
+    void SetPagePanelHeight(int height);
 
     // The window's outer left, top, width and height.
     QRect Bounds() const;
-    void SetBounds(QRect Outer);
+    void SetBounds(QRect outer);
 
     // The "Center" and "Default" commands, offered on a right click on PagePanel outside any
     // button once the window has been shown stand-alone; empty before.
     QMenu* PlacementMenu() const { return placementMenu; }
 
 protected:
-    bool event(QEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-    void closeEvent(QCloseEvent* Event) override;
-    void keyPressEvent(QKeyEvent* Event) override;
-    void resizeEvent(QResizeEvent* Event) override;
-    void showEvent(QShowEvent* Event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void AlignPanels();
     void AddPlacementCommands();
-    void OfferPlacementMenu(QPoint Position);
+    void OfferPlacementMenu(QPoint position);
     QString SettingsKey() const;
     bool CanStorePlacement() const;
 

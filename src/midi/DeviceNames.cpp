@@ -5,34 +5,34 @@
 
 namespace {
 
-bool IsOwnPort(const std::string& PortName, const std::string& OwnClient) {
-    const std::string Client = PortName.substr(0, PortName.find(':'));
-    static const std::regex Numbered("-[0-9]+");
-    return Client.starts_with(OwnClient) &&
-           (Client.size() == OwnClient.size() ||
-            std::regex_match(Client.substr(OwnClient.size()), Numbered));
+bool IsOwnPort(const std::string& portName, const std::string& ownClient) {
+    const std::string client = portName.substr(0, portName.find(':'));
+    static const std::regex numbered("-[0-9]+");
+    return client.starts_with(ownClient) &&
+           (client.size() == ownClient.size() ||
+            std::regex_match(client.substr(ownClient.size()), numbered));
 }
 
-std::string WithoutAddress(const std::string& PortName) {
-    static const std::regex Address(" [0-9]+:[0-9]+$");
-    return std::regex_replace(PortName, Address, "");
+std::string WithoutAddress(const std::string& portName) {
+    static const std::regex address(" [0-9]+:[0-9]+$");
+    return std::regex_replace(portName, address, "");
 }
 
 } // namespace
 
-std::vector<MidiDeviceEntry> ListDevices(const std::vector<std::string>& PortNames, bool AlsaNames,
-                                         const std::string& OwnClient) {
-    std::vector<MidiDeviceEntry> Devices;
-    for (const std::string& PortName : PortNames) {
-        if (!IsOwnPort(PortName, OwnClient))
-            Devices.push_back({AlsaNames ? WithoutAddress(PortName) : PortName, PortName});
+std::vector<MidiDeviceEntry> ListDevices(const std::vector<std::string>& portNames, bool alsaNames,
+                                         const std::string& ownClient) {
+    std::vector<MidiDeviceEntry> devices;
+    for (const std::string& portName : portNames) {
+        if (!IsOwnPort(portName, ownClient))
+            devices.push_back({alsaNames ? WithoutAddress(portName) : portName, portName});
     }
-    std::vector<std::string> Shortened;
-    for (const MidiDeviceEntry& Device : Devices)
-        Shortened.push_back(Device.Name);
-    for (MidiDeviceEntry& Device : Devices) {
-        if (std::count(Shortened.begin(), Shortened.end(), Device.Name) > 1)
-            Device.Name = Device.PortName;
+    std::vector<std::string> shortened;
+    for (const MidiDeviceEntry& device : devices)
+        shortened.push_back(device.Name);
+    for (MidiDeviceEntry& device : devices) {
+        if (std::count(shortened.begin(), shortened.end(), device.Name) > 1)
+            device.Name = device.PortName;
     }
-    return Devices;
+    return devices;
 }

@@ -14,5 +14,5 @@ struct MidiDeviceEntry {
 // of "OwnClient-01" and so on, the names JACK gives to further clients of that name). With
 // AlsaNames the " client:port" numbers at the end of each name are dropped, except where two
 // names would then be equal.
-std::vector<MidiDeviceEntry> ListDevices(const std::vector<std::string>& PortNames, bool AlsaNames,
-                                         const std::string& OwnClient);
+std::vector<MidiDeviceEntry> ListDevices(const std::vector<std::string>& portNames, bool alsaNames,
+                                         const std::string& ownClient);

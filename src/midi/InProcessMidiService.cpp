@@ -12,30 +12,30 @@ constexpr std::int32_t BadDeviceCode = 2;
 constexpr std::int32_t BadMessageCode = 3;
 
 // Splits bytes as they come off the wire into the messages a service delivers.
-std::vector<std::span<const std::uint8_t>> SplitMessages(std::span<const std::uint8_t> Bytes) {
-    std::vector<std::span<const std::uint8_t>> Messages;
-    std::size_t Start = 0;
-    while (Start < Bytes.size()) {
-        const std::uint8_t Status = Bytes[Start];
-        std::size_t Length = 1;
-        if (Status == 0xF0) {
-            const auto End = std::find(Bytes.begin() + Start + 1, Bytes.end(), 0xF7);
-            Length = static_cast<std::size_t>(End - Bytes.begin()) - Start +
-                     (End == Bytes.end() ? 0 : 1);
-            Messages.push_back(Bytes.subspan(Start, Length));
-        } else if (ShortMessage::Length(Status) > 0) {
-            Length = std::min(ShortMessage::Length(Status), Bytes.size() - Start);
-            Messages.push_back(Bytes.subspan(Start, Length));
+std::vector<std::span<const std::uint8_t>> SplitMessages(std::span<const std::uint8_t> bytes) {
+    std::vector<std::span<const std::uint8_t>> messages;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::uint8_t status = bytes[start];
+        std::size_t length = 1;
+        if (status == 0xF0) {
+            const auto end = std::find(bytes.begin() + start + 1, bytes.end(), 0xF7);
+            length = static_cast<std::size_t>(end - bytes.begin()) - start +
+                     (end == bytes.end() ? 0 : 1);
+            messages.push_back(bytes.subspan(start, length));
+        } else if (ShortMessage::Length(status) > 0) {
+            length = std::min(ShortMessage::Length(status), bytes.size() - start);
+            messages.push_back(bytes.subspan(start, length));
         }
-        Start += Length;
+        start += length;
     }
-    return Messages;
+    return messages;
 }
 
-void CheckDevice(int DeviceId, std::size_t Count) {
-    if (DeviceId < 0 || static_cast<std::size_t>(DeviceId) >= Count)
+void CheckDevice(int deviceId, std::size_t count) {
+    if (deviceId < 0 || static_cast<std::size_t>(deviceId) >= count)
         throw MidiError(BadDeviceCode,
-                        "The device number " + std::to_string(DeviceId) + " is out of range.");
+                        "The device number " + std::to_string(deviceId) + " is out of range.");
 }
 
 } // namespace
@@ -44,13 +44,13 @@ class InProcessInput : public MidiInputConnection {
 public:
     using Operation = InProcessMidiService::Operation;
 
-    InProcessInput(InProcessMidiService& Owner, int Device, MidiInputHandler InputHandler)
-        : Service(Owner), DeviceId(Device), Handler(std::move(InputHandler)) {}
+    InProcessInput(InProcessMidiService& owner, int device, MidiInputHandler inputHandler)
+        : Service(owner), DeviceId(device), Handler(std::move(inputHandler)) {}
     ~InProcessInput() override { Service.Forget(*this); }
 
-    void AddBuffer(MidiBufferHeader& Buffer) override {
+    void AddBuffer(MidiBufferHeader& buffer) override {
         Service.Run(Operation::AddBuffer);
-        Slot.Add(Buffer);
+        Slot.Add(buffer);
     }
     void Start() override {
         Service.Run(Operation::Start);
@@ -69,13 +69,13 @@ public:
         Service.Forget(*this);
     }
 
-    void Receive(std::span<const std::uint8_t> Message) {
+    void Receive(std::span<const std::uint8_t> message) {
         if (!Started)
             return;
-        if (Message[0] == 0xF0)
-            Slot.Deliver(Message, Handler);
+        if (message[0] == 0xF0)
+            Slot.Deliver(message, Handler);
         else
-            Handler({MidiInputEvent::Kind::Data, Message, nullptr});
+            Handler({MidiInputEvent::Kind::Data, message, nullptr});
     }
 
     InProcessMidiService& Service;
@@ -91,19 +91,19 @@ class InProcessOutput : public MidiOutputConnection {
 public:
     using Operation = InProcessMidiService::Operation;
 
-    InProcessOutput(InProcessMidiService& Owner, int Device) : Service(Owner), DeviceId(Device) {}
+    InProcessOutput(InProcessMidiService& owner, int device) : Service(owner), DeviceId(device) {}
     ~InProcessOutput() override { Service.Forget(*this); }
 
-    void SendShort(std::uint32_t Message) override {
+    void SendShort(std::uint32_t message) override {
         Service.Run(Operation::SendShort);
-        const ShortMessage Short(Message);
+        const ShortMessage Short(message);
         if (Short.Bytes().empty())
             throw MidiError(BadMessageCode, "The status byte of the short message is not valid.");
         Service.Record(DeviceId, Short.Bytes());
     }
-    void SendLong(std::span<const std::uint8_t> Bytes) override {
+    void SendLong(std::span<const std::uint8_t> bytes) override {
         Service.Run(Operation::SendLong);
-        Service.Record(DeviceId, Bytes);
+        Service.Record(DeviceId, bytes);
     }
     void Close() override {
         Service.Run(Operation::CloseOutput);
@@ -118,177 +118,177 @@ InProcessMidiService::InProcessMidiService() : DeliveryThread([this] { DeliveryL
 
 InProcessMidiService::~InProcessMidiService() {
     {
-        std::lock_guard Lock(ServiceMutex);
+        std::lock_guard lock(ServiceMutex);
         Stopping = true;
     }
     Changed.notify_all();
     DeliveryThread.join();
 }
 
-void InProcessMidiService::SetDevices(std::vector<std::string> Inputs,
-                                      std::vector<std::string> Outputs) {
-    std::lock_guard Lock(ServiceMutex);
-    InputNames = std::move(Inputs);
-    OutputNames = std::move(Outputs);
+void InProcessMidiService::SetDevices(std::vector<std::string> inputs,
+                                      std::vector<std::string> outputs) {
+    std::lock_guard lock(ServiceMutex);
+    InputNames = std::move(inputs);
+    OutputNames = std::move(outputs);
 }
 
-void InProcessMidiService::Inject(int DeviceId, std::vector<std::uint8_t> Bytes) {
+void InProcessMidiService::Inject(int deviceId, std::vector<std::uint8_t> bytes) {
     {
-        std::lock_guard Lock(ServiceMutex);
-        Pending.push_back({DeviceId, std::move(Bytes)});
+        std::lock_guard lock(ServiceMutex);
+        Pending.push_back({deviceId, std::move(bytes)});
     }
     Changed.notify_all();
 }
 
 void InProcessMidiService::WaitUntilDelivered() {
-    std::unique_lock Lock(ServiceMutex);
-    Changed.wait(Lock, [this] { return Pending.empty() && !Delivering; });
+    std::unique_lock lock(ServiceMutex);
+    Changed.wait(lock, [this] { return Pending.empty() && !Delivering; });
 }
 
-std::vector<std::vector<std::uint8_t>> InProcessMidiService::Sent(int DeviceId) const {
-    std::lock_guard Lock(ServiceMutex);
-    const auto Found = Log.find(DeviceId);
-    return Found == Log.end() ? std::vector<std::vector<std::uint8_t>>{} : Found->second;
+std::vector<std::vector<std::uint8_t>> InProcessMidiService::Sent(int deviceId) const {
+    std::lock_guard lock(ServiceMutex);
+    const auto found = Log.find(deviceId);
+    return found == Log.end() ? std::vector<std::vector<std::uint8_t>>{} : found->second;
 }
 
-void InProcessMidiService::FailNext(Operation Failing, std::string Text, std::int32_t Code) {
-    std::lock_guard Lock(ServiceMutex);
-    Failures.insert_or_assign(Failing, MidiError(Code, Text));
+void InProcessMidiService::FailNext(Operation failing, std::string text, std::int32_t code) {
+    std::lock_guard lock(ServiceMutex);
+    Failures.insert_or_assign(failing, MidiError(code, text));
 }
 
-int InProcessMidiService::Calls(Operation Counted) const {
-    std::lock_guard Lock(ServiceMutex);
-    const auto Found = Counts.find(Counted);
-    return Found == Counts.end() ? 0 : Found->second;
+int InProcessMidiService::Calls(Operation counted) const {
+    std::lock_guard lock(ServiceMutex);
+    const auto found = Counts.find(counted);
+    return found == Counts.end() ? 0 : found->second;
 }
 
-bool InProcessMidiService::IsInputOpen(int DeviceId) const {
-    std::lock_guard Lock(ServiceMutex);
-    return OpenInputs.contains(DeviceId);
+bool InProcessMidiService::IsInputOpen(int deviceId) const {
+    std::lock_guard lock(ServiceMutex);
+    return OpenInputs.contains(deviceId);
 }
 
-bool InProcessMidiService::IsOutputOpen(int DeviceId) const {
-    std::lock_guard Lock(ServiceMutex);
-    return OpenOutputs.contains(DeviceId);
+bool InProcessMidiService::IsOutputOpen(int deviceId) const {
+    std::lock_guard lock(ServiceMutex);
+    return OpenOutputs.contains(deviceId);
 }
 
 int InProcessMidiService::InputCount() {
-    std::lock_guard Lock(ServiceMutex);
+    std::lock_guard lock(ServiceMutex);
     Enter(Operation::InputCount);
     return static_cast<int>(InputNames.size());
 }
 
-std::string InProcessMidiService::InputName(int DeviceId) {
-    std::lock_guard Lock(ServiceMutex);
+std::string InProcessMidiService::InputName(int deviceId) {
+    std::lock_guard lock(ServiceMutex);
     Enter(Operation::InputName);
-    CheckDevice(DeviceId, InputNames.size());
-    return InputNames[DeviceId];
+    CheckDevice(deviceId, InputNames.size());
+    return InputNames[deviceId];
 }
 
 int InProcessMidiService::OutputCount() {
-    std::lock_guard Lock(ServiceMutex);
+    std::lock_guard lock(ServiceMutex);
     Enter(Operation::OutputCount);
     return static_cast<int>(OutputNames.size());
 }
 
-std::string InProcessMidiService::OutputName(int DeviceId) {
-    std::lock_guard Lock(ServiceMutex);
+std::string InProcessMidiService::OutputName(int deviceId) {
+    std::lock_guard lock(ServiceMutex);
     Enter(Operation::OutputName);
-    CheckDevice(DeviceId, OutputNames.size());
-    return OutputNames[DeviceId];
+    CheckDevice(deviceId, OutputNames.size());
+    return OutputNames[deviceId];
 }
 
-std::unique_ptr<MidiInputConnection> InProcessMidiService::OpenInput(int DeviceId,
-                                                                     MidiInputHandler Handler) {
-    std::lock_guard Lock(ServiceMutex);
+std::unique_ptr<MidiInputConnection> InProcessMidiService::OpenInput(int deviceId,
+                                                                     MidiInputHandler handler) {
+    std::lock_guard lock(ServiceMutex);
     Enter(Operation::OpenInput);
-    CheckDevice(DeviceId, InputNames.size());
-    auto Input = std::make_unique<InProcessInput>(*this, DeviceId, std::move(Handler));
-    OpenInputs.emplace(DeviceId, Input.get());
-    return Input;
+    CheckDevice(deviceId, InputNames.size());
+    auto input = std::make_unique<InProcessInput>(*this, deviceId, std::move(handler));
+    OpenInputs.emplace(deviceId, input.get());
+    return input;
 }
 
-std::unique_ptr<MidiOutputConnection> InProcessMidiService::OpenOutput(int DeviceId) {
-    std::lock_guard Lock(ServiceMutex);
+std::unique_ptr<MidiOutputConnection> InProcessMidiService::OpenOutput(int deviceId) {
+    std::lock_guard lock(ServiceMutex);
     Enter(Operation::OpenOutput);
-    CheckDevice(DeviceId, OutputNames.size());
-    auto Output = std::make_unique<InProcessOutput>(*this, DeviceId);
-    OpenOutputs.emplace(DeviceId, Output.get());
-    return Output;
+    CheckDevice(deviceId, OutputNames.size());
+    auto output = std::make_unique<InProcessOutput>(*this, deviceId);
+    OpenOutputs.emplace(deviceId, output.get());
+    return output;
 }
 
-void InProcessMidiService::Enter(Operation Called) {
-    const auto Failure = Failures.find(Called);
-    if (Failure != Failures.end()) {
-        const MidiError Error = Failure->second;
-        Failures.erase(Failure);
-        throw Error;
+void InProcessMidiService::Enter(Operation called) {
+    const auto failure = Failures.find(called);
+    if (failure != Failures.end()) {
+        const MidiError error = failure->second;
+        Failures.erase(failure);
+        throw error;
     }
-    ++Counts[Called];
+    ++Counts[called];
 }
 
-void InProcessMidiService::Run(Operation Called) {
-    std::lock_guard Lock(ServiceMutex);
-    Enter(Called);
+void InProcessMidiService::Run(Operation called) {
+    std::lock_guard lock(ServiceMutex);
+    Enter(called);
 }
 
-void InProcessMidiService::Forget(InProcessInput& Input) {
+void InProcessMidiService::Forget(InProcessInput& input) {
     {
-        std::lock_guard Lock(ServiceMutex);
-        for (auto Entry = OpenInputs.begin(); Entry != OpenInputs.end(); ++Entry) {
-            if (Entry->second == &Input) {
-                OpenInputs.erase(Entry);
+        std::lock_guard lock(ServiceMutex);
+        for (auto entry = OpenInputs.begin(); entry != OpenInputs.end(); ++entry) {
+            if (entry->second == &input) {
+                OpenInputs.erase(entry);
                 break;
             }
         }
     }
     // Waits for a handler of this input that the delivery thread may be running.
-    std::lock_guard Wait(DeliveryMutex);
+    std::lock_guard wait(DeliveryMutex);
 }
 
-void InProcessMidiService::Forget(InProcessOutput& Output) {
-    std::lock_guard Lock(ServiceMutex);
-    for (auto Entry = OpenOutputs.begin(); Entry != OpenOutputs.end(); ++Entry) {
-        if (Entry->second == &Output) {
-            OpenOutputs.erase(Entry);
+void InProcessMidiService::Forget(InProcessOutput& output) {
+    std::lock_guard lock(ServiceMutex);
+    for (auto entry = OpenOutputs.begin(); entry != OpenOutputs.end(); ++entry) {
+        if (entry->second == &output) {
+            OpenOutputs.erase(entry);
             return;
         }
     }
 }
 
-void InProcessMidiService::Record(int DeviceId, std::span<const std::uint8_t> Bytes) {
-    std::lock_guard Lock(ServiceMutex);
-    Log[DeviceId].emplace_back(Bytes.begin(), Bytes.end());
+void InProcessMidiService::Record(int deviceId, std::span<const std::uint8_t> bytes) {
+    std::lock_guard lock(ServiceMutex);
+    Log[deviceId].emplace_back(bytes.begin(), bytes.end());
 }
 
 void InProcessMidiService::DeliveryLoop() {
-    std::unique_lock Lock(ServiceMutex);
+    std::unique_lock lock(ServiceMutex);
     for (;;) {
-        Changed.wait(Lock, [this] { return Stopping || !Pending.empty(); });
+        Changed.wait(lock, [this] { return Stopping || !Pending.empty(); });
         if (Stopping)
             return;
-        const Arrival Incoming = std::move(Pending.front());
+        const Arrival incoming = std::move(Pending.front());
         Pending.pop_front();
         Delivering = true;
-        Lock.unlock();
-        Deliver(Incoming);
-        Lock.lock();
+        lock.unlock();
+        Deliver(incoming);
+        lock.lock();
         Delivering = false;
         Changed.notify_all();
     }
 }
 
-void InProcessMidiService::Deliver(const Arrival& Incoming) {
-    std::lock_guard Running(DeliveryMutex);
-    for (const auto Message : SplitMessages(Incoming.Bytes)) {
-        std::vector<InProcessInput*> Receivers;
+void InProcessMidiService::Deliver(const Arrival& incoming) {
+    std::lock_guard running(DeliveryMutex);
+    for (const auto message : SplitMessages(incoming.Bytes)) {
+        std::vector<InProcessInput*> receivers;
         {
-            std::lock_guard Lock(ServiceMutex);
-            const auto [First, Last] = OpenInputs.equal_range(Incoming.DeviceId);
-            for (auto Entry = First; Entry != Last; ++Entry)
-                Receivers.push_back(Entry->second);
+            std::lock_guard lock(ServiceMutex);
+            const auto [First, Last] = OpenInputs.equal_range(incoming.DeviceId);
+            for (auto entry = First; entry != Last; ++entry)
+                receivers.push_back(entry->second);
         }
-        for (InProcessInput* Receiver : Receivers)
-            Receiver->Receive(Message);
+        for (InProcessInput* receiver : receivers)
+            receiver->Receive(message);
     }
 }

@@ -47,32 +47,32 @@ public:
     ~InProcessMidiService() override;
 
     // Names of the input and output devices; device numbers are positions in these lists.
-    void SetDevices(std::vector<std::string> Inputs, std::vector<std::string> Outputs);
+    void SetDevices(std::vector<std::string> inputs, std::vector<std::string> outputs);
 
     // Bytes arriving at input device DeviceId, as on the wire: complete short messages and
     // System Exclusive messages from F0 to F7 (a missing F7 ends the message with the bytes).
     // Data bytes without a status byte are dropped. What arrives while the device is not open
     // and started is lost.
-    void Inject(int DeviceId, std::vector<std::uint8_t> Bytes);
+    void Inject(int deviceId, std::vector<std::uint8_t> bytes);
     // Returns once everything injected so far has been handed to the inputs' handlers.
     void WaitUntilDelivered();
 
     // The messages sent to output device DeviceId, in order, each as its bytes on the wire.
-    std::vector<std::vector<std::uint8_t>> Sent(int DeviceId) const;
+    std::vector<std::vector<std::uint8_t>> Sent(int deviceId) const;
 
     // The next call of Failing raises MidiError with Code and Text instead of doing its work.
-    void FailNext(Operation Failing, std::string Text, std::int32_t Code = 1);
+    void FailNext(Operation failing, std::string text, std::int32_t code = 1);
     // How often Operation ran and succeeded.
-    int Calls(Operation Counted) const;
-    bool IsInputOpen(int DeviceId) const;
-    bool IsOutputOpen(int DeviceId) const;
+    int Calls(Operation counted) const;
+    bool IsInputOpen(int deviceId) const;
+    bool IsOutputOpen(int deviceId) const;
 
     int InputCount() override;
-    std::string InputName(int DeviceId) override;
+    std::string InputName(int deviceId) override;
     int OutputCount() override;
-    std::string OutputName(int DeviceId) override;
-    std::unique_ptr<MidiInputConnection> OpenInput(int DeviceId, MidiInputHandler Handler) override;
-    std::unique_ptr<MidiOutputConnection> OpenOutput(int DeviceId) override;
+    std::string OutputName(int deviceId) override;
+    std::unique_ptr<MidiInputConnection> OpenInput(int deviceId, MidiInputHandler handler) override;
+    std::unique_ptr<MidiOutputConnection> OpenOutput(int deviceId) override;
 
 private:
     friend class InProcessInput;
@@ -84,13 +84,13 @@ private:
     };
 
     // Raises a failure set by FailNext, or counts the call; with ServiceMutex held.
-    void Enter(Operation Called);
-    void Run(Operation Called);
-    void Forget(InProcessInput& Input);
-    void Forget(InProcessOutput& Output);
-    void Record(int DeviceId, std::span<const std::uint8_t> Bytes);
+    void Enter(Operation called);
+    void Run(Operation called);
+    void Forget(InProcessInput& input);
+    void Forget(InProcessOutput& output);
+    void Record(int deviceId, std::span<const std::uint8_t> bytes);
     void DeliveryLoop();
-    void Deliver(const Arrival& Incoming);
+    void Deliver(const Arrival& incoming);
 
     mutable std::mutex ServiceMutex;
     std::condition_variable Changed;                           // with ServiceMutex

@@ -14,7 +14,7 @@
 // service's own description of it.
 class MidiError : public std::runtime_error {
 public:
-    MidiError(std::int32_t Code, const std::string& Text);
+    MidiError(std::int32_t code, const std::string& text);
     std::int32_t Code() const { return ResultCode; }
 
 private:
@@ -47,7 +47,7 @@ struct MidiInputEvent {
 };
 
 // Never throws: it runs on the service's thread, where an error has nowhere to go.
-using MidiInputHandler = std::function<void(const MidiInputEvent& Event)>;
+using MidiInputHandler = std::function<void(const MidiInputEvent& event)>;
 
 // An open input device. Destroying it closes the device if Close did not, and returns only when
 // no call of its handler runs any more; none starts afterwards.
@@ -55,7 +55,7 @@ class MidiInputConnection {
 public:
     virtual ~MidiInputConnection() = default;
     // Queues Buffer as the receive buffer; the service keeps the pointer until it hands it back.
-    virtual void AddBuffer(MidiBufferHeader& Buffer) = 0;
+    virtual void AddBuffer(MidiBufferHeader& buffer) = 0;
     virtual void Start() = 0;
     virtual void Stop() = 0;
     // Hands the queued buffer back through the handler, with what was recorded so far.
@@ -69,9 +69,9 @@ public:
     virtual ~MidiOutputConnection() = default;
     // Status in bits 0 to 7, Data1 in bits 8 to 15, Data2 in bits 16 to 23. Only the bytes that
     // the status byte's message has go on the wire.
-    virtual void SendShort(std::uint32_t Message) = 0;
+    virtual void SendShort(std::uint32_t message) = 0;
     // The bytes go out unchanged, leading F0 and trailing F7 included.
-    virtual void SendLong(std::span<const std::uint8_t> Bytes) = 0;
+    virtual void SendLong(std::span<const std::uint8_t> bytes) = 0;
     virtual void Close() = 0;
 };
 
@@ -80,12 +80,12 @@ class MidiService {
 public:
     virtual ~MidiService() = default;
     virtual int InputCount() = 0;
-    virtual std::string InputName(int DeviceId) = 0;
+    virtual std::string InputName(int deviceId) = 0;
     virtual int OutputCount() = 0;
-    virtual std::string OutputName(int DeviceId) = 0;
-    virtual std::unique_ptr<MidiInputConnection> OpenInput(int DeviceId,
-                                                           MidiInputHandler Handler) = 0;
-    virtual std::unique_ptr<MidiOutputConnection> OpenOutput(int DeviceId) = 0;
+    virtual std::string OutputName(int deviceId) = 0;
+    virtual std::unique_ptr<MidiInputConnection> OpenInput(int deviceId,
+                                                           MidiInputHandler handler) = 0;
+    virtual std::unique_ptr<MidiOutputConnection> OpenOutput(int deviceId) = 0;
 };
 
 // The service that ports made from now on use: the RtMidi backend, made on first use with the
@@ -96,7 +96,7 @@ std::shared_ptr<MidiService> CurrentMidiService();
 // the service they were made with.
 class ScopedMidiService {
 public:
-    explicit ScopedMidiService(std::shared_ptr<MidiService> Replacement);
+    explicit ScopedMidiService(std::shared_ptr<MidiService> replacement);
     ~ScopedMidiService();
     ScopedMidiService(const ScopedMidiService&) = delete;
     ScopedMidiService& operator=(const ScopedMidiService&) = delete;

@@ -4,39 +4,39 @@
 #include <cstring>
 #include <utility>
 
-void ReceiveBufferSlot::Add(MidiBufferHeader& Buffer) {
-    std::lock_guard Lock(SlotMutex);
-    Queued = &Buffer;
+void ReceiveBufferSlot::Add(MidiBufferHeader& buffer) {
+    std::lock_guard lock(SlotMutex);
+    Queued = &buffer;
 }
 
 MidiBufferHeader* ReceiveBufferSlot::Take() {
-    std::lock_guard Lock(SlotMutex);
+    std::lock_guard lock(SlotMutex);
     return std::exchange(Queued, nullptr);
 }
 
-std::size_t ReceiveBufferSlot::Deliver(std::span<const std::uint8_t> Bytes,
-                                       const MidiInputHandler& Handler) {
-    std::size_t HandedOver = 0;
-    while (HandedOver < Bytes.size()) {
-        MidiBufferHeader* Buffer = Take();
-        if (!Buffer || Buffer->BytesRecorded >= Buffer->BufferLength)
+std::size_t ReceiveBufferSlot::Deliver(std::span<const std::uint8_t> bytes,
+                                       const MidiInputHandler& handler) {
+    std::size_t handedOver = 0;
+    while (handedOver < bytes.size()) {
+        MidiBufferHeader* buffer = Take();
+        if (!buffer || buffer->BytesRecorded >= buffer->BufferLength)
             break;
-        const std::size_t Piece = std::min<std::size_t>(
-            Bytes.size() - HandedOver, Buffer->BufferLength - Buffer->BytesRecorded);
-        std::memcpy(Buffer->Data + Buffer->BytesRecorded, Bytes.data() + HandedOver, Piece);
-        Buffer->BytesRecorded += static_cast<std::uint32_t>(Piece);
-        Buffer->Flags |= MidiBufferHeader::Done;
-        HandedOver += Piece;
+        const std::size_t piece = std::min<std::size_t>(
+            bytes.size() - handedOver, buffer->BufferLength - buffer->BytesRecorded);
+        std::memcpy(buffer->Data + buffer->BytesRecorded, bytes.data() + handedOver, piece);
+        buffer->BytesRecorded += static_cast<std::uint32_t>(piece);
+        buffer->Flags |= MidiBufferHeader::Done;
+        handedOver += piece;
         // The handler runs without the slot's lock, because it queues the buffer again.
-        Handler({MidiInputEvent::Kind::LongData, {}, Buffer});
+        handler({MidiInputEvent::Kind::LongData, {}, buffer});
     }
-    return HandedOver;
+    return handedOver;
 }
 
-void ReceiveBufferSlot::ReturnQueued(const MidiInputHandler& Handler) {
-    MidiBufferHeader* Buffer = Take();
-    if (!Buffer)
+void ReceiveBufferSlot::ReturnQueued(const MidiInputHandler& handler) {
+    MidiBufferHeader* buffer = Take();
+    if (!buffer)
         return;
-    Buffer->Flags |= MidiBufferHeader::Done;
-    Handler({MidiInputEvent::Kind::LongData, {}, Buffer});
+    buffer->Flags |= MidiBufferHeader::Done;
+    handler({MidiInputEvent::Kind::LongData, {}, buffer});
 }

@@ -17,8 +17,8 @@
 namespace {
 
 // RtMidi's error types start at WARNING = 0, but a result code of 0 means success.
-std::int32_t ResultCode(RtMidiError::Type Type) {
-    return static_cast<std::int32_t>(Type) + 1;
+std::int32_t ResultCode(RtMidiError::Type type) {
+    return static_cast<std::int32_t>(type) + 1;
 }
 
 bool Verbose() {
@@ -32,8 +32,8 @@ void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 // JACK and ALSA print their complaints to stderr unless told otherwise; the program reports
 // failures through its own errors instead.
 void SilenceLibraries() {
-    static std::once_flag Once;
-    std::call_once(Once, [] {
+    static std::once_flag once;
+    std::call_once(once, [] {
         if (Verbose())
             return;
         jack_set_error_function(IgnoreJackMessage);
@@ -44,7 +44,7 @@ void SilenceLibraries() {
 
 class DiscardingBuffer : public std::streambuf {
 protected:
-    int overflow(int Character) override { return Character; }
+    int overflow(int character) override { return character; }
 };
 
 // RtMidi's constructors report to std::cerr before an error callback can be installed. Only the
@@ -72,26 +72,26 @@ private:
 // a port that vanished as a warning and carries on.
 class ErrorTrap {
 public:
-    template <typename Call> void Run(Call&& RtMidiCall) {
+    template <typename Call> void Run(Call&& rtMidiCall) {
         {
-            std::lock_guard Lock(TrapMutex);
+            std::lock_guard lock(TrapMutex);
             Caught.reset();
         }
-        RtMidiCall();
-        std::lock_guard Lock(TrapMutex);
+        rtMidiCall();
+        std::lock_guard lock(TrapMutex);
         if (Caught)
             throw *std::exchange(Caught, std::nullopt);
     }
 
-    static void Callback(RtMidiError::Type Type, const std::string& Text, void* Trap) {
+    static void Callback(RtMidiError::Type type, const std::string& text, void* trap) {
         if (Verbose())
-            std::cerr << Text << '\n';
-        if (Type == RtMidiError::DEBUG_WARNING)
+            std::cerr << text << '\n';
+        if (type == RtMidiError::DEBUG_WARNING)
             return;
-        auto& Self = *static_cast<ErrorTrap*>(Trap);
-        std::lock_guard Lock(Self.TrapMutex);
-        if (!Self.Caught)
-            Self.Caught.emplace(ResultCode(Type), Text);
+        auto& self = *static_cast<ErrorTrap*>(trap);
+        std::lock_guard lock(self.TrapMutex);
+        if (!self.Caught)
+            self.Caught.emplace(ResultCode(type), text);
     }
 
 private:
@@ -99,50 +99,50 @@ private:
     std::optional<MidiError> Caught; // guarded by TrapMutex
 };
 
-RtMidi::Api RtMidiApi(MidiSystem System) {
-    return System == MidiSystem::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
+RtMidi::Api RtMidiApi(MidiSystem system) {
+    return system == MidiSystem::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
 }
 
-template <typename Port> std::unique_ptr<Port> MakePort(MidiSystem System, ErrorTrap& Trap) {
+template <typename Port> std::unique_ptr<Port> MakePort(MidiSystem system, ErrorTrap& trap) {
     SilenceLibraries();
-    MutedStandardError Muted;
+    MutedStandardError muted;
     try {
-        auto Made = std::make_unique<Port>(RtMidiApi(System), RtMidiService::ClientName);
-        Made->setErrorCallback(&ErrorTrap::Callback, &Trap);
-        return Made;
-    } catch (const RtMidiError& Error) {
-        throw MidiError(ResultCode(Error.getType()), Error.getMessage());
+        auto made = std::make_unique<Port>(RtMidiApi(system), RtMidiService::ClientName);
+        made->setErrorCallback(&ErrorTrap::Callback, &trap);
+        return made;
+    } catch (const RtMidiError& error) {
+        throw MidiError(ResultCode(error.getType()), error.getMessage());
     }
 }
 
-std::vector<std::string> PortNames(RtMidi& Port, ErrorTrap& Trap) {
-    std::vector<std::string> Names;
-    Trap.Run([&] {
-        const unsigned Count = Port.getPortCount();
-        for (unsigned Number = 0; Number < Count; ++Number)
-            Names.push_back(Port.getPortName(Number));
+std::vector<std::string> PortNames(RtMidi& Port, ErrorTrap& trap) {
+    std::vector<std::string> names;
+    trap.Run([&] {
+        const unsigned count = Port.getPortCount();
+        for (unsigned number = 0; number < count; ++number)
+            names.push_back(Port.getPortName(number));
     });
-    return Names;
+    return names;
 }
 
 // The device lists of a port object may differ from the service's listing, which leaves out
 // the program's own ports, so the port is found again by its name.
-unsigned PortNumber(RtMidi& Port, ErrorTrap& Trap, const std::string& PortName) {
-    const std::vector<std::string> Names = PortNames(Port, Trap);
-    for (unsigned Number = 0; Number < Names.size(); ++Number) {
-        if (Names[Number] == PortName)
-            return Number;
+unsigned PortNumber(RtMidi& port, ErrorTrap& trap, const std::string& portName) {
+    const std::vector<std::string> names = PortNames(port, trap);
+    for (unsigned number = 0; number < names.size(); ++number) {
+        if (names[number] == portName)
+            return number;
     }
     throw MidiError(ResultCode(RtMidiError::INVALID_DEVICE),
-                    "The MIDI device '" + PortName + "' is not available.");
+                    "The MIDI device '" + portName + "' is not available.");
 }
 
 bool AlsaAnswers() {
     if (access("/dev/snd/seq", R_OK | W_OK) != 0)
         return false;
     try {
-        ErrorTrap Trap;
-        MakePort<RtMidiIn>(MidiSystem::Alsa, Trap);
+        ErrorTrap trap;
+        MakePort<RtMidiIn>(MidiSystem::Alsa, trap);
         return true;
     } catch (const MidiError&) {
         return false;
@@ -151,26 +151,26 @@ bool AlsaAnswers() {
 
 bool JackAnswers() {
     SilenceLibraries();
-    jack_status_t Status;
-    jack_client_t* Probe = jack_client_open("CorvanelProbe", JackNoStartServer, &Status);
-    if (!Probe)
+    jack_status_t status;
+    jack_client_t* probe = jack_client_open("CorvanelProbe", JackNoStartServer, &status);
+    if (!probe)
         return false;
-    jack_client_close(Probe);
+    jack_client_close(probe);
     return true;
 }
 
 class RtMidiInputConnection : public MidiInputConnection {
 public:
-    RtMidiInputConnection(MidiSystem System, const std::string& PortName,
-                          MidiInputHandler InputHandler)
-        : Handler(std::move(InputHandler)), In(MakePort<RtMidiIn>(System, Trap)) {
+    RtMidiInputConnection(MidiSystem system, const std::string& portName,
+                          MidiInputHandler inputHandler)
+        : Handler(std::move(inputHandler)), In(MakePort<RtMidiIn>(system, Trap)) {
         In->ignoreTypes(false, false, false);
         In->setCallback(&Received, this);
-        const unsigned Number = PortNumber(*In, Trap, PortName);
-        Trap.Run([&] { In->openPort(Number, "Input"); });
+        const unsigned number = PortNumber(*In, Trap, portName);
+        Trap.Run([&] { In->openPort(number, "Input"); });
     }
 
-    void AddBuffer(MidiBufferHeader& Buffer) override { Slot.Add(Buffer); }
+    void AddBuffer(MidiBufferHeader& buffer) override { Slot.Add(buffer); }
     // RtMidi delivers from the moment the port opens; input counts from Start on.
     void Start() override { Started = true; }
     void Stop() override { Started = false; }
@@ -182,16 +182,16 @@ public:
     }
 
 private:
-    static void Received(double, std::vector<unsigned char>* Message, void* Connection) {
-        auto& Self = *static_cast<RtMidiInputConnection*>(Connection);
-        if (!Self.Started || Message->empty())
+    static void Received(double, std::vector<unsigned char>* message, void* connection) {
+        auto& self = *static_cast<RtMidiInputConnection*>(connection);
+        if (!self.Started || message->empty())
             return;
-        const std::span<const std::uint8_t> Bytes(Message->data(), Message->size());
-        if (Bytes[0] == 0xF0)
-            Self.Slot.Deliver(Bytes, Self.Handler);
+        const std::span<const std::uint8_t> bytes(message->data(), message->size());
+        if (bytes[0] == 0xF0)
+            self.Slot.Deliver(bytes, self.Handler);
         else
-            Self.Handler({MidiInputEvent::Kind::Data,
-                          Bytes.first(std::min<std::size_t>(3, Bytes.size())), nullptr});
+            self.Handler({MidiInputEvent::Kind::Data,
+                          bytes.first(std::min<std::size_t>(3, bytes.size())), nullptr});
     }
 
     const MidiInputHandler Handler;
@@ -204,21 +204,21 @@ private:
 
 class RtMidiOutputConnection : public MidiOutputConnection {
 public:
-    RtMidiOutputConnection(MidiSystem System, const std::string& PortName)
-        : Out(MakePort<RtMidiOut>(System, Trap)) {
-        const unsigned Number = PortNumber(*Out, Trap, PortName);
-        Trap.Run([&] { Out->openPort(Number, "Output"); });
+    RtMidiOutputConnection(MidiSystem system, const std::string& portName)
+        : Out(MakePort<RtMidiOut>(system, Trap)) {
+        const unsigned number = PortNumber(*Out, Trap, portName);
+        Trap.Run([&] { Out->openPort(number, "Output"); });
     }
 
-    void SendShort(std::uint32_t Message) override {
-        const ShortMessage Short(Message);
+    void SendShort(std::uint32_t message) override {
+        const ShortMessage Short(message);
         if (Short.Bytes().empty())
             throw MidiError(ResultCode(RtMidiError::INVALID_PARAMETER),
                             "The status byte of the short message is not valid.");
         Trap.Run([&] { Out->sendMessage(Short.Bytes().data(), Short.Bytes().size()); });
     }
-    void SendLong(std::span<const std::uint8_t> Bytes) override {
-        Trap.Run([&] { Out->sendMessage(Bytes.data(), Bytes.size()); });
+    void SendLong(std::span<const std::uint8_t> bytes) override {
+        Trap.Run([&] { Out->sendMessage(bytes.data(), bytes.size()); });
     }
     void Close() override {
         Trap.Run([this] { Out->closePort(); });
@@ -233,21 +233,21 @@ private:
 } // namespace
 
 MidiSystem ChooseMidiApi() {
-    const char* Chosen = std::getenv("CORVANEL_MIDI_API");
-    const std::string Name = Chosen ? Chosen : "";
-    if (Name == "none")
+    const char* chosen = std::getenv("CORVANEL_MIDI_API");
+    const std::string name = chosen ? chosen : "";
+    if (name == "none")
         return MidiSystem::None;
-    if (Name == "alsa")
+    if (name == "alsa")
         return AlsaAnswers() ? MidiSystem::Alsa : MidiSystem::None;
-    if (Name == "jack")
+    if (name == "jack")
         return JackAnswers() ? MidiSystem::Jack : MidiSystem::None;
     if (AlsaAnswers())
         return MidiSystem::Alsa;
     return JackAnswers() ? MidiSystem::Jack : MidiSystem::None;
 }
 
-const char* MidiSystemName(MidiSystem System) {
-    switch (System) {
+const char* MidiSystemName(MidiSystem system) {
+    switch (system) {
     case MidiSystem::Alsa:
         return "alsa";
     case MidiSystem::Jack:
@@ -258,71 +258,71 @@ const char* MidiSystemName(MidiSystem System) {
     return "none";
 }
 
-RtMidiService::RtMidiService(MidiSystem Chosen) : Api(Chosen) {}
+RtMidiService::RtMidiService(MidiSystem chosen) : Api(chosen) {}
 
 int RtMidiService::InputCount() {
-    std::lock_guard Lock(ListMutex);
+    std::lock_guard lock(ListMutex);
     InputsListed = false;
     return static_cast<int>(Listing(true).size());
 }
 
-std::string RtMidiService::InputName(int DeviceId) {
-    std::lock_guard Lock(ListMutex);
-    return Device(true, DeviceId).Name;
+std::string RtMidiService::InputName(int deviceId) {
+    std::lock_guard lock(ListMutex);
+    return Device(true, deviceId).Name;
 }
 
 int RtMidiService::OutputCount() {
-    std::lock_guard Lock(ListMutex);
+    std::lock_guard lock(ListMutex);
     OutputsListed = false;
     return static_cast<int>(Listing(false).size());
 }
 
-std::string RtMidiService::OutputName(int DeviceId) {
-    std::lock_guard Lock(ListMutex);
-    return Device(false, DeviceId).Name;
+std::string RtMidiService::OutputName(int deviceId) {
+    std::lock_guard lock(ListMutex);
+    return Device(false, deviceId).Name;
 }
 
-std::unique_ptr<MidiInputConnection> RtMidiService::OpenInput(int DeviceId,
-                                                              MidiInputHandler Handler) {
-    std::unique_lock Lock(ListMutex);
-    const MidiDeviceEntry Entry = Device(true, DeviceId);
-    Lock.unlock();
-    return std::make_unique<RtMidiInputConnection>(Api, Entry.PortName, std::move(Handler));
+std::unique_ptr<MidiInputConnection> RtMidiService::OpenInput(int deviceId,
+                                                              MidiInputHandler handler) {
+    std::unique_lock lock(ListMutex);
+    const MidiDeviceEntry entry = Device(true, deviceId);
+    lock.unlock();
+    return std::make_unique<RtMidiInputConnection>(Api, entry.PortName, std::move(handler));
 }
 
-std::unique_ptr<MidiOutputConnection> RtMidiService::OpenOutput(int DeviceId) {
-    std::unique_lock Lock(ListMutex);
-    const MidiDeviceEntry Entry = Device(false, DeviceId);
-    Lock.unlock();
-    return std::make_unique<RtMidiOutputConnection>(Api, Entry.PortName);
+std::unique_ptr<MidiOutputConnection> RtMidiService::OpenOutput(int deviceId) {
+    std::unique_lock lock(ListMutex);
+    const MidiDeviceEntry entry = Device(false, deviceId);
+    lock.unlock();
+    return std::make_unique<RtMidiOutputConnection>(Api, entry.PortName);
 }
 
-std::vector<MidiDeviceEntry>& RtMidiService::Listing(bool Inputs) {
-    std::vector<MidiDeviceEntry>& Devices = Inputs ? InputDevices : OutputDevices;
-    bool& Listed = Inputs ? InputsListed : OutputsListed;
-    if (!Listed)
-        Devices = List(Inputs);
-    Listed = true;
-    return Devices;
+std::vector<MidiDeviceEntry>& RtMidiService::Listing(bool inputs) {
+    std::vector<MidiDeviceEntry>& devices = inputs ? InputDevices : OutputDevices;
+    bool& listed = inputs ? InputsListed : OutputsListed;
+    if (!listed)
+        devices = List(inputs);
+    listed = true;
+    return devices;
 }
 
-MidiDeviceEntry RtMidiService::Device(bool Inputs, int DeviceId) {
+MidiDeviceEntry RtMidiService::Device(bool inputs, int deviceId) {
     if (Api == MidiSystem::None)
         throw MidiError(ResultCode(RtMidiError::NO_DEVICES_FOUND), "No MIDI service is available.");
-    const std::vector<MidiDeviceEntry>& Devices = Listing(Inputs);
-    if (DeviceId < 0 || static_cast<std::size_t>(DeviceId) >= Devices.size())
+    const std::vector<MidiDeviceEntry>& devices = Listing(inputs);
+    if (deviceId < 0 || static_cast<std::size_t>(deviceId) >= devices.size())
         throw MidiError(ResultCode(RtMidiError::INVALID_DEVICE),
-                        std::string("There is no MIDI ") + (Inputs ? "input" : "output") +
-                            " device number " + std::to_string(DeviceId) + ".");
-    return Devices[DeviceId];
+                        std::string("There is no MIDI ") + (inputs ? "input" : "output") +
+                            " device number " + std::to_string(deviceId) + ".");
+    return devices[deviceId];
 }
 
-std::vector<MidiDeviceEntry> RtMidiService::List(bool Inputs) {
+std::vector<MidiDeviceEntry> RtMidiService::List(bool inputs) {
     if (Api == MidiSystem::None)
         return {};
-    ErrorTrap Trap;
-    const std::vector<std::string> Names = Inputs
-                                               ? PortNames(*MakePort<RtMidiIn>(Api, Trap), Trap)
-                                               : PortNames(*MakePort<RtMidiOut>(Api, Trap), Trap);
-    return ListDevices(Names, Api == MidiSystem::Alsa, ClientName);
+    ErrorTrap trap;
+    const std::vector<std::string> names = inputs
+                                               ? PortNames(*MakePort<RtMidiIn>(Api, trap), trap)
+                                               : PortNames(*MakePort<RtMidiOut>(Api, trap), trap);
+    return ListDevices(names, Api == MidiSystem::Alsa, ClientName);
 }

@@ -14,7 +14,7 @@ enum class MidiSystem { Alsa, Jack, None };
 // sequencer comes first, then JACK if a server answers, and otherwise none. A chosen system
 // that cannot be reached counts as none.
 MidiSystem ChooseMidiApi();
-const char* MidiSystemName(MidiSystem System);
+const char* MidiSystemName(MidiSystem system);
 
 // The MIDI service over RtMidi. Its client is named "Corvanel", and its own ports never appear
 // in the device lists. RtMidi's errors become MidiError with RtMidi's text; nothing goes to
@@ -23,22 +23,22 @@ class RtMidiService : public MidiService {
 public:
     static constexpr const char* ClientName = "Corvanel";
 
-    explicit RtMidiService(MidiSystem Chosen);
+    explicit RtMidiService(MidiSystem chosen);
     MidiSystem System() const { return Api; }
 
     int InputCount() override;
-    std::string InputName(int DeviceId) override;
+    std::string InputName(int deviceId) override;
     int OutputCount() override;
-    std::string OutputName(int DeviceId) override;
-    std::unique_ptr<MidiInputConnection> OpenInput(int DeviceId, MidiInputHandler Handler) override;
-    std::unique_ptr<MidiOutputConnection> OpenOutput(int DeviceId) override;
+    std::string OutputName(int deviceId) override;
+    std::unique_ptr<MidiInputConnection> OpenInput(int deviceId, MidiInputHandler handler) override;
+    std::unique_ptr<MidiOutputConnection> OpenOutput(int deviceId) override;
 
 private:
     // The device DeviceId of the last listing, which device numbers refer to; with ListMutex.
-    MidiDeviceEntry Device(bool Inputs, int DeviceId);
+    MidiDeviceEntry Device(bool inputs, int deviceId);
     // The last listing, made now if there was none; with ListMutex held.
-    std::vector<MidiDeviceEntry>& Listing(bool Inputs);
-    std::vector<MidiDeviceEntry> List(bool Inputs);
+    std::vector<MidiDeviceEntry>& Listing(bool inputs);
+    std::vector<MidiDeviceEntry> List(bool inputs);
 
     const MidiSystem Api;
     std::mutex ListMutex;

@@ -1,16 +1,16 @@
 #include "midi/ShortMessage.h"
 
-ShortMessage::ShortMessage(std::uint32_t Packed)
-    : Wire{static_cast<std::uint8_t>(Packed), static_cast<std::uint8_t>(Packed >> 8),
-           static_cast<std::uint8_t>(Packed >> 16)},
+ShortMessage::ShortMessage(std::uint32_t packed)
+    : Wire{static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+           static_cast<std::uint8_t>(packed >> 16)},
       Size(Length(Wire[0])) {}
 
-std::size_t ShortMessage::Length(std::uint8_t Status) {
-    if (Status < 0x80)
+std::size_t ShortMessage::Length(std::uint8_t status) {
+    if (status < 0x80)
         return 0;
-    if (Status < 0xF0)
-        return (Status & 0xE0) == 0xC0 ? 2 : 3;
-    switch (Status) {
+    if (status < 0xF0)
+        return (status & 0xE0) == 0xC0 ? 2 : 3;
+    switch (status) {
     case 0xF0:
     case 0xF7:
         return 0;
@@ -24,6 +24,6 @@ std::size_t ShortMessage::Length(std::uint8_t Status) {
     }
 }
 
-std::uint32_t ShortMessage::Pack(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
-    return Status + Data1 * 256u + Data2 * 65536u;
+std::uint32_t ShortMessage::Pack(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    return status + data1 * 256u + data2 * 65536u;
 }

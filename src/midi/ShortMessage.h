@@ -12,13 +12,13 @@ class ShortMessage {
 public:
     // A message whose status byte is not a status byte, or that starts or ends a System
     // Exclusive message, has no short form and gets size 0.
-    explicit ShortMessage(std::uint32_t Packed);
+    explicit ShortMessage(std::uint32_t packed);
 
     std::span<const std::uint8_t> Bytes() const { return {Wire.data(), Size}; }
 
     // Bytes that a message with this status byte has, status included; 0 for no short message.
-    static std::size_t Length(std::uint8_t Status);
-    static std::uint32_t Pack(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);
+    static std::size_t Length(std::uint8_t status);
+    static std::uint32_t Pack(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
 private:
     std::array<std::uint8_t, 3> Wire{};

@@ -1,8 +1,8 @@
 #include "midi/TMidiDevice.h"
 
-TMidiDevice::TMidiDevice(std::shared_ptr<MidiService> MidiServiceUsed)
-    : Service(std::move(MidiServiceUsed)) {}
+TMidiDevice::TMidiDevice(std::shared_ptr<MidiService> midiServiceUsed)
+    : Service(std::move(midiServiceUsed)) {}
 
-QStringList DeviceChoices(const QStringList& Names) {
-    return QStringList{QStringLiteral("<None>")} + Names;
+QStringList DeviceChoices(const QStringList& names) {
+    return QStringList{QStringLiteral("<None>")} + names;
 }

@@ -18,7 +18,7 @@ public:
     TMidiDevice& operator=(const TMidiDevice&) = delete;
 
     // Does nothing while the port is open; device numbers are positions in Names.
-    virtual void Open(int DeviceId) = 0;
+    virtual void Open(int deviceId) = 0;
     // Does nothing while the port is closed.
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
@@ -32,22 +32,22 @@ public:
     std::int32_t LastError() const { return LastErrorCode; }
 
 protected:
-    explicit TMidiDevice(std::shared_ptr<MidiService> MidiServiceUsed);
+    explicit TMidiDevice(std::shared_ptr<MidiService> midiServiceUsed);
 
     // Runs one call into the service. LastError takes its result code, and a failure leaves as
     // the service's MidiError, whose text is the service's own.
-    template <typename ServiceCall> auto Check(ServiceCall&& Call) {
+    template <typename ServiceCall> auto Check(ServiceCall&& call) {
         try {
             if constexpr (std::is_void_v<std::invoke_result_t<ServiceCall>>) {
-                Call();
+                call();
                 LastErrorCode = 0;
             } else {
-                auto Result = Call();
+                auto result = call();
                 LastErrorCode = 0;
-                return Result;
+                return result;
             }
-        } catch (const MidiError& Error) {
-            LastErrorCode = Error.Code();
+        } catch (const MidiError& error) {
+            LastErrorCode = error.Code();
             throw;
         }
     }
@@ -61,4 +61,4 @@ protected:
 
 // A device list as the editor offers it: "<None>" at position 0, then every name of Names, so
 // that list position p stands for device number p - 1.
-QStringList DeviceChoices(const QStringList& Names);
+QStringList DeviceChoices(const QStringList& names);

@@ -10,21 +10,21 @@ constexpr int StartupMilliseconds = 100;
 
 } // namespace
 
-TMidiInput::TMidiInput(std::shared_ptr<MidiService> MidiServiceUsed)
-    : TMidiDevice(std::move(MidiServiceUsed)),
+TMidiInput::TMidiInput(std::shared_ptr<MidiService> midiServiceUsed)
+    : TMidiDevice(std::move(midiServiceUsed)),
       CallbackContext(std::make_unique<TCallbackContext>()),
       SysExData(std::make_unique<TSysExData>()) {
-    int Count = 0;
+    int count = 0;
     try {
-        Count = Check([this] { return Service->InputCount(); });
+        count = Check([this] { return Service->InputCount(); });
     } catch (const MidiError&) {
-        Count = 0;
+        count = 0;
     }
     // A device that cannot describe itself is left out; the port is still usable.
-    for (int Device = 0; Device < Count; ++Device) {
+    for (int device = 0; device < count; ++device) {
         try {
             DeviceNames.append(
-                QString::fromStdString(Check([&] { return Service->InputName(Device); })));
+                QString::fromStdString(Check([&] { return Service->InputName(device); })));
         } catch (const MidiError&) {
         }
     }
@@ -39,16 +39,16 @@ TMidiInput::~TMidiInput() {
     Handle.reset();
 }
 
-void TMidiInput::Open(int DeviceId) {
+void TMidiInput::Open(int deviceId) {
     if (Handle)
         return;
     IsActive = false;
-    LastDeviceId = DeviceId;
-    *CallbackContext = {this, DeviceId};
+    LastDeviceId = deviceId;
+    *CallbackContext = {this, deviceId};
     Handle = Check([&] {
-        return Service->OpenInput(DeviceId,
-                                  [Context = CallbackContext.get()](const MidiInputEvent& Event) {
-                                      Callback(Context, Event);
+        return Service->OpenInput(deviceId,
+                                  [context = CallbackContext.get()](const MidiInputEvent& event) {
+                                      Callback(context, event);
                                   });
     });
     SysExData->Header = {};
@@ -56,7 +56,7 @@ void TMidiInput::Open(int DeviceId) {
     SysExData->Header.Data = SysExData->Buffer.data();
     SysExData->Stream.Clear();
     {
-        std::lock_guard Lock(CallbackMutex);
+        std::lock_guard lock(CallbackMutex);
         Receiving = Handle.get();
     }
     Check([this] { Handle->AddBuffer(SysExData->Header); });
@@ -69,7 +69,7 @@ void TMidiInput::Close() {
     if (!Handle)
         return;
     {
-        std::lock_guard Lock(CallbackMutex);
+        std::lock_guard lock(CallbackMutex);
         Receiving = nullptr;
         IsActive = false;
     }
@@ -80,42 +80,42 @@ void TMidiInput::Close() {
     Handle.reset();
 }
 
-void TMidiInput::Callback(const TCallbackContext* Context, const MidiInputEvent& Event) {
-    if (!Context || !Context->Port)
+void TMidiInput::Callback(const TCallbackContext* context, const MidiInputEvent& event) {
+    if (!context || !context->Port)
         return;
-    TMidiInput& Port = *Context->Port;
-    std::lock_guard Lock(Port.CallbackMutex);
-    if (!Port.Receiving)
+    TMidiInput& port = *context->Port;
+    std::lock_guard lock(port.CallbackMutex);
+    if (!port.Receiving)
         return;
     // An exception cannot travel into the service's thread; a failing handler loses its message.
     try {
-        if (Event.Type == MidiInputEvent::Kind::Data)
-            Port.ReceiveShort(Event.Bytes);
+        if (event.Type == MidiInputEvent::Kind::Data)
+            port.ReceiveShort(event.Bytes);
         else
-            Port.ReceiveLong();
+            port.ReceiveLong();
     } catch (...) {
     }
 }
 
-void TMidiInput::ReceiveShort(std::span<const std::uint8_t> Bytes) {
-    if (!IsActive || !OnShortMessage || Bytes.empty())
+void TMidiInput::ReceiveShort(std::span<const std::uint8_t> bytes) {
+    if (!IsActive || !OnShortMessage || bytes.empty())
         return;
-    OnShortMessage(Bytes[0], Bytes.size() > 1 ? Bytes[1] : 0, Bytes.size() > 2 ? Bytes[2] : 0);
+    OnShortMessage(bytes[0], bytes.size() > 1 ? bytes[1] : 0, bytes.size() > 2 ? bytes[2] : 0);
 }
 
 void TMidiInput::ReceiveLong() {
-    MidiBufferHeader& Header = SysExData->Header;
-    if (Header.BytesRecorded == 0)
+    MidiBufferHeader& header = SysExData->Header;
+    if (header.BytesRecorded == 0)
         return;
-    SysExData->Stream.Write({SysExData->Buffer.data(), Header.BytesRecorded});
-    if (Header.Flags & MidiBufferHeader::Done) {
+    SysExData->Stream.Write({SysExData->Buffer.data(), header.BytesRecorded});
+    if (header.Flags & MidiBufferHeader::Done) {
         SysExData->Stream.SetPosition(0);
         if (OnSysEx)
             OnSysEx(SysExData->Stream);
         SysExData->Stream.Clear();
     }
-    Header.BytesRecorded = 0;
-    Header.Flags = 0;
+    header.BytesRecorded = 0;
+    header.Flags = 0;
     // A failure here has nowhere to go but LastError; the port then receives no System Exclusive
     // bytes until it is opened again.
     try {

@@ -14,23 +14,23 @@
 // throw, must not wait for the window thread and must never close its own port.
 class TMidiInput : public TMidiDevice {
 public:
-    explicit TMidiInput(std::shared_ptr<MidiService> MidiServiceUsed = CurrentMidiService());
+    explicit TMidiInput(std::shared_ptr<MidiService> midiServiceUsed = CurrentMidiService());
     ~TMidiInput() override;
 
     // Opens device DeviceId and starts input. Short messages of the first 100 ms are dropped:
     // the port turns Active only after that wait.
-    void Open(int DeviceId) override;
+    void Open(int deviceId) override;
     // Returns only when no handler of this port runs any more; none starts afterwards.
     void Close() override;
     bool IsOpen() const override { return Handle != nullptr; }
     bool Active() const { return IsActive; }
 
     // Every short message while Active; missing data bytes are 0.
-    std::function<void(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2)> OnShortMessage;
+    std::function<void(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)> OnShortMessage;
     // System Exclusive bytes in pieces of at most 4096 bytes; a long message comes as several
     // calls, which the receiver puts together. Read the stream from position 0 to its size and
     // do not keep it.
-    std::function<void(TMemoryStream& Stream)> OnSysEx;
+    std::function<void(TMemoryStream& stream)> OnSysEx;
 
 private:
     // What the service hands back to the callback: this port and the device it opened.
@@ -39,8 +39,8 @@ private:
         int DeviceId = -1;
     };
 
-    static void Callback(const TCallbackContext* Context, const MidiInputEvent& Event);
-    void ReceiveShort(std::span<const std::uint8_t> Bytes);
+    static void Callback(const TCallbackContext* context, const MidiInputEvent& event);
+    void ReceiveShort(std::span<const std::uint8_t> bytes);
     void ReceiveLong();
 
     std::unique_ptr<TCallbackContext> CallbackContext;

@@ -2,17 +2,17 @@
 
 #include "midi/ShortMessage.h"
 
-TMidiOutput::TMidiOutput(std::shared_ptr<MidiService> MidiServiceUsed)
-    : TMidiDevice(std::move(MidiServiceUsed)) {
-    int Count = 0;
+TMidiOutput::TMidiOutput(std::shared_ptr<MidiService> midiServiceUsed)
+    : TMidiDevice(std::move(midiServiceUsed)) {
+    int count = 0;
     try {
-        Count = Check([this] { return Service->OutputCount(); });
+        count = Check([this] { return Service->OutputCount(); });
     } catch (const MidiError&) {
-        Count = 0;
+        count = 0;
     }
-    for (int Device = 0; Device < Count; ++Device)
+    for (int device = 0; device < count; ++device)
         DeviceNames.append(
-            QString::fromStdString(Check([&] { return Service->OutputName(Device); })));
+            QString::fromStdString(Check([&] { return Service->OutputName(device); })));
 }
 
 TMidiOutput::~TMidiOutput() {
@@ -23,16 +23,16 @@ TMidiOutput::~TMidiOutput() {
     }
 }
 
-void TMidiOutput::Open(int DeviceId) {
-    std::lock_guard Lock(PortMutex);
+void TMidiOutput::Open(int deviceId) {
+    std::lock_guard lock(PortMutex);
     if (Handle)
         return;
-    LastDeviceId = DeviceId;
-    Handle = Check([&] { return Service->OpenOutput(DeviceId); });
+    LastDeviceId = deviceId;
+    Handle = Check([&] { return Service->OpenOutput(deviceId); });
 }
 
 void TMidiOutput::Close() {
-    std::lock_guard Lock(PortMutex);
+    std::lock_guard lock(PortMutex);
     if (!Handle)
         return;
     Check([this] { Handle->Close(); });
@@ -40,25 +40,25 @@ void TMidiOutput::Close() {
 }
 
 bool TMidiOutput::IsOpen() const {
-    std::lock_guard Lock(PortMutex);
+    std::lock_guard lock(PortMutex);
     return Handle != nullptr;
 }
 
-void TMidiOutput::SendShort(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
-    std::lock_guard Lock(PortMutex);
+void TMidiOutput::SendShort(std::uint8_t status, std::uint8_t Data1, std::uint8_t Data2) {
+    std::lock_guard lock(PortMutex);
     if (!Handle)
         return;
-    Check([&] { Handle->SendShort(ShortMessage::Pack(Status, Data1, Data2)); });
+    Check([&] { Handle->SendShort(ShortMessage::Pack(status, Data1, Data2)); });
 }
 
-void TMidiOutput::SendLong(std::span<const std::uint8_t> Bytes) {
-    std::lock_guard Lock(PortMutex);
-    if (!Handle || Bytes.empty())
+void TMidiOutput::SendLong(std::span<const std::uint8_t> bytes) {
+    std::lock_guard lock(PortMutex);
+    if (!Handle || bytes.empty())
         return;
-    Check([&] { Handle->SendLong(Bytes); });
+    Check([&] { Handle->SendLong(bytes); });
 }
 
-void TMidiOutput::SendLong(const QByteArray& Bytes) {
-    SendLong({reinterpret_cast<const std::uint8_t*>(Bytes.constData()),
-              static_cast<std::size_t>(Bytes.size())});
+void TMidiOutput::SendLong(const QByteArray& bytes) {
+    SendLong({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+              static_cast<std::size_t>(bytes.size())});
 }

@@ -13,20 +13,20 @@
 class TMidiOutput : public TMidiDevice {
 public:
     // Raises the service's error when a device cannot describe itself.
-    explicit TMidiOutput(std::shared_ptr<MidiService> MidiServiceUsed = CurrentMidiService());
+    explicit TMidiOutput(std::shared_ptr<MidiService> midiServiceUsed = CurrentMidiService());
     ~TMidiOutput() override;
 
-    void Open(int DeviceId) override;
+    void Open(int deviceId) override;
     void Close() override;
     bool IsOpen() const override;
 
     // Does nothing while the port is closed. Only the bytes that the status byte's message has
     // go on the wire: two for a program change, three for a control change.
-    void SendShort(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);
+    void SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     // Sends Bytes unchanged as one message, F0 and F7 included; does nothing while the port is
     // closed or when there is nothing to send.
-    void SendLong(std::span<const std::uint8_t> Bytes);
-    void SendLong(const QByteArray& Bytes);
+    void SendLong(std::span<const std::uint8_t> bytes);
+    void SendLong(const QByteArray& bytes);
 
 private:
     mutable std::mutex PortMutex;

@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
-void TMemoryStream::Write(std::span<const std::uint8_t> Bytes) {
-    Content.insert(Content.end(), Bytes.begin(), Bytes.end());
+void TMemoryStream::Write(std::span<const std::uint8_t> bytes) {
+    Content.insert(Content.end(), bytes.begin(), bytes.end());
 }
 
-std::size_t TMemoryStream::Read(std::uint8_t* Target, std::size_t Count) {
-    const std::size_t Available = ReadPosition < Content.size() ? Content.size() - ReadPosition : 0;
-    const std::size_t Copied = std::min(Count, Available);
-    std::copy_n(Content.begin() + static_cast<std::ptrdiff_t>(ReadPosition), Copied, Target);
-    ReadPosition += Copied;
-    return Copied;
+std::size_t TMemoryStream::Read(std::uint8_t* target, std::size_t count) {
+    const std::size_t available = ReadPosition < Content.size() ? Content.size() - ReadPosition : 0;
+    const std::size_t copied = std::min(count, available);
+    std::copy_n(Content.begin() + static_cast<std::ptrdiff_t>(ReadPosition), copied, target);
+    ReadPosition += copied;
+    return copied;
 }
 
-void TMemoryStream::SetPosition(std::size_t NewPosition) {
-    ReadPosition = NewPosition;
+void TMemoryStream::SetPosition(std::size_t newPosition) {
+    ReadPosition = newPosition;
 }
 
 void TMemoryStream::Clear() {

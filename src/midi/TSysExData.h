@@ -11,14 +11,14 @@
 // A growable in-memory byte stream with a read position.
 class TMemoryStream {
 public:
-    void Write(std::span<const std::uint8_t> Bytes);
+    void Write(std::span<const std::uint8_t> bytes);
     // Copies up to Count bytes from the position on into Target; returns how many it copied.
-    std::size_t Read(std::uint8_t* Target, std::size_t Count);
+    std::size_t Read(std::uint8_t* target, std::size_t count);
 
     std::span<const std::uint8_t> Bytes() const { return Content; }
     std::size_t Size() const { return Content.size(); }
     std::size_t Position() const { return ReadPosition; }
-    void SetPosition(std::size_t NewPosition);
+    void SetPosition(std::size_t newPosition);
     void Clear();
 
 private:

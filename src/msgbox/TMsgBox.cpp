@@ -25,61 +25,61 @@ constexpr int ButtonWidth = 80;
 constexpr int ButtonHeight = 24;
 constexpr int ButtonGap = 12;
 
-QFont DialogFont(int Points) {
-    QFont Font = QApplication::font();
-    Font.setPointSize(Points);
-    return Font;
+QFont DialogFont(int points) {
+    QFont font = QApplication::font();
+    font.setPointSize(points);
+    return font;
 }
 
-void CenterBox(TMsgBox& Box) {
-    Box.move(CenteredOnScreen(Box.geometry()).topLeft());
+void CenterBox(TMsgBox& box) {
+    box.move(CenteredOnScreen(box.geometry()).topLeft());
 }
 
-QStringList Lines(const QString& Text) {
-    static const QRegularExpression LineBreak(QStringLiteral("\r\n|\r|\n"));
-    return Text.split(LineBreak);
+QStringList Lines(const QString& text) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    return text.split(lineBreak);
 }
 
-int WidestLine(const QFontMetrics& Metrics, const QStringList& Lines) {
-    int Widest = 0;
-    for (const QString& Line : Lines)
-        Widest = std::max(Widest, Metrics.horizontalAdvance(Line));
-    return Widest;
+int WidestLine(const QFontMetrics& metrics, const QStringList& lines) {
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
 }
 
-void AddOkButton(TMsgBox& Box) {
-    Box.Button = new QPushButton(Box.style()->standardIcon(QStyle::SP_DialogOkButton),
-                                 QStringLiteral("OK"), Box.Client);
-    Box.Button->setFont(DialogFont(ErrorPoints));
-    Box.Button->setDefault(true);
-    Box.Button->setAutoDefault(true);
-    QObject::connect(Box.Button, &QPushButton::clicked, &Box, &QDialog::accept);
-    Box.Button->setGeometry((Box.width() - ButtonWidth) / 2,
-                            Box.height() - ButtonHeight - ButtonGap, ButtonWidth, ButtonHeight);
+void AddOkButton(TMsgBox& box) {
+    box.Button = new QPushButton(box.style()->standardIcon(QStyle::SP_DialogOkButton),
+                                 QStringLiteral("OK"), box.Client);
+    box.Button->setFont(DialogFont(ErrorPoints));
+    box.Button->setDefault(true);
+    box.Button->setAutoDefault(true);
+    QObject::connect(box.Button, &QPushButton::clicked, &box, &QDialog::accept);
+    box.Button->setGeometry((box.width() - ButtonWidth) / 2,
+                            box.height() - ButtonHeight - ButtonGap, ButtonWidth, ButtonHeight);
 }
 
 // The label spans the client area, so its width rule widens even a box with a short text.
-void FitErrorBox(TMsgBox& Box, const QStringList& TextLines) {
-    if (Box.Label->width() > LabelWidthLimit)
-        Box.SetBoxSize(Box.Label->width() + 16, Box.height());
-    const QFontMetrics Metrics = Box.Label->fontMetrics();
-    const int NeededWidth = WidestLine(Metrics, TextLines) + Box.FrameWidth() + 16;
-    if (Box.width() < NeededWidth)
-        Box.SetBoxSize(NeededWidth, Box.height());
+void FitErrorBox(TMsgBox& box, const QStringList& textLines) {
+    if (box.Label->width() > LabelWidthLimit)
+        box.SetBoxSize(box.Label->width() + 16, box.height());
+    const QFontMetrics metrics = box.Label->fontMetrics();
+    const int neededWidth = WidestLine(metrics, textLines) + box.FrameWidth() + 16;
+    if (box.width() < neededWidth)
+        box.SetBoxSize(neededWidth, box.height());
     // The empty first line, the text's first line and one more for each line break.
-    const int LineCount = 1 + static_cast<int>(TextLines.size());
-    const int NeededHeight = LineCount * (Metrics.height() + 2) + Box.FrameHeight() + 40;
-    if (Box.height() < NeededHeight)
-        Box.SetBoxSize(Box.width(), NeededHeight);
+    const int lineCount = 1 + static_cast<int>(textLines.size());
+    const int neededHeight = lineCount * (metrics.height() + 2) + box.FrameHeight() + 40;
+    if (box.height() < neededHeight)
+        box.SetBoxSize(box.width(), neededHeight);
 }
 
 } // namespace
 
-TMsgBox::TMsgBox(const QString& WindowText, int Width, int Height)
+TMsgBox::TMsgBox(const QString& windowText, int width, int height)
     : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
-    setWindowTitle(WindowText);
+    setWindowTitle(windowText);
     Client = new QWidget(this);
-    SetBoxSize(Width, Height);
+    SetBoxSize(width, height);
 }
 
 int TMsgBox::FrameWidth() const {
@@ -92,8 +92,8 @@ int TMsgBox::FrameHeight() const {
 
 // A hidden box gets its resize event only when it is shown, so every size change of ours lays
 // out the client area at once.
-void TMsgBox::SetBoxSize(int Width, int Height) {
-    resize(Width, Height);
+void TMsgBox::SetBoxSize(int width, int height) {
+    resize(width, height);
     LayOutClient();
 }
 
@@ -103,54 +103,54 @@ void TMsgBox::LayOutClient() {
         Label->resize(Client->width(), Label->height());
 }
 
-void TMsgBox::resizeEvent(QResizeEvent* Event) {
-    QDialog::resizeEvent(Event);
+void TMsgBox::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
     LayOutClient();
 }
 
 void TMsgBox::paintEvent(QPaintEvent*) {
-    QPainter Painter(this);
-    Painter.setPen(palette().color(QPalette::WindowText));
-    Painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void TMsgBox::SetText(const QString& Text) {
-    const QString Shown = QStringLiteral("  ") + Text + QStringLiteral(" ...  ");
-    Label->setText(Shown);
-    const int Needed = Label->fontMetrics().horizontalAdvance(Shown) + FrameWidth();
-    if (width() < Needed)
-        SetBoxSize(Needed, height());
+void TMsgBox::SetText(const QString& text) {
+    const QString shown = QStringLiteral("  ") + text + QStringLiteral(" ...  ");
+    Label->setText(shown);
+    const int needed = Label->fontMetrics().horizontalAdvance(shown) + FrameWidth();
+    if (width() < needed)
+        SetBoxSize(needed, height());
     CenterBox(*this);
     QCoreApplication::processEvents();
 }
 
-std::unique_ptr<TMsgBox> ShowProgress(const QString& Text) {
-    auto Box =
+std::unique_ptr<TMsgBox> ShowProgress(const QString& text) {
+    auto box =
         std::make_unique<TMsgBox>(QStringLiteral("Executing"), ProgressWidth, ProgressHeight);
-    Box->Label = new QLabel(Box->Client);
-    Box->Label->setFont(DialogFont(ProgressPoints));
-    Box->Label->setAlignment(Qt::AlignCenter);
-    Box->Label->setGeometry(Box->Client->rect());
-    Box->show();
-    Box->SetText(Text);
-    Box->setFixedSize(Box->size());
-    return Box;
+    box->Label = new QLabel(box->Client);
+    box->Label->setFont(DialogFont(ProgressPoints));
+    box->Label->setAlignment(Qt::AlignCenter);
+    box->Label->setGeometry(box->Client->rect());
+    box->show();
+    box->SetText(text);
+    box->setFixedSize(box->size());
+    return box;
 }
 
-void ShowError(const QString& Text) {
-    TMsgBox Box(QStringLiteral("Error"), ErrorWidth, ErrorHeight);
-    const QStringList TextLines = Lines(Text);
-    Box.Label = new QLabel(Box.Client);
-    Box.Label->setFont(DialogFont(ErrorPoints));
-    Box.Label->setAlignment(Qt::AlignCenter);
+void ShowError(const QString& text) {
+    TMsgBox box(QStringLiteral("Error"), ErrorWidth, ErrorHeight);
+    const QStringList textLines = Lines(text);
+    box.Label = new QLabel(box.Client);
+    box.Label->setFont(DialogFont(ErrorPoints));
+    box.Label->setAlignment(Qt::AlignCenter);
     // An empty first line sets the text off the box's top edge.
-    Box.Label->setText(QLatin1Char('\n') + TextLines.join(QLatin1Char('\n')));
+    box.Label->setText(QLatin1Char('\n') + textLines.join(QLatin1Char('\n')));
     // Aligned to the top over the client's full width; tall enough for every line.
-    Box.Label->setGeometry(0, 0, Box.Client->width(),
-                           std::max(ErrorHeight * 2 / 3, Box.Label->sizeHint().height()));
-    FitErrorBox(Box, TextLines);
-    AddOkButton(Box);
-    Box.setFixedSize(Box.size());
-    CenterBox(Box);
-    Modal::Current().ShowErrorBox(Box, Text);
+    box.Label->setGeometry(0, 0, box.Client->width(),
+                           std::max(ErrorHeight * 2 / 3, box.Label->sizeHint().height()));
+    FitErrorBox(box, textLines);
+    AddOkButton(box);
+    box.setFixedSize(box.size());
+    CenterBox(box);
+    Modal::Current().ShowErrorBox(box, text);
 }

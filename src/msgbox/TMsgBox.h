@@ -12,7 +12,7 @@ class QPushButton;
 // Only the window thread uses them.
 class TMsgBox : public QDialog {
 public:
-    TMsgBox(const QString& WindowText, int Width, int Height);
+    TMsgBox(const QString& windowText, int width, int height);
 
     // The client area, which holds Label and Button.
     QWidget* Client = nullptr;
@@ -22,7 +22,7 @@ public:
 
     // Shows "  " + Text + " ...  " and widens the box to fit it if needed, then centres the box
     // on the screen and lets it paint before the caller's work starts.
-    void SetText(const QString& Text);
+    void SetText(const QString& text);
 
     // Outer size less client size.
     int FrameWidth() const;
@@ -30,11 +30,11 @@ public:
 
     // Outer size; the client area follows at once, and Label keeps its height and spans the
     // client's width.
-    void SetBoxSize(int Width, int Height);
+    void SetBoxSize(int width, int height);
 
 protected:
-    void paintEvent(QPaintEvent* Event) override;
-    void resizeEvent(QResizeEvent* Event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void LayOutClient();
@@ -42,9 +42,9 @@ private:
 
 // Creates and shows a progress box with Text (one line). It is not modal: the caller goes on
 // working and the box leaves the screen when the returned object is destroyed, on every way out.
-std::unique_ptr<TMsgBox> ShowProgress(const QString& Text);
+std::unique_ptr<TMsgBox> ShowProgress(const QString& text);
 
 // Shows a modal error box with Text through the modal seam and returns once it has been closed
 // (OK, Enter or Escape); the box is gone when the call returns. Line breaks in Text ("\r",
 // "\n" or "\r\n") start new lines.
-void ShowError(const QString& Text);
+void ShowError(const QString& text);

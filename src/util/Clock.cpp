@@ -9,10 +9,10 @@ std::mutex CurrentMutex;
 // guarded by CurrentMutex
 std::shared_ptr<Clock> Current = std::make_shared<SystemClock>();
 
-std::shared_ptr<Clock> ExchangeClock(std::shared_ptr<Clock> Replacement) {
-    std::lock_guard Lock(CurrentMutex);
-    Current.swap(Replacement);
-    return Replacement;
+std::shared_ptr<Clock> ExchangeClock(std::shared_ptr<Clock> replacement) {
+    std::lock_guard lock(CurrentMutex);
+    Current.swap(replacement);
+    return replacement;
 }
 
 } // namespace
@@ -22,33 +22,33 @@ std::int64_t SystemClock::TickCount() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void SystemClock::Sleep(int Milliseconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+void SystemClock::Sleep(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 std::int64_t ManualClock::TickCount() {
-    std::lock_guard Lock(TimeMutex);
+    std::lock_guard lock(TimeMutex);
     return Now;
 }
 
-void ManualClock::Sleep(int Milliseconds) {
-    Advance(Milliseconds);
+void ManualClock::Sleep(int milliseconds) {
+    Advance(milliseconds);
     if (OnSleep)
-        OnSleep(Milliseconds);
+        OnSleep(milliseconds);
 }
 
-void ManualClock::Advance(int Milliseconds) {
-    std::lock_guard Lock(TimeMutex);
-    Now += Milliseconds;
+void ManualClock::Advance(int milliseconds) {
+    std::lock_guard lock(TimeMutex);
+    Now += milliseconds;
 }
 
 Clock& CurrentClock() {
-    std::lock_guard Lock(CurrentMutex);
+    std::lock_guard lock(CurrentMutex);
     return *Current;
 }
 
-ScopedClock::ScopedClock(std::shared_ptr<Clock> Replacement)
-    : Previous(ExchangeClock(std::move(Replacement))) {}
+ScopedClock::ScopedClock(std::shared_ptr<Clock> replacement)
+    : Previous(ExchangeClock(std::move(replacement))) {}
 
 ScopedClock::~ScopedClock() {
     ExchangeClock(std::move(Previous));

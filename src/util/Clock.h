@@ -12,14 +12,14 @@ public:
     virtual ~Clock() = default;
     // Milliseconds since an arbitrary fixed point; never goes backwards.
     virtual std::int64_t TickCount() = 0;
-    virtual void Sleep(int Milliseconds) = 0;
+    virtual void Sleep(int milliseconds) = 0;
 };
 
 // std::chrono::steady_clock and std::this_thread::sleep_for.
 class SystemClock : public Clock {
 public:
     std::int64_t TickCount() override;
-    void Sleep(int Milliseconds) override;
+    void Sleep(int milliseconds) override;
 };
 
 // A clock that moves only when slept on. Sleep advances the tick count at once and then calls
@@ -27,12 +27,12 @@ public:
 class ManualClock : public Clock {
 public:
     std::int64_t TickCount() override;
-    void Sleep(int Milliseconds) override;
-    void Advance(int Milliseconds);
+    void Sleep(int milliseconds) override;
+    void Advance(int milliseconds);
 
     // Called with the length of each sleep, on the sleeping thread, after the time has moved.
     // No lock guards it: change it only while nothing sleeps on this clock.
-    std::function<void(int Milliseconds)> OnSleep;
+    std::function<void(int milliseconds)> OnSleep;
 
 private:
     std::mutex TimeMutex;
@@ -46,7 +46,7 @@ Clock& CurrentClock();
 // before any thread starts to wait, and keep it alive until the last waiter has returned.
 class ScopedClock {
 public:
-    explicit ScopedClock(std::shared_ptr<Clock> Replacement);
+    explicit ScopedClock(std::shared_ptr<Clock> replacement);
     ~ScopedClock();
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;

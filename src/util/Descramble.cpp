@@ -2,42 +2,42 @@
 
 namespace Scrambler {
 
-std::uint8_t PermuteBits(std::uint8_t Byte) {
-    static constexpr int SwappedPairs[4][2] = {{0, 5}, {1, 3}, {2, 7}, {4, 6}};
-    std::uint8_t Result = 0;
-    for (const auto& Pair : SwappedPairs) {
-        if (Byte >> Pair[0] & 1)
-            Result |= 1 << Pair[1];
-        if (Byte >> Pair[1] & 1)
-            Result |= 1 << Pair[0];
+std::uint8_t PermuteBits(std::uint8_t byte) {
+    static constexpr int swappedPairs[4][2] = {{0, 5}, {1, 3}, {2, 7}, {4, 6}};
+    std::uint8_t result = 0;
+    for (const auto& pair : swappedPairs) {
+        if (byte >> pair[0] & 1)
+            result |= 1 << pair[1];
+        if (byte >> pair[1] & 1)
+            result |= 1 << pair[0];
     }
-    return Result;
+    return result;
 }
 
-std::string BuildScrambleKey(std::string_view Source, std::uint8_t Start, std::string_view Mask) {
-    std::string Key;
-    Key.reserve(Source.size());
-    std::uint8_t Running = Start;
-    for (std::size_t Position = 0; Position < Source.size(); ++Position) {
-        Running = static_cast<std::uint8_t>(Running + static_cast<std::uint8_t>(Source[Position]));
-        const auto MaskCode = static_cast<std::uint8_t>(Mask[Position % Mask.size()]);
-        Key.push_back(static_cast<char>(MaskCode ^ PermuteBits(Running)));
+std::string BuildScrambleKey(std::string_view source, std::uint8_t start, std::string_view mask) {
+    std::string key;
+    key.reserve(source.size());
+    std::uint8_t running = start;
+    for (std::size_t position = 0; position < source.size(); ++position) {
+        running = static_cast<std::uint8_t>(running + static_cast<std::uint8_t>(source[position]));
+        const auto maskCode = static_cast<std::uint8_t>(mask[position % mask.size()]);
+        key.push_back(static_cast<char>(maskCode ^ PermuteBits(running)));
     }
-    return Key;
+    return key;
 }
 
-QString DecodeScrambled(const std::uint8_t* Data, std::size_t Size, std::uint8_t Start,
-                        std::string_view Key) {
-    QString Text;
-    Text.reserve(static_cast<qsizetype>(Size));
-    std::uint8_t Previous = Start;
-    for (std::size_t Position = 0; Position < Size; ++Position) {
-        const auto KeyCode = static_cast<std::uint8_t>(Key[Position % Key.size()]);
-        const std::uint8_t Code = PermuteBits(static_cast<std::uint8_t>(Data[Position] ^ KeyCode));
-        Text.append(QChar(static_cast<char16_t>(static_cast<std::uint8_t>(Code - Previous))));
-        Previous = Code;
+QString DecodeScrambled(const std::uint8_t* data, std::size_t size, std::uint8_t start,
+                        std::string_view key) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(size));
+    std::uint8_t previous = start;
+    for (std::size_t position = 0; position < size; ++position) {
+        const auto keyCode = static_cast<std::uint8_t>(key[position % key.size()]);
+        const std::uint8_t code = PermuteBits(static_cast<std::uint8_t>(data[position] ^ keyCode));
+        text.append(QChar(static_cast<char16_t>(static_cast<std::uint8_t>(code - previous))));
+        previous = code;
     }
-    return Text;
+    return text;
 }
 
 } // namespace Scrambler

@@ -19,11 +19,11 @@ inline constexpr std::uint8_t FirstStart = 0x5B;
 inline constexpr std::uint8_t SecondStart = 0xA7;
 
 // A fixed permutation of the eight bit positions; applying it twice gives the byte back.
-std::uint8_t PermuteBits(std::uint8_t Byte);
+std::uint8_t PermuteBits(std::uint8_t byte);
 
-std::string BuildScrambleKey(std::string_view Source, std::uint8_t Start, std::string_view Mask);
-QString DecodeScrambled(const std::uint8_t* Data, std::size_t Size, std::uint8_t Start,
-                        std::string_view Key);
+std::string BuildScrambleKey(std::string_view source, std::uint8_t start, std::string_view mask);
+QString DecodeScrambled(const std::uint8_t* data, std::size_t size, std::uint8_t start,
+                        std::string_view key);
 
 } // namespace Scrambler
 
@@ -34,8 +34,8 @@ inline constexpr std::array<std::uint8_t, 61> ScrambledCreditLine = {
     0x2E, 0x5C, 0x4D, 0xC3, 0xA5, 0xB3, 0xD8, 0x9A, 0x04, 0xCE, 0xB7, 0xCA, 0x64,
 };
 
-template <std::size_t Size> QString Descramble(const std::array<std::uint8_t, Size>& Data) {
-    return Scrambler::DecodeScrambled(Data.data(), Size, Scrambler::SecondStart,
+template <std::size_t Size> QString Descramble(const std::array<std::uint8_t, Size>& data) {
+    return Scrambler::DecodeScrambled(data.data(), Size, Scrambler::SecondStart,
                                       Scrambler::BuildScrambleKey(Scrambler::FirstKeyText,
                                                                   Scrambler::FirstStart,
                                                                   Scrambler::SecondKeyText));

@@ -6,4 +6,4 @@
 // to nearest (ties to even) in a 64-bit significand, then the product rounded the same way,
 // then truncated toward zero; results beyond 64 bits saturate. Integer arithmetic only, so every
 // compiler and CPU gives the layouts the same sizes. Denominator must be positive.
-std::int64_t ExtendedProduct(std::int32_t Numerator, std::int32_t Denominator, std::int32_t Factor);
+std::int64_t ExtendedProduct(std::int32_t numerator, std::int32_t denominator, std::int32_t factor);

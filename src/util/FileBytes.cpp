@@ -5,35 +5,35 @@
 #include <QSaveFile>
 #include <stdexcept>
 
-void RaiseFileError(const char* Action, const QString& Path, const QString& Reason) {
+void RaiseFileError(const char* action, const QString& path, const QString& reason) {
     throw std::runtime_error(
         QStringLiteral("Cannot %1 file \"%2\". %3")
-            .arg(QString::fromLatin1(Action), QDir::toNativeSeparators(Path), Reason)
+            .arg(QString::fromLatin1(action), QDir::toNativeSeparators(path), reason)
             .toStdString());
 }
 
-QByteArray ReadFileBytes(const QString& Path) {
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        RaiseFileError("open", Path, File.errorString());
-    QByteArray Content = File.readAll();
-    if (File.error() != QFileDevice::NoError)
-        RaiseFileError("read", Path, File.errorString());
-    return Content;
+QByteArray ReadFileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        RaiseFileError("open", path, file.errorString());
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        RaiseFileError("read", path, file.errorString());
+    return content;
 }
 
-void WriteFileBytes(const QString& Path, const QByteArray& Content) {
+void WriteFileBytes(const QString& path, const QByteArray& content) {
     // Unbuffered, because a buffered QSaveFile commits a short write (a full disk) as success.
-    QSaveFile File(Path);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        RaiseFileError("create", Path, File.errorString());
-    qsizetype Written = 0;
-    while (Written < Content.size()) {
-        const qint64 Step = File.write(Content.constData() + Written, Content.size() - Written);
-        if (Step <= 0)
-            RaiseFileError("write", Path, File.errorString());
-        Written += Step;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        RaiseFileError("create", path, file.errorString());
+    qsizetype written = 0;
+    while (written < content.size()) {
+        const qint64 step = file.write(content.constData() + written, content.size() - written);
+        if (step <= 0)
+            RaiseFileError("write", path, file.errorString());
+        written += step;
     }
-    if (!File.commit())
-        RaiseFileError("write", Path, File.errorString());
+    if (!file.commit())
+        RaiseFileError("write", path, file.errorString());
 }

@@ -7,34 +7,34 @@
 
 namespace {
 
-std::runtime_error ConversionError(const QString& Text, const char* Kind) {
+std::runtime_error ConversionError(const QString& text, const char* kind) {
     return std::runtime_error(QStringLiteral("'%1' is not a valid %2 value")
-                                  .arg(Text, QString::fromLatin1(Kind))
+                                  .arg(text, QString::fromLatin1(kind))
                                   .toStdString());
 }
 
-int DigitValue(QChar Character) {
-    const char16_t Code = Character.unicode();
-    if (Code >= u'0' && Code <= u'9')
-        return Code - u'0';
-    if (Code >= u'a' && Code <= u'f')
-        return Code - u'a' + 10;
-    if (Code >= u'A' && Code <= u'F')
-        return Code - u'A' + 10;
+int DigitValue(QChar character) {
+    const char16_t code = character.unicode();
+    if (code >= u'0' && code <= u'9')
+        return code - u'0';
+    if (code >= u'a' && code <= u'f')
+        return code - u'a' + 10;
+    if (code >= u'A' && code <= u'F')
+        return code - u'A' + 10;
     return 99;
 }
 
 // Hexadecimal digits may fill all 32 bits ("$FFFFFFFF" is -1); decimal ones stop at the range.
-bool ParseDigits(QStringView Digits, int Base, std::int64_t& Magnitude) {
-    if (Digits.isEmpty())
+bool ParseDigits(QStringView digits, int base, std::int64_t& magnitude) {
+    if (digits.isEmpty())
         return false;
-    Magnitude = 0;
-    for (QChar Character : Digits) {
-        const int Digit = DigitValue(Character);
-        if (Digit >= Base)
+    magnitude = 0;
+    for (QChar character : digits) {
+        const int digit = DigitValue(character);
+        if (digit >= base)
             return false;
-        Magnitude = Magnitude * Base + Digit;
-        if (Magnitude > 0xFFFFFFFFLL)
+        magnitude = magnitude * base + digit;
+        if (magnitude > 0xFFFFFFFFLL)
             return false;
     }
     return true;
@@ -44,99 +44,99 @@ bool ParseDigits(QStringView Digits, int Base, std::int64_t& Magnitude) {
 
 void UseDotDecimal() {
     std::setlocale(LC_NUMERIC, "C");
-    QLocale Format = QLocale::c();
-    Format.setNumberOptions(QLocale::OmitGroupSeparator);
-    QLocale::setDefault(Format);
+    QLocale format = QLocale::c();
+    format.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(format);
 }
 
-QString ZeroPad(int Number, int Width) {
-    QString Text = QString::number(Number);
-    if (Text.size() < Width)
-        Text.prepend(QString(Width - Text.size(), QLatin1Char('0')));
-    return Text;
+QString ZeroPad(int number, int width) {
+    QString text = QString::number(number);
+    if (text.size() < width)
+        text.prepend(QString(width - text.size(), QLatin1Char('0')));
+    return text;
 }
 
-QString HexText(std::int32_t Number) {
-    const std::uint32_t Magnitude =
-        Number < 0 ? 0u - static_cast<std::uint32_t>(Number) : static_cast<std::uint32_t>(Number);
-    QString Text = QString::number(Magnitude, 16).toUpper();
-    return Number < 0 ? QLatin1Char('-') + Text : Text;
+QString HexText(std::int32_t number) {
+    const std::uint32_t magnitude =
+        number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
+    QString text = QString::number(magnitude, 16).toUpper();
+    return number < 0 ? QLatin1Char('-') + text : text;
 }
 
-std::int32_t HexTextToInt(const QString& Text) {
-    QString Hex = Text.trimmed();
-    if (Hex.isEmpty())
+std::int32_t HexTextToInt(const QString& text) {
+    QString hex = text.trimmed();
+    if (hex.isEmpty())
         return 0;
-    if (!Hex.startsWith(QLatin1Char('$')) && !Hex.startsWith(QLatin1String("-$"))) {
-        if (Hex.startsWith(QLatin1Char('-')))
-            Hex.insert(1, QLatin1Char('$'));
+    if (!hex.startsWith(QLatin1Char('$')) && !hex.startsWith(QLatin1String("-$"))) {
+        if (hex.startsWith(QLatin1Char('-')))
+            hex.insert(1, QLatin1Char('$'));
         else
-            Hex.prepend(QLatin1Char('$'));
+            hex.prepend(QLatin1Char('$'));
     }
-    const qsizetype Point = Hex.indexOf(QLatin1Char('.'));
-    if (Point >= 0)
-        Hex = Hex.left(Point).trimmed();
-    if (Hex == QLatin1String("$") || Hex == QLatin1String("-$"))
+    const qsizetype point = hex.indexOf(QLatin1Char('.'));
+    if (point >= 0)
+        hex = hex.left(point).trimmed();
+    if (hex == QLatin1String("$") || hex == QLatin1String("-$"))
         return 0;
-    return StrToInt(Hex);
+    return StrToInt(hex);
 }
 
-bool TryStrToInt(const QString& Text, std::int32_t& Value) {
-    QStringView Rest = QStringView(Text).trimmed();
-    const bool Negative = Rest.startsWith(QLatin1Char('-'));
-    if (Negative)
-        Rest = Rest.mid(1);
-    int Base = 10;
-    if (Rest.startsWith(QLatin1Char('$'))) {
-        Base = 16;
-        Rest = Rest.mid(1);
-    } else if (Rest.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        Base = 16;
-        Rest = Rest.mid(2);
+bool TryStrToInt(const QString& text, std::int32_t& value) {
+    QStringView rest = QStringView(text).trimmed();
+    const bool negative = rest.startsWith(QLatin1Char('-'));
+    if (negative)
+        rest = rest.mid(1);
+    int base = 10;
+    if (rest.startsWith(QLatin1Char('$'))) {
+        base = 16;
+        rest = rest.mid(1);
+    } else if (rest.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        rest = rest.mid(2);
     }
-    std::int64_t Magnitude = 0;
-    if (!ParseDigits(Rest, Base, Magnitude))
+    std::int64_t magnitude = 0;
+    if (!ParseDigits(rest, base, magnitude))
         return false;
-    if (Base == 10 && Magnitude > (Negative ? 0x80000000LL : 0x7FFFFFFFLL))
+    if (base == 10 && magnitude > (negative ? 0x80000000LL : 0x7FFFFFFFLL))
         return false;
-    const auto Bits = static_cast<std::uint32_t>(Magnitude);
-    Value = static_cast<std::int32_t>(Negative ? 0u - Bits : Bits);
+    const auto bits = static_cast<std::uint32_t>(magnitude);
+    value = static_cast<std::int32_t>(negative ? 0u - bits : bits);
     return true;
 }
 
-std::int32_t StrToInt(const QString& Text) {
-    std::int32_t Value = 0;
-    if (!TryStrToInt(Text, Value))
-        throw ConversionError(Text, "integer");
-    return Value;
+std::int32_t StrToInt(const QString& text) {
+    std::int32_t value = 0;
+    if (!TryStrToInt(text, value))
+        throw ConversionError(text, "integer");
+    return value;
 }
 
-bool TryStrToFloat(const QString& Text, double& Value) {
-    const QByteArray Latin = Text.trimmed().toLatin1();
-    if (Latin.isEmpty() || Latin.contains(' '))
+bool TryStrToFloat(const QString& text, double& value) {
+    const QByteArray latin = text.trimmed().toLatin1();
+    if (latin.isEmpty() || latin.contains(' '))
         return false;
-    const char* Begin = Latin.constData();
-    const char* End = Begin + Latin.size();
+    const char* begin = latin.constData();
+    const char* end = begin + latin.size();
     // from_chars takes no "+", so it is skipped here; a "-" after it would then read as a sign.
-    if (*Begin == '+' && ++Begin != End && *Begin == '-')
+    if (*begin == '+' && ++begin != end && *begin == '-')
         return false;
-    const auto [Stop, Error] = std::from_chars(Begin, End, Value, std::chars_format::general);
-    return Error == std::errc() && Stop == End;
+    const auto [Stop, Error] = std::from_chars(begin, end, value, std::chars_format::general);
+    return Error == std::errc() && Stop == end;
 }
 
-double StrToFloat(const QString& Text) {
-    double Value = 0;
-    if (!TryStrToFloat(Text, Value))
-        throw ConversionError(Text, "floating point");
-    return Value;
+double StrToFloat(const QString& text) {
+    double value = 0;
+    if (!TryStrToFloat(text, value))
+        throw ConversionError(text, "floating point");
+    return value;
 }
 
-QString TrimBlanks(const QString& Text) {
-    qsizetype Begin = 0;
-    qsizetype End = Text.size();
-    while (Begin < End && Text[Begin].unicode() <= 32)
-        ++Begin;
-    while (End > Begin && Text[End - 1].unicode() <= 32)
-        --End;
-    return Text.mid(Begin, End - Begin);
+QString TrimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
 }

@@ -10,29 +10,29 @@
 void UseDotDecimal();
 
 // Decimal text of Number, with "0" put in front (before a minus sign too) up to Width characters.
-QString ZeroPad(int Number, int Width);
+QString ZeroPad(int number, int width);
 
 // Magnitude as upper-case hexadecimal without leading zeros, "-" in front when negative.
-QString HexText(std::int32_t Number);
+QString HexText(std::int32_t number);
 
 // Reads Text as hexadecimal ("10" gives 16); whatever follows a "." is dropped.
 // Raises std::runtime_error "'Text' is not a valid integer value" for other text.
-std::int32_t HexTextToInt(const QString& Text);
+std::int32_t HexTextToInt(const QString& text);
 
 // The integer conversion shared by files and edits: optional surrounding blanks, an optional
 // leading "-", then decimal digits, or hexadecimal digits after "$", "0x" or "0X".
 // Returns false for anything else, including values outside 32 bits.
-bool TryStrToInt(const QString& Text, std::int32_t& Value);
+bool TryStrToInt(const QString& text, std::int32_t& value);
 
 // As TryStrToInt, raising "'Text' is not a valid integer value" on failure.
-std::int32_t StrToInt(const QString& Text);
+std::int32_t StrToInt(const QString& text);
 
 // Decimal floating-point text with "." as the decimal point, optional exponent, surrounding
 // blanks allowed. Returns false for anything else.
-bool TryStrToFloat(const QString& Text, double& Value);
+bool TryStrToFloat(const QString& text, double& value);
 
 // As TryStrToFloat, raising "'Text' is not a valid floating point value" on failure.
-double StrToFloat(const QString& Text);
+double StrToFloat(const QString& text);
 
 // Removes leading and trailing characters with codes up to 32 (blanks and control characters).
-QString TrimBlanks(const QString& Text);
+QString TrimBlanks(const QString& text);

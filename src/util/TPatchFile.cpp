@@ -7,125 +7,125 @@
 
 namespace {
 
-QString Fold(const QString& Name) {
-    return Name.toLower();
+QString Fold(const QString& name) {
+    return name.toLower();
 }
 
 } // namespace
 
-QString IndexedKey(const QString& Key, int Index) {
-    return Index < 0 ? Key : Key + QLatin1Char('.') + QString::number(Index);
+QString IndexedKey(const QString& key, int index) {
+    return index < 0 ? key : key + QLatin1Char('.') + QString::number(index);
 }
 
-TPatchFile::TPatchFile(const QString& Path) {
-    if (QFile::exists(Path))
-        Parse(ReadFileBytes(Path));
+TPatchFile::TPatchFile(const QString& path) {
+    if (QFile::exists(path))
+        Parse(ReadFileBytes(path));
 }
 
-TPatchFile TPatchFile::FromText(const QByteArray& Text) {
-    TPatchFile File;
-    File.Parse(Text);
-    return File;
+TPatchFile TPatchFile::FromText(const QByteArray& text) {
+    TPatchFile file;
+    file.Parse(text);
+    return file;
 }
 
-void TPatchFile::Parse(const QByteArray& Text) {
+void TPatchFile::Parse(const QByteArray& text) {
     // Of a section that occurs twice only the first counts: later ones read into this sink.
-    SectionEntries Repeated;
-    SectionEntries* Current = nullptr;
-    qsizetype Begin = 0;
-    while (Begin <= Text.size()) {
-        qsizetype End = Begin;
-        while (End < Text.size() && Text[End] != '\n' && Text[End] != '\r')
-            ++End;
-        const QString Line = TrimBlanks(QString::fromLatin1(Text.constData() + Begin, End - Begin));
-        Begin = End + 1;
-        if (Line.isEmpty() || Line.startsWith(QLatin1Char(';')))
+    SectionEntries repeated;
+    SectionEntries* current = nullptr;
+    qsizetype begin = 0;
+    while (begin <= text.size()) {
+        qsizetype end = begin;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        const QString line = TrimBlanks(QString::fromLatin1(text.constData() + begin, end - begin));
+        begin = end + 1;
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
-        if (Line.startsWith(QLatin1Char('[')) && Line.endsWith(QLatin1Char(']'))) {
-            const QString Name = TrimBlanks(Line.mid(1, Line.size() - 2));
-            Repeated = {};
-            Current = SectionIndex.contains(Fold(Name)) ? &Repeated : &OpenSection(Name);
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            const QString name = TrimBlanks(line.mid(1, line.size() - 2));
+            repeated = {};
+            current = SectionIndex.contains(Fold(name)) ? &repeated : &OpenSection(name);
             continue;
         }
-        const qsizetype Equals = Line.indexOf(QLatin1Char('='));
-        if (Current == nullptr || Equals < 0)
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (current == nullptr || equals < 0)
             continue;
         // Only blanks and control characters go: Latin-1 0xA0 and 0x85 belong to a name.
-        AddEntry(*Current, TrimBlanks(Line.left(Equals)), TrimBlanks(Line.mid(Equals + 1)));
+        AddEntry(*current, TrimBlanks(line.left(equals)), TrimBlanks(line.mid(equals + 1)));
     }
 }
 
-TPatchFile::SectionEntries& TPatchFile::OpenSection(const QString& Name) {
-    const auto Found = SectionIndex.constFind(Fold(Name));
-    if (Found != SectionIndex.constEnd())
-        return Sections[*Found];
-    SectionIndex.insert(Fold(Name), Sections.size());
-    Sections.push_back({Name, {}, {}});
+TPatchFile::SectionEntries& TPatchFile::OpenSection(const QString& name) {
+    const auto found = SectionIndex.constFind(Fold(name));
+    if (found != SectionIndex.constEnd())
+        return Sections[*found];
+    SectionIndex.insert(Fold(name), Sections.size());
+    Sections.push_back({name, {}, {}});
     return Sections.back();
 }
 
-void TPatchFile::AddEntry(SectionEntries& Target, const QString& Key, const QString& Value) {
-    const QString Folded = Fold(Key);
-    if (Target.Index.contains(Folded))
+void TPatchFile::AddEntry(SectionEntries& target, const QString& key, const QString& value) {
+    const QString folded = Fold(key);
+    if (target.Index.contains(folded))
         return;
-    Target.Index.insert(Folded, Target.Entries.size());
-    Target.Entries.push_back({Key, Value});
+    target.Index.insert(folded, target.Entries.size());
+    target.Entries.push_back({key, value});
 }
 
-const QString* TPatchFile::Find(const QString& Key) const {
-    const auto Section = SectionIndex.constFind(Fold(this->Section));
-    if (Section == SectionIndex.constEnd())
+const QString* TPatchFile::Find(const QString& key) const {
+    const auto section = SectionIndex.constFind(Fold(this->Section));
+    if (section == SectionIndex.constEnd())
         return nullptr;
-    const SectionEntries& Entries = Sections[*Section];
-    const auto Entry = Entries.Index.constFind(Fold(Key));
-    return Entry == Entries.Index.constEnd() ? nullptr : &Entries.Entries[*Entry].Value;
+    const SectionEntries& entries = Sections[*section];
+    const auto entry = entries.Index.constFind(Fold(key));
+    return entry == entries.Index.constEnd() ? nullptr : &entries.Entries[*entry].Value;
 }
 
-bool TPatchFile::ReadByteValue(const QString& Key, std::uint8_t& Out, int Index) const {
-    const QString* Value = Find(IndexedKey(Key, Index));
-    if (Value == nullptr)
+bool TPatchFile::ReadByteValue(const QString& key, std::uint8_t& out, int index) const {
+    const QString* value = Find(IndexedKey(key, index));
+    if (value == nullptr)
         return false;
-    std::int32_t Number = 0;
-    if (!TryStrToInt(*Value, Number))
-        Number = 0;
-    Out = static_cast<std::uint8_t>(Number & 0xFF);
+    std::int32_t number = 0;
+    if (!TryStrToInt(*value, number))
+        number = 0;
+    out = static_cast<std::uint8_t>(number & 0xFF);
     return true;
 }
 
-bool TPatchFile::ReadStringValue(const QString& Key, QString& Out, int Index) const {
-    const QString* Value = Find(IndexedKey(Key, Index));
-    if (Value == nullptr)
+bool TPatchFile::ReadStringValue(const QString& key, QString& out, int index) const {
+    const QString* value = Find(IndexedKey(key, index));
+    if (value == nullptr)
         return false;
-    Out = *Value;
+    out = *value;
     return true;
 }
 
-void TPatchFile::WriteByteValue(const QString& Key, std::uint8_t Value, int Index) {
-    WriteStringValue(Key, QString::number(Value), Index);
+void TPatchFile::WriteByteValue(const QString& key, std::uint8_t value, int index) {
+    WriteStringValue(key, QString::number(value), index);
 }
 
-void TPatchFile::WriteStringValue(const QString& Key, const QString& Value, int Index) {
-    const QString Name = IndexedKey(Key, Index);
-    SectionEntries& Target = OpenSection(Section);
-    const auto Entry = Target.Index.constFind(Fold(Name));
-    if (Entry != Target.Index.constEnd()) {
-        Target.Entries[*Entry].Value = Value;
+void TPatchFile::WriteStringValue(const QString& key, const QString& value, int index) {
+    const QString name = IndexedKey(key, index);
+    SectionEntries& target = OpenSection(Section);
+    const auto entry = target.Index.constFind(Fold(name));
+    if (entry != target.Index.constEnd()) {
+        target.Entries[*entry].Value = value;
         return;
     }
-    AddEntry(Target, Name, Value);
+    AddEntry(target, name, value);
 }
 
 QByteArray TPatchFile::Text() const {
-    QByteArray Out;
-    for (const SectionEntries& Section : Sections) {
-        Out += '[' + Section.Name.toLatin1() + "]\r\n";
-        for (const Entry& Entry : Section.Entries)
-            Out += Entry.Key.toLatin1() + '=' + Entry.Value.toLatin1() + "\r\n";
-        Out += "\r\n";
+    QByteArray out;
+    for (const SectionEntries& section : Sections) {
+        out += '[' + section.Name.toLatin1() + "]\r\n";
+        for (const Entry& entry : section.Entries)
+            out += entry.Key.toLatin1() + '=' + entry.Value.toLatin1() + "\r\n";
+        out += "\r\n";
     }
-    return Out;
+    return out;
 }
 
-void TPatchFile::Save(const QString& Path) const {
-    WriteFileBytes(Path, Text());
+void TPatchFile::Save(const QString& path) const {
+    WriteFileBytes(path, Text());
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Key = value name of an entry: Key alone for a negative Index, else Key + "." + Index.
-QString IndexedKey(const QString& Key, int Index);
+QString IndexedKey(const QString& key, int index);
 
 // A key-value text file of sections held in memory: read whole when it is made, written back
 // by Save. Section names and keys match without regard to letter case, and of a section or key
@@ -19,22 +19,22 @@ public:
     TPatchFile() = default;
     // Reads the file at Path; a file that does not exist reads as empty, one that exists but
     // cannot be read raises an error naming it.
-    explicit TPatchFile(const QString& Path);
+    explicit TPatchFile(const QString& path);
 
-    static TPatchFile FromText(const QByteArray& Text);
+    static TPatchFile FromText(const QByteArray& text);
 
     // The section that the four operations below read and write.
     QString Section;
 
-    bool ReadByteValue(const QString& Key, std::uint8_t& Out, int Index = -1) const;
-    bool ReadStringValue(const QString& Key, QString& Out, int Index = -1) const;
-    void WriteByteValue(const QString& Key, std::uint8_t Value, int Index = -1);
-    void WriteStringValue(const QString& Key, const QString& Value, int Index = -1);
+    bool ReadByteValue(const QString& key, std::uint8_t& out, int index = -1) const;
+    bool ReadStringValue(const QString& key, QString& out, int index = -1) const;
+    void WriteByteValue(const QString& key, std::uint8_t value, int index = -1);
+    void WriteStringValue(const QString& key, const QString& value, int index = -1);
 
     QByteArray Text() const;
     // Replaces the file at Path in one step; a failed write leaves the old file whole and
     // raises an error naming the file.
-    void Save(const QString& Path) const;
+    void Save(const QString& path) const;
 
 private:
     struct Entry {
@@ -47,10 +47,10 @@ private:
         QHash<QString, std::size_t> Index; // lower-case key -> first entry
     };
 
-    void Parse(const QByteArray& Text);
-    void AddEntry(SectionEntries& Target, const QString& Key, const QString& Value);
-    const QString* Find(const QString& Key) const;
-    SectionEntries& OpenSection(const QString& Name);
+    void Parse(const QByteArray& text);
+    void AddEntry(SectionEntries& target, const QString& key, const QString& value);
+    const QString* Find(const QString& key) const;
+    SectionEntries& OpenSection(const QString& name);
 
     std::vector<SectionEntries> Sections;
     QHash<QString, std::size_t> SectionIndex; // lower-case name -> first section

@@ -7,25 +7,25 @@
 
 namespace {
 
-[[noreturn]] void Raise(const QString& Text) {
-    throw std::runtime_error(Text.toStdString());
+[[noreturn]] void Raise(const QString& text) {
+    throw std::runtime_error(text.toStdString());
 }
 
 } // namespace
 
-QString GroupValueName(const QString& Group, const QString& Name) {
-    return Group + QLatin1Char('.') + Name;
+QString GroupValueName(const QString& group, const QString& name) {
+    return group + QLatin1Char('.') + name;
 }
 
 XRegistry::XRegistry() = default;
 XRegistry::~XRegistry() = default;
 
-void XRegistry::OpenKey(const QString& KeyPath) {
-    const QStringList Elements = KeyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-    if (Elements.size() < 2)
-        Raise(QStringLiteral("Failed to open key \"%1\"").arg(KeyPath));
+void XRegistry::OpenKey(const QString& keyPath) {
+    const QStringList elements = keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    if (elements.size() < 2)
+        Raise(QStringLiteral("Failed to open key \"%1\"").arg(keyPath));
     Settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                           Elements[Elements.size() - 2], Elements.last());
+                                           elements[elements.size() - 2], elements.last());
 }
 
 QSettings& XRegistry::Store() const {
@@ -34,45 +34,45 @@ QSettings& XRegistry::Store() const {
     return *Settings;
 }
 
-std::int32_t XRegistry::ReadGroupInteger(const QString& Group, const QString& Name,
+std::int32_t XRegistry::ReadGroupInteger(const QString& group, const QString& name,
                                          std::int32_t Default) const {
-    const QString ValueName = GroupValueName(Group, Name);
-    if (!Store().contains(ValueName))
+    const QString valueName = GroupValueName(group, name);
+    if (!Store().contains(valueName))
         return Default;
-    const QVariant Stored = Store().value(ValueName);
-    std::int32_t Value = 0;
-    if (Stored.typeId() == QMetaType::Int)
-        return Stored.toInt();
-    if (Stored.typeId() != QMetaType::QString || !TryStrToInt(Stored.toString(), Value))
-        Raise(QStringLiteral("Invalid data type for '%1'").arg(ValueName));
-    return Value;
+    const QVariant stored = Store().value(valueName);
+    std::int32_t value = 0;
+    if (stored.typeId() == QMetaType::Int)
+        return stored.toInt();
+    if (stored.typeId() != QMetaType::QString || !TryStrToInt(stored.toString(), value))
+        Raise(QStringLiteral("Invalid data type for '%1'").arg(valueName));
+    return value;
 }
 
-QString XRegistry::ReadGroupString(const QString& Group, const QString& Name,
+QString XRegistry::ReadGroupString(const QString& group, const QString& name,
                                    const QString& Default) const {
-    const QString ValueName = GroupValueName(Group, Name);
-    if (!Store().contains(ValueName))
+    const QString valueName = GroupValueName(group, name);
+    if (!Store().contains(valueName))
         return Default;
-    const QVariant Stored = Store().value(ValueName);
-    if (Stored.typeId() != QMetaType::QString)
-        Raise(QStringLiteral("Invalid data type for '%1'").arg(ValueName));
-    return Stored.toString();
+    const QVariant stored = Store().value(valueName);
+    if (stored.typeId() != QMetaType::QString)
+        Raise(QStringLiteral("Invalid data type for '%1'").arg(valueName));
+    return stored.toString();
 }
 
-void XRegistry::WriteGroupInteger(const QString& Group, const QString& Name, std::int32_t Value) {
-    const QString ValueName = GroupValueName(Group, Name);
-    Store().setValue(ValueName, Value);
-    Commit(ValueName);
+void XRegistry::WriteGroupInteger(const QString& group, const QString& name, std::int32_t value) {
+    const QString valueName = GroupValueName(group, name);
+    Store().setValue(valueName, value);
+    Commit(valueName);
 }
 
-void XRegistry::WriteGroupString(const QString& Group, const QString& Name, const QString& Value) {
-    const QString ValueName = GroupValueName(Group, Name);
-    Store().setValue(ValueName, Value);
-    Commit(ValueName);
+void XRegistry::WriteGroupString(const QString& group, const QString& name, const QString& value) {
+    const QString valueName = GroupValueName(group, name);
+    Store().setValue(valueName, value);
+    Commit(valueName);
 }
 
-void XRegistry::Commit(const QString& ValueName) {
+void XRegistry::Commit(const QString& valueName) {
     Store().sync();
     if (Store().status() != QSettings::NoError)
-        Raise(QStringLiteral("Failed to set data for '%1'").arg(ValueName));
+        Raise(QStringLiteral("Failed to set data for '%1'").arg(valueName));
 }

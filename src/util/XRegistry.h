@@ -6,7 +6,7 @@
 #include <memory>
 
 // "Group.Name", the stored name of a grouped value (MIDI.Channel, EditorForm.Left).
-QString GroupValueName(const QString& Group, const QString& Name);
+QString GroupValueName(const QString& group, const QString& name);
 
 // A handle on one key of the per-user settings store. The key is a path below the user's root,
 // such as "\Software\Quillvane\Corvanel"; its last two elements name the store's organisation
@@ -17,18 +17,18 @@ public:
     XRegistry();
     ~XRegistry();
 
-    void OpenKey(const QString& KeyPath);
+    void OpenKey(const QString& keyPath);
 
-    std::int32_t ReadGroupInteger(const QString& Group, const QString& Name,
+    std::int32_t ReadGroupInteger(const QString& group, const QString& name,
                                   std::int32_t Default) const;
-    QString ReadGroupString(const QString& Group, const QString& Name,
+    QString ReadGroupString(const QString& group, const QString& name,
                             const QString& Default) const;
-    void WriteGroupInteger(const QString& Group, const QString& Name, std::int32_t Value);
-    void WriteGroupString(const QString& Group, const QString& Name, const QString& Value);
+    void WriteGroupInteger(const QString& group, const QString& name, std::int32_t value);
+    void WriteGroupString(const QString& group, const QString& name, const QString& value);
 
 private:
     QSettings& Store() const;
-    void Commit(const QString& ValueName);
+    void Commit(const QString& valueName);
 
     std::unique_ptr<QSettings> Settings;
 };

@@ -8,17 +8,17 @@ namespace {
 
 // Every character of Keys goes to the character handling; "\b" is Backspace.
 struct Calculator {
-    explicit Calculator(double StartValue = 0) : Engine(StartValue) {
-        Engine.OnLight = [this](const QString& Face) { Lit.push_back(Face); };
-        Engine.OnClose = [this](bool Ok) {
+    explicit Calculator(double startValue = 0) : Engine(startValue) {
+        Engine.OnLight = [this](const QString& face) { Lit.push_back(face); };
+        Engine.OnClose = [this](bool ok) {
             Closes++;
-            Result = Ok;
+            Result = ok;
         };
         Engine.Refresh();
     }
-    Calculator& Type(const QString& Keys) {
-        for (QChar Key : Keys)
-            Engine.HandleChar(Key);
+    Calculator& Type(const QString& keys) {
+        for (QChar key : keys)
+            Engine.HandleChar(key);
         return *this;
     }
     QString Display() const { return Engine.DisplayText(); }
@@ -38,7 +38,7 @@ struct ComputeCase {
 };
 
 TEST(CalcEngine, ComputesKeySequences) {
-    const ComputeCase Cases[] = {
+    const ComputeCase cases[] = {
         {"2+3*4=", "14.", 14},
         {"(2+3)*4=", "20.", 20},
         {"[2+3]*{4}=", "20.", 20},
@@ -66,11 +66,11 @@ TEST(CalcEngine, ComputesKeySequences) {
         {"10000000*100000000=", "1.  15", 1e15},
         {"99999999*10000000=", "999999990000000.", 999999990000000},
     };
-    for (const ComputeCase& Case : Cases) {
-        Calculator Calc;
-        Calc.Type(QString::fromLatin1(Case.Keys));
-        EXPECT_EQ(Calc.Display(), QString::fromLatin1(Case.Display)) << Case.Keys;
-        EXPECT_DOUBLE_EQ(Calc.Value(), Case.Value) << Case.Keys;
+    for (const ComputeCase& Case : cases) {
+        Calculator calc;
+        calc.Type(QString::fromLatin1(Case.Keys));
+        EXPECT_EQ(calc.Display(), QString::fromLatin1(Case.Display)) << Case.Keys;
+        EXPECT_DOUBLE_EQ(calc.Value(), Case.Value) << Case.Keys;
     }
 }
 
@@ -80,7 +80,7 @@ struct TypingCase {
 };
 
 TEST(CalcEngine, TidiesTheNumberBeingTyped) {
-    const TypingCase Cases[] = {
+    const TypingCase cases[] = {
         {"007", "7."},
         {".5", "0.5"},
         {",5", "0.5"},
@@ -96,173 +96,173 @@ TEST(CalcEngine, TidiesTheNumberBeingTyped) {
         {"0.50", "0.50"},
         {"2+7", "7. +"},
     };
-    for (const TypingCase& Case : Cases) {
-        Calculator Calc;
-        Calc.Type(QString::fromLatin1(Case.Keys));
-        EXPECT_EQ(Calc.Display(), QString::fromLatin1(Case.Display)) << Case.Keys;
+    for (const TypingCase& Case : cases) {
+        Calculator calc;
+        calc.Type(QString::fromLatin1(Case.Keys));
+        EXPECT_EQ(calc.Display(), QString::fromLatin1(Case.Display)) << Case.Keys;
     }
 }
 
 TEST(CalcEngine, FailuresClearTheCalculationButKeepTheMemory) {
-    const TypingCase Cases[] = {
+    const TypingCase cases[] = {
         {"7/0=", "Division by zero"},
         {"0X", "Division by zero"},
         {"9PK", "Invalid argument"},
         {"2+(7/0)", "Division by zero"},
     };
-    for (const TypingCase& Case : Cases) {
-        Calculator Calc(4);
-        Calc.Type(QStringLiteral("M")).Type(QString::fromLatin1(Case.Keys));
-        EXPECT_EQ(Calc.Display(), QString::fromLatin1(Case.Display)) << Case.Keys;
-        EXPECT_EQ(Calc.Value(), 0) << Case.Keys;
-        EXPECT_EQ(Calc.Engine.Depth(), 0) << Case.Keys;
-        EXPECT_TRUE(Calc.Engine.State().Operators.isEmpty()) << Case.Keys;
-        EXPECT_EQ(Calc.Engine.State().Memory[0], 4) << Case.Keys;
-        EXPECT_EQ(Calc.Status(), QStringLiteral("M")) << Case.Keys;
-        Calc.Type(QStringLiteral("5"));
-        EXPECT_EQ(Calc.Display(), QStringLiteral("5.")) << Case.Keys;
+    for (const TypingCase& Case : cases) {
+        Calculator calc(4);
+        calc.Type(QStringLiteral("M")).Type(QString::fromLatin1(Case.Keys));
+        EXPECT_EQ(calc.Display(), QString::fromLatin1(Case.Display)) << Case.Keys;
+        EXPECT_EQ(calc.Value(), 0) << Case.Keys;
+        EXPECT_EQ(calc.Engine.Depth(), 0) << Case.Keys;
+        EXPECT_TRUE(calc.Engine.State().Operators.isEmpty()) << Case.Keys;
+        EXPECT_EQ(calc.Engine.State().Memory[0], 4) << Case.Keys;
+        EXPECT_EQ(calc.Status(), QStringLiteral("M")) << Case.Keys;
+        calc.Type(QStringLiteral("5"));
+        EXPECT_EQ(calc.Display(), QStringLiteral("5.")) << Case.Keys;
     }
 }
 
 TEST(CalcEngine, SixteenOperandsAtMost) {
-    Calculator Calc;
-    for (int Level = 0; Level < 17; ++Level)
-        Calc.Type(QStringLiteral("2*("));
-    EXPECT_EQ(Calc.Engine.Depth(), XCalcEngine::MaxOperands);
-    EXPECT_EQ(Calc.Engine.State().Operators.size(), 34);
+    Calculator calc;
+    for (int level = 0; level < 17; ++level)
+        calc.Type(QStringLiteral("2*("));
+    EXPECT_EQ(calc.Engine.Depth(), XCalcEngine::MaxOperands);
+    EXPECT_EQ(calc.Engine.State().Operators.size(), 34);
     // The reductions take the sixteen operands in order; the first "*" finds none left.
-    Calc.Type(QStringLiteral("1="));
-    EXPECT_EQ(Calc.Value(), 65536);
-    EXPECT_EQ(Calc.Engine.Depth(), 0);
+    calc.Type(QStringLiteral("1="));
+    EXPECT_EQ(calc.Value(), 65536);
+    EXPECT_EQ(calc.Engine.Depth(), 0);
 }
 
 TEST(CalcEngine, RepeatedOperatorWithoutOperandsSkipsTheRefresh) {
-    Calculator Calc;
-    Calc.Type(QStringLiteral("(0.50("));
-    EXPECT_EQ(Calc.Value(), 0.5);
-    EXPECT_EQ(Calc.Display(), QStringLiteral("0.50 ("));
-    Calc.Type(QStringLiteral("+"));
-    EXPECT_EQ(Calc.Display(), QStringLiteral("0.5 +"));
+    Calculator calc;
+    calc.Type(QStringLiteral("(0.50("));
+    EXPECT_EQ(calc.Value(), 0.5);
+    EXPECT_EQ(calc.Display(), QStringLiteral("0.50 ("));
+    calc.Type(QStringLiteral("+"));
+    EXPECT_EQ(calc.Display(), QStringLiteral("0.5 +"));
 }
 
 TEST(CalcEngine, MemoryRegistersAndStatus) {
-    Calculator Calc(4);
-    EXPECT_EQ(Calc.Status(), QString());
-    Calc.Type(QStringLiteral("M"));
-    EXPECT_EQ(Calc.Engine.State().Memory[0], 4);
-    EXPECT_EQ(Calc.Status(), QStringLiteral("M"));
+    Calculator calc(4);
+    EXPECT_EQ(calc.Status(), QString());
+    calc.Type(QStringLiteral("M"));
+    EXPECT_EQ(calc.Engine.State().Memory[0], 4);
+    EXPECT_EQ(calc.Status(), QStringLiteral("M"));
 
-    Calc.Type(QStringLiteral("S"));
-    EXPECT_EQ(Calc.Status(), QStringLiteral("?M"));
-    Calc.Type(QStringLiteral("5"));
-    EXPECT_EQ(Calc.Engine.State().Register, 5);
-    EXPECT_EQ(Calc.Status(), QStringLiteral("M"));
+    calc.Type(QStringLiteral("S"));
+    EXPECT_EQ(calc.Status(), QStringLiteral("?M"));
+    calc.Type(QStringLiteral("5"));
+    EXPECT_EQ(calc.Engine.State().Register, 5);
+    EXPECT_EQ(calc.Status(), QStringLiteral("M"));
 
-    Calc.Type(QStringLiteral("6M"));
-    EXPECT_EQ(Calc.Engine.State().Memory[5], 6);
-    EXPECT_EQ(Calc.Engine.State().Memory[0], 4);
-    Calc.Type(QStringLiteral("CR"));
-    EXPECT_EQ(Calc.Display(), QStringLiteral("6."));
+    calc.Type(QStringLiteral("6M"));
+    EXPECT_EQ(calc.Engine.State().Memory[5], 6);
+    EXPECT_EQ(calc.Engine.State().Memory[0], 4);
+    calc.Type(QStringLiteral("CR"));
+    EXPECT_EQ(calc.Display(), QStringLiteral("6."));
 
-    Calc.Type(QStringLiteral("2D"));
-    EXPECT_EQ(Calc.Engine.State().Memory[5], 8);
-    Calc.Type(QStringLiteral("3O"));
-    EXPECT_EQ(Calc.Engine.State().Memory[5], 5);
-    Calc.Type(QStringLiteral("(B"));
-    EXPECT_EQ(Calc.Engine.State().Memory[5], 0);
-    EXPECT_EQ(Calc.Status(), QStringLiteral("(M"));
+    calc.Type(QStringLiteral("2D"));
+    EXPECT_EQ(calc.Engine.State().Memory[5], 8);
+    calc.Type(QStringLiteral("3O"));
+    EXPECT_EQ(calc.Engine.State().Memory[5], 5);
+    calc.Type(QStringLiteral("(B"));
+    EXPECT_EQ(calc.Engine.State().Memory[5], 0);
+    EXPECT_EQ(calc.Status(), QStringLiteral("(M"));
 
-    Calc.Type(QStringLiteral("S0B"));
-    EXPECT_EQ(Calc.Status(), QStringLiteral("("));
+    calc.Type(QStringLiteral("S0B"));
+    EXPECT_EQ(calc.Status(), QStringLiteral("("));
 }
 
 TEST(CalcEngine, DecimalsRoundHalvesToEven) {
-    Calculator Calc;
-    Calc.Type(QStringLiteral("F0"));
-    EXPECT_EQ(Calc.Engine.State().Decimals, 0);
-    Calc.Engine.Paste(QStringLiteral("2.5"));
-    EXPECT_EQ(Calc.Display(), QStringLiteral("2."));
-    Calc.Engine.Paste(QStringLiteral("3.5"));
-    EXPECT_EQ(Calc.Display(), QStringLiteral("4."));
-    EXPECT_EQ(Calc.Value(), 3.5);
-    EXPECT_EQ(Calc.Engine.Rounded(-2.5), -2);
+    Calculator calc;
+    calc.Type(QStringLiteral("F0"));
+    EXPECT_EQ(calc.Engine.State().Decimals, 0);
+    calc.Engine.Paste(QStringLiteral("2.5"));
+    EXPECT_EQ(calc.Display(), QStringLiteral("2."));
+    calc.Engine.Paste(QStringLiteral("3.5"));
+    EXPECT_EQ(calc.Display(), QStringLiteral("4."));
+    EXPECT_EQ(calc.Value(), 3.5);
+    EXPECT_EQ(calc.Engine.Rounded(-2.5), -2);
     // Too large to scale into a 64-bit integer: used as it is.
-    EXPECT_EQ(Calc.Engine.Rounded(1e30), 1e30);
+    EXPECT_EQ(calc.Engine.Rounded(1e30), 1e30);
 }
 
 TEST(CalcEngine, PasteReadsTheTextAsANumber) {
-    Calculator Calc;
-    Calc.Type(QStringLiteral("12"));
-    Calc.Engine.Paste(QStringLiteral(" 1.5E-2 "));
-    EXPECT_EQ(Calc.Value(), 0.015);
-    EXPECT_TRUE(Calc.Engine.State().Entry.isEmpty());
-    EXPECT_EQ(Calc.Display(), QStringLiteral("0.015"));
-    Calc.Engine.Paste(QStringLiteral("abc"));
-    EXPECT_EQ(Calc.Display(), QStringLiteral("0."));
+    Calculator calc;
+    calc.Type(QStringLiteral("12"));
+    calc.Engine.Paste(QStringLiteral(" 1.5E-2 "));
+    EXPECT_EQ(calc.Value(), 0.015);
+    EXPECT_TRUE(calc.Engine.State().Entry.isEmpty());
+    EXPECT_EQ(calc.Display(), QStringLiteral("0.015"));
+    calc.Engine.Paste(QStringLiteral("abc"));
+    EXPECT_EQ(calc.Display(), QStringLiteral("0."));
 }
 
 TEST(CalcEngine, EqualsClosesOnlyWhenNothingWaits) {
-    Calculator Calc;
-    Calc.Type(QStringLiteral("2+3="));
-    EXPECT_EQ(Calc.Closes, 0);
-    EXPECT_EQ(Calc.Display(), QStringLiteral("5."));
-    Calc.Type(QStringLiteral("="));
-    EXPECT_EQ(Calc.Result, std::optional<bool>(true));
-    EXPECT_EQ(Calc.Value(), 5);
+    Calculator calc;
+    calc.Type(QStringLiteral("2+3="));
+    EXPECT_EQ(calc.Closes, 0);
+    EXPECT_EQ(calc.Display(), QStringLiteral("5."));
+    calc.Type(QStringLiteral("="));
+    EXPECT_EQ(calc.Result, std::optional<bool>(true));
+    EXPECT_EQ(calc.Value(), 5);
 
-    Calculator Typed;
-    Typed.Type(QStringLiteral("0.50="));
-    EXPECT_EQ(Typed.Result, std::optional<bool>(true));
-    EXPECT_EQ(Typed.Value(), 0.5);
-    EXPECT_EQ(Typed.Display(), QStringLiteral("0.50"));
+    Calculator typed;
+    typed.Type(QStringLiteral("0.50="));
+    EXPECT_EQ(typed.Result, std::optional<bool>(true));
+    EXPECT_EQ(typed.Value(), 0.5);
+    EXPECT_EQ(typed.Display(), QStringLiteral("0.50"));
 }
 
 TEST(CalcEngine, OkAndCancelWithAnExpressionWaiting) {
-    Calculator Click;
-    Click.Type(QStringLiteral("2+3"));
-    Click.Engine.OkDown();
-    EXPECT_EQ(Click.Closes, 0);
-    EXPECT_EQ(Click.Display(), QStringLiteral("5."));
-    Click.Engine.OkClick();
-    EXPECT_EQ(Click.Result, std::optional<bool>(true));
-    EXPECT_EQ(Click.Closes, 1);
+    Calculator click;
+    click.Type(QStringLiteral("2+3"));
+    click.Engine.OkDown();
+    EXPECT_EQ(click.Closes, 0);
+    EXPECT_EQ(click.Display(), QStringLiteral("5."));
+    click.Engine.OkClick();
+    EXPECT_EQ(click.Result, std::optional<bool>(true));
+    EXPECT_EQ(click.Closes, 1);
 
-    Calculator Enter;
-    Enter.Type(QStringLiteral("2+3"));
-    Enter.Engine.OkClick();
-    EXPECT_EQ(Enter.Closes, 0);
-    EXPECT_EQ(Enter.Display(), QStringLiteral("5."));
-    Enter.Engine.OkClick();
-    EXPECT_EQ(Enter.Result, std::optional<bool>(true));
+    Calculator enter;
+    enter.Type(QStringLiteral("2+3"));
+    enter.Engine.OkClick();
+    EXPECT_EQ(enter.Closes, 0);
+    EXPECT_EQ(enter.Display(), QStringLiteral("5."));
+    enter.Engine.OkClick();
+    EXPECT_EQ(enter.Result, std::optional<bool>(true));
 
-    Calculator Cancel;
-    Cancel.Type(QStringLiteral("2+3"));
-    Cancel.Engine.CancelClick();
-    EXPECT_EQ(Cancel.Closes, 0);
-    EXPECT_EQ(Cancel.Display(), QStringLiteral("0."));
-    EXPECT_EQ(Cancel.Lit.back(), QStringLiteral("C"));
-    Cancel.Engine.CancelClick();
-    EXPECT_EQ(Cancel.Result, std::optional<bool>(false));
+    Calculator cancel;
+    cancel.Type(QStringLiteral("2+3"));
+    cancel.Engine.CancelClick();
+    EXPECT_EQ(cancel.Closes, 0);
+    EXPECT_EQ(cancel.Display(), QStringLiteral("0."));
+    EXPECT_EQ(cancel.Lit.back(), QStringLiteral("C"));
+    cancel.Engine.CancelClick();
+    EXPECT_EQ(cancel.Result, std::optional<bool>(false));
 }
 
 TEST(CalcEngine, EscapeClearsFirstThenCancels) {
-    Calculator Calc(9);
-    Calc.Type(QStringLiteral("5"));
-    Calc.Engine.Escape();
-    EXPECT_EQ(Calc.Closes, 0);
-    EXPECT_EQ(Calc.Display(), QStringLiteral("0."));
-    Calc.Type(QStringLiteral("4+"));
-    Calc.Engine.Escape();
-    EXPECT_EQ(Calc.Closes, 0);
-    Calc.Engine.Escape();
-    EXPECT_EQ(Calc.Result, std::optional<bool>(false));
+    Calculator calc(9);
+    calc.Type(QStringLiteral("5"));
+    calc.Engine.Escape();
+    EXPECT_EQ(calc.Closes, 0);
+    EXPECT_EQ(calc.Display(), QStringLiteral("0."));
+    calc.Type(QStringLiteral("4+"));
+    calc.Engine.Escape();
+    EXPECT_EQ(calc.Closes, 0);
+    calc.Engine.Escape();
+    EXPECT_EQ(calc.Result, std::optional<bool>(false));
 }
 
 TEST(CalcEngine, LightsTheKeyOfEachCharacter) {
-    Calculator Calc;
+    Calculator calc;
     // The digits that complete "S" and "F" light nothing.
-    Calc.Type(QStringLiteral("7,K\bpxS1F0B(]="));
-    const std::vector<QString> Expected = {QStringLiteral("7"),
+    calc.Type(QStringLiteral("7,K\bpxS1F0B(]="));
+    const std::vector<QString> expected = {QStringLiteral("7"),
                                            QStringLiteral("."),
                                            QStringLiteral("\u221A"),
                                            QStringLiteral("\u2190"),
@@ -274,20 +274,20 @@ TEST(CalcEngine, LightsTheKeyOfEachCharacter) {
                                            QStringLiteral("("),
                                            QStringLiteral(")"),
                                            QStringLiteral("=")};
-    EXPECT_EQ(Calc.Lit, Expected);
+    EXPECT_EQ(calc.Lit, expected);
 
     // While OK is held nothing else is shown pressed.
-    Calculator Ok;
-    Ok.Engine.OkDown();
-    EXPECT_EQ(Ok.Lit, std::vector<QString>{QString()});
-    EXPECT_EQ(Ok.Result, std::optional<bool>(true));
+    Calculator ok;
+    ok.Engine.OkDown();
+    EXPECT_EQ(ok.Lit, std::vector<QString>{QString()});
+    EXPECT_EQ(ok.Result, std::optional<bool>(true));
 }
 
 TEST(CalcEngine, GeneralFloatText) {
     const struct {
         double Value;
         const char* Text;
-    } Cases[] = {
+    } cases[] = {
         {0, "0"},
         {123.456, "123.456"},
         {-0.5, "-0.5"},
@@ -301,7 +301,7 @@ TEST(CalcEngine, GeneralFloatText) {
         {1.5e20, "1.5E20"},
         {INFINITY, "INF"},
     };
-    for (const auto& Case : Cases)
+    for (const auto& Case : cases)
         EXPECT_EQ(GeneralFloatText(Case.Value), QString::fromLatin1(Case.Text)) << Case.Text;
 }
 

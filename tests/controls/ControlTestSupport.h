@@ -15,65 +15,65 @@
 inline const QColor Untouched(1, 2, 3);
 
 // The control painted alone onto Untouched.
-inline QImage Render(QWidget& Control) {
-    QImage image(Control.size(), QImage::Format_RGB32);
+inline QImage Render(QWidget& control) {
+    QImage image(control.size(), QImage::Format_RGB32);
     image.fill(Untouched);
-    Control.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    control.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
 
-inline QColor Look(TColor Color) {
-    return ToQColor(Color);
+inline QColor Look(TColor color) {
+    return ToQColor(color);
 }
 
-inline bool ContainsColor(const QImage& Image, const QRect& Area, QColor Color) {
-    for (int y = Area.top(); y <= Area.bottom(); ++y)
-        for (int x = Area.left(); x <= Area.right(); ++x)
-            if (Image.pixelColor(x, y) == Color)
+inline bool ContainsColor(const QImage& image, const QRect& area, QColor color) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixelColor(x, y) == color)
                 return true;
     return false;
 }
 
 // Mouse events with exact positions and modifiers (QTest moves the point (0, 0) to the middle and
 // sends moves without modifiers). Buttons is what is held after the event.
-inline void SendMouse(QWidget& Target, QEvent::Type Type, Qt::MouseButton Button, QPoint At,
-                      Qt::KeyboardModifiers Shift = {}, Qt::MouseButtons Held = {}) {
-    if (Type == QEvent::MouseButtonPress || Type == QEvent::MouseButtonDblClick)
-        Held |= Button;
-    QMouseEvent event(Type, QPointF(At), QPointF(Target.mapToGlobal(At)), Button, Held, Shift);
-    QApplication::sendEvent(&Target, &event);
+inline void SendMouse(QWidget& target, QEvent::Type type, Qt::MouseButton button, QPoint at,
+                      Qt::KeyboardModifiers shift = {}, Qt::MouseButtons held = {}) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+        held |= button;
+    QMouseEvent event(type, QPointF(at), QPointF(target.mapToGlobal(at)), button, held, shift);
+    QApplication::sendEvent(&target, &event);
 }
 
-inline void Press(QWidget& Target, Qt::MouseButton Button, QPoint At,
-                  Qt::KeyboardModifiers Shift = {}) {
-    SendMouse(Target, QEvent::MouseButtonPress, Button, At, Shift);
+inline void Press(QWidget& target, Qt::MouseButton button, QPoint at,
+                  Qt::KeyboardModifiers shift = {}) {
+    SendMouse(target, QEvent::MouseButtonPress, button, at, shift);
 }
 
-inline void DoubleClickPress(QWidget& Target, Qt::MouseButton Button, QPoint At) {
-    SendMouse(Target, QEvent::MouseButtonDblClick, Button, At);
+inline void DoubleClickPress(QWidget& target, Qt::MouseButton button, QPoint at) {
+    SendMouse(target, QEvent::MouseButtonDblClick, button, at);
 }
 
-inline void Move(QWidget& Target, QPoint At, Qt::KeyboardModifiers Shift = {},
-                 Qt::MouseButtons Held = Qt::LeftButton) {
-    SendMouse(Target, QEvent::MouseMove, Qt::NoButton, At, Shift, Held);
+inline void Move(QWidget& target, QPoint at, Qt::KeyboardModifiers shift = {},
+                 Qt::MouseButtons held = Qt::LeftButton) {
+    SendMouse(target, QEvent::MouseMove, Qt::NoButton, at, shift, held);
 }
 
-inline void Release(QWidget& Target, Qt::MouseButton Button, QPoint At,
-                    Qt::KeyboardModifiers Shift = {}) {
-    SendMouse(Target, QEvent::MouseButtonRelease, Button, At, Shift);
+inline void Release(QWidget& target, Qt::MouseButton button, QPoint at,
+                    Qt::KeyboardModifiers shift = {}) {
+    SendMouse(target, QEvent::MouseButtonRelease, button, at, shift);
 }
 
-inline void Wheel(QWidget& Target, int Delta, Qt::KeyboardModifiers Shift) {
-    QWheelEvent event(QPointF(5, 5), QPointF(Target.mapToGlobal(QPoint(5, 5))), QPoint(),
-                      QPoint(0, Delta), Qt::NoButton, Shift, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&Target, &event);
+inline void Wheel(QWidget& target, int delta, Qt::KeyboardModifiers shift) {
+    QWheelEvent event(QPointF(5, 5), QPointF(target.mapToGlobal(QPoint(5, 5))), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, shift, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&target, &event);
 }
 
 // Shows Window as the active window, so that focus moves inside it as it does on a desktop.
-[[nodiscard]] inline bool ShowActive(QWidget& Window) {
-    Window.show();
-    Window.activateWindow();
-    return QTest::qWaitForWindowActive(&Window);
+[[nodiscard]] inline bool ShowActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 // Restores the look-and-feel settings that a test changed.

@@ -70,7 +70,7 @@ public:
     std::vector<bool> Flips;
 
 protected:
-    void SwitchChanged(bool NewActive) override { Flips.push_back(NewActive); }
+    void SwitchChanged(bool newActive) override { Flips.push_back(newActive); }
 };
 
 TEST(XButtonEvents, RightReleaseFlipsASwitchWhereverItHappens) {
@@ -101,11 +101,11 @@ TEST(XButtonEvents, LeftReleaseOutsideIsNoClickAndMiddleReleaseOnlyReports) {
 }
 
 // Qt's order for a double-click: press, release, double-click press, release.
-void DoubleClick(QWidget& Target) {
-    Press(Target, Qt::LeftButton, QPoint(10, 8));
-    Release(Target, Qt::LeftButton, QPoint(10, 8));
-    DoubleClickPress(Target, Qt::LeftButton, QPoint(10, 8));
-    Release(Target, Qt::LeftButton, QPoint(10, 8));
+void DoubleClick(QWidget& target) {
+    Press(target, Qt::LeftButton, QPoint(10, 8));
+    Release(target, Qt::LeftButton, QPoint(10, 8));
+    DoubleClickPress(target, Qt::LeftButton, QPoint(10, 8));
+    Release(target, Qt::LeftButton, QPoint(10, 8));
 }
 
 TEST(XButtonEvents, DoubleClickFlipsASwitchTwiceAndClicksAPushButtonTwice) {

@@ -9,13 +9,13 @@
 
 namespace {
 
-void Fill(XCombo& Combo, const QStringList& Texts) {
-    Combo.Items.clear();
-    Combo.List->clear();
-    for (int index = 0; index < Texts.size(); ++index)
-        Combo.Items.append({Texts[index], 10 * index});
-    Combo.List->addItems(Texts);
-    Combo.SelectValue(0);
+void Fill(XCombo& combo, const QStringList& texts) {
+    combo.Items.clear();
+    combo.List->clear();
+    for (int index = 0; index < texts.size(); ++index)
+        combo.Items.append({texts[index], 10 * index});
+    combo.List->addItems(texts);
+    combo.SelectValue(0);
 }
 
 TEST(XComboPaint, FramesButtonSquareAndText) {
@@ -51,7 +51,7 @@ struct ComboPage : ::testing::Test {
 
     ComboPage() {
         Page.resize(300, 200);
-        Combo.OnItemChosen = [this](std::int32_t V) { Chosen.push_back(V); };
+        Combo.OnItemChosen = [this](std::int32_t v) { Chosen.push_back(v); };
         EXPECT_TRUE(ShowActive(Page));
     }
     XListBox& List() { return *Combo.List; }
@@ -157,7 +157,7 @@ TEST_F(ComboPage, ASharedListWorksForTheComboThatDroppedItLast) {
     second.List = Combo.List;
     second.Items = Combo.Items;
     std::vector<std::int32_t> secondChosen;
-    second.OnItemChosen = [&](std::int32_t V) { secondChosen.push_back(V); };
+    second.OnItemChosen = [&](std::int32_t v) { secondChosen.push_back(v); };
     Press(second, Qt::LeftButton, QPoint(5, 5));
     EXPECT_EQ(List().y(), 116);
     List().setCurrentRow(2);

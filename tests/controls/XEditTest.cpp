@@ -131,8 +131,8 @@ TEST(XEditPaste, KeepsOnlyWhatANumberCanHold) {
         int menuTriggers = 0;
         QObject::connect(menu.get(), &QMenu::triggered, [&] { ++menuTriggers; });
         const QList<QAction*> actions = menu->actions();
-        const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction* Action) {
-            return Action->text().startsWith(QLatin1String("&Paste"));
+        const auto paste = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+            return action->text().startsWith(QLatin1String("&Paste"));
         });
         ASSERT_NE(paste, actions.end());
         (*paste)->trigger();
@@ -225,9 +225,9 @@ struct OwnedEdit {
         Edit.Min = 0;
         Edit.Max = 127;
         Edit.OwnerValue = [this] { return Value; };
-        Edit.OnValueEntered = [this](float V) {
-            Entries.push_back(V);
-            Value = V;
+        Edit.OnValueEntered = [this](float v) {
+            Entries.push_back(v);
+            Value = v;
         };
         Edit.ShowValue(Value);
     }

@@ -14,17 +14,17 @@
 namespace {
 
 // Every pixel is the label's colour except inside the cells where text stands.
-void ExpectOnlyTextIn(const QImage& Image, const std::vector<QRect>& Cells, QColor Back,
-                      QColor Fore) {
-    for (const QRect& cell : Cells)
-        EXPECT_TRUE(ContainsColor(Image, cell, Fore)) << cell.x();
-    for (int y = 0; y < Image.height(); ++y) {
-        for (int x = 0; x < Image.width(); ++x) {
+void ExpectOnlyTextIn(const QImage& image, const std::vector<QRect>& cells, QColor back,
+                      QColor fore) {
+    for (const QRect& cell : cells)
+        EXPECT_TRUE(ContainsColor(image, cell, fore)) << cell.x();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
             bool inCell = false;
-            for (const QRect& cell : Cells)
+            for (const QRect& cell : cells)
                 inCell = inCell || cell.contains(x, y);
             if (!inCell) {
-                ASSERT_EQ(Image.pixelColor(x, y), Back) << x << "," << y;
+                ASSERT_EQ(image.pixelColor(x, y), back) << x << "," << y;
             }
         }
     }

@@ -12,12 +12,12 @@ constexpr int W = 151;
 constexpr int H = 16;
 constexpr int Mid = H / 2;
 
-XSlider& Sized(XSlider& Knob, double Min, double Max, float Value) {
-    Knob.resize(W, H);
-    Knob.Min = Min;
-    Knob.Max = Max;
-    Knob.Value = Value;
-    return Knob;
+XSlider& Sized(XSlider& knob, double min, double max, float value) {
+    knob.resize(W, H);
+    knob.Min = min;
+    knob.Max = max;
+    knob.Value = value;
+    return knob;
 }
 
 TEST(XSliderPaint, FlatBarFromTheLeftEdgeToTheValue) {
@@ -99,12 +99,12 @@ struct OwnedKnob {
     int Starts = 0;
     int Ends = 0;
 
-    OwnedKnob(double Min, double Max, float Value) {
-        Sized(Knob, Min, Max, Value);
+    OwnedKnob(double min, double max, float value) {
+        Sized(Knob, min, max, value);
         Knob.OnDragStart = [this] { ++Starts; };
-        Knob.OnDragStep = [this](float V) {
-            Steps.push_back(V);
-            Knob.Value = std::nearbyint(V);
+        Knob.OnDragStep = [this](float v) {
+            Steps.push_back(v);
+            Knob.Value = std::nearbyint(v);
         };
         Knob.OnDragEnd = [this] { ++Ends; };
     }
@@ -211,7 +211,7 @@ TEST(XSliderDrag, TouchScreenAndCtrlLeaveThePointerWhereItIs) {
 
 TEST(XSliderDrag, CtrlDragMovesByMicroscopeTimesTheRangeOverTheWidth) {
     OwnedKnob owned(0, 1000, 0);
-    owned.Knob.OnDragStep = [&](float V) { owned.Steps.push_back(V); };
+    owned.Knob.OnDragStep = [&](float v) { owned.Steps.push_back(v); };
     Press(owned.Knob, Qt::LeftButton, QPoint(W / 2, Mid));
     Release(owned.Knob, Qt::LeftButton, QPoint(W / 2, Mid));
     const float start = owned.Knob.Value;
@@ -227,8 +227,8 @@ TEST(XSliderDrag, CtrlDragMovesByMicroscopeTimesTheRangeOverTheWidth) {
 TEST(XSliderDrag, RightPressReportsAndStartsNoDrag) {
     OwnedKnob owned(0, 127, 10);
     int presses = 0;
-    owned.Knob.OnMouseDown = [&](Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
-        EXPECT_EQ(Button, Qt::RightButton);
+    owned.Knob.OnMouseDown = [&](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+        EXPECT_EQ(button, Qt::RightButton);
         ++presses;
     };
     Press(owned.Knob, Qt::RightButton, QPoint(100, Mid));

@@ -23,39 +23,39 @@ const QString EditorProgram = QStringLiteral(CORVANEL_BINARY_DIR "/src/app/corva
 const QString WindowTitle = QStringLiteral("Corvanel Editor by Quillvane");
 
 // Slot buttons are 50 pixels wide with 2 between them, from left 1 and top 2 of the window.
-QPoint SlotCentre(int Slot) {
-    return {1 + 52 * Slot + 25, 2 + 8};
+QPoint SlotCentre(int slot) {
+    return {1 + 52 * slot + 25, 2 + 8};
 }
 
-QString RunTool(const QString& Program, const QStringList& Arguments, const QString& Display) {
-    QProcess Tool;
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.insert(QStringLiteral("DISPLAY"), Display);
-    Tool.setProcessEnvironment(Environment);
-    Tool.start(Program, Arguments);
-    if (!Tool.waitForFinished(30000) || Tool.exitCode() != 0)
-        throw std::runtime_error(Program.toStdString() +
-                                 " failed: " + Tool.readAllStandardError().toStdString());
-    return QString::fromUtf8(Tool.readAllStandardOutput()).trimmed();
+QString RunTool(const QString& program, const QStringList& arguments, const QString& display) {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+        throw std::runtime_error(program.toStdString() +
+                                 " failed: " + tool.readAllStandardError().toStdString());
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
 // The real program on its own X server, its devices stored as the peer's two ports.
 class EditorEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        XRegistry Registry;
-        Registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
-        Registry.WriteGroupString("MIDI", "Input", QString::fromStdString(Peer.OutputName()));
-        Registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer.InputName()));
+        XRegistry registry;
+        registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
+        registry.WriteGroupString("MIDI", "Input", QString::fromStdString(Peer.OutputName()));
+        registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer.InputName()));
 
         Bank.PatchFile = Folder.filePath("bank.cvb");
         Bank.Patches[5].Registration = 33;
         Bank.SaveBank();
 
-        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-        Environment.insert(QStringLiteral("DISPLAY"), Display.Name());
-        Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        Editor.setProcessEnvironment(Environment);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), Display.Name());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        Editor.setProcessEnvironment(environment);
         Editor.setProcessChannelMode(QProcess::ForwardedChannels);
         Editor.start(EditorProgram, {Bank.PatchFile});
         ASSERT_TRUE(Editor.waitForStarted(10000));
@@ -78,33 +78,33 @@ protected:
         return WindowId;
     }
 
-    void ClickSlot(int Slot) {
-        const QPoint At = SlotCentre(Slot);
+    void ClickSlot(int slot) {
+        const QPoint at = SlotCentre(slot);
         RunTool("xdotool",
-                {"mousemove", "--window", Window(), QString::number(At.x()),
-                 QString::number(At.y()), "click", "1"},
+                {"mousemove", "--window", Window(), QString::number(at.x()),
+                 QString::number(at.y()), "click", "1"},
                 Display.Name());
     }
 
     // Clicks the slot until the program change and the dump Expected follow a click, within a
     // deadline. A click that comes before the window takes input, or before an incoming change
     // has been applied, is simply repeated.
-    bool ClickUntilDumped(int Slot, const Message& Expected) {
-        const auto Deadline = std::chrono::steady_clock::now() + 30s;
-        while (std::chrono::steady_clock::now() < Deadline) {
-            const std::size_t Before = Peer.Received().size();
-            ClickSlot(Slot);
-            if (!Peer.WaitForMessages(Before + 2, 3s))
+    bool ClickUntilDumped(int slot, const Message& expected) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::size_t before = Peer.Received().size();
+            ClickSlot(slot);
+            if (!Peer.WaitForMessages(before + 2, 3s))
                 continue;
-            const std::vector<Message> All = Peer.Received();
-            const Message ProgramChange{0xC0, std::uint8_t(Slot)};
-            if (All[All.size() - 2] == ProgramChange && All.back() == Expected)
+            const std::vector<Message> all = Peer.Received();
+            const Message programChange{0xC0, std::uint8_t(slot)};
+            if (all[all.size() - 2] == programChange && all.back() == expected)
                 return true;
         }
         return false;
     }
 
-    Message Dump(int Slot) const { return BuildDump(Bank.Patches[Slot], EditBufferNumber, 0); }
+    Message Dump(int slot) const { return BuildDump(Bank.Patches[slot], EditBufferNumber, 0); }
 
     QTemporaryDir Folder;
     MidiPeer Peer{"EditorPeer"};

@@ -11,18 +11,18 @@ using Clock = std::chrono::steady_clock;
 const QString EditorProgram = QStringLiteral(CORVANEL_BINARY_DIR "/src/app/corvanel");
 const QString WindowName = QStringLiteral("^Corvanel Editor by Quillvane");
 
-QString Number(int Value) {
-    return QString::number(Value);
+QString Number(int value) {
+    return QString::number(value);
 }
 
 // One value of xdotool's geometry in its shell form: "X=200", "WIDTH=624", one to a line.
-int Field(const QString& Geometry, const char* Name) {
-    const QString Prefix = QLatin1String(Name) + QLatin1Char('=');
-    for (const QString& Line : Geometry.split(QLatin1Char('\n'))) {
-        if (Line.startsWith(Prefix))
-            return Line.mid(Prefix.size()).toInt();
+int Field(const QString& geometry, const char* name) {
+    const QString prefix = QLatin1String(name) + QLatin1Char('=');
+    for (const QString& line : geometry.split(QLatin1Char('\n'))) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).toInt();
     }
-    throw std::runtime_error(std::string("xdotool gave no ") + Name);
+    throw std::runtime_error(std::string("xdotool gave no ") + name);
 }
 
 } // namespace
@@ -40,13 +40,13 @@ void EditorProcess::Stop() {
     Program.waitForFinished(5000);
 }
 
-void EditorProcess::Start(const QStringList& Arguments) {
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.insert(QStringLiteral("DISPLAY"), Display.Name());
-    Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    Program.setProcessEnvironment(Environment);
+void EditorProcess::Start(const QStringList& arguments) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), Display.Name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    Program.setProcessEnvironment(environment);
     Program.setProcessChannelMode(QProcess::ForwardedChannels);
-    Program.start(EditorProgram, Arguments);
+    Program.start(EditorProgram, arguments);
     if (!Program.waitForStarted(10000))
         throw std::runtime_error("corvanel does not start: " + Program.errorString().toStdString());
     WindowId = WaitForWindow(WindowName, 30s);
@@ -55,27 +55,27 @@ void EditorProcess::Start(const QStringList& Arguments) {
 }
 
 QPoint EditorProcess::Origin() const {
-    const QString Geometry =
+    const QString geometry =
         Display.Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), WindowId});
-    return {Field(Geometry, "X"), Field(Geometry, "Y")};
+    return {Field(geometry, "X"), Field(geometry, "Y")};
 }
 
-QString EditorProcess::WaitForWindow(const QString& Pattern,
-                                     std::chrono::milliseconds Timeout) const {
-    const auto Deadline = Clock::now() + Timeout;
-    while (Clock::now() < Deadline && Running()) {
-        const QStringList Found = Display.FindWindows(Pattern);
-        if (!Found.isEmpty())
-            return Found.first();
+QString EditorProcess::WaitForWindow(const QString& pattern,
+                                     std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline && Running()) {
+        const QStringList found = Display.FindWindows(pattern);
+        if (!found.isEmpty())
+            return found.first();
         QThread::msleep(50);
     }
     return QString();
 }
 
-bool EditorProcess::WaitUntilGone(const QString& Pattern, std::chrono::milliseconds Timeout) const {
-    const auto Deadline = Clock::now() + Timeout;
-    while (Clock::now() < Deadline) {
-        if (Display.FindWindows(Pattern).isEmpty())
+bool EditorProcess::WaitUntilGone(const QString& pattern, std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        if (Display.FindWindows(pattern).isEmpty())
             return true;
         QThread::msleep(50);
     }
@@ -83,63 +83,63 @@ bool EditorProcess::WaitUntilGone(const QString& Pattern, std::chrono::milliseco
 }
 
 QImage EditorProcess::Picture() const {
-    const QString Geometry =
+    const QString geometry =
         Display.Xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), WindowId});
-    return Display.Screen().copy(Field(Geometry, "X"), Field(Geometry, "Y"),
-                                 Field(Geometry, "WIDTH"), Field(Geometry, "HEIGHT"));
+    return Display.Screen().copy(Field(geometry, "X"), Field(geometry, "Y"),
+                                 Field(geometry, "WIDTH"), Field(geometry, "HEIGHT"));
 }
 
-bool EditorProcess::WaitUntilSettled(std::chrono::milliseconds Timeout) const {
-    const auto Deadline = Clock::now() + Timeout;
-    QImage Previous = Picture();
-    while (Clock::now() < Deadline) {
+bool EditorProcess::WaitUntilSettled(std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    QImage previous = Picture();
+    while (Clock::now() < deadline) {
         QThread::msleep(150);
-        QImage Current = Picture();
-        if (Current == Previous)
+        QImage current = Picture();
+        if (current == previous)
             return true;
-        Previous = std::move(Current);
+        previous = std::move(current);
     }
     return false;
 }
 
-void EditorProcess::MoveTo(QPoint At) const {
+void EditorProcess::MoveTo(QPoint at) const {
     Display.Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), WindowId,
-                     Number(At.x()), Number(At.y())});
+                     Number(at.x()), Number(at.y())});
 }
 
-void EditorProcess::Click(QPoint At) const {
-    MoveTo(At);
+void EditorProcess::Click(QPoint at) const {
+    MoveTo(at);
     Display.Xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
 // One xdotool run for each step, so that every step reaches the window as a move of its own.
-void EditorProcess::Drag(QPoint From, const std::vector<QPoint>& Path) const {
-    MoveTo(From);
+void EditorProcess::Drag(QPoint from, const std::vector<QPoint>& path) const {
+    MoveTo(from);
     Display.Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-    for (const QPoint& Step : Path)
-        MoveTo(Step);
+    for (const QPoint& step : path)
+        MoveTo(step);
     Display.Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 // Without a window manager nothing gives a new window the keyboard, so it is given directly.
-void EditorProcess::Type(const QString& Target, const QString& Text) const {
-    Display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), Target});
+void EditorProcess::Type(const QString& target, const QString& text) const {
+    Display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), target});
     Display.Xdotool(
-        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), Text});
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
 
-void EditorProcess::Key(const QString& Target, const QString& Keys) const {
-    Display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), Target});
-    Display.Xdotool({QStringLiteral("key"), Keys});
+void EditorProcess::Key(const QString& target, const QString& keys) const {
+    Display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), target});
+    Display.Xdotool({QStringLiteral("key"), keys});
 }
 
 // Slot buttons are 50 pixels wide with 2 between them, from left 1 and top 2 of the window.
-QPoint EditorProcess::SlotCentre(int Slot) {
-    return {1 + 52 * Slot + 25, 2 + 8};
+QPoint EditorProcess::SlotCentre(int slot) {
+    return {1 + 52 * slot + 25, 2 + 8};
 }
 
 // The action buttons stand in the fourth column under the bank title: left 4 + 3 x (151 + 4),
 // the first at top 22 of the rows below the 19-pixel slot strip, each 16 high with 2 between.
-QPoint EditorProcess::ActionCentre(int Row) {
-    return {469 + 75, 19 + 22 + 18 * Row + 8};
+QPoint EditorProcess::ActionCentre(int row) {
+    return {469 + 75, 19 + 22 + 18 * row + 8};
 }

@@ -15,7 +15,7 @@
 // editor window. Only the thread that made it may use it.
 class EditorProcess {
 public:
-    explicit EditorProcess(const VirtualDisplay& Display) : Display(Display) {}
+    explicit EditorProcess(const VirtualDisplay& display) : Display(display) {}
     // Ends the program if it still runs.
     ~EditorProcess();
     EditorProcess(const EditorProcess&) = delete;
@@ -23,7 +23,7 @@ public:
 
     // Starts it with Arguments (the first names the bank file) on the X platform and waits until
     // its window is shown; raises std::runtime_error when it is not within a generous deadline.
-    void Start(const QStringList& Arguments);
+    void Start(const QStringList& arguments);
     bool Running() const { return Program.state() == QProcess::Running; }
     // Ends the program as the system ends it at shutdown (SIGTERM) and waits until it is gone.
     void Stop();
@@ -34,30 +34,30 @@ public:
 
     // A visible window whose name matches the regular expression Pattern, once one is shown
     // within Timeout; empty when none is.
-    QString WaitForWindow(const QString& Pattern, std::chrono::milliseconds Timeout) const;
+    QString WaitForWindow(const QString& pattern, std::chrono::milliseconds timeout) const;
     // True once no visible window matches Pattern, within Timeout.
-    bool WaitUntilGone(const QString& Pattern, std::chrono::milliseconds Timeout) const;
+    bool WaitUntilGone(const QString& pattern, std::chrono::milliseconds timeout) const;
 
     // The editor window as the screen shows it now.
     QImage Picture() const;
     // Waits until two pictures of the window taken a little apart are the same, so that what
     // the window has been asked to paint is on the screen; false when it keeps changing.
-    bool WaitUntilSettled(std::chrono::milliseconds Timeout) const;
+    bool WaitUntilSettled(std::chrono::milliseconds timeout) const;
 
-    void Click(QPoint At) const;
+    void Click(QPoint at) const;
     // A left-button drag from From through the points of Path, released at the last one.
-    void Drag(QPoint From, const std::vector<QPoint>& Path) const;
+    void Drag(QPoint from, const std::vector<QPoint>& path) const;
     // Gives Target the keyboard and types Text into it, or presses the xdotool key names Keys.
-    void Type(const QString& Target, const QString& Text) const;
-    void Key(const QString& Target, const QString& Keys) const;
+    void Type(const QString& target, const QString& text) const;
+    void Key(const QString& target, const QString& keys) const;
 
     // Centres of the slot button 0 to 11 and of the action button 0 to 8 (Load Bank to Export
     // Patch), as the window lays them out with the built-in look.
-    static QPoint SlotCentre(int Slot);
-    static QPoint ActionCentre(int Row);
+    static QPoint SlotCentre(int slot);
+    static QPoint ActionCentre(int row);
 
 private:
-    void MoveTo(QPoint At) const;
+    void MoveTo(QPoint at) const;
 
     const VirtualDisplay& Display;
     QProcess Program;

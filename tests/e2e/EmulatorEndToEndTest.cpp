@@ -45,51 +45,51 @@ const QPoint ToneKnob{159, KnobTop};
 
 // Twelve patches whose every value lies in its row's range and differs from slot to slot and
 // from one Seed to the next.
-Bank Varied(int Seed) {
-    Bank Patches;
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        ResetPatch(Patches[Index], Index);
-        for (const XParameterRow& Row : ParameterTable()) {
-            if (Row.Byte >= 0)
-                Patches[Index].Bytes()[Row.Byte] = std::uint8_t(
-                    Row.Min + (Seed + Index * 7 + Row.Byte * 3) % (Row.Max - Row.Min + 1));
+Bank Varied(int seed) {
+    Bank patches;
+    for (int index = 0; index < PatchCount; ++index) {
+        ResetPatch(patches[index], index);
+        for (const XParameterRow& row : ParameterTable()) {
+            if (row.Byte >= 0)
+                patches[index].Bytes()[row.Byte] = std::uint8_t(
+                    row.Min + (seed + index * 7 + row.Byte * 3) % (row.Max - row.Min + 1));
         }
     }
-    return Patches;
+    return patches;
 }
 
-void WriteBank(const QString& Path, const Bank& Patches) {
-    XSynthesizer Synthesizer;
-    Synthesizer.PatchFile = Path;
-    Synthesizer.Patches = Patches;
-    Synthesizer.SaveBank();
+void WriteBank(const QString& path, const Bank& patches) {
+    XSynthesizer synthesizer;
+    synthesizer.PatchFile = path;
+    synthesizer.Patches = patches;
+    synthesizer.SaveBank();
 }
 
-Bank ReadBank(const QString& Path) {
-    XSynthesizer Synthesizer;
-    Synthesizer.PatchFile = Path;
-    Synthesizer.LoadBank();
-    return Synthesizer.Patches;
+Bank ReadBank(const QString& path) {
+    XSynthesizer synthesizer;
+    synthesizer.PatchFile = path;
+    synthesizer.LoadBank();
+    return synthesizer.Patches;
 }
 
-QByteArray BankDumps(const Bank& Patches) {
-    QByteArray Bytes;
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        const std::vector<std::uint8_t> Dump = BuildDump(Patches[Index], Index, 0);
-        Bytes.append(reinterpret_cast<const char*>(Dump.data()), qsizetype(Dump.size()));
+QByteArray BankDumps(const Bank& patches) {
+    QByteArray bytes;
+    for (int index = 0; index < PatchCount; ++index) {
+        const std::vector<std::uint8_t> dump = BuildDump(patches[index], index, 0);
+        bytes.append(reinterpret_cast<const char*>(dump.data()), qsizetype(dump.size()));
     }
-    return Bytes;
+    return bytes;
 }
 
 // Waits until Path holds exactly Size bytes; a dialog writes its file some time after Enter.
-QByteArray WaitForFile(const QString& Path, qsizetype Size) {
-    const auto Deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < Deadline) {
-        if (QFileInfo(Path).size() == Size)
-            return ReadFileBytes(Path);
+QByteArray WaitForFile(const QString& path, qsizetype size) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (QFileInfo(path).size() == size)
+            return ReadFileBytes(path);
         QThread::msleep(50);
     }
-    return QFileInfo::exists(Path) ? ReadFileBytes(Path) : QByteArray();
+    return QFileInfo::exists(path) ? ReadFileBytes(path) : QByteArray();
 }
 
 // The real editor on its own X server against the real emulator on the test's JACK server; the
@@ -97,11 +97,11 @@ QByteArray WaitForFile(const QString& Path, qsizetype Size) {
 class EmulatorEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        XRegistry Registry;
-        Registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
-        Registry.WriteGroupString("MIDI", "Input", EmulatorOutput);
-        Registry.WriteGroupString("MIDI", "Output", EmulatorInput);
-        Registry.WriteGroupInteger("MIDI", "SysExDelay", 20);
+        XRegistry registry;
+        registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
+        registry.WriteGroupString("MIDI", "Input", EmulatorOutput);
+        registry.WriteGroupString("MIDI", "Output", EmulatorInput);
+        registry.WriteGroupInteger("MIDI", "SysExDelay", 20);
         EditorBank = Varied(1);
         WriteBank(Path("editor.cvb"), EditorBank);
     }
@@ -111,18 +111,18 @@ protected:
             Emulator.SaveTrace(TestLogPath("-emulator.txt"));
     }
 
-    QString Path(const QString& Name) const { return Folder.filePath(Name); }
+    QString Path(const QString& name) const { return Folder.filePath(name); }
 
     // The emulator with its own arguments and the memories saved at the end, then the editor on
     // its bank file. Start-up ends once the editor has put A1 into the edit buffer.
-    void StartBoth(QStringList EmulatorArguments) {
-        EmulatorArguments << QStringLiteral("--save") << Path("memories.cvb");
-        Emulator.Start(EmulatorArguments);
-        const qsizetype From = Emulator.Mark();
+    void StartBoth(QStringList emulatorArguments) {
+        emulatorArguments << QStringLiteral("--save") << Path("memories.cvb");
+        Emulator.Start(emulatorArguments);
+        const qsizetype from = Emulator.Mark();
         Editor.Start({Path("editor.cvb")});
-        const auto Program = Emulator.WaitForLine("program A1 loaded into Edit Buffer", From, 30s);
-        ASSERT_TRUE(Program);
-        ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", *Program, 10s));
+        const auto program = Emulator.WaitForLine("program A1 loaded into Edit Buffer", from, 30s);
+        ASSERT_TRUE(program);
+        ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", *program, 10s));
     }
 
     // Ends the editor and then the emulator, which writes its memories to memories.cvb. In the
@@ -134,99 +134,99 @@ protected:
 
     // Clicks At until Line follows the click in the emulator's trace; a click that comes before
     // the window takes input is lost, and is repeated.
-    std::optional<qsizetype> ClickUntil(QPoint At, const QString& Line) {
-        const qsizetype From = Emulator.Mark();
-        for (int Attempt = 0; Attempt < 10; ++Attempt) {
-            Editor.Click(At);
-            if (const auto Found = Emulator.WaitForLine(Line, From, 5s))
-                return Found;
+    std::optional<qsizetype> ClickUntil(QPoint at, const QString& line) {
+        const qsizetype from = Emulator.Mark();
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            Editor.Click(at);
+            if (const auto found = Emulator.WaitForLine(line, from, 5s))
+                return found;
         }
         return std::nullopt;
     }
 
     // Runs the action button of Row: it has started once First is in the trace and ended once
     // Last follows, which may take a whole paced bank transfer. Returns the index of Last.
-    std::optional<qsizetype> RunAction(int Row, const QString& First, const QString& Last) {
-        const auto Started = ClickUntil(EditorProcess::ActionCentre(Row), First);
-        return Started ? Emulator.WaitForLine(Last, *Started, 60s) : std::nullopt;
+    std::optional<qsizetype> RunAction(int row, const QString& first, const QString& last) {
+        const auto started = ClickUntil(EditorProcess::ActionCentre(row), first);
+        return started ? Emulator.WaitForLine(last, *started, 60s) : std::nullopt;
     }
 
     // A bank receive asks for the twelve memories from the From-th line on, changes the program
     // back to the current slot and then sends the current patch, as now received, to the edit
     // buffer.
-    bool ReceivedBank(qsizetype From) {
-        const auto Last = Emulator.WaitForLine("request for C4 answered", From, 60s);
-        const auto Back =
-            Last ? Emulator.WaitForLine("program A1 loaded into Edit Buffer", *Last, 10s)
+    bool ReceivedBank(qsizetype from) {
+        const auto last = Emulator.WaitForLine("request for C4 answered", from, 60s);
+        const auto back =
+            last ? Emulator.WaitForLine("program A1 loaded into Edit Buffer", *last, 10s)
                  : std::nullopt;
-        return Back && Emulator.WaitForLine("dump stored in Edit Buffer", *Back, 10s);
+        return back && Emulator.WaitForLine("dump stored in Edit Buffer", *back, 10s);
     }
 
     bool ReceiveBank() {
-        const auto Started =
+        const auto started =
             ClickUntil(EditorProcess::ActionCentre(ReceiveBankRow), "request for A1 answered");
-        return Started && ReceivedBank(*Started);
+        return started && ReceivedBank(*started);
     }
 
     // A bank send ends with a program change back to the current slot.
     bool SendBank() {
-        const auto Last =
+        const auto last =
             RunAction(SendBankRow, "program A1 loaded into Edit Buffer", "dump stored in C4");
-        return Last && Emulator.WaitForLine("program A1 loaded into Edit Buffer", *Last, 10s);
+        return last && Emulator.WaitForLine("program A1 loaded into Edit Buffer", *last, 10s);
     }
 
     // Clicks a slot and waits until its patch has reached the edit buffer.
-    bool SelectSlot(int Slot) {
-        const auto Program =
-            ClickUntil(EditorProcess::SlotCentre(Slot),
-                       QStringLiteral("program %1 loaded into Edit Buffer").arg(SlotName(Slot)));
-        return Program && Emulator.WaitForLine("dump stored in Edit Buffer", *Program, 10s);
+    bool SelectSlot(int slot) {
+        const auto program =
+            ClickUntil(EditorProcess::SlotCentre(slot),
+                       QStringLiteral("program %1 loaded into Edit Buffer").arg(SlotName(slot)));
+        return program && Emulator.WaitForLine("dump stored in Edit Buffer", *program, 10s);
     }
 
     // Clicks the action button of Row until a window whose name matches Pattern shows.
-    QString ClickUntilWindow(int Row, const QString& Pattern) {
-        for (int Attempt = 0; Attempt < 10; ++Attempt) {
-            Editor.Click(EditorProcess::ActionCentre(Row));
-            const QString Window = Editor.WaitForWindow(Pattern, 3s);
-            if (!Window.isEmpty())
-                return Window;
+    QString ClickUntilWindow(int row, const QString& pattern) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            Editor.Click(EditorProcess::ActionCentre(row));
+            const QString window = Editor.WaitForWindow(pattern, 3s);
+            if (!window.isEmpty())
+                return window;
         }
         return QString();
     }
 
     // An action whose file dialog is named Title: the path is typed into the dialog's file name
     // field and confirmed with Enter, as a person would.
-    void ChooseFile(int Row, const QString& Title, const QString& File) {
-        const QString Dialog = ClickUntilWindow(Row, QLatin1Char('^') + Title);
-        ASSERT_FALSE(Dialog.isEmpty()) << Title.toStdString();
-        Editor.Key(Dialog, QStringLiteral("ctrl+a"));
-        Editor.Type(Dialog, File);
-        Editor.Key(Dialog, QStringLiteral("Return"));
-        ASSERT_TRUE(Editor.WaitUntilGone(QLatin1Char('^') + Title, 20s));
+    void ChooseFile(int row, const QString& title, const QString& file) {
+        const QString dialog = ClickUntilWindow(row, QLatin1Char('^') + title);
+        ASSERT_FALSE(dialog.isEmpty()) << title.toStdString();
+        Editor.Key(dialog, QStringLiteral("ctrl+a"));
+        Editor.Type(dialog, file);
+        Editor.Key(dialog, QStringLiteral("Return"));
+        ASSERT_TRUE(Editor.WaitUntilGone(QLatin1Char('^') + title, 20s));
     }
 
     // The colour of a pixel of the editor window as the screen shows it now.
-    QRgb Pixel(QPoint Point) const { return Display.Screen().pixel(Editor.Origin() + Point); }
+    QRgb Pixel(QPoint point) const { return Display.Screen().pixel(Editor.Origin() + point); }
 
     // Waits until the pixel at Point of the editor window has the colour of the pixel at Like.
-    bool WaitForSameColour(QPoint Point, QPoint Like) const {
-        const auto Deadline = std::chrono::steady_clock::now() + 10s;
+    bool WaitForSameColour(QPoint point, QPoint like) const {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (true) {
-            const QImage Screen = Display.Screen();
-            const QPoint Origin = Editor.Origin();
-            if (Screen.pixel(Origin + Point) == Screen.pixel(Origin + Like))
+            const QImage screen = Display.Screen();
+            const QPoint origin = Editor.Origin();
+            if (screen.pixel(origin + point) == screen.pixel(origin + like))
                 return true;
-            if (std::chrono::steady_clock::now() >= Deadline)
+            if (std::chrono::steady_clock::now() >= deadline)
                 return false;
             QThread::msleep(50);
         }
     }
 
     // Waits until the pixel at Point of the editor window is no longer Before.
-    bool WaitForChange(QPoint Point, QRgb Before) const {
-        const auto Deadline = std::chrono::steady_clock::now() + 10s;
-        while (Pixel(Point) == Before) {
-            if (std::chrono::steady_clock::now() >= Deadline)
+    bool WaitForChange(QPoint point, QRgb before) const {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (Pixel(point) == before) {
+            if (std::chrono::steady_clock::now() >= deadline)
                 return false;
             QThread::msleep(50);
         }
@@ -235,12 +235,12 @@ protected:
 
     // A control change from the panel reaches the editor's window thread in its own time; the
     // current patch that a click on its slot sends shows when it has.
-    bool WaitForEditorValue(int Slot, const QString& Field, int Value) {
-        const auto Deadline = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < Deadline) {
-            if (!SelectSlot(Slot))
+    bool WaitForEditorValue(int slot, const QString& field, int value) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!SelectSlot(slot))
                 return false;
-            if (Emulator.Show("edit")[Field] == Value)
+            if (Emulator.Show("edit")[field] == value)
                 return true;
         }
         return false;
@@ -258,25 +258,25 @@ TEST_F(EmulatorEndToEnd, StartUpAndSlotSelectionPutTheEditorsPatchesIntoTheEditB
     ASSERT_NO_FATAL_FAILURE(StartBoth({}));
     EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(EditorBank[0]));
 
-    for (int Slot : {5, 11, 0}) {
-        ASSERT_TRUE(SelectSlot(Slot)) << Slot;
-        EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(EditorBank[Slot])) << Slot;
+    for (int slot : {5, 11, 0}) {
+        ASSERT_TRUE(SelectSlot(slot)) << slot;
+        EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(EditorBank[slot])) << slot;
     }
 
     // A program change from the panel makes C3 current as a click does, but nothing goes back:
     // the synthesizer has chosen the memory itself. Send Patch then stores the editor's C3.
     // The button of the current slot is filled, which leaves the middle of its left half.
     ASSERT_TRUE(Editor.WaitUntilSettled(10s));
-    const QPoint ButtonC3 = EditorProcess::SlotCentre(10) - QPoint(18, 0);
-    const QRgb Unselected = Pixel(ButtonC3);
-    const qsizetype From = Emulator.Mark();
+    const QPoint buttonC3 = EditorProcess::SlotCentre(10) - QPoint(18, 0);
+    const QRgb unselected = Pixel(buttonC3);
+    const qsizetype from = Emulator.Mark();
     Emulator.Command("program C3");
-    ASSERT_TRUE(WaitForChange(ButtonC3, Unselected)) << "the C3 button shows the new slot";
-    const auto Stored = RunAction(SendPatchRow, "dump stored in C3", "dump stored in C3");
-    ASSERT_TRUE(Stored);
+    ASSERT_TRUE(WaitForChange(buttonC3, unselected)) << "the C3 button shows the new slot";
+    const auto stored = RunAction(SendPatchRow, "dump stored in C3", "dump stored in C3");
+    ASSERT_TRUE(stored);
     EXPECT_EQ(Emulator.Show("C3"), EmulatorProcess::Values(EditorBank[10]));
-    const QStringList Reply = Emulator.Lines().mid(From, *Stored - From);
-    EXPECT_EQ(Reply, QStringList{"sent program C3, loaded into Edit Buffer"});
+    const QStringList reply = Emulator.Lines().mid(from, *stored - from);
+    EXPECT_EQ(reply, QStringList{"sent program C3, loaded into Edit Buffer"});
     EXPECT_TRUE(Editor.Running());
 }
 
@@ -285,36 +285,36 @@ TEST_F(EmulatorEndToEnd, AKnobDraggedAndAControlTurnedOnThePanelMeetInThePatch) 
 
     // Neither knob shows a bar near its right end yet.
     ASSERT_TRUE(Editor.WaitUntilSettled(10s));
-    const QPoint NearEnd(140, 7);
-    const QRgb Unfilled = Pixel(RegistrationKnob + NearEnd);
-    ASSERT_EQ(Pixel(ToneKnob + NearEnd), Unfilled);
+    const QPoint nearEnd(140, 7);
+    const QRgb unfilled = Pixel(RegistrationKnob + nearEnd);
+    ASSERT_EQ(Pixel(ToneKnob + nearEnd), unfilled);
 
     // The drag ends far right of the knob, which stands for the top of the range, and over
     // the third column, so that the pointer covers neither knob in the screenshots.
-    const qsizetype BeforeDrag = Emulator.Mark();
+    const qsizetype beforeDrag = Emulator.Mark();
     Editor.Drag(RegistrationKnob + QPoint(6, 7),
                 {RegistrationKnob + QPoint(50, 7), RegistrationKnob + QPoint(100, 7),
                  RegistrationKnob + QPoint(400, 7)});
-    ASSERT_TRUE(Emulator.WaitForLine("CC 70 Registration 127", BeforeDrag, 10s));
+    ASSERT_TRUE(Emulator.WaitForLine("CC 70 Registration 127", beforeDrag, 10s));
     // The press and the end of the drag at least; moves in between may be merged on the way.
-    int Steps = 0;
-    for (const QString& Line : Emulator.Lines().mid(BeforeDrag))
-        Steps += Line.startsWith(QLatin1String("CC 70 Registration ")) ? 1 : 0;
-    EXPECT_GE(Steps, 2) << "the drag leaves as it goes, not only at the release";
+    int steps = 0;
+    for (const QString& line : Emulator.Lines().mid(beforeDrag))
+        steps += line.startsWith(QLatin1String("CC 70 Registration ")) ? 1 : 0;
+    EXPECT_GE(steps, 2) << "the drag leaves as it goes, not only at the release";
     EXPECT_EQ(Emulator.Show("edit")["Registration"], 127);
-    ASSERT_TRUE(WaitForChange(RegistrationKnob + NearEnd, Unfilled));
+    ASSERT_TRUE(WaitForChange(RegistrationKnob + nearEnd, unfilled));
 
     Emulator.Command("cc Tone 127");
-    EXPECT_TRUE(WaitForSameColour(ToneKnob + NearEnd, RegistrationKnob + NearEnd))
+    EXPECT_TRUE(WaitForSameColour(ToneKnob + nearEnd, RegistrationKnob + nearEnd))
         << "the Tone knob shows the value from the panel";
 
     // What the editor sends next carries both: the patch goes into memory A1, which neither
     // control change touched.
     ASSERT_TRUE(RunAction(SendPatchRow, "dump stored in A1", "dump stored in A1"));
-    Values Expected = EmulatorProcess::Values(EditorBank[0]);
-    Expected["Registration"] = 127;
-    Expected["Tone"] = 127;
-    EXPECT_EQ(Emulator.Show("A1"), Expected);
+    Values expected = EmulatorProcess::Values(EditorBank[0]);
+    expected["Registration"] = 127;
+    expected["Tone"] = 127;
+    EXPECT_EQ(Emulator.Show("A1"), expected);
 }
 
 TEST_F(EmulatorEndToEnd, ABankFromTheCommandLineIsSentIntoTheMemoriesAndReadBack) {
@@ -327,31 +327,31 @@ TEST_F(EmulatorEndToEnd, ABankFromTheCommandLineIsSentIntoTheMemoriesAndReadBack
     ASSERT_TRUE(WaitForEditorValue(0, "Tone", 5));
     // The change has marked the bank modified, so the receive first offers to save it; the
     // message box is titled with the program's name.
-    const qsizetype BeforePrompt = Emulator.Mark();
-    const QString Prompt = ClickUntilWindow(ReceiveBankRow, "^Corvanel$");
-    ASSERT_FALSE(Prompt.isEmpty()) << "no save prompt";
-    Editor.Key(Prompt, "Escape");
-    ASSERT_TRUE(ReceivedBank(BeforePrompt));
+    const qsizetype beforePrompt = Emulator.Mark();
+    const QString prompt = ClickUntilWindow(ReceiveBankRow, "^Corvanel$");
+    ASSERT_FALSE(prompt.isEmpty()) << "no save prompt";
+    Editor.Key(prompt, "Escape");
+    ASSERT_TRUE(ReceivedBank(beforePrompt));
     EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(EditorBank[0]));
     ASSERT_TRUE(SelectSlot(11));
     EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(EditorBank[11]));
 
     ASSERT_TRUE(StopBoth());
-    const Bank Saved = ReadBank(Path("memories.cvb"));
-    for (int Index = 0; Index < PatchCount; ++Index)
-        EXPECT_EQ(EmulatorProcess::Values(Saved[Index]), EmulatorProcess::Values(EditorBank[Index]))
-            << SlotName(Index).toStdString();
+    const Bank saved = ReadBank(Path("memories.cvb"));
+    for (int index = 0; index < PatchCount; ++index)
+        EXPECT_EQ(EmulatorProcess::Values(saved[index]), EmulatorProcess::Values(EditorBank[index]))
+            << SlotName(index).toStdString();
 }
 
 TEST_F(EmulatorEndToEnd, TheEmulatorsBankIsReceivedAndSinglePatchesMoveBothWays) {
-    const Bank EmulatorBank = Varied(40);
-    WriteBank(Path("emulator.cvb"), EmulatorBank);
+    const Bank emulatorBank = Varied(40);
+    WriteBank(Path("emulator.cvb"), emulatorBank);
     ASSERT_NO_FATAL_FAILURE(StartBoth({"--bank", Path("emulator.cvb")}));
 
     ASSERT_TRUE(ReceiveBank());
-    EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(EmulatorBank[0]));
+    EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(emulatorBank[0]));
     ASSERT_TRUE(SelectSlot(11));
-    EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(EmulatorBank[11]));
+    EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(emulatorBank[11]));
 
     // The panel's Tone reaches the editor's C4 but not memory C4; the program change that starts
     // Receive Patch loads memory C4 into the edit buffer, and that is what comes back.
@@ -359,22 +359,22 @@ TEST_F(EmulatorEndToEnd, TheEmulatorsBankIsReceivedAndSinglePatchesMoveBothWays)
     ASSERT_TRUE(WaitForEditorValue(11, "Tone", 77));
     ASSERT_TRUE(RunAction(ReceivePatchRow, "request for Edit Buffer answered",
                           "dump stored in Edit Buffer"));
-    EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(EmulatorBank[11]));
+    EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(emulatorBank[11]));
 
-    const qsizetype BeforeDrag = Emulator.Mark();
+    const qsizetype beforeDrag = Emulator.Mark();
     Editor.Drag(RegistrationKnob + QPoint(6, 7), {RegistrationKnob + QPoint(400, 7)});
-    ASSERT_TRUE(Emulator.WaitForLine("CC 70 Registration 127", BeforeDrag, 10s));
+    ASSERT_TRUE(Emulator.WaitForLine("CC 70 Registration 127", beforeDrag, 10s));
     ASSERT_TRUE(RunAction(SendPatchRow, "dump stored in C4", "dump stored in C4"));
 
     ASSERT_TRUE(StopBoth());
-    const Bank Saved = ReadBank(Path("memories.cvb"));
-    Values Sent = EmulatorProcess::Values(EmulatorBank[11]);
-    Sent["Registration"] = 127;
-    EXPECT_EQ(EmulatorProcess::Values(Saved[11]), Sent);
-    for (int Index = 0; Index < PatchCount - 1; ++Index)
-        EXPECT_EQ(EmulatorProcess::Values(Saved[Index]),
-                  EmulatorProcess::Values(EmulatorBank[Index]))
-            << SlotName(Index).toStdString();
+    const Bank saved = ReadBank(Path("memories.cvb"));
+    Values sent = EmulatorProcess::Values(emulatorBank[11]);
+    sent["Registration"] = 127;
+    EXPECT_EQ(EmulatorProcess::Values(saved[11]), sent);
+    for (int index = 0; index < PatchCount - 1; ++index)
+        EXPECT_EQ(EmulatorProcess::Values(saved[index]),
+                  EmulatorProcess::Values(emulatorBank[index]))
+            << SlotName(index).toStdString();
 }
 
 TEST_F(EmulatorEndToEnd, ExportAndImportGoThroughTheFileDialogs) {
@@ -384,24 +384,24 @@ TEST_F(EmulatorEndToEnd, ExportAndImportGoThroughTheFileDialogs) {
     EXPECT_EQ(WaitForFile(Path("bank.syx"), DumpSize * PatchCount), BankDumps(EditorBank));
 
     ASSERT_NO_FATAL_FAILURE(ChooseFile(ExportPatchRow, "Export Patch", Path("patch.syx")));
-    const std::vector<std::uint8_t> Patch = BuildDump(EditorBank[0], EditBufferNumber, 0);
+    const std::vector<std::uint8_t> patch = BuildDump(EditorBank[0], EditBufferNumber, 0);
     EXPECT_EQ(WaitForFile(Path("patch.syx"), DumpSize),
-              QByteArray(reinterpret_cast<const char*>(Patch.data()), qsizetype(Patch.size())));
+              QByteArray(reinterpret_cast<const char*>(patch.data()), qsizetype(patch.size())));
 
     // An import ends by sending the current patch, as now imported, to the edit buffer.
-    const Bank Imported = Varied(80);
-    WriteFileBytes(Path("import.syx"), BankDumps(Imported));
-    const qsizetype BeforeImport = Emulator.Mark();
+    const Bank imported = Varied(80);
+    WriteFileBytes(Path("import.syx"), BankDumps(imported));
+    const qsizetype beforeImport = Emulator.Mark();
     ASSERT_NO_FATAL_FAILURE(ChooseFile(ImportRow, "Import Patch/Bank", Path("import.syx")));
-    ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", BeforeImport, 20s));
-    EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(Imported[0]));
+    ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", beforeImport, 20s));
+    EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(imported[0]));
 
     ASSERT_TRUE(SendBank());
     ASSERT_TRUE(StopBoth());
-    const Bank Saved = ReadBank(Path("memories.cvb"));
-    for (int Index = 0; Index < PatchCount; ++Index)
-        EXPECT_EQ(EmulatorProcess::Values(Saved[Index]), EmulatorProcess::Values(Imported[Index]))
-            << SlotName(Index).toStdString();
+    const Bank saved = ReadBank(Path("memories.cvb"));
+    for (int index = 0; index < PatchCount; ++index)
+        EXPECT_EQ(EmulatorProcess::Values(saved[index]), EmulatorProcess::Values(imported[index]))
+            << SlotName(index).toStdString();
 }
 
 // A fault of the emulator, the transfer that meets it, what the emulator says when it plays the
@@ -414,8 +414,8 @@ struct FaultCase {
     int SlotsReceived;
 };
 
-void PrintTo(const FaultCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
+void PrintTo(const FaultCase& Case, std::ostream* out) {
+    *out << Case.Name;
 }
 
 class EmulatorFaults : public EmulatorEndToEnd, public ::testing::WithParamInterface<FaultCase> {};
@@ -425,28 +425,28 @@ class EmulatorFaults : public EmulatorEndToEnd, public ::testing::WithParamInter
 // memories, which the emulator saves at the end.
 TEST_P(EmulatorFaults, ShowTheErrorBoxAndKeepThePatchesFromTheFaultOn) {
     const FaultCase& Case = GetParam();
-    const Bank EmulatorBank = Varied(40);
-    WriteBank(Path("emulator.cvb"), EmulatorBank);
+    const Bank emulatorBank = Varied(40);
+    WriteBank(Path("emulator.cvb"), emulatorBank);
     ASSERT_NO_FATAL_FAILURE(
         StartBoth(QStringList{"--bank", Path("emulator.cvb")} + Case.Arguments));
 
-    const auto Fault = ClickUntil(EditorProcess::ActionCentre(Case.Row), Case.FaultLine);
-    ASSERT_TRUE(Fault);
-    const QString Box = Editor.WaitForWindow(ErrorBox, 30s);
-    ASSERT_FALSE(Box.isEmpty()) << "no error box";
+    const auto fault = ClickUntil(EditorProcess::ActionCentre(Case.Row), Case.FaultLine);
+    ASSERT_TRUE(fault);
+    const QString box = Editor.WaitForWindow(ErrorBox, 30s);
+    ASSERT_FALSE(box.isEmpty()) << "no error box";
     // Nothing is asked for after the slot that failed.
-    EXPECT_EQ(Emulator.Lines().mid(*Fault + 1).filter("request for").size(), 0);
-    Editor.Key(Box, QStringLiteral("Return"));
+    EXPECT_EQ(Emulator.Lines().mid(*fault + 1).filter("request for").size(), 0);
+    Editor.Key(box, QStringLiteral("Return"));
     ASSERT_TRUE(Editor.WaitUntilGone(ErrorBox, 10s));
 
     ASSERT_TRUE(SendBank());
     ASSERT_TRUE(StopBoth());
-    const Bank Saved = ReadBank(Path("memories.cvb"));
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        const XPatch& Expected =
-            Index < Case.SlotsReceived ? EmulatorBank[Index] : EditorBank[Index];
-        EXPECT_EQ(EmulatorProcess::Values(Saved[Index]), EmulatorProcess::Values(Expected))
-            << SlotName(Index).toStdString();
+    const Bank saved = ReadBank(Path("memories.cvb"));
+    for (int index = 0; index < PatchCount; ++index) {
+        const XPatch& expected =
+            index < Case.SlotsReceived ? emulatorBank[index] : EditorBank[index];
+        EXPECT_EQ(EmulatorProcess::Values(saved[index]), EmulatorProcess::Values(expected))
+            << SlotName(index).toStdString();
     }
 }
 

@@ -12,13 +12,13 @@ using namespace std::chrono_literals;
 const QString EmulatorProgram = QStringLiteral(CORVANEL_BINARY_DIR "/tools/corvanel-emu");
 
 // "A1: EnsembleOn 1, Registration 0, ..." into its values by field name.
-QMap<QString, int> ParseShown(const QString& Line) {
-    QMap<QString, int> Values;
-    const QString List = Line.section(QStringLiteral(": "), 1);
-    for (const QString& Pair : List.split(QStringLiteral(", "), Qt::SkipEmptyParts))
-        Values.insert(Pair.section(QLatin1Char(' '), 0, 0),
-                      Pair.section(QLatin1Char(' '), 1, 1).toInt());
-    return Values;
+QMap<QString, int> ParseShown(const QString& line) {
+    QMap<QString, int> values;
+    const QString list = line.section(QStringLiteral(": "), 1);
+    for (const QString& pair : list.split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        values.insert(pair.section(QLatin1Char(' '), 0, 0),
+                      pair.section(QLatin1Char(' '), 1, 1).toInt());
+    return values;
 }
 
 } // namespace
@@ -32,17 +32,17 @@ EmulatorProcess::~EmulatorProcess() {
     Program.waitForFinished(5000);
 }
 
-void EmulatorProcess::Start(const QStringList& Arguments) {
-    Program.start(EmulatorProgram, Arguments);
+void EmulatorProcess::Start(const QStringList& arguments) {
+    Program.start(EmulatorProgram, arguments);
     if (!Program.waitForStarted(10000))
         throw std::runtime_error("corvanel-emu does not start: " +
                                  Program.errorString().toStdString());
-    const auto Ready = WaitForLine(
-        [](const QString& Line) {
-            return Line.startsWith(QLatin1String("Corvanel Emulator ready"));
+    const auto ready = WaitForLine(
+        [](const QString& line) {
+            return line.startsWith(QLatin1String("Corvanel Emulator ready"));
         },
         0, 20s);
-    if (!Ready)
+    if (!ready)
         throw std::runtime_error("corvanel-emu does not get ready: " +
                                  Program.readAllStandardError().toStdString());
 }
@@ -56,54 +56,54 @@ qsizetype EmulatorProcess::Mark() {
     return Lines().size();
 }
 
-std::optional<qsizetype> EmulatorProcess::WaitForLine(const QString& Line, qsizetype From,
-                                                      std::chrono::milliseconds Timeout) {
-    return WaitForLine([&Line](const QString& Candidate) { return Candidate == Line; }, From,
-                       Timeout);
+std::optional<qsizetype> EmulatorProcess::WaitForLine(const QString& line, qsizetype from,
+                                                      std::chrono::milliseconds timeout) {
+    return WaitForLine([&line](const QString& candidate) { return candidate == line; }, from,
+                       timeout);
 }
 
 std::optional<qsizetype>
-EmulatorProcess::WaitForLine(const std::function<bool(const QString&)>& Wanted, qsizetype From,
-                             std::chrono::milliseconds Timeout) {
-    const auto Deadline = Clock::now() + Timeout;
-    qsizetype Next = From;
+EmulatorProcess::WaitForLine(const std::function<bool(const QString&)>& wanted, qsizetype from,
+                             std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    qsizetype next = from;
     while (true) {
         ReadAvailable();
-        for (; Next < Trace.size(); ++Next) {
-            if (Wanted(Trace[Next]))
-                return Next;
+        for (; next < Trace.size(); ++next) {
+            if (wanted(Trace[next]))
+                return next;
         }
-        if (Clock::now() >= Deadline || Program.state() == QProcess::NotRunning)
+        if (Clock::now() >= deadline || Program.state() == QProcess::NotRunning)
             return std::nullopt;
         Program.waitForReadyRead(100);
     }
 }
 
-void EmulatorProcess::Command(const QString& Line) {
-    Program.write((Line + QLatin1Char('\n')).toUtf8());
+void EmulatorProcess::Command(const QString& line) {
+    Program.write((line + QLatin1Char('\n')).toUtf8());
     Program.waitForBytesWritten(5000);
 }
 
-QMap<QString, int> EmulatorProcess::Show(const QString& Target) {
-    const QString Prefix = Target.compare(QLatin1String("edit"), Qt::CaseInsensitive) == 0
+QMap<QString, int> EmulatorProcess::Show(const QString& target) {
+    const QString prefix = target.compare(QLatin1String("edit"), Qt::CaseInsensitive) == 0
                                ? QStringLiteral("Edit Buffer: ")
-                               : Target.toUpper() + QStringLiteral(": ");
-    const qsizetype From = Mark();
-    Command(QStringLiteral("show ") + Target);
-    const auto Answer =
-        WaitForLine([&Prefix](const QString& Line) { return Line.startsWith(Prefix); }, From, 10s);
-    if (!Answer)
-        throw std::runtime_error("corvanel-emu does not answer show " + Target.toStdString());
-    return ParseShown(Trace[*Answer]);
+                               : target.toUpper() + QStringLiteral(": ");
+    const qsizetype from = Mark();
+    Command(QStringLiteral("show ") + target);
+    const auto answer =
+        WaitForLine([&prefix](const QString& line) { return line.startsWith(prefix); }, from, 10s);
+    if (!answer)
+        throw std::runtime_error("corvanel-emu does not answer show " + target.toStdString());
+    return ParseShown(Trace[*answer]);
 }
 
-QMap<QString, int> EmulatorProcess::Values(const XPatch& Patch) {
-    QMap<QString, int> Values;
-    for (const XParameterRow& Row : ParameterTable()) {
-        if (Row.Byte >= 0)
-            Values.insert(QLatin1String(Row.Field), Patch.Bytes()[Row.Byte]);
+QMap<QString, int> EmulatorProcess::Values(const XPatch& patch) {
+    QMap<QString, int> values;
+    for (const XParameterRow& row : ParameterTable()) {
+        if (row.Byte >= 0)
+            values.insert(QLatin1String(row.Field), patch.Bytes()[row.Byte]);
     }
-    return Values;
+    return values;
 }
 
 bool EmulatorProcess::Finish() {
@@ -114,13 +114,13 @@ bool EmulatorProcess::Finish() {
     return Program.exitStatus() == QProcess::NormalExit && Program.exitCode() == 0;
 }
 
-void EmulatorProcess::SaveTrace(const QString& Path) {
+void EmulatorProcess::SaveTrace(const QString& path) {
     ReadAvailable();
-    QFile File(Path);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    File.write((Trace.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    File.write(Program.readAllStandardError());
+    file.write((Trace.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    file.write(Program.readAllStandardError());
 }
 
 // Without an event loop, QProcess takes in what the pipe holds only inside a wait.
@@ -128,9 +128,9 @@ void EmulatorProcess::ReadAvailable() {
     while (Program.state() == QProcess::Running && Program.waitForReadyRead(0)) {
     }
     Partial += Program.readAllStandardOutput();
-    qsizetype End = 0;
-    while ((End = Partial.indexOf('\n')) >= 0) {
-        Trace << QString::fromUtf8(Partial.left(End));
-        Partial.remove(0, End + 1);
+    qsizetype end = 0;
+    while ((end = Partial.indexOf('\n')) >= 0) {
+        Trace << QString::fromUtf8(Partial.left(end));
+        Partial.remove(0, end + 1);
     }
 }

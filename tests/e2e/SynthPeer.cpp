@@ -10,11 +10,11 @@ void IgnoreRtMidiError(RtMidiError::Type, const std::string&, void*) {}
 
 } // namespace
 
-SynthPeer::SynthPeer(const std::string& ClientName)
-    : Client(ClientName), Out(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, ClientName)),
-      In(std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, ClientName + " In")) {
-    for (int Index = 0; Index < PatchCount; ++Index)
-        ResetPatch(Memories[Index], Index);
+SynthPeer::SynthPeer(const std::string& clientName)
+    : Client(clientName), Out(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, clientName)),
+      In(std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, clientName + " In")) {
+    for (int index = 0; index < PatchCount; ++index)
+        ResetPatch(Memories[index], index);
     ResetPatch(EditBuffer, 0);
     Out->setErrorCallback(&IgnoreRtMidiError);
     In->setErrorCallback(&IgnoreRtMidiError);
@@ -29,55 +29,55 @@ SynthPeer::~SynthPeer() {
     Out.reset();
 }
 
-XPatch& SynthPeer::Slot(int Number) {
-    return Number == EditBufferNumber ? EditBuffer : Memories.at(Number);
+XPatch& SynthPeer::Slot(int number) {
+    return number == EditBufferNumber ? EditBuffer : Memories.at(number);
 }
 
-std::array<std::uint8_t, PatchByteCount> SynthPeer::Memory(int Number) const {
-    std::lock_guard Lock(PeerMutex);
-    const XPatch& Patch = Number == EditBufferNumber ? EditBuffer : Memories.at(Number);
-    std::array<std::uint8_t, PatchByteCount> Bytes{};
-    std::copy_n(Patch.Bytes(), PatchByteCount, Bytes.begin());
-    return Bytes;
+std::array<std::uint8_t, PatchByteCount> SynthPeer::Memory(int number) const {
+    std::lock_guard lock(PeerMutex);
+    const XPatch& patch = number == EditBufferNumber ? EditBuffer : Memories.at(number);
+    std::array<std::uint8_t, PatchByteCount> bytes{};
+    std::copy_n(patch.Bytes(), PatchByteCount, bytes.begin());
+    return bytes;
 }
 
-void SynthPeer::SetMemory(int Number, const XPatch& Patch) {
-    std::lock_guard Lock(PeerMutex);
-    std::copy_n(Patch.Bytes(), PatchByteCount, Slot(Number).Bytes());
+void SynthPeer::SetMemory(int number, const XPatch& patch) {
+    std::lock_guard lock(PeerMutex);
+    std::copy_n(patch.Bytes(), PatchByteCount, Slot(number).Bytes());
 }
 
 std::vector<SynthPeer::Message> SynthPeer::Received() const {
-    std::lock_guard Lock(PeerMutex);
+    std::lock_guard lock(PeerMutex);
     return Messages;
 }
 
-bool SynthPeer::WaitFor(const std::function<bool(const std::vector<Message>&)>& Done,
-                        std::chrono::milliseconds Timeout) const {
-    std::unique_lock Lock(PeerMutex);
-    return Changed.wait_for(Lock, Timeout, [&] { return Done(Messages); });
+bool SynthPeer::WaitFor(const std::function<bool(const std::vector<Message>&)>& done,
+                        std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(PeerMutex);
+    return Changed.wait_for(lock, timeout, [&] { return done(Messages); });
 }
 
-void SynthPeer::Arrived(double, std::vector<unsigned char>* Bytes, void* Peer) {
-    auto& Self = *static_cast<SynthPeer*>(Peer);
-    Self.Take(Message(Bytes->begin(), Bytes->end()));
-    Self.Changed.notify_all();
+void SynthPeer::Arrived(double, std::vector<unsigned char>* bytes, void* peer) {
+    auto& self = *static_cast<SynthPeer*>(peer);
+    self.Take(Message(bytes->begin(), bytes->end()));
+    self.Changed.notify_all();
 }
 
 // A request is answered from the input's own thread, as a synthesizer answers at once.
-void SynthPeer::Take(const Message& Incoming) {
-    std::lock_guard Lock(PeerMutex);
-    Messages.push_back(Incoming);
-    const bool Sound = Incoming.size() > DumpNumberOffset && Incoming[0] == 0xF0 &&
-                       Incoming[1] == 0x3E && Incoming[2] == 0x19;
-    if (!Sound)
+void SynthPeer::Take(const Message& incoming) {
+    std::lock_guard lock(PeerMutex);
+    Messages.push_back(incoming);
+    const bool sound = incoming.size() > DumpNumberOffset && incoming[0] == 0xF0 &&
+                       incoming[1] == 0x3E && incoming[2] == 0x19;
+    if (!sound)
         return;
-    const int Number = Incoming[DumpNumberOffset];
-    if (Number >= PatchCount && Number != EditBufferNumber)
+    const int number = incoming[DumpNumberOffset];
+    if (number >= PatchCount && number != EditBufferNumber)
         return;
-    if (Incoming[4] == 0x00) {
-        const Message Reply = BuildDump(Slot(Number), Number, 0);
-        Out->sendMessage(Reply.data(), Reply.size());
-    } else if (Incoming[4] == 0x10) {
-        ValidateDump(Incoming, Slot(Number), Number);
+    if (incoming[4] == 0x00) {
+        const Message reply = BuildDump(Slot(number), number, 0);
+        Out->sendMessage(reply.data(), reply.size());
+    } else if (incoming[4] == 0x10) {
+        ValidateDump(incoming, Slot(number), number);
     }
 }

@@ -19,7 +19,7 @@ class SynthPeer {
 public:
     using Message = std::vector<std::uint8_t>;
 
-    explicit SynthPeer(const std::string& ClientName);
+    explicit SynthPeer(const std::string& clientName);
     ~SynthPeer();
     SynthPeer(const SynthPeer&) = delete;
     SynthPeer& operator=(const SynthPeer&) = delete;
@@ -29,17 +29,17 @@ public:
     std::string InputName() const { return Client + " In:in"; }
 
     // Memories 0..11, and the edit buffer as 127.
-    std::array<std::uint8_t, PatchByteCount> Memory(int Number) const;
-    void SetMemory(int Number, const XPatch& Patch);
+    std::array<std::uint8_t, PatchByteCount> Memory(int number) const;
+    void SetMemory(int number, const XPatch& patch);
     std::vector<Message> Received() const;
     // Waits until Done holds for the messages received so far, or Timeout has passed.
-    bool WaitFor(const std::function<bool(const std::vector<Message>&)>& Done,
-                 std::chrono::milliseconds Timeout) const;
+    bool WaitFor(const std::function<bool(const std::vector<Message>&)>& done,
+                 std::chrono::milliseconds timeout) const;
 
 private:
-    static void Arrived(double, std::vector<unsigned char>* Bytes, void* Peer);
-    void Take(const Message& Incoming);
-    XPatch& Slot(int Number);
+    static void Arrived(double, std::vector<unsigned char>* bytes, void* peer);
+    void Take(const Message& incoming);
+    XPatch& Slot(int number);
 
     const std::string Client;
     mutable std::mutex PeerMutex;

@@ -4,21 +4,21 @@
 #include <gtest/gtest.h>
 
 QString TestLogFolder() {
-    const QString Chosen = qEnvironmentVariable("CORVANEL_TEST_LOGS");
-    const QString Folder =
-        Chosen.isEmpty() ? QStringLiteral(CORVANEL_BINARY_DIR "/test-logs") : Chosen;
-    QDir().mkpath(Folder);
-    return Folder;
+    const QString chosen = qEnvironmentVariable("CORVANEL_TEST_LOGS");
+    const QString folder =
+        chosen.isEmpty() ? QStringLiteral(CORVANEL_BINARY_DIR "/test-logs") : chosen;
+    QDir().mkpath(folder);
+    return folder;
 }
 
-QString TestLogPath(const QString& Suffix) {
-    const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
-    return TestLogPath(Test ? QStringLiteral("%1.%2").arg(Test->test_suite_name(), Test->name())
+QString TestLogPath(const QString& suffix) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return TestLogPath(test ? QStringLiteral("%1.%2").arg(test->test_suite_name(), test->name())
                             : QStringLiteral("outside-a-test"),
-                       Suffix);
+                       suffix);
 }
 
-QString TestLogPath(QString TestName, const QString& Suffix) {
-    TestName.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return QDir(TestLogFolder()).filePath(TestName + Suffix);
+QString TestLogPath(QString testName, const QString& suffix) {
+    testName.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QDir(TestLogFolder()).filePath(testName + suffix);
 }

@@ -9,5 +9,5 @@ QString TestLogFolder();
 // A file in that folder named after the running test and Suffix, as "Suite.Test-screen.png";
 // parameterised names have their slashes replaced. Not from inside a gtest event listener,
 // which holds the lock that finding the running test takes: that one passes TestName.
-QString TestLogPath(const QString& Suffix);
-QString TestLogPath(QString TestName, const QString& Suffix);
+QString TestLogPath(const QString& suffix);
+QString TestLogPath(QString testName, const QString& suffix);

@@ -21,32 +21,32 @@ constexpr int LastCandidate = 220;
 constexpr int StartMilliseconds = 10000;
 constexpr int XdotoolMilliseconds = 15000;
 
-QString Socket(int Number) {
-    return QStringLiteral("/tmp/.X11-unix/X%1").arg(Number);
+QString Socket(int number) {
+    return QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
 }
 
-QString LockFile(int Number) {
-    return QStringLiteral("/tmp/.X%1-lock").arg(Number);
+QString LockFile(int number) {
+    return QStringLiteral("/tmp/.X%1-lock").arg(number);
 }
 
 // The displays alive in this process, so that a failure anywhere in a test can show them.
 class LiveDisplays {
 public:
-    static void Add(const VirtualDisplay* Display) {
-        std::lock_guard Lock(DisplaysMutex);
-        Displays.insert(Display);
+    static void Add(const VirtualDisplay* display) {
+        std::lock_guard lock(DisplaysMutex);
+        Displays.insert(display);
     }
-    static void Remove(const VirtualDisplay* Display) {
-        std::lock_guard Lock(DisplaysMutex);
-        Displays.erase(Display);
+    static void Remove(const VirtualDisplay* display) {
+        std::lock_guard lock(DisplaysMutex);
+        Displays.erase(display);
     }
-    static void SaveScreenshots(const QString& TestName) {
-        std::lock_guard Lock(DisplaysMutex);
-        int Count = 0;
-        for (const VirtualDisplay* Display : Displays) {
-            const QString Suffix = Count++ == 0 ? QStringLiteral("-screen.png")
-                                                : QStringLiteral("-screen%1.png").arg(Count);
-            Display->SaveScreenshot(TestLogPath(TestName, Suffix));
+    static void SaveScreenshots(const QString& testName) {
+        std::lock_guard lock(DisplaysMutex);
+        int count = 0;
+        for (const VirtualDisplay* display : Displays) {
+            const QString suffix = count++ == 0 ? QStringLiteral("-screen.png")
+                                                : QStringLiteral("-screen%1.png").arg(count);
+            display->SaveScreenshot(TestLogPath(testName, suffix));
         }
     }
 
@@ -59,12 +59,12 @@ private:
 // later failures of the same test usually follow from the first.
 class FailureScreenshots : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const ::testing::TestInfo& Test) override {
-        TestName = QStringLiteral("%1.%2").arg(Test.test_suite_name(), Test.name());
+    void OnTestStart(const ::testing::TestInfo& test) override {
+        TestName = QStringLiteral("%1.%2").arg(test.test_suite_name(), test.name());
         Saved = false;
     }
-    void OnTestPartResult(const ::testing::TestPartResult& Result) override {
-        if (!Result.failed() || Saved)
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        if (!result.failed() || Saved)
             return;
         Saved = true;
         LiveDisplays::SaveScreenshots(TestName);
@@ -84,9 +84,9 @@ const bool ListenerAdded = [] {
 
 VirtualDisplay::VirtualDisplay() {
     Server.setProcessChannelMode(QProcess::MergedChannels);
-    for (int Candidate = FirstCandidate; Candidate <= LastCandidate; ++Candidate) {
-        if (TryStart(Candidate)) {
-            Number = Candidate;
+    for (int candidate = FirstCandidate; candidate <= LastCandidate; ++candidate) {
+        if (TryStart(candidate)) {
+            Number = candidate;
             LiveDisplays::Add(this);
             return;
         }
@@ -104,21 +104,21 @@ VirtualDisplay::~VirtualDisplay() {
 
 // A number that another server took between the check and the start makes Xvfb exit at once,
 // and the next number is tried.
-bool VirtualDisplay::TryStart(int Candidate) {
-    if (QFileInfo::exists(LockFile(Candidate)) || QFileInfo::exists(Socket(Candidate)))
+bool VirtualDisplay::TryStart(int candidate) {
+    if (QFileInfo::exists(LockFile(candidate)) || QFileInfo::exists(Socket(candidate)))
         return false;
     Server.start(QStringLiteral("Xvfb"),
-                 {QStringLiteral(":%1").arg(Candidate), QStringLiteral("-screen"),
+                 {QStringLiteral(":%1").arg(candidate), QStringLiteral("-screen"),
                   QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-fbdir"),
                   FrameBufferFolder.path(), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!Server.waitForStarted(StartMilliseconds))
         throw std::runtime_error("Xvfb cannot be started: " + Server.errorString().toStdString());
-    QElapsedTimer Waited;
-    Waited.start();
-    while (Waited.elapsed() < StartMilliseconds) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < StartMilliseconds) {
         if (Server.state() != QProcess::Running)
             return false;
-        if (QFileInfo::exists(Socket(Candidate)))
+        if (QFileInfo::exists(Socket(candidate)))
             return true;
         QThread::msleep(20);
     }
@@ -131,48 +131,48 @@ QImage VirtualDisplay::Screen() const {
     return ReadXwdImage(QDir(FrameBufferFolder.path()).filePath(QStringLiteral("Xvfb_screen0")));
 }
 
-void VirtualDisplay::SaveScreenshot(const QString& Path) const {
+void VirtualDisplay::SaveScreenshot(const QString& path) const {
     try {
-        if (!Screen().save(Path, "PNG"))
-            std::cerr << "cannot write the screenshot " << Path.toStdString() << std::endl;
+        if (!Screen().save(path, "PNG"))
+            std::cerr << "cannot write the screenshot " << path.toStdString() << std::endl;
         else
-            std::cerr << "screenshot: " << Path.toStdString() << std::endl;
-    } catch (const std::exception& Error) {
-        std::cerr << "no screenshot: " << Error.what() << std::endl;
+            std::cerr << "screenshot: " << path.toStdString() << std::endl;
+    } catch (const std::exception& error) {
+        std::cerr << "no screenshot: " << error.what() << std::endl;
     }
 }
 
-QString VirtualDisplay::Xdotool(const QStringList& Arguments) const {
-    return RunXdotool(Arguments, false);
+QString VirtualDisplay::Xdotool(const QStringList& arguments) const {
+    return RunXdotool(arguments, false);
 }
 
 // xdotool search fails when it finds nothing, which is an answer here.
-QStringList VirtualDisplay::FindWindows(const QString& Pattern) const {
-    const QString Found = RunXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                      QStringLiteral("--name"), Pattern},
+QStringList VirtualDisplay::FindWindows(const QString& pattern) const {
+    const QString found = RunXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                      QStringLiteral("--name"), pattern},
                                      true);
-    return Found.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return found.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QString VirtualDisplay::RunXdotool(const QStringList& Arguments, bool FailureIsEmpty) const {
-    QProcess Tool;
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    Environment.insert(QStringLiteral("DISPLAY"), Name());
-    Tool.setProcessEnvironment(Environment);
-    Tool.start(QStringLiteral("xdotool"), Arguments);
-    if (!Tool.waitForFinished(XdotoolMilliseconds)) {
-        Tool.kill();
-        Tool.waitForFinished(5000);
-        throw std::runtime_error("xdotool " + Arguments.join(' ').toStdString() + " hangs");
+QString VirtualDisplay::RunXdotool(const QStringList& arguments, bool failureIsEmpty) const {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), Name());
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(XdotoolMilliseconds)) {
+        tool.kill();
+        tool.waitForFinished(5000);
+        throw std::runtime_error("xdotool " + arguments.join(' ').toStdString() + " hangs");
     }
-    const bool Failed = Tool.exitStatus() != QProcess::NormalExit || Tool.exitCode() != 0;
-    if (Failed && FailureIsEmpty)
+    const bool failed = tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0;
+    if (failed && failureIsEmpty)
         return QString();
-    if (Failed)
-        throw std::runtime_error("xdotool " + Arguments.join(' ').toStdString() +
-                                 " failed: " + Tool.readAllStandardError().toStdString());
-    QString Output = QString::fromUtf8(Tool.readAllStandardOutput());
-    if (Output.endsWith(QLatin1Char('\n')))
-        Output.chop(1);
-    return Output;
+    if (failed)
+        throw std::runtime_error("xdotool " + arguments.join(' ').toStdString() +
+                                 " failed: " + tool.readAllStandardError().toStdString());
+    QString output = QString::fromUtf8(tool.readAllStandardOutput());
+    if (output.endsWith(QLatin1Char('\n')))
+        output.chop(1);
+    return output;
 }

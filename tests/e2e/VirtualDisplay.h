@@ -25,17 +25,17 @@ public:
     QImage Screen() const;
     // Writes Screen() as a PNG file; a failure to do so is only reported on stderr, since it
     // is called while a test is already failing.
-    void SaveScreenshot(const QString& Path) const;
+    void SaveScreenshot(const QString& path) const;
     // Runs xdotool on this display and returns its output without the final line break.
     // Raises std::runtime_error when it fails or takes longer than a few seconds.
-    QString Xdotool(const QStringList& Arguments) const;
+    QString Xdotool(const QStringList& arguments) const;
     // The ids of the visible windows whose name matches the regular expression Pattern; empty
     // when there is none.
-    QStringList FindWindows(const QString& Pattern) const;
+    QStringList FindWindows(const QString& pattern) const;
 
 private:
-    bool TryStart(int Candidate);
-    QString RunXdotool(const QStringList& Arguments, bool FailureIsEmpty) const;
+    bool TryStart(int candidate);
+    QString RunXdotool(const QStringList& arguments, bool failureIsEmpty) const;
 
     QTemporaryDir FrameBufferFolder;
     QProcess Server;

@@ -27,59 +27,59 @@ enum HeaderWord {
 constexpr std::uint32_t XwdVersion = 7;
 constexpr int ColourEntrySize = 12;
 
-std::uint32_t WordAt(const QByteArray& Bytes, qsizetype Offset, bool MostSignificantFirst) {
-    const char* Start = Bytes.constData() + Offset;
-    return MostSignificantFirst ? qFromBigEndian<quint32>(Start)
-                                : qFromLittleEndian<quint32>(Start);
+std::uint32_t WordAt(const QByteArray& bytes, qsizetype offset, bool mostSignificantFirst) {
+    const char* start = bytes.constData() + offset;
+    return mostSignificantFirst ? qFromBigEndian<quint32>(start)
+                                : qFromLittleEndian<quint32>(start);
 }
 
-std::array<std::uint32_t, HeaderWords> ReadHeader(const QByteArray& Bytes) {
-    if (Bytes.size() < HeaderWords * 4)
+std::array<std::uint32_t, HeaderWords> ReadHeader(const QByteArray& bytes) {
+    if (bytes.size() < HeaderWords * 4)
         throw std::runtime_error("window dump too short for its header");
-    std::array<std::uint32_t, HeaderWords> Header{};
-    for (const bool MostSignificantFirst : {true, false}) {
-        for (int Word = 0; Word < HeaderWords; ++Word)
-            Header[Word] = WordAt(Bytes, Word * 4, MostSignificantFirst);
-        if (Header[FileVersion] == XwdVersion)
+    std::array<std::uint32_t, HeaderWords> header{};
+    for (const bool mostSignificantFirst : {true, false}) {
+        for (int word = 0; word < HeaderWords; ++word)
+            header[word] = WordAt(bytes, word * 4, mostSignificantFirst);
+        if (header[FileVersion] == XwdVersion)
             break;
     }
-    if (Header[FileVersion] != XwdVersion)
+    if (header[FileVersion] != XwdVersion)
         throw std::runtime_error("not an X window dump");
-    return Header;
+    return header;
 }
 
 // A mask's value scaled to 0..255, for masks of 8 contiguous bits as 24-bit screens have.
-int Channel(std::uint32_t Pixel, std::uint32_t Mask) {
-    return int((Pixel & Mask) >> std::countr_zero(Mask)) & 0xFF;
+int Channel(std::uint32_t pixel, std::uint32_t mask) {
+    return int((pixel & mask) >> std::countr_zero(mask)) & 0xFF;
 }
 
 } // namespace
 
-QImage ReadXwdImage(const QString& Path) {
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + Path.toStdString());
-    const QByteArray Bytes = File.readAll();
-    const auto Header = ReadHeader(Bytes);
-    if (Header[BitsPerPixel] != 32 || Header[RedMask] == 0 || Header[GreenMask] == 0 ||
-        Header[BlueMask] == 0)
+QImage ReadXwdImage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    const QByteArray bytes = file.readAll();
+    const auto header = ReadHeader(bytes);
+    if (header[BitsPerPixel] != 32 || header[RedMask] == 0 || header[GreenMask] == 0 ||
+        header[BlueMask] == 0)
         throw std::runtime_error("window dump without 32-bit true-colour pixels");
-    const int ImageWidth = int(Header[Width]);
-    const int ImageHeight = int(Header[Height]);
-    const qsizetype Start = qsizetype(Header[HeaderSize]) + Header[ColourCount] * ColourEntrySize;
-    if (Bytes.size() < Start + qsizetype(Header[BytesPerLine]) * ImageHeight)
+    const int imageWidth = int(header[Width]);
+    const int imageHeight = int(header[Height]);
+    const qsizetype start = qsizetype(header[HeaderSize]) + header[ColourCount] * ColourEntrySize;
+    if (bytes.size() < start + qsizetype(header[BytesPerLine]) * imageHeight)
         throw std::runtime_error("window dump shorter than its pixels");
-    const bool MostSignificantFirst = Header[ByteOrder] != 0;
-    QImage Image(ImageWidth, ImageHeight, QImage::Format_RGB32);
-    for (int Y = 0; Y < ImageHeight; ++Y) {
-        const qsizetype Line = Start + qsizetype(Header[BytesPerLine]) * Y;
-        for (int X = 0; X < ImageWidth; ++X) {
-            const std::uint32_t Pixel =
-                WordAt(Bytes, Line + qsizetype(X) * 4, MostSignificantFirst);
-            Image.setPixel(X, Y,
-                           qRgb(Channel(Pixel, Header[RedMask]), Channel(Pixel, Header[GreenMask]),
-                                Channel(Pixel, Header[BlueMask])));
+    const bool mostSignificantFirst = header[ByteOrder] != 0;
+    QImage image(imageWidth, imageHeight, QImage::Format_RGB32);
+    for (int y = 0; y < imageHeight; ++y) {
+        const qsizetype line = start + qsizetype(header[BytesPerLine]) * y;
+        for (int x = 0; x < imageWidth; ++x) {
+            const std::uint32_t pixel =
+                WordAt(bytes, line + qsizetype(x) * 4, mostSignificantFirst);
+            image.setPixel(x, y,
+                           qRgb(Channel(pixel, header[RedMask]), Channel(pixel, header[GreenMask]),
+                                Channel(pixel, header[BlueMask])));
         }
     }
-    return Image;
+    return image;
 }

@@ -8,23 +8,23 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-    QCoreApplication Application(argc, argv);
-    const QStringList Arguments = QCoreApplication::arguments().mid(1);
-    if (Arguments.size() != 2 && Arguments.size() != 6) {
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.size() != 2 && arguments.size() != 6) {
         std::cerr << "usage: xwd-to-png DUMP OUT.png [LEFT TOP WIDTH HEIGHT]" << std::endl;
         return 2;
     }
     try {
-        QImage Image = ReadXwdImage(Arguments[0]);
-        if (Arguments.size() == 6)
-            Image = Image.copy(Arguments[2].toInt(), Arguments[3].toInt(), Arguments[4].toInt(),
-                               Arguments[5].toInt());
-        if (!Image.save(Arguments[1], "PNG")) {
-            std::cerr << "xwd-to-png: cannot write " << Arguments[1].toStdString() << std::endl;
+        QImage image = ReadXwdImage(arguments[0]);
+        if (arguments.size() == 6)
+            image = image.copy(arguments[2].toInt(), arguments[3].toInt(), arguments[4].toInt(),
+                               arguments[5].toInt());
+        if (!image.save(arguments[1], "PNG")) {
+            std::cerr << "xwd-to-png: cannot write " << arguments[1].toStdString() << std::endl;
             return 1;
         }
-    } catch (const std::exception& Error) {
-        std::cerr << "xwd-to-png: " << Error.what() << std::endl;
+    } catch (const std::exception& error) {
+        std::cerr << "xwd-to-png: " << error.what() << std::endl;
         return 1;
     }
     return 0;

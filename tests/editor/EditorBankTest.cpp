@@ -27,26 +27,26 @@ TEST_F(EditorBank, TheTitleMarksEditsUntilASaveIsConfirmed) {
     EXPECT_EQ(Title(), "*bank.cvb");
     EXPECT_TRUE(Form->Modified());
 
-    const QString Saved = Folder.filePath("saved.cvb");
-    Dialogs.SaveAnswers = {Saved};
+    const QString saved = Folder.filePath("saved.cvb");
+    Dialogs.SaveAnswers = {saved};
     Form->SaveBankDialog();
     EXPECT_EQ(Title(), "saved.cvb");
     EXPECT_FALSE(Form->Modified());
-    EXPECT_EQ(Form->Synthesizer->PatchFile, Saved);
-    XSynthesizer Reread;
-    Reread.PatchFile = Saved;
-    Reread.LoadBank();
-    EXPECT_EQ(Reread.Patches[0].Tone, 20);
+    EXPECT_EQ(Form->Synthesizer->PatchFile, saved);
+    XSynthesizer reread;
+    reread.PatchFile = saved;
+    reread.LoadBank();
+    EXPECT_EQ(reread.Patches[0].Tone, 20);
 }
 
 // After No the changes stay in memory: the next bank's title comes without "*", but the first
 // edit brings it back and closing asks again.
 TEST_F(EditorBank, AnsweringNoKeepsTheBankModified) {
     StartConnected();
-    const QString Other = WriteBank("other.cvb");
+    const QString other = WriteBank("other.cvb");
     Row<XParamSlider>("Tone").SetValue(20);
     Dialogs.YesNoAnswers = {false};
-    Dialogs.OpenAnswers = {Other};
+    Dialogs.OpenAnswers = {other};
     QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
     EXPECT_EQ(Dialogs.Questions, QStringList{SaveQuestion});
     EXPECT_EQ(Title(), "other.cvb");
@@ -57,18 +57,18 @@ TEST_F(EditorBank, AnsweringNoKeepsTheBankModified) {
 
 TEST_F(EditorBank, YesSavesBeforeTheNextBankIsLoaded) {
     StartConnected();
-    const QString Other = WriteBank("other.cvb");
+    const QString other = WriteBank("other.cvb");
     Row<XParamSlider>("Tone").SetValue(20);
     Dialogs.YesNoAnswers = {true};
     Dialogs.SaveAnswers = {Folder.filePath("bank.cvb")};
-    Dialogs.OpenAnswers = {Other};
+    Dialogs.OpenAnswers = {other};
     Form->LoadBankDialog(Form->ActionButtons[0]);
     EXPECT_FALSE(Form->Modified());
     EXPECT_EQ(Title(), "other.cvb");
-    XSynthesizer Reread;
-    Reread.PatchFile = Folder.filePath("bank.cvb");
-    Reread.LoadBank();
-    EXPECT_EQ(Reread.Patches[0].Tone, 20);
+    XSynthesizer reread;
+    reread.PatchFile = Folder.filePath("bank.cvb");
+    reread.LoadBank();
+    EXPECT_EQ(reread.Patches[0].Tone, 20);
 }
 
 TEST_F(EditorBank, AFailedSaveShowsItsErrorAndKeepsTheBankModifiedUnderItsOldName) {

@@ -23,11 +23,11 @@ TEST_F(EditorMidi, ClickingASlotSendsItsProgramChangeAndDumpEveryTime) {
 
 TEST_F(EditorMidi, SwitchingSlotsEmptiesTheUndoLists) {
     StartConnected();
-    XParamSlider& Registration = Row<XParamSlider>("Registration");
-    Registration.PushUndo();
-    Registration.SetValue(40);
+    XParamSlider& registration = Row<XParamSlider>("Registration");
+    registration.PushUndo();
+    registration.SetValue(40);
     QTest::mouseClick(&Slot(5), Qt::LeftButton);
-    Registration.Undo();
+    registration.Undo();
     EXPECT_EQ(Form->Synthesizer->Patches[5].Registration, 99);
     EXPECT_EQ(Form->Synthesizer->Patches[0].Registration, 40);
 }
@@ -39,32 +39,32 @@ TEST_F(EditorMidi, EditsSendControlChangesAndMarkTheBankAsTheirRowsSay) {
         Messages Sent;
         bool Modified;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"Registration", 100, {{0xB0, 70, 100}}, true},
         {"Balance", 127, {{0xB0, 82, 127}}, true},
         {"SplitKey", 72, {}, true},
         {"Device ID", 5, {}, false},
         {"SysEx Delay", 250, {}, false},
     };
-    for (const Case& Each : Cases) {
-        SCOPED_TRACE(Each.Row);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.Row);
         StartConnected();
         SentSinceLast();
-        Row<XParamSlider>(Each.Row).SetValue(Each.Value);
-        EXPECT_EQ(SentSinceLast(), Each.Sent);
-        EXPECT_EQ(Form->Modified(), Each.Modified);
+        Row<XParamSlider>(each.Row).SetValue(each.Value);
+        EXPECT_EQ(SentSinceLast(), each.Sent);
+        EXPECT_EQ(Form->Modified(), each.Modified);
     }
 }
 
 TEST_F(EditorMidi, ListsAndTheSwitchSendTheirValues) {
     StartConnected();
     SentSinceLast();
-    const std::uint8_t WasOn = EnsembleSwitch().State ? 1 : 0;
+    const std::uint8_t wasOn = EnsembleSwitch().State ? 1 : 0;
     Row<XParamCombo>("Octave").SetValue(2);
     QTest::mouseClick(&EnsembleSwitch(), Qt::LeftButton);
     QTest::mouseClick(&EnsembleSwitch(), Qt::LeftButton);
     EXPECT_EQ(SentSinceLast(),
-              (Messages{{0xB0, 71, 2}, {0xB0, 75, std::uint8_t(1 - WasOn)}, {0xB0, 75, WasOn}}));
+              (Messages{{0xB0, 71, 2}, {0xB0, 75, std::uint8_t(1 - wasOn)}, {0xB0, 75, wasOn}}));
     EXPECT_EQ(Form->Synthesizer->Patches[0].Octave, 2);
 }
 
@@ -87,23 +87,23 @@ TEST_F(EditorMidi, IncomingControlChangesMoveTheRowsWithoutAnEcho) {
         int Expected; // -1: the default stays
         bool Modified;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"list 74 selects Chorus", {0xB0, 74, 2}, 2, 2, true},
         {"switch 75 at 0 turns off", {0xB0, 75, 0}, 3, 0, true},
         {"knob 83 moves SplitKey", {0xB0, 83, 72}, 9, 72, true},
         {"another channel changes nothing", {0xB1, 74, 2}, 2, -1, false},
         {"an unknown controller changes nothing", {0xB0, 20, 5}, 2, -1, false},
     };
-    for (const Case& Each : Cases) {
-        SCOPED_TRACE(Each.Name);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.Name);
         StartConnected();
         SentSinceLast();
         XPatch Default;
         ResetPatch(Default, 0);
-        Receive(SynthDevice, Each.Incoming);
-        EXPECT_EQ(Form->Synthesizer->Patches[0].Bytes()[Each.Byte],
-                  Each.Expected < 0 ? Default.Bytes()[Each.Byte] : Each.Expected);
-        EXPECT_EQ(Form->Modified(), Each.Modified);
+        Receive(SynthDevice, each.Incoming);
+        EXPECT_EQ(Form->Synthesizer->Patches[0].Bytes()[each.Byte],
+                  each.Expected < 0 ? Default.Bytes()[each.Byte] : each.Expected);
+        EXPECT_EQ(Form->Modified(), each.Modified);
         EXPECT_TRUE(SentSinceLast().empty());
         EXPECT_FALSE(Form->ApplyingMidi);
     }
@@ -153,12 +153,12 @@ TEST_F(EditorMidi, ThruMovesChannelMessagesToTheEditorsChannelAndDropsSystemMess
 
 TEST_F(EditorMidi, SystemExclusiveBytesAreCollectedInOrder) {
     StartConnected();
-    const Bytes Dump = EditBufferDump(5);
-    Receive(SynthDevice, Dump);
+    const Bytes dump = EditBufferDump(5);
+    Receive(SynthDevice, dump);
     Receive(SynthDevice, {0xF0, 0x01, 0xF7});
-    QByteArray Expected(reinterpret_cast<const char*>(Dump.data()), qsizetype(Dump.size()));
-    Expected.append("\xF0\x01\xF7", 3);
-    EXPECT_EQ(Form->SysExReceived.Take(), Expected);
+    QByteArray expected(reinterpret_cast<const char*>(dump.data()), qsizetype(dump.size()));
+    expected.append("\xF0\x01\xF7", 3);
+    EXPECT_EQ(Form->SysExReceived.Take(), expected);
     EXPECT_EQ(Form->SysExReceived.Size(), 0u);
 }
 

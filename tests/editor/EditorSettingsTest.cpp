@@ -5,15 +5,15 @@
 using EditorSettings = EditorRig;
 
 TEST_F(EditorSettings, AnEmptyStoreGivesTheDefaults) {
-    TEditorForm& Editor = Start();
-    const XSynthesizer& Synth = *Editor.Synthesizer;
-    EXPECT_TRUE(Synth.PatchFile.isEmpty());
-    EXPECT_EQ(Synth.DeviceID, 0);
-    EXPECT_EQ(Synth.Channel, 0);
-    EXPECT_EQ(Synth.Input, 0);
-    EXPECT_EQ(Synth.Thru, 0);
-    EXPECT_EQ(Synth.Output, 0);
-    EXPECT_EQ(Synth.SysExDelay, 100);
+    TEditorForm& editor = Start();
+    const XSynthesizer& synth = *editor.Synthesizer;
+    EXPECT_TRUE(synth.PatchFile.isEmpty());
+    EXPECT_EQ(synth.DeviceID, 0);
+    EXPECT_EQ(synth.Channel, 0);
+    EXPECT_EQ(synth.Input, 0);
+    EXPECT_EQ(synth.Thru, 0);
+    EXPECT_EQ(synth.Output, 0);
+    EXPECT_EQ(synth.SysExDelay, 100);
     EXPECT_EQ(Row<XParamCombo>("MIDI Channel").ListControl().Text, "1");
     EXPECT_EQ(Row<XParamCombo>("MIDI Input").ListControl().Text, "<None>");
 }
@@ -28,14 +28,14 @@ TEST_F(EditorSettings, SurviveARestart) {
     EXPECT_EQ(Stored("MIDI", "Thru"), "Keyboard");
     EXPECT_EQ(Stored("Synthesizer", "PatchFile"), Folder.filePath("bank.cvb"));
 
-    TEditorForm& Again = Start();
+    TEditorForm& again = Start();
     EXPECT_TRUE(Dialogs.OpenRequests.empty());
-    EXPECT_EQ(Again.Synthesizer->DeviceID, 17);
-    EXPECT_EQ(Again.Synthesizer->Channel, 9);
-    EXPECT_EQ(Again.Synthesizer->SysExDelay, 250);
-    EXPECT_EQ(Again.Synthesizer->Input, 1);
-    EXPECT_EQ(Again.Synthesizer->Thru, 2);
-    EXPECT_EQ(Again.Synthesizer->Output, 1);
+    EXPECT_EQ(again.Synthesizer->DeviceID, 17);
+    EXPECT_EQ(again.Synthesizer->Channel, 9);
+    EXPECT_EQ(again.Synthesizer->SysExDelay, 250);
+    EXPECT_EQ(again.Synthesizer->Input, 1);
+    EXPECT_EQ(again.Synthesizer->Thru, 2);
+    EXPECT_EQ(again.Synthesizer->Output, 1);
     EXPECT_EQ(Row<XParamSlider>("SysEx Delay").Value, 250);
     EXPECT_EQ(Row<XParamCombo>("MIDI Channel").ListControl().Text, "10");
     EXPECT_EQ(Row<XParamCombo>("MIDI Thru").ListControl().Text, "Keyboard");
@@ -44,11 +44,11 @@ TEST_F(EditorSettings, SurviveARestart) {
 
 TEST_F(EditorSettings, TheBankFileArgumentWinsAndIsStoredAtExit) {
     Store("Synthesizer", "PatchFile", WriteBank("stored.cvb"));
-    const QString Argument = WriteBank("argument.cvb");
-    Start({"corvanel", Argument});
+    const QString argument = WriteBank("argument.cvb");
+    Start({"corvanel", argument});
     EXPECT_EQ(Title(), "argument.cvb");
     Form.reset();
-    EXPECT_EQ(Stored("Synthesizer", "PatchFile"), Argument);
+    EXPECT_EQ(Stored("Synthesizer", "PatchFile"), argument);
 }
 
 // Devices are found again by name wherever they now stand, and a device that is gone reads as
@@ -70,8 +70,8 @@ TEST_F(EditorSettings, DevicesAreFoundByName) {
 }
 
 TEST_F(EditorSettings, AValueOfTheWrongKindRaisesTheStoresError) {
-    QSettings Raw(QSettings::NativeFormat, QSettings::UserScope, "Quillvane", "Corvanel");
-    Raw.setValue("MIDI.Channel", "four");
-    Raw.sync();
+    QSettings raw(QSettings::NativeFormat, QSettings::UserScope, "Quillvane", "Corvanel");
+    raw.setValue("MIDI.Channel", "four");
+    raw.sync();
     EXPECT_THROW(Start(), std::runtime_error);
 }

@@ -20,26 +20,26 @@ TEST_F(EditorStart, AStoredOutputGetsProgramChangeZeroAndTheA1DumpAndNothingElse
 TEST_F(EditorStart, LaysOutTheStripAndTheColumnsAtTheDefaultScale) {
     StartConnected();
     EXPECT_EQ(Form->width(), 624);
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        SCOPED_TRACE(Index);
-        EXPECT_EQ(Slot(Index).geometry(), QRect(1 + 52 * Index, 2, 50, 17));
-        EXPECT_EQ(Slot(Index).Caption, SlotName(Index));
-        EXPECT_EQ(Slot(Index).Active, Index == 0);
+    for (int index = 0; index < PatchCount; ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(Slot(index).geometry(), QRect(1 + 52 * index, 2, 50, 17));
+        EXPECT_EQ(Slot(index).Caption, SlotName(index));
+        EXPECT_EQ(Slot(index).Active, index == 0);
     }
     // The switch stands in the right half of the "Strings" title's row.
-    auto& Strings = dynamic_cast<XSection&>(*Form->Binders[0]);
-    EXPECT_EQ(Strings.width(), 75);
+    auto& strings = dynamic_cast<XSection&>(*Form->Binders[0]);
+    EXPECT_EQ(strings.width(), 75);
     EXPECT_EQ(EnsembleSwitch().geometry().topLeft(), QPoint(4 + 151 - 75, 4));
 
     ASSERT_EQ(Form->ActionButtons.size(), 9u);
-    const QStringList Captions = {"Load Bank",         "Save Bank",     "Receive Bank",
+    const QStringList captions = {"Load Bank",         "Save Bank",     "Receive Bank",
                                   "Send Bank",         "Receive Patch", "Send Patch",
                                   "Import Patch/Bank", "Export Bank",   "Export Patch"};
-    for (int Index = 0; Index < 9; ++Index) {
-        const XButton& Button = *Form->ActionButtons[Index];
-        EXPECT_EQ(Button.Caption, Captions[Index]);
-        EXPECT_EQ(Button.geometry(), QRect(3 * 155 + 4, 4 + 18 + 18 * Index, 151, 16));
-        EXPECT_TRUE(Button.Active);
+    for (int index = 0; index < 9; ++index) {
+        const XButton& button = *Form->ActionButtons[index];
+        EXPECT_EQ(button.Caption, captions[index]);
+        EXPECT_EQ(button.geometry(), QRect(3 * 155 + 4, 4 + 18 + 18 * index, 151, 16));
+        EXPECT_TRUE(button.Active);
     }
     EXPECT_FALSE(Form->CreditLine->Caption.isEmpty());
     EXPECT_EQ(Form->height(),
@@ -50,16 +50,16 @@ TEST_F(EditorStart, LaysOutTheStripAndTheColumnsAtTheDefaultScale) {
 // incoming control change reaches exactly the rows the table names.
 TEST_F(EditorStart, BuildsOneRowPerTableEntryWithItsControllerNumber) {
     StartConnected();
-    const auto Table = ParameterTable();
-    ASSERT_EQ(Form->Binders.size(), Table.size());
-    for (std::size_t Index = 0; Index < Table.size(); ++Index) {
-        SCOPED_TRACE(Table[Index].Label);
-        auto* Binder = dynamic_cast<IBinder*>(Form->Binders[Index]);
-        EXPECT_EQ(Binder == nullptr, Table[Index].Kind == XRowKind::Section);
-        if (!Binder)
+    const auto table = ParameterTable();
+    ASSERT_EQ(Form->Binders.size(), table.size());
+    for (std::size_t index = 0; index < table.size(); ++index) {
+        SCOPED_TRACE(table[index].Label);
+        auto* binder = dynamic_cast<IBinder*>(Form->Binders[index]);
+        EXPECT_EQ(binder == nullptr, table[index].Kind == XRowKind::Section);
+        if (!binder)
             continue;
-        const bool Text = Table[Index].Kind == XRowKind::Text;
-        EXPECT_EQ(Binder->GetControllerNumber(), Text ? 0 : Table[Index].ControllerNumber);
+        const bool text = table[index].Kind == XRowKind::Text;
+        EXPECT_EQ(binder->GetControllerNumber(), text ? 0 : table[index].ControllerNumber);
     }
     // The bank title is the last row, kept in the base window's title slot.
     EXPECT_EQ(Form->Binders.back(), Form->TitleSection);
@@ -71,27 +71,27 @@ TEST_F(EditorStart, RowsResetToTheirOwnValues) {
     const struct {
         const char* Knob;
         float Reset;
-    } Knobs[] = {{"Balance", 64}, {"SplitKey", 60}, {"Registration", 0}, {"SysEx Delay", 100}};
-    for (const auto& Each : Knobs)
-        EXPECT_EQ(Row<XParamSlider>(Each.Knob).ResetValue, Each.Reset) << Each.Knob;
+    } knobs[] = {{"Balance", 64}, {"SplitKey", 60}, {"Registration", 0}, {"SysEx Delay", 100}};
+    for (const auto& each : knobs)
+        EXPECT_EQ(Row<XParamSlider>(each.Knob).ResetValue, each.Reset) << each.Knob;
     const struct {
         const char* List;
         std::int32_t Reset;
-    } Lists[] = {{"Split", 0}, {"Ensemble", 1}, {"Envelope", 1}, {"MIDI Output", 0}};
-    for (const auto& Each : Lists)
-        EXPECT_EQ(Row<XParamCombo>(Each.List).ResetValue, Each.Reset) << Each.List;
+    } lists[] = {{"Split", 0}, {"Ensemble", 1}, {"Envelope", 1}, {"MIDI Output", 0}};
+    for (const auto& each : lists)
+        EXPECT_EQ(Row<XParamCombo>(each.List).ResetValue, each.Reset) << each.List;
 }
 
 TEST_F(EditorStart, FirstStartAsksForABankBeforeTheWindowAndCancellingKeepsTheDefaults) {
     Store("MIDI", "Output", "Synth");
     Start();
     ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
-    const TFileRequest& Asked = Dialogs.OpenRequests[0];
-    EXPECT_EQ(Asked.Title, "Load Bank");
-    EXPECT_EQ(Asked.DefaultExt, "cvb");
-    EXPECT_TRUE(Asked.Filter.startsWith(
+    const TFileRequest& asked = Dialogs.OpenRequests[0];
+    EXPECT_EQ(asked.Title, "Load Bank");
+    EXPECT_EQ(asked.DefaultExt, "cvb");
+    EXPECT_TRUE(asked.Filter.startsWith(
         "Corvanel Bank Files (*.cvb)|*.cvb|Quillvane Patch Files (*.qv)|*.qv|All Files"));
-    EXPECT_TRUE(Asked.FileName.isEmpty());
+    EXPECT_TRUE(asked.FileName.isEmpty());
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Title().isEmpty());
     EXPECT_EQ(Form->CurrentIndex, 0);
@@ -112,8 +112,8 @@ TEST_F(EditorStart, ADeviceThatCannotBeOpenedIsReportedAndLeftClosed) {
 
 TEST_F(EditorStart, ClickingTheBankTitleOpensTheLoadDialog) {
     StartConnected();
-    const QString Other = WriteBank("other.cvb");
-    Dialogs.OpenAnswers = {Other};
+    const QString other = WriteBank("other.cvb");
+    Dialogs.OpenAnswers = {other};
     SentSinceLast();
     QTest::mouseClick(Form->BankTitle, Qt::LeftButton);
     ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
@@ -126,10 +126,10 @@ TEST_F(EditorStart, ClickingTheBankTitleOpensTheLoadDialog) {
 namespace {
 
 // Types Text character by character, as a keyboard layout with every one of them would.
-void Type(QWidget& Target, const QString& Text) {
-    for (QChar Character : Text) {
-        QKeyEvent Press(QEvent::KeyPress, 0, Qt::NoModifier, QString(Character));
-        QCoreApplication::sendEvent(&Target, &Press);
+void Type(QWidget& target, const QString& text) {
+    for (QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(&target, &press);
     }
 }
 
@@ -139,14 +139,14 @@ void Type(QWidget& Target, const QString& Text) {
 // not hold is refused at the keyboard.
 TEST_F(EditorStart, ThePatchNameFieldStoresTrimmedLatin1Text) {
     StartConnected();
-    QLineEdit& Field = Row<XParamEdit>("Patch Name").TextField();
-    Field.clear();
-    Type(Field, QString::fromUtf8(" Größe Ω"));
+    QLineEdit& field = Row<XParamEdit>("Patch Name").TextField();
+    field.clear();
+    Type(field, QString::fromUtf8(" Größe Ω"));
     EXPECT_EQ(Form->Synthesizer->Patches[0].Name, QString::fromUtf8("Größe"));
-    EXPECT_EQ(Field.text(), QString::fromUtf8(" Größe "));
+    EXPECT_EQ(field.text(), QString::fromUtf8(" Größe "));
     EXPECT_TRUE(Form->Modified());
     SentSinceLast();
     QTest::mouseClick(&Slot(0), Qt::LeftButton);
-    EXPECT_EQ(Field.text(), QString::fromUtf8("Größe"));
+    EXPECT_EQ(field.text(), QString::fromUtf8("Größe"));
     EXPECT_EQ(SentSinceLast().back(), EditBufferDump(0));
 }

@@ -44,40 +44,40 @@ protected:
     }
 
     static void ClearStore() {
-        QSettings Store(QSettings::NativeFormat, QSettings::UserScope, "Quillvane", "Corvanel");
-        Store.clear();
-        Store.sync();
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Quillvane", "Corvanel");
+        store.clear();
+        store.sync();
     }
 
     static std::unique_ptr<XRegistry> OpenStore() {
-        auto Registry = std::make_unique<XRegistry>();
-        Registry->OpenKey("\\Software\\Quillvane\\Corvanel");
-        return Registry;
+        auto registry = std::make_unique<XRegistry>();
+        registry->OpenKey("\\Software\\Quillvane\\Corvanel");
+        return registry;
     }
 
-    static void Store(const QString& Group, const QString& Name, const QString& Value) {
-        OpenStore()->WriteGroupString(Group, Name, Value);
+    static void Store(const QString& group, const QString& name, const QString& value) {
+        OpenStore()->WriteGroupString(group, name, value);
     }
-    static void Store(const QString& Group, const QString& Name, int Value) {
-        OpenStore()->WriteGroupInteger(Group, Name, Value);
+    static void Store(const QString& group, const QString& name, int value) {
+        OpenStore()->WriteGroupInteger(group, name, value);
     }
-    static QString Stored(const QString& Group, const QString& Name) {
-        return OpenStore()->ReadGroupString(Group, Name, "(missing)");
+    static QString Stored(const QString& group, const QString& name) {
+        return OpenStore()->ReadGroupString(group, name, "(missing)");
     }
 
     // A bank file in the test's folder, written by the model, with patch B2 made recognisable.
-    QString WriteBank(const QString& Name) {
-        XSynthesizer Bank;
-        Bank.PatchFile = Folder.filePath(Name);
-        Bank.Patches[5].Registration = 99;
-        Bank.Patches[5].Name = "Cellos";
-        Bank.SaveBank();
-        return Bank.PatchFile;
+    QString WriteBank(const QString& name) {
+        XSynthesizer bank;
+        bank.PatchFile = Folder.filePath(name);
+        bank.Patches[5].Registration = 99;
+        bank.Patches[5].Name = "Cellos";
+        bank.SaveBank();
+        return bank.PatchFile;
     }
 
-    TEditorForm& Start(const QStringList& Arguments = {"corvanel"}) {
+    TEditorForm& Start(const QStringList& arguments = {"corvanel"}) {
         Form.reset();
-        Form = std::make_unique<TEditorForm>(nullptr, Arguments);
+        Form = std::make_unique<TEditorForm>(nullptr, arguments);
         return *Form;
     }
 
@@ -90,42 +90,42 @@ protected:
 
     // What has left for the synthesizer since the last call.
     Messages SentSinceLast() {
-        Messages All = Service->Sent(SynthDevice);
-        Messages Fresh(All.begin() + std::ptrdiff_t(SeenMessages), All.end());
-        SeenMessages = All.size();
-        return Fresh;
+        Messages all = Service->Sent(SynthDevice);
+        Messages fresh(all.begin() + std::ptrdiff_t(SeenMessages), all.end());
+        SeenMessages = all.size();
+        return fresh;
     }
 
     // Delivers Incoming at Device and lets the window thread apply what was queued.
-    void Receive(int Device, Bytes Incoming) {
-        Service->Inject(Device, std::move(Incoming));
+    void Receive(int device, Bytes incoming) {
+        Service->Inject(device, std::move(incoming));
         Service->WaitUntilDelivered();
         QCoreApplication::processEvents();
     }
 
-    template <typename Binder> Binder& Row(const QString& Name) {
-        for (IParam* Param : Form->Binders) {
-            auto* Found = dynamic_cast<Binder*>(Param);
-            if (Found && Found->objectName() == Name)
-                return *Found;
+    template <typename Binder> Binder& Row(const QString& name) {
+        for (IParam* param : Form->Binders) {
+            auto* found = dynamic_cast<Binder*>(param);
+            if (found && found->objectName() == name)
+                return *found;
         }
-        throw std::runtime_error("no row " + Name.toStdString());
+        throw std::runtime_error("no row " + name.toStdString());
     }
 
     XParamButton& EnsembleSwitch() {
-        for (IParam* Param : Form->Binders) {
-            if (auto* Found = dynamic_cast<XParamButton*>(Param))
-                return *Found;
+        for (IParam* param : Form->Binders) {
+            if (auto* found = dynamic_cast<XParamButton*>(param))
+                return *found;
         }
         throw std::runtime_error("no switch");
     }
 
-    XPatchButton& Slot(int Index) { return *Form->PatchButtons[Index]; }
+    XPatchButton& Slot(int index) { return *Form->PatchButtons[index]; }
     QString Title() const { return Form->BankTitle->Caption; }
 
-    static Bytes ProgramChange(int Slot) { return {0xC0, std::uint8_t(Slot)}; }
-    Bytes EditBufferDump(int Slot) const {
-        return BuildDump(Form->Synthesizer->Patches[Slot], EditBufferNumber, 0);
+    static Bytes ProgramChange(int slot) { return {0xC0, std::uint8_t(slot)}; }
+    Bytes EditBufferDump(int slot) const {
+        return BuildDump(Form->Synthesizer->Patches[slot], EditBufferNumber, 0);
     }
 
     std::shared_ptr<InProcessMidiService> Service = std::make_shared<InProcessMidiService>();

@@ -31,7 +31,7 @@ public:
 
     // ToEditor is the input device of the editor that the synthesizer sends to, FromEditor the
     // output device that the editor sends to.
-    ScriptedSynth(InProcessMidiService& Service, int ToEditor, int FromEditor);
+    ScriptedSynth(InProcessMidiService& service, int toEditor, int fromEditor);
 
     // Answers the requests sent since the last call; returns once the answers are delivered.
     void Serve();
@@ -43,11 +43,11 @@ public:
     int Program = -1;
 
     // The dump that the synthesizer sends for patch Number when it answers properly.
-    std::vector<std::uint8_t> Dump(int Number) const;
+    std::vector<std::uint8_t> Dump(int number) const;
 
 private:
-    void Take(const std::vector<std::uint8_t>& Message);
-    void Answer(int Number);
+    void Take(const std::vector<std::uint8_t>& message);
+    void Answer(int number);
 
     InProcessMidiService& Service;
     int ToEditor;

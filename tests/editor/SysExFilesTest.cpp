@@ -10,35 +10,35 @@ namespace {
 
 class SysExFilesTest : public TransferRig {
 protected:
-    QString Path(const QString& Name) const { return Folder.filePath(Name); }
+    QString Path(const QString& name) const { return Folder.filePath(name); }
     QString BankPath() const { return Path("bank.cvb"); }
 
-    void Import(const QString& File) {
-        Dialogs.OpenAnswers = {File};
+    void Import(const QString& file) {
+        Dialogs.OpenAnswers = {file};
         Click("Import Patch/Bank");
     }
-    void Export(const QString& Caption, const QString& File) {
-        Dialogs.SaveAnswers = {File};
-        Click(Caption);
+    void Export(const QString& caption, const QString& file) {
+        Dialogs.SaveAnswers = {file};
+        Click(caption);
     }
 };
 
-void ExpectRequest(const TFileRequest& Request, const QString& Title, const QString& FileName) {
-    EXPECT_EQ(Request.Title, Title);
-    EXPECT_EQ(Request.Filter, SysExFileFilter);
-    EXPECT_EQ(Request.DefaultExt, "syx");
-    EXPECT_EQ(Request.FileName, FileName);
+void ExpectRequest(const TFileRequest& request, const QString& title, const QString& fileName) {
+    EXPECT_EQ(request.Title, title);
+    EXPECT_EQ(request.Filter, SysExFileFilter);
+    EXPECT_EQ(request.DefaultExt, "syx");
+    EXPECT_EQ(request.FileName, fileName);
 }
 
 TEST_F(SysExFilesTest, AnExportedBankImportsBackByteForByteUnderTheSlotNames) {
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        for (int Byte = 0; Byte < PatchByteCount; ++Byte)
-            Patch(Index).Bytes()[Byte] = std::uint8_t(Index * 7 + Byte * 3);
-        Patch(Index).Name = "Ensemble " + QString::number(Index);
+    for (int index = 0; index < PatchCount; ++index) {
+        for (int byte = 0; byte < PatchByteCount; ++byte)
+            Patch(index).Bytes()[byte] = std::uint8_t(index * 7 + byte * 3);
+        Patch(index).Name = "Ensemble " + QString::number(index);
     }
-    std::vector<Bytes> Exported;
-    for (const XPatch& Each : Form->Synthesizer->Patches)
-        Exported.push_back(PatchBytes(Each));
+    std::vector<Bytes> exported;
+    for (const XPatch& each : Form->Synthesizer->Patches)
+        exported.push_back(PatchBytes(each));
     Form->Synthesizer->Multi->Modified = true;
 
     Export("Export Bank", Path("bank.syx"));
@@ -47,8 +47,8 @@ TEST_F(SysExFilesTest, AnExportedBankImportsBackByteForByteUnderTheSlotNames) {
     ExpectRequest(Dialogs.SaveRequests[0], "Export Bank", Path("bank.syx"));
     EXPECT_EQ(ReadFileBytes(Path("bank.syx")).size(), PatchCount * DumpSize);
     EXPECT_TRUE(Dialogs.Questions.isEmpty());
-    for (XPatch& Each : Form->Synthesizer->Patches)
-        ResetPatch(Each, 0);
+    for (XPatch& each : Form->Synthesizer->Patches)
+        ResetPatch(each, 0);
     SentSinceLast();
     Dialogs.YesNoAnswers = {false};
 
@@ -57,9 +57,9 @@ TEST_F(SysExFilesTest, AnExportedBankImportsBackByteForByteUnderTheSlotNames) {
     EXPECT_EQ(Dialogs.Questions, QStringList{"Do you want to save bank bank.cvb?"});
     ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
     ExpectRequest(Dialogs.OpenRequests[0], "Import Patch/Bank", Path("bank.syx"));
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        EXPECT_EQ(PatchBytes(Patch(Index)), Exported[Index]) << Index;
-        EXPECT_EQ(Patch(Index).Name, SlotName(Index));
+    for (int index = 0; index < PatchCount; ++index) {
+        EXPECT_EQ(PatchBytes(Patch(index)), exported[index]) << index;
+        EXPECT_EQ(Patch(index).Name, SlotName(index));
     }
     EXPECT_TRUE(Modified());
     EXPECT_EQ(Title(), "*bank.cvb");
@@ -70,9 +70,9 @@ TEST_F(SysExFilesTest, AnExportedPatchLandsInTheSlotThatIsCurrentWhenItIsImporte
     Patch(0).Phaser = 55;
     Export("Export Patch", Path("one.syx"));
     ExpectRequest(Dialogs.SaveRequests.at(0), "Export Patch", Path("bank.syx"));
-    const QByteArray File = ReadFileBytes(Path("one.syx"));
-    ASSERT_EQ(File.size(), DumpSize);
-    EXPECT_EQ(std::uint8_t(File[DumpNumberOffset]), EditBufferNumber);
+    const QByteArray file = ReadFileBytes(Path("one.syx"));
+    ASSERT_EQ(file.size(), DumpSize);
+    EXPECT_EQ(std::uint8_t(file[DumpNumberOffset]), EditBufferNumber);
     Slot(5).Click();
     SentSinceLast();
 
@@ -87,39 +87,39 @@ TEST_F(SysExFilesTest, AnExportedPatchLandsInTheSlotThatIsCurrentWhenItIsImporte
 // After a checksum stop, and with nothing imported at all, the bank still counts as changed and
 // the synthesizer gets the current patch.
 TEST_F(SysExFilesTest, ImportEndsWithTheBankMarkedAndTheCurrentPatchSent) {
-    XPatch Second;
-    ResetPatch(Second, 1);
-    Second.Tone = 33;
-    Bytes Stopping = BuildDump(Second, 1, 0);
-    Bytes Bad = BuildDump(Second, 2, 0);
-    Bad[30] ^= 0x01;
-    Stopping.insert(Stopping.end(), Bad.begin(), Bad.end());
-    const Bytes Third = BuildDump(Second, 3, 0);
-    Stopping.insert(Stopping.end(), Third.begin(), Third.end());
+    XPatch second;
+    ResetPatch(second, 1);
+    second.Tone = 33;
+    Bytes stopping = BuildDump(second, 1, 0);
+    Bytes bad = BuildDump(second, 2, 0);
+    bad[30] ^= 0x01;
+    stopping.insert(stopping.end(), bad.begin(), bad.end());
+    const Bytes third = BuildDump(second, 3, 0);
+    stopping.insert(stopping.end(), third.begin(), third.end());
     struct Case {
         QByteArray Content;
         QStringList Errors;
         int ToneOfA2;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {QByteArray(), {}, 0},
-        {QByteArray(reinterpret_cast<const char*>(Stopping.data()), qsizetype(Stopping.size())),
+        {QByteArray(reinterpret_cast<const char*>(stopping.data()), qsizetype(stopping.size())),
          {"Invalid Checksum: A3"},
          33},
     };
-    for (const Case& Each : Cases) {
-        SCOPED_TRACE(Each.Errors.join("").toStdString());
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.Errors.join("").toStdString());
         ResetPatch(Patch(1), 1);
         Form->Synthesizer->Multi->Modified = false;
         Form->UpdateModifiedMarker();
         Dialogs.ErrorBoxes.clear();
-        WriteFileBytes(Path("import.syx"), Each.Content);
+        WriteFileBytes(Path("import.syx"), each.Content);
         SentSinceLast();
 
         Import(Path("import.syx"));
 
-        EXPECT_EQ(Dialogs.ErrorBoxes, Each.Errors);
-        EXPECT_EQ(Patch(1).Tone, Each.ToneOfA2);
+        EXPECT_EQ(Dialogs.ErrorBoxes, each.Errors);
+        EXPECT_EQ(Patch(1).Tone, each.ToneOfA2);
         EXPECT_EQ(Patch(2).Tone, 0);
         EXPECT_EQ(Patch(3).Tone, 0);
         EXPECT_TRUE(Modified());
@@ -132,7 +132,7 @@ TEST_F(SysExFilesTest, TheProposedFileIsTheBankFileWithTheExtensionSyx) {
     const struct {
         QString PatchFile;
         QString Proposed;
-    } Cases[] = {
+    } cases[] = {
         {"/banks/strings.cvb", "/banks/strings.syx"},
         {"/banks/strings", "/banks/strings.syx"},
         {"/banks.old/strings", "/banks.old/strings.syx"},
@@ -140,14 +140,14 @@ TEST_F(SysExFilesTest, TheProposedFileIsTheBankFileWithTheExtensionSyx) {
         {"strings.cvb", "strings.syx"},
         {"", ".syx"},
     };
-    for (const auto& Each : Cases) {
-        Form->Synthesizer->PatchFile = Each.PatchFile;
+    for (const auto& each : cases) {
+        Form->Synthesizer->PatchFile = each.PatchFile;
         Click("Export Patch");
         Click("Import Patch/Bank");
-        EXPECT_EQ(Dialogs.SaveRequests.back().FileName, Each.Proposed)
-            << Each.PatchFile.toStdString();
-        EXPECT_EQ(Dialogs.OpenRequests.back().FileName, Each.Proposed)
-            << Each.PatchFile.toStdString();
+        EXPECT_EQ(Dialogs.SaveRequests.back().FileName, each.Proposed)
+            << each.PatchFile.toStdString();
+        EXPECT_EQ(Dialogs.OpenRequests.back().FileName, each.Proposed)
+            << each.PatchFile.toStdString();
     }
     // Every dialog was cancelled: nothing was written, imported or sent.
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{"bank.cvb"});
@@ -157,12 +157,12 @@ TEST_F(SysExFilesTest, TheProposedFileIsTheBankFileWithTheExtensionSyx) {
 
 TEST_F(SysExFilesTest, FileErrorsReachTheCallerAndLoseNothing) {
     Export("Export Patch", Path("kept.syx"));
-    const QByteArray Kept = ReadFileBytes(Path("kept.syx"));
+    const QByteArray kept = ReadFileBytes(Path("kept.syx"));
     {
-        FileSizeLimit FullDisk(DumpSize * 2);
+        FileSizeLimit fullDisk(DumpSize * 2);
         EXPECT_THROW(Export("Export Bank", Path("kept.syx")), std::runtime_error);
     }
-    EXPECT_EQ(ReadFileBytes(Path("kept.syx")), Kept);
+    EXPECT_EQ(ReadFileBytes(Path("kept.syx")), kept);
     SentSinceLast();
 
     EXPECT_THROW(Import(Path("missing.syx")), std::runtime_error);

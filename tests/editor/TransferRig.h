@@ -18,8 +18,8 @@ protected:
     TransferRig() {
         StartConnected();
         Form->Synthesizer->SysExDelay = Delay;
-        WaitingClock->OnSleep = [this](int Milliseconds) {
-            if (Milliseconds == Delay) {
+        WaitingClock->OnSleep = [this](int milliseconds) {
+            if (milliseconds == Delay) {
                 ++Waits;
                 SentAtWait.push_back(Service->Sent(SynthDevice).size() - SeenMessages);
                 if (OnWait)
@@ -30,27 +30,27 @@ protected:
         SentSinceLast();
     }
 
-    void Click(const QString& Caption) {
-        for (XButton* Button : Form->ActionButtons) {
-            if (Button->Caption == Caption)
-                return Button->Click();
+    void Click(const QString& caption) {
+        for (XButton* button : Form->ActionButtons) {
+            if (button->Caption == caption)
+                return button->Click();
         }
-        throw std::runtime_error("no action button " + Caption.toStdString());
+        throw std::runtime_error("no action button " + caption.toStdString());
     }
 
     // The text of the progress box on the screen, or "(none)".
     static QString ProgressText() {
-        for (QWidget* Window : QApplication::topLevelWidgets()) {
-            auto* Box = dynamic_cast<TMsgBox*>(Window);
-            if (Box && Box->isVisible() && !Box->Button)
-                return Box->Label->text();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = dynamic_cast<TMsgBox*>(window);
+            if (box && box->isVisible() && !box->Button)
+                return box->Label->text();
         }
         return "(none)";
     }
 
-    XPatch& Patch(int Slot) { return Form->Synthesizer->Patches[Slot]; }
+    XPatch& Patch(int slot) { return Form->Synthesizer->Patches[slot]; }
     bool Modified() const { return Form->Synthesizer->Multi->Modified; }
-    static Bytes Request(int Number) { return BuildRequest(Number, 0); }
+    static Bytes Request(int number) { return BuildRequest(number, 0); }
 
     std::shared_ptr<ManualClock> WaitingClock = std::make_shared<ManualClock>();
     ScopedClock InstalledWaitingClock{WaitingClock};
@@ -58,9 +58,9 @@ protected:
     int Waits = 0;
     // How many messages had left since the last SentSinceLast at each wait.
     std::vector<std::size_t> SentAtWait;
-    std::function<void(int Wait)> OnWait;
+    std::function<void(int wait)> OnWait;
 };
 
-inline Bytes PatchBytes(const XPatch& Patch) {
-    return Bytes(Patch.Bytes(), Patch.Bytes() + PatchByteCount);
+inline Bytes PatchBytes(const XPatch& patch) {
+    return Bytes(patch.Bytes(), patch.Bytes() + PatchByteCount);
 }

@@ -12,15 +12,15 @@ class TransfersTest : public TransferRig {};
 
 // What a receive sends before the first failing slot, one request after each program change,
 // and then the way back to the current slot with its patch for the edit buffer.
-Messages ReceiveTraffic(int LastRequested, int Current, const Bytes& CurrentDump) {
-    Messages Expected;
-    for (int Slot = 0; Slot <= LastRequested; ++Slot) {
-        Expected.push_back({0xC0, std::uint8_t(Slot)});
-        Expected.push_back(BuildRequest(Slot, 0));
+Messages ReceiveTraffic(int lastRequested, int current, const Bytes& currentDump) {
+    Messages expected;
+    for (int slot = 0; slot <= lastRequested; ++slot) {
+        expected.push_back({0xC0, std::uint8_t(slot)});
+        expected.push_back(BuildRequest(slot, 0));
     }
-    Expected.push_back({0xC0, std::uint8_t(Current)});
-    Expected.push_back(CurrentDump);
-    return Expected;
+    expected.push_back({0xC0, std::uint8_t(current)});
+    expected.push_back(currentDump);
+    return expected;
 }
 
 TEST_F(TransfersTest, ReceiveBankTakesEveryMemoryKeepsTheNamesAndSendsTheCurrentPatch) {
@@ -28,16 +28,16 @@ TEST_F(TransfersTest, ReceiveBankTakesEveryMemoryKeepsTheNamesAndSendsTheCurrent
     SentSinceLast();
     Form->Synthesizer->Multi->Modified = true;
     Dialogs.YesNoAnswers = {false};
-    QString ProgressWhileWaiting;
-    OnWait = [&](int) { ProgressWhileWaiting = ProgressText(); };
+    QString progressWhileWaiting;
+    OnWait = [&](int) { progressWhileWaiting = ProgressText(); };
 
     Click("Receive Bank");
 
     EXPECT_EQ(Dialogs.Questions, QStringList{"Do you want to save bank bank.cvb?"});
-    EXPECT_EQ(ProgressWhileWaiting, "  Receiving Bank ...  ");
+    EXPECT_EQ(progressWhileWaiting, "  Receiving Bank ...  ");
     EXPECT_EQ(ProgressText(), "(none)");
-    for (int Index = 0; Index < PatchCount; ++Index)
-        EXPECT_EQ(PatchBytes(Patch(Index)), PatchBytes(Synth.Memories[Index])) << Index;
+    for (int index = 0; index < PatchCount; ++index)
+        EXPECT_EQ(PatchBytes(Patch(index)), PatchBytes(Synth.Memories[index])) << index;
     EXPECT_EQ(Patch(5).Name, "Cellos");
     EXPECT_EQ(Patch(11).Name, "C4");
     EXPECT_TRUE(Modified());
@@ -57,32 +57,32 @@ struct BankFault {
 class BankReceiveFaultTest : public TransferRig, public ::testing::WithParamInterface<BankFault> {};
 
 TEST_P(BankReceiveFaultTest, StopsAtTheFailingSlotAndStillEndsTheReceive) {
-    const BankFault Fault = GetParam();
-    Synth.Faults[Fault.Slot] = Fault.Reply;
+    const BankFault fault = GetParam();
+    Synth.Faults[fault.Slot] = fault.Reply;
     Slot(3).Click();
     SentSinceLast();
-    std::vector<Bytes> Before;
-    for (const XPatch& Old : Form->Synthesizer->Patches)
-        Before.push_back(PatchBytes(Old));
-    bool ProgressUnderErrorBox = false;
-    Dialogs.OnErrorBox = [&](QDialog&) { ProgressUnderErrorBox = ProgressText() != "(none)"; };
+    std::vector<Bytes> before;
+    for (const XPatch& old : Form->Synthesizer->Patches)
+        before.push_back(PatchBytes(old));
+    bool progressUnderErrorBox = false;
+    Dialogs.OnErrorBox = [&](QDialog&) { progressUnderErrorBox = ProgressText() != "(none)"; };
 
     Click("Receive Bank");
 
-    EXPECT_EQ(Dialogs.ErrorBoxes, QStringList{Fault.Text});
-    EXPECT_TRUE(ProgressUnderErrorBox);
+    EXPECT_EQ(Dialogs.ErrorBoxes, QStringList{fault.Text});
+    EXPECT_TRUE(progressUnderErrorBox);
     EXPECT_EQ(ProgressText(), "(none)");
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        const Bytes Expected =
-            Index < Fault.Slot ? PatchBytes(Synth.Memories[Index]) : Before[Index];
-        EXPECT_EQ(PatchBytes(Patch(Index)), Expected) << Index;
+    for (int index = 0; index < PatchCount; ++index) {
+        const Bytes expected =
+            index < fault.Slot ? PatchBytes(Synth.Memories[index]) : before[index];
+        EXPECT_EQ(PatchBytes(Patch(index)), expected) << index;
     }
     EXPECT_EQ(Patch(5).Name, "Cellos");
     EXPECT_TRUE(Modified());
     EXPECT_EQ(Title(), "*bank.cvb");
-    EXPECT_EQ(SentSinceLast(), ReceiveTraffic(Fault.Slot, 3, EditBufferDump(3)));
-    const int FailingSlotWaits = Fault.Reply == TReply::Silent ? 1 + XTransfer::MaxPolls : 2;
-    EXPECT_EQ(Waits, 2 * Fault.Slot + FailingSlotWaits);
+    EXPECT_EQ(SentSinceLast(), ReceiveTraffic(fault.Slot, 3, EditBufferDump(3)));
+    const int failingSlotWaits = fault.Reply == TReply::Silent ? 1 + XTransfer::MaxPolls : 2;
+    EXPECT_EQ(Waits, 2 * fault.Slot + failingSlotWaits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, BankReceiveFaultTest,
@@ -102,33 +102,33 @@ TEST_F(TransfersTest, ReceivePatchPutsTheEditBufferIntoTheCurrentPatch) {
         QString Error;
         int Waits;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {TReply::Dump, "", 1},
         {TReply::Silent, "Invalid Patch: Edit Buffer", XTransfer::MaxPolls},
         {TReply::BadChecksum, "Invalid Checksum: Edit Buffer", 1},
     };
     Slot(5).Click();
-    for (const Case& Each : Cases) {
-        SCOPED_TRACE(Each.Error.toStdString());
-        Synth.Faults[EditBufferNumber] = Each.Reply;
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.Error.toStdString());
+        Synth.Faults[EditBufferNumber] = each.Reply;
         Form->Synthesizer->Multi->Modified = false;
         ResetPatch(Patch(5), 5);
         Patch(5).Name = "Cellos";
-        const Bytes Before = PatchBytes(Patch(5));
+        const Bytes before = PatchBytes(Patch(5));
         Dialogs.ErrorBoxes.clear();
         SentSinceLast();
         Waits = 0;
 
         Click("Receive Patch");
 
-        const bool Received = Each.Error.isEmpty();
-        EXPECT_EQ(PatchBytes(Patch(5)), Received ? PatchBytes(Synth.EditBuffer) : Before);
+        const bool received = each.Error.isEmpty();
+        EXPECT_EQ(PatchBytes(Patch(5)), received ? PatchBytes(Synth.EditBuffer) : before);
         EXPECT_EQ(Patch(5).Name, "Cellos");
-        EXPECT_EQ(Dialogs.ErrorBoxes, Received ? QStringList{} : QStringList{Each.Error});
+        EXPECT_EQ(Dialogs.ErrorBoxes, received ? QStringList{} : QStringList{each.Error});
         EXPECT_TRUE(Modified());
         // The request leaves right after the program change, without a wait between them.
         EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(5), Request(127), EditBufferDump(5)}));
-        EXPECT_EQ(Waits, Each.Waits);
+        EXPECT_EQ(Waits, each.Waits);
         EXPECT_EQ(SentAtWait.back(), 2u);
     }
     EXPECT_TRUE(Dialogs.Questions.isEmpty());
@@ -154,20 +154,20 @@ TEST_F(TransfersTest, SendBankSendsEachSlotAfterItsProgramChangeWithWaitsBetween
 
     Click("Send Bank");
 
-    Messages Expected;
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        Expected.push_back(ProgramChange(Index));
-        Expected.push_back(BuildDump(Patch(Index), Index, 0));
+    Messages expected;
+    for (int index = 0; index < PatchCount; ++index) {
+        expected.push_back(ProgramChange(index));
+        expected.push_back(BuildDump(Patch(index), index, 0));
     }
-    Expected.push_back(ProgramChange(5));
-    EXPECT_EQ(SentSinceLast(), Expected);
+    expected.push_back(ProgramChange(5));
+    EXPECT_EQ(SentSinceLast(), expected);
     // A wait after every message but the last.
-    std::vector<std::size_t> Paced(24);
-    std::iota(Paced.begin(), Paced.end(), 1);
-    EXPECT_EQ(SentAtWait, Paced);
+    std::vector<std::size_t> paced(24);
+    std::iota(paced.begin(), paced.end(), 1);
+    EXPECT_EQ(SentAtWait, paced);
     Synth.Serve();
-    for (int Index = 0; Index < PatchCount; ++Index)
-        EXPECT_EQ(PatchBytes(Synth.Memories[Index]), PatchBytes(Patch(Index))) << Index;
+    for (int index = 0; index < PatchCount; ++index)
+        EXPECT_EQ(PatchBytes(Synth.Memories[index]), PatchBytes(Patch(index))) << index;
     EXPECT_EQ(Synth.Program, 5);
     EXPECT_FALSE(Modified());
     EXPECT_TRUE(Dialogs.Questions.isEmpty());
@@ -179,20 +179,20 @@ TEST_F(TransfersTest, ProgramChangesOnAChannelOutOfRangeKeepTheLowBitsOfTheStatu
     Form->Synthesizer->Channel = 19;
     Slot(2).Click();
     Click("Send Bank");
-    const Messages Sent = SentSinceLast();
-    ASSERT_EQ(Sent.size(), 2u + 2 * PatchCount + 1);
-    EXPECT_EQ(Sent.front(), (Bytes{0xD3, 2}));
-    EXPECT_EQ(Sent[2], (Bytes{0xD3, 0}));
-    EXPECT_EQ(Sent.back(), (Bytes{0xD3, 2}));
+    const Messages sent = SentSinceLast();
+    ASSERT_EQ(sent.size(), 2u + 2 * PatchCount + 1);
+    EXPECT_EQ(sent.front(), (Bytes{0xD3, 2}));
+    EXPECT_EQ(sent[2], (Bytes{0xD3, 0}));
+    EXPECT_EQ(sent.back(), (Bytes{0xD3, 2}));
 }
 
 TEST_F(TransfersTest, NoTransferRunsWithoutAnInputAndAnOutput) {
-    for (const char* Caption : {"Receive Bank", "Send Bank", "Receive Patch", "Send Patch"}) {
-        for (std::int32_t XSynthesizer::*Device : {&XSynthesizer::Input, &XSynthesizer::Output}) {
-            SCOPED_TRACE(Caption);
-            Form->Synthesizer.get()->*Device = 0;
-            Click(Caption);
-            Form->Synthesizer.get()->*Device = 1;
+    for (const char* caption : {"Receive Bank", "Send Bank", "Receive Patch", "Send Patch"}) {
+        for (std::int32_t XSynthesizer::*device : {&XSynthesizer::Input, &XSynthesizer::Output}) {
+            SCOPED_TRACE(caption);
+            Form->Synthesizer.get()->*device = 0;
+            Click(caption);
+            Form->Synthesizer.get()->*device = 1;
         }
     }
     EXPECT_TRUE(SentSinceLast().empty());
@@ -203,8 +203,8 @@ TEST_F(TransfersTest, NoTransferRunsWithoutAnInputAndAnOutput) {
 
 // Short messages that arrive during the waits are applied at once.
 TEST_F(TransfersTest, TheWindowAppliesIncomingControlChangesWhileATransferWaits) {
-    OnWait = [&](int Wait) {
-        if (Wait == 1)
+    OnWait = [&](int wait) {
+        if (wait == 1)
             Service->Inject(SynthDevice, {0xB0, 74, 2});
     };
 
@@ -215,10 +215,10 @@ TEST_F(TransfersTest, TheWindowAppliesIncomingControlChangesWhileATransferWaits)
 }
 
 TEST_F(TransfersTest, AnErrorOfThePortLeavesEveryTransferWithItsProgressBoxClosed) {
-    for (const char* Caption : {"Receive Bank", "Send Bank", "Receive Patch", "Send Patch"}) {
-        SCOPED_TRACE(Caption);
+    for (const char* caption : {"Receive Bank", "Send Bank", "Receive Patch", "Send Patch"}) {
+        SCOPED_TRACE(caption);
         Service->FailNext(InProcessMidiService::Operation::SendLong, "device unplugged");
-        EXPECT_THROW(Click(Caption), MidiError);
+        EXPECT_THROW(Click(caption), MidiError);
         EXPECT_EQ(ProgressText(), "(none)");
     }
     EXPECT_FALSE(Modified());
@@ -229,21 +229,21 @@ TEST_F(TransfersTest, AnErrorOfThePortLeavesEveryTransferWithItsProgressBoxClose
 class CloseDuringReceiveTest : public TransferRig, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CloseDuringReceiveTest, EndsTheReceiveAtTheNextPollWithoutAnErrorBox) {
-    const int CloseAtWait = GetParam();
-    const Bytes ThirdSlot = PatchBytes(Patch(2));
+    const int closeAtWait = GetParam();
+    const Bytes thirdSlot = PatchBytes(Patch(2));
     Form->show();
-    OnWait = [&](int Wait) {
-        if (Wait == CloseAtWait)
+    OnWait = [&](int wait) {
+        if (wait == closeAtWait)
             Form->close();
     };
     QTimer::singleShot(0, Form.get(), [this] { Click("Receive Bank"); });
 
     QApplication::exec();
 
-    EXPECT_EQ(Waits, CloseAtWait);
+    EXPECT_EQ(Waits, closeAtWait);
     EXPECT_EQ(SentSinceLast().back(), Request(2));
     EXPECT_EQ(PatchBytes(Patch(1)), PatchBytes(Synth.Memories[1]));
-    EXPECT_EQ(PatchBytes(Patch(2)), ThirdSlot);
+    EXPECT_EQ(PatchBytes(Patch(2)), thirdSlot);
     EXPECT_TRUE(Dialogs.ErrorBoxes.isEmpty());
     EXPECT_FALSE(Modified());
     EXPECT_EQ(ProgressText(), "(none)");

@@ -8,68 +8,68 @@
 
 namespace {
 
-std::vector<std::uint8_t> BytesOf(const XPatch& Patch) {
-    return {Patch.Bytes(), Patch.Bytes() + PatchByteCount};
+std::vector<std::uint8_t> BytesOf(const XPatch& patch) {
+    return {patch.Bytes(), patch.Bytes() + PatchByteCount};
 }
 
 } // namespace
 
 TEST(EmuBank, StartsFromABankFileWithA1InTheEditBuffer) {
-    QTemporaryDir Folder;
-    XSynthesizer Source;
-    Source.Patches[0].Registration = 42;
-    Source.Patches[7].Reverb = 17;
-    Source.Patches[7].Name = "Warm Pad";
-    Source.PatchFile = Folder.filePath("start.cvb");
-    Source.SaveBank();
+    QTemporaryDir folder;
+    XSynthesizer source;
+    source.Patches[0].Registration = 42;
+    source.Patches[7].Reverb = 17;
+    source.Patches[7].Name = "Warm Pad";
+    source.PatchFile = folder.filePath("start.cvb");
+    source.SaveBank();
 
-    EmulatorRig Rig;
-    Rig.Emulator.LoadBank(Source.PatchFile);
-    EXPECT_EQ(Rig.Emulator.Memory(7).Reverb, 17);
-    EXPECT_EQ(Rig.Emulator.Memory(7).Name, "Warm Pad");
-    EXPECT_EQ(Rig.Emulator.EditBuffer().Registration, 42);
+    EmulatorRig rig;
+    rig.Emulator.LoadBank(source.PatchFile);
+    EXPECT_EQ(rig.Emulator.Memory(7).Reverb, 17);
+    EXPECT_EQ(rig.Emulator.Memory(7).Name, "Warm Pad");
+    EXPECT_EQ(rig.Emulator.EditBuffer().Registration, 42);
 }
 
 TEST(EmuBank, SavesWhatItReceivedInEitherFormat) {
-    QTemporaryDir Folder;
-    EmulatorRig Rig({.DeviceID = 3});
-    XPatch Sent;
-    ResetPatch(Sent, 11);
-    Sent.Phaser = 77;
-    Rig.Receive(BuildDump(Sent, 11, 3));
-    Rig.Receive({0xB0, 70, 55}); // the edit buffer is not a memory and is not saved
+    QTemporaryDir folder;
+    EmulatorRig rig({.DeviceID = 3});
+    XPatch sent;
+    ResetPatch(sent, 11);
+    sent.Phaser = 77;
+    rig.Receive(BuildDump(sent, 11, 3));
+    rig.Receive({0xB0, 70, 55}); // the edit buffer is not a memory and is not saved
 
-    Rig.Emulator.SaveBank(Folder.filePath("out.cvb"));
-    XSynthesizer FromBankFile;
-    FromBankFile.PatchFile = Folder.filePath("out.cvb");
-    FromBankFile.LoadBank();
-    EXPECT_EQ(BytesOf(FromBankFile.Patches[11]), BytesOf(Sent));
-    EXPECT_EQ(FromBankFile.Patches[0].Registration, 0);
+    rig.Emulator.SaveBank(folder.filePath("out.cvb"));
+    XSynthesizer fromBankFile;
+    fromBankFile.PatchFile = folder.filePath("out.cvb");
+    fromBankFile.LoadBank();
+    EXPECT_EQ(BytesOf(fromBankFile.Patches[11]), BytesOf(sent));
+    EXPECT_EQ(fromBankFile.Patches[0].Registration, 0);
 
-    Rig.Emulator.SaveBank(Folder.filePath("out.syx"));
-    const QByteArray Dumps = ReadFileBytes(Folder.filePath("out.syx"));
-    ASSERT_EQ(Dumps.size(), DumpSize * PatchCount);
-    EXPECT_EQ(static_cast<std::uint8_t>(Dumps[3]), 3); // written with its own device number
-    XSynthesizer FromSysEx;
-    EXPECT_EQ(ImportSysEx(FromSysEx, Dumps, 0).Imported, PatchCount);
-    EXPECT_EQ(BytesOf(FromSysEx.Patches[11]), BytesOf(Sent));
+    rig.Emulator.SaveBank(folder.filePath("out.syx"));
+    const QByteArray dumps = ReadFileBytes(folder.filePath("out.syx"));
+    ASSERT_EQ(dumps.size(), DumpSize * PatchCount);
+    EXPECT_EQ(static_cast<std::uint8_t>(dumps[3]), 3); // written with its own device number
+    XSynthesizer fromSysEx;
+    EXPECT_EQ(ImportSysEx(fromSysEx, dumps, 0).Imported, PatchCount);
+    EXPECT_EQ(BytesOf(fromSysEx.Patches[11]), BytesOf(sent));
 }
 
 TEST(EmuBank, UnusableBankFilesRaiseAndLeaveTheMemoriesAlone) {
-    QTemporaryDir Folder;
-    XPatch Changed;
-    ResetPatch(Changed, 1);
-    Changed.Phaser = 9;
-    XMessage Dumps = BuildDump(Changed, 1, 0);
-    XMessage Broken = BuildDump(Changed, 2, 0);
-    Broken[30] ^= 0x01;
-    Dumps.insert(Dumps.end(), Broken.begin(), Broken.end());
-    WriteFileBytes(Folder.filePath("broken.syx"),
-                   QByteArray(reinterpret_cast<const char*>(Dumps.data()), Dumps.size()));
+    QTemporaryDir folder;
+    XPatch changed;
+    ResetPatch(changed, 1);
+    changed.Phaser = 9;
+    XMessage dumps = BuildDump(changed, 1, 0);
+    XMessage broken = BuildDump(changed, 2, 0);
+    broken[30] ^= 0x01;
+    dumps.insert(dumps.end(), broken.begin(), broken.end());
+    WriteFileBytes(folder.filePath("broken.syx"),
+                   QByteArray(reinterpret_cast<const char*>(dumps.data()), dumps.size()));
 
-    for (const char* Name : {"missing.cvb", "broken.syx", "bank.txt"}) {
-        EmulatorRig Rig;
-        EXPECT_THROW(Rig.Emulator.LoadBank(Folder.filePath(Name)), std::runtime_error) << Name;
-        EXPECT_EQ(Rig.Emulator.Memory(1).Phaser, 0) << Name;
+    for (const char* name : {"missing.cvb", "broken.syx", "bank.txt"}) {
+        EmulatorRig rig;
+        EXPECT_THROW(rig.Emulator.LoadBank(folder.filePath(name)), std::runtime_error) << name;
+        EXPECT_EQ(rig.Emulator.Memory(1).Phaser, 0) << name;
     }
 }

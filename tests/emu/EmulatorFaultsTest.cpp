@@ -6,67 +6,67 @@
 
 namespace {
 
-XDumpResult Check(const XMessage& Message, int Number) {
-    XPatch Patch;
-    return ValidateDump(Message, Patch, Number);
+XDumpResult Check(const XMessage& message, int number) {
+    XPatch patch;
+    return ValidateDump(message, patch, number);
 }
 
 } // namespace
 
 TEST(EmuFaults, SilentAnswersNoRequestButStillTakesDumps) {
-    EmulatorRig Rig({.Silent = true});
-    Rig.Receive(BuildRequest(0, 0));
-    Rig.Receive(BuildRequest(EditBufferNumber, 0));
-    EXPECT_TRUE(Rig.Sent.empty());
-    EXPECT_EQ(Rig.Lines, QStringList({"request for A1 not answered (silent)",
+    EmulatorRig rig({.Silent = true});
+    rig.Receive(BuildRequest(0, 0));
+    rig.Receive(BuildRequest(EditBufferNumber, 0));
+    EXPECT_TRUE(rig.Sent.empty());
+    EXPECT_EQ(rig.Lines, QStringList({"request for A1 not answered (silent)",
                                       "request for Edit Buffer not answered (silent)"}));
-    Rig.Receive(BuildDump(Rig.Emulator.Memory(1), 1, 0));
-    EXPECT_EQ(Rig.LastLine(), "dump stored in A2");
+    rig.Receive(BuildDump(rig.Emulator.Memory(1), 1, 0));
+    EXPECT_EQ(rig.LastLine(), "dump stored in A2");
 }
 
 TEST(EmuFaults, BadChecksumAndTruncateSpoilOnlyTheRepliesForTheirSlots) {
-    EmulatorRig Rig({.BadChecksum = {0, EditBufferNumber}, .Truncate = {4}});
-    for (int Number : {0, EditBufferNumber, 4, 5})
-        Rig.Receive(BuildRequest(Number, 0));
-    ASSERT_EQ(Rig.Sent.size(), 4u);
-    EXPECT_EQ(Check(Rig.Sent[0], 0), XDumpResult::BadChecksum);
-    EXPECT_EQ(Check(Rig.Sent[1], EditBufferNumber), XDumpResult::BadChecksum);
-    EXPECT_EQ(Check(Rig.Sent[2], 4), XDumpResult::WrongLength);
-    EXPECT_EQ(Check(Rig.Sent[3], 5), XDumpResult::Valid);
+    EmulatorRig rig({.BadChecksum = {0, EditBufferNumber}, .Truncate = {4}});
+    for (int number : {0, EditBufferNumber, 4, 5})
+        rig.Receive(BuildRequest(number, 0));
+    ASSERT_EQ(rig.Sent.size(), 4u);
+    EXPECT_EQ(Check(rig.Sent[0], 0), XDumpResult::BadChecksum);
+    EXPECT_EQ(Check(rig.Sent[1], EditBufferNumber), XDumpResult::BadChecksum);
+    EXPECT_EQ(Check(rig.Sent[2], 4), XDumpResult::WrongLength);
+    EXPECT_EQ(Check(rig.Sent[3], 5), XDumpResult::Valid);
 
-    const XMessage Whole = BuildDump(Rig.Emulator.Memory(4), 4, 0);
-    const XMessage& Cut = Rig.Sent[2];
-    ASSERT_LT(Cut.size(), Whole.size());
-    EXPECT_TRUE(std::equal(Cut.begin(), Cut.end() - 1, Whole.begin()));
-    EXPECT_EQ(Cut.back(), 0xF7);
-    EXPECT_EQ(Rig.Lines[0], "request for A1 answered, with a bad checksum");
-    EXPECT_EQ(Rig.Lines[2], "request for B1 answered, cut short");
+    const XMessage whole = BuildDump(rig.Emulator.Memory(4), 4, 0);
+    const XMessage& cut = rig.Sent[2];
+    ASSERT_LT(cut.size(), whole.size());
+    EXPECT_TRUE(std::equal(cut.begin(), cut.end() - 1, whole.begin()));
+    EXPECT_EQ(cut.back(), 0xF7);
+    EXPECT_EQ(rig.Lines[0], "request for A1 answered, with a bad checksum");
+    EXPECT_EQ(rig.Lines[2], "request for B1 answered, cut short");
 }
 
 TEST(EmuFaults, ForeignMessageGoesBeforeEachReply) {
-    EmulatorRig Rig({.Foreign = true});
-    Rig.Receive(BuildRequest(3, 0));
-    ASSERT_EQ(Rig.Sent.size(), 2u);
-    EXPECT_EQ(Rig.Sent[0].front(), 0xF0);
-    EXPECT_EQ(Rig.Sent[0].back(), 0xF7);
-    EXPECT_NE(Rig.Sent[0][1], 0x3E);
-    EXPECT_EQ(Rig.Sent[1], BuildDump(Rig.Emulator.Memory(3), 3, 0));
+    EmulatorRig rig({.Foreign = true});
+    rig.Receive(BuildRequest(3, 0));
+    ASSERT_EQ(rig.Sent.size(), 2u);
+    EXPECT_EQ(rig.Sent[0].front(), 0xF0);
+    EXPECT_EQ(rig.Sent[0].back(), 0xF7);
+    EXPECT_NE(rig.Sent[0][1], 0x3E);
+    EXPECT_EQ(rig.Sent[1], BuildDump(rig.Emulator.Memory(3), 3, 0));
 }
 
 TEST(EmuFaults, ReplyDelayWaitsBeforeTheReplyLeaves) {
-    auto Fake = std::make_shared<ManualClock>();
-    ScopedClock Installed(Fake);
+    auto fake = std::make_shared<ManualClock>();
+    ScopedClock installed(fake);
     EmulatorRig Rig({.ReplyDelay = 250});
     std::vector<int> Sleeps;
-    std::size_t SentWhileWaiting = 99;
-    Fake->OnSleep = [&](int Milliseconds) {
-        Sleeps.push_back(Milliseconds);
-        SentWhileWaiting = Rig.Sent.size();
+    std::size_t sentWhileWaiting = 99;
+    fake->OnSleep = [&](int milliseconds) {
+        Sleeps.push_back(milliseconds);
+        sentWhileWaiting = Rig.Sent.size();
     };
     Rig.Receive({0xB0, 70, 5});
     Rig.Receive(BuildRequest(2, 0));
     EXPECT_EQ(Sleeps, std::vector<int>{250});
-    EXPECT_EQ(SentWhileWaiting, 0u);
+    EXPECT_EQ(sentWhileWaiting, 0u);
     EXPECT_EQ(Rig.Sent.size(), 1u);
     EXPECT_EQ(Rig.LastLine(), "request for A3 answered after 250 ms");
 }

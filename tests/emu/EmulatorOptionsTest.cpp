@@ -3,25 +3,25 @@
 #include <gtest/gtest.h>
 
 TEST(EmuOptions, ReadsEveryOption) {
-    const XEmulatorOptions Options = ParseEmulatorArguments(
+    const XEmulatorOptions options = ParseEmulatorArguments(
         {"--bank", "in.SYX", "--save", "out.cvb", "--channel", "16", "--device-id", "127",
          "--reply-delay", "300", "--silent", "--foreign", "--bad-checksum", "a1", "--bad-checksum",
          "edit", "--truncate", "C4", "--no-input"});
-    EXPECT_EQ(Options.BankPath, "in.SYX");
-    EXPECT_EQ(Options.SavePath, "out.cvb");
-    EXPECT_EQ(Options.Settings.Channel, 15);
-    EXPECT_EQ(Options.Settings.DeviceID, 127);
-    EXPECT_EQ(Options.Settings.ReplyDelay, 300);
-    EXPECT_TRUE(Options.Settings.Silent);
-    EXPECT_TRUE(Options.Settings.Foreign);
-    EXPECT_EQ(Options.Settings.BadChecksum, (std::set<int>{0, 127}));
-    EXPECT_EQ(Options.Settings.Truncate, (std::set<int>{11}));
-    EXPECT_FALSE(Options.ReadInput);
+    EXPECT_EQ(options.BankPath, "in.SYX");
+    EXPECT_EQ(options.SavePath, "out.cvb");
+    EXPECT_EQ(options.Settings.Channel, 15);
+    EXPECT_EQ(options.Settings.DeviceID, 127);
+    EXPECT_EQ(options.Settings.ReplyDelay, 300);
+    EXPECT_TRUE(options.Settings.Silent);
+    EXPECT_TRUE(options.Settings.Foreign);
+    EXPECT_EQ(options.Settings.BadChecksum, (std::set<int>{0, 127}));
+    EXPECT_EQ(options.Settings.Truncate, (std::set<int>{11}));
+    EXPECT_FALSE(options.ReadInput);
 
-    const XEmulatorOptions Defaults = ParseEmulatorArguments({});
-    EXPECT_EQ(Defaults.Settings.Channel, 0);
-    EXPECT_TRUE(Defaults.ReadInput);
-    EXPECT_TRUE(Defaults.BankPath.isEmpty());
+    const XEmulatorOptions defaults = ParseEmulatorArguments({});
+    EXPECT_EQ(defaults.Settings.Channel, 0);
+    EXPECT_TRUE(defaults.ReadInput);
+    EXPECT_TRUE(defaults.BankPath.isEmpty());
 }
 
 TEST(EmuOptions, BadArgumentsRaiseOneLineThatNamesTheProblem) {
@@ -29,7 +29,7 @@ TEST(EmuOptions, BadArgumentsRaiseOneLineThatNamesTheProblem) {
         QStringList Arguments;
         const char* Text;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {{"--channel", "0"}, "--channel takes a number from 1 to 16, not '0'"},
         {{"--channel", "17"}, "--channel takes a number from 1 to 16, not '17'"},
         {{"--device-id", "x"}, "--device-id takes a number from 0 to 127, not 'x'"},
@@ -39,12 +39,12 @@ TEST(EmuOptions, BadArgumentsRaiseOneLineThatNamesTheProblem) {
         {{"--frobnicate"}, "unknown argument '--frobnicate' (see --help)"},
         {{"A1"}, "unknown argument 'A1' (see --help)"},
     };
-    for (const Case& Each : Cases) {
+    for (const Case& each : cases) {
         try {
-            ParseEmulatorArguments(Each.Arguments);
-            ADD_FAILURE() << Each.Text;
-        } catch (const XUsageError& Error) {
-            EXPECT_STREQ(Error.what(), Each.Text);
+            ParseEmulatorArguments(each.Arguments);
+            ADD_FAILURE() << each.Text;
+        } catch (const XUsageError& error) {
+            EXPECT_STREQ(error.what(), each.Text);
         }
     }
     EXPECT_THROW(ParseEmulatorArguments({"--save", "out.txt"}), XUsageError);

@@ -32,32 +32,32 @@ public:
         In.openPort(EmulatorPort(In));
     }
 
-    void Send(const XMessage& Message) { Out.sendMessage(&Message); }
+    void Send(const XMessage& message) { Out.sendMessage(&message); }
 
     // The next message that arrives within a few seconds; empty when none does.
     XMessage Next() {
-        std::unique_lock Lock(ReceivedMutex);
-        if (!Changed.wait_for(Lock, 10s, [this] { return Taken < Messages.size(); }))
+        std::unique_lock lock(ReceivedMutex);
+        if (!Changed.wait_for(lock, 10s, [this] { return Taken < Messages.size(); }))
             return {};
         return Messages[Taken++];
     }
 
 private:
-    static unsigned EmulatorPort(RtMidi& Port) {
-        for (unsigned Number = 0; Number < Port.getPortCount(); ++Number) {
-            if (Port.getPortName(Number).ends_with(":Corvanel Emulator"))
-                return Number;
+    static unsigned EmulatorPort(RtMidi& port) {
+        for (unsigned number = 0; number < port.getPortCount(); ++number) {
+            if (port.getPortName(number).ends_with(":Corvanel Emulator"))
+                return number;
         }
         throw std::runtime_error("the emulator's port is not listed");
     }
 
-    static void Arrived(double, std::vector<unsigned char>* Message, void* Peer) {
-        auto& Self = *static_cast<EmulatorPeer*>(Peer);
+    static void Arrived(double, std::vector<unsigned char>* message, void* peer) {
+        auto& self = *static_cast<EmulatorPeer*>(peer);
         {
-            std::lock_guard Lock(Self.ReceivedMutex);
-            Self.Messages.push_back(*Message);
+            std::lock_guard lock(self.ReceivedMutex);
+            self.Messages.push_back(*message);
         }
-        Self.Changed.notify_all();
+        self.Changed.notify_all();
     }
 
     RtMidiOut Out;
@@ -70,106 +70,106 @@ private:
 };
 
 // Reads the emulator's trace until a line equal to Line has come, or its output ends.
-bool WaitForLine(QProcess& Emulator, const QString& Line) {
-    const auto Deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < Deadline) {
-        while (Emulator.canReadLine()) {
-            if (QString::fromUtf8(Emulator.readLine()).trimmed() == Line)
+bool WaitForLine(QProcess& emulator, const QString& line) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (emulator.canReadLine()) {
+            if (QString::fromUtf8(emulator.readLine()).trimmed() == line)
                 return true;
         }
-        if (!Emulator.waitForReadyRead(1000) && Emulator.state() != QProcess::Running)
+        if (!emulator.waitForReadyRead(1000) && emulator.state() != QProcess::Running)
             return false;
     }
     return false;
 }
 
-void Start(QProcess& Emulator, const QStringList& Arguments) {
-    Emulator.start(EmulatorProgram, Arguments);
-    ASSERT_TRUE(Emulator.waitForStarted());
-    ASSERT_TRUE(WaitForLine(Emulator, "Corvanel Emulator ready on jack, channel 1, device 4"))
-        << Emulator.readAllStandardError().toStdString();
+void Start(QProcess& emulator, const QStringList& arguments) {
+    emulator.start(EmulatorProgram, arguments);
+    ASSERT_TRUE(emulator.waitForStarted());
+    ASSERT_TRUE(WaitForLine(emulator, "Corvanel Emulator ready on jack, channel 1, device 4"))
+        << emulator.readAllStandardError().toStdString();
 }
 
-bool EndsWithSuccess(QProcess& Emulator) {
-    return Emulator.waitForFinished(10000) && Emulator.exitStatus() == QProcess::NormalExit &&
-           Emulator.exitCode() == 0;
+bool EndsWithSuccess(QProcess& emulator) {
+    return emulator.waitForFinished(10000) && emulator.exitStatus() == QProcess::NormalExit &&
+           emulator.exitCode() == 0;
 }
 
 // Whether the editor's own MIDI layer lists a device of that name among its inputs or outputs.
-bool EditorLists(bool Inputs, const std::string& Name) {
-    RtMidiService Service(MidiSystem::Jack);
-    const int Count = Inputs ? Service.InputCount() : Service.OutputCount();
-    for (int Device = 0; Device < Count; ++Device) {
-        if ((Inputs ? Service.InputName(Device) : Service.OutputName(Device)) == Name)
+bool EditorLists(bool inputs, const std::string& name) {
+    RtMidiService service(MidiSystem::Jack);
+    const int count = inputs ? service.InputCount() : service.OutputCount();
+    for (int device = 0; device < count; ++device) {
+        if ((inputs ? service.InputName(device) : service.OutputName(device)) == name)
             return true;
     }
     return false;
 }
 
-std::vector<std::uint8_t> BytesOf(const XPatch& Patch) {
-    return {Patch.Bytes(), Patch.Bytes() + PatchByteCount};
+std::vector<std::uint8_t> BytesOf(const XPatch& patch) {
+    return {patch.Bytes(), patch.Bytes() + PatchByteCount};
 }
 
 } // namespace
 
 TEST(EmuProcess, AnswersOverJackByteForByteAndSavesWhatItReceivedAtTheEndOfInput) {
-    QTemporaryDir Folder;
-    XSynthesizer Start;
-    Start.Patches[10].Tone = 101;
-    Start.PatchFile = Folder.filePath("start.cvb");
-    Start.SaveBank();
+    QTemporaryDir folder;
+    XSynthesizer start;
+    start.Patches[10].Tone = 101;
+    start.PatchFile = folder.filePath("start.cvb");
+    start.SaveBank();
 
-    QProcess Emulator;
-    ::Start(Emulator,
-            {"--bank", Start.PatchFile, "--save", Folder.filePath("end.cvb"), "--device-id", "4"});
+    QProcess emulator;
+    ::Start(emulator,
+            {"--bank", start.PatchFile, "--save", folder.filePath("end.cvb"), "--device-id", "4"});
     // JACK makes the name of the second client unique; the output port is opened first.
     EXPECT_TRUE(EditorLists(true, "Corvanel Emulator:Corvanel Emulator"));
     EXPECT_TRUE(EditorLists(false, "Corvanel Emulator-01:Corvanel Emulator"));
-    EmulatorPeer Peer;
-    Peer.Send(BuildRequest(10, 4));
-    EXPECT_EQ(Peer.Next(), BuildDump(Start.Patches[10], 10, 4));
+    EmulatorPeer peer;
+    peer.Send(BuildRequest(10, 4));
+    EXPECT_EQ(peer.Next(), BuildDump(start.Patches[10], 10, 4));
 
-    XPatch Received;
-    ResetPatch(Received, 1);
-    Received.Animate = 66;
-    Peer.Send(BuildDump(Received, 1, 4));
-    EXPECT_TRUE(WaitForLine(Emulator, "dump stored in A2"));
-    Emulator.write("cc Registration 99\n");
-    ASSERT_TRUE(Emulator.waitForBytesWritten());
-    EXPECT_EQ(Peer.Next(), (XMessage{0xB0, 70, 99}));
+    XPatch received;
+    ResetPatch(received, 1);
+    received.Animate = 66;
+    peer.Send(BuildDump(received, 1, 4));
+    EXPECT_TRUE(WaitForLine(emulator, "dump stored in A2"));
+    emulator.write("cc Registration 99\n");
+    ASSERT_TRUE(emulator.waitForBytesWritten());
+    EXPECT_EQ(peer.Next(), (XMessage{0xB0, 70, 99}));
 
-    Emulator.closeWriteChannel();
-    ASSERT_TRUE(EndsWithSuccess(Emulator)) << Emulator.readAllStandardError().toStdString();
-    XSynthesizer Saved;
-    Saved.PatchFile = Folder.filePath("end.cvb");
-    Saved.LoadBank();
-    EXPECT_EQ(BytesOf(Saved.Patches[1]), BytesOf(Received));
-    EXPECT_EQ(Saved.Patches[10].Tone, 101);
+    emulator.closeWriteChannel();
+    ASSERT_TRUE(EndsWithSuccess(emulator)) << emulator.readAllStandardError().toStdString();
+    XSynthesizer saved;
+    saved.PatchFile = folder.filePath("end.cvb");
+    saved.LoadBank();
+    EXPECT_EQ(BytesOf(saved.Patches[1]), BytesOf(received));
+    EXPECT_EQ(saved.Patches[10].Tone, 101);
 }
 
 TEST(EmuProcess, EndsCleanlyOnSigtermAndSaves) {
-    QTemporaryDir Folder;
-    QProcess Emulator;
-    ::Start(Emulator, {"--no-input", "--device-id", "4", "--save", Folder.filePath("end.syx")});
-    EmulatorPeer Peer;
-    Peer.Send({0xB0, 70, 99});
-    EXPECT_TRUE(WaitForLine(Emulator, "CC 70 Registration 99"));
-    Emulator.terminate();
-    ASSERT_TRUE(EndsWithSuccess(Emulator)) << Emulator.readAllStandardError().toStdString();
-    EXPECT_EQ(ReadFileBytes(Folder.filePath("end.syx")).size(), DumpSize * PatchCount);
+    QTemporaryDir folder;
+    QProcess emulator;
+    ::Start(emulator, {"--no-input", "--device-id", "4", "--save", folder.filePath("end.syx")});
+    EmulatorPeer peer;
+    peer.Send({0xB0, 70, 99});
+    EXPECT_TRUE(WaitForLine(emulator, "CC 70 Registration 99"));
+    emulator.terminate();
+    ASSERT_TRUE(EndsWithSuccess(emulator)) << emulator.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadFileBytes(folder.filePath("end.syx")).size(), DumpSize * PatchCount);
 }
 
 TEST(EmuProcess, BadArgumentsGiveOneLineAndStatus2) {
-    for (const QStringList& Arguments :
+    for (const QStringList& arguments :
          {QStringList{"--channel", "17"}, QStringList{"--bank", "/nonexistent/bank.cvb"},
           QStringList{"--what"}}) {
-        QProcess Emulator;
-        Emulator.start(EmulatorProgram, Arguments);
-        ASSERT_TRUE(Emulator.waitForFinished(10000));
-        EXPECT_EQ(Emulator.exitCode(), 2) << Arguments.join(' ').toStdString();
-        const QString Error = QString::fromUtf8(Emulator.readAllStandardError());
-        EXPECT_TRUE(Error.startsWith("corvanel-emu: ")) << Error.toStdString();
-        EXPECT_EQ(Error.count('\n'), 1) << Error.toStdString();
-        EXPECT_TRUE(Emulator.readAllStandardOutput().isEmpty());
+        QProcess emulator;
+        emulator.start(EmulatorProgram, arguments);
+        ASSERT_TRUE(emulator.waitForFinished(10000));
+        EXPECT_EQ(emulator.exitCode(), 2) << arguments.join(' ').toStdString();
+        const QString error = QString::fromUtf8(emulator.readAllStandardError());
+        EXPECT_TRUE(error.startsWith("corvanel-emu: ")) << error.toStdString();
+        EXPECT_EQ(error.count('\n'), 1) << error.toStdString();
+        EXPECT_TRUE(emulator.readAllStandardOutput().isEmpty());
     }
 }

@@ -13,8 +13,8 @@ struct Pipe {
         CloseWriteEnd();
         close(Ends[0]);
     }
-    void Write(const char* Text) {
-        ASSERT_EQ(write(Ends[1], Text, strlen(Text)), ssize_t(strlen(Text)));
+    void Write(const char* text) {
+        ASSERT_EQ(write(Ends[1], text, strlen(text)), ssize_t(strlen(text)));
     }
     void CloseWriteEnd() {
         if (Ends[1] >= 0)
@@ -26,27 +26,27 @@ struct Pipe {
 } // namespace
 
 TEST(EmuLineReader, SplitsLinesAndReportsTheEndOfInput) {
-    Pipe Input;
-    TLineReader Reader(Input.Ends[0]);
-    QStringList Lines;
-    std::promise<void> Ended;
-    Reader.OnLine = [&](const QString& Line) { Lines << Line; };
-    Reader.OnEnd = [&] { Ended.set_value(); };
-    Reader.Start();
-    Input.Write("cc 70 1\r\nprog");
-    Input.Write("ram B2\n\nshow");
-    Input.CloseWriteEnd();
-    ASSERT_EQ(Ended.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    Reader.Stop();
-    EXPECT_EQ(Lines, QStringList({"cc 70 1", "program B2", "", "show"}));
+    Pipe input;
+    TLineReader reader(input.Ends[0]);
+    QStringList lines;
+    std::promise<void> ended;
+    reader.OnLine = [&](const QString& line) { lines << line; };
+    reader.OnEnd = [&] { ended.set_value(); };
+    reader.Start();
+    input.Write("cc 70 1\r\nprog");
+    input.Write("ram B2\n\nshow");
+    input.CloseWriteEnd();
+    ASSERT_EQ(ended.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    reader.Stop();
+    EXPECT_EQ(lines, QStringList({"cc 70 1", "program B2", "", "show"}));
 }
 
 TEST(EmuLineReader, StopEndsAReaderThatIsStillWaiting) {
-    Pipe Input;
-    TLineReader Reader(Input.Ends[0]);
-    bool Ended = false;
-    Reader.OnEnd = [&] { Ended = true; };
-    Reader.Start();
-    Reader.Stop();
-    EXPECT_FALSE(Ended);
+    Pipe input;
+    TLineReader reader(input.Ends[0]);
+    bool ended = false;
+    reader.OnEnd = [&] { ended = true; };
+    reader.Start();
+    reader.Stop();
+    EXPECT_FALSE(ended);
 }

@@ -8,19 +8,19 @@ namespace {
 // interest to the tests.
 void IgnoreRtMidiError(RtMidiError::Type, const std::string&, void*) {}
 
-bool IsRequest(const std::vector<unsigned char>& Bytes) {
-    if (Bytes.size() != RequestSize)
+bool IsRequest(const std::vector<unsigned char>& bytes) {
+    if (bytes.size() != RequestSize)
         return false;
-    const std::vector<std::uint8_t> Expected = BuildRequest(Bytes[DumpNumberOffset], Bytes[3]);
-    return std::equal(Bytes.begin(), Bytes.end(), Expected.begin());
+    const std::vector<std::uint8_t> expected = BuildRequest(bytes[DumpNumberOffset], bytes[3]);
+    return std::equal(bytes.begin(), bytes.end(), expected.begin());
 }
 
 } // namespace
 
-AnsweringPeer::AnsweringPeer(const std::string& ClientName, int Limit)
-    : Client(ClientName), AnswerLimit(Limit),
-      Out(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, ClientName)),
-      In(std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, ClientName + " In")) {
+AnsweringPeer::AnsweringPeer(const std::string& clientName, int limit)
+    : Client(clientName), AnswerLimit(limit),
+      Out(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, clientName)),
+      In(std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, clientName + " In")) {
     Out->setErrorCallback(&IgnoreRtMidiError);
     In->setErrorCallback(&IgnoreRtMidiError);
     In->ignoreTypes(false, false, false);
@@ -38,19 +38,19 @@ void AnsweringPeer::Vanish() {
     Out.reset();
 }
 
-void AnsweringPeer::Arrived(double, std::vector<unsigned char>* Bytes, void* Peer) {
-    if (IsRequest(*Bytes))
-        static_cast<AnsweringPeer*>(Peer)->Answer((*Bytes)[DumpNumberOffset]);
+void AnsweringPeer::Arrived(double, std::vector<unsigned char>* bytes, void* peer) {
+    if (IsRequest(*bytes))
+        static_cast<AnsweringPeer*>(peer)->Answer((*bytes)[DumpNumberOffset]);
 }
 
-void AnsweringPeer::Answer(int Number) {
-    if (Number >= AnswerLimit) {
-        int None = -1;
-        FirstUnanswered.compare_exchange_strong(None, Number);
+void AnsweringPeer::Answer(int number) {
+    if (number >= AnswerLimit) {
+        int none = -1;
+        FirstUnanswered.compare_exchange_strong(none, number);
         return;
     }
-    const XPatch& Patch = Number == EditBufferNumber ? EditBuffer : Memories[Number];
-    const std::vector<std::uint8_t> Dump = BuildDump(Patch, Number, 0);
-    Out->sendMessage(Dump.data(), Dump.size());
+    const XPatch& patch = number == EditBufferNumber ? EditBuffer : Memories[number];
+    const std::vector<std::uint8_t> dump = BuildDump(patch, number, 0);
+    Out->sendMessage(dump.data(), dump.size());
     ++AnswerCount;
 }

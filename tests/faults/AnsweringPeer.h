@@ -15,7 +15,7 @@
 // asks; from then on only the peer's input thread reads them.
 class AnsweringPeer {
 public:
-    explicit AnsweringPeer(const std::string& ClientName, int AnswerLimit = 128);
+    explicit AnsweringPeer(const std::string& clientName, int answerLimit = 128);
     ~AnsweringPeer();
     AnsweringPeer(const AnsweringPeer&) = delete;
     AnsweringPeer& operator=(const AnsweringPeer&) = delete;
@@ -34,8 +34,8 @@ public:
     XPatch EditBuffer;
 
 private:
-    static void Arrived(double, std::vector<unsigned char>* Bytes, void* Peer);
-    void Answer(int Number);
+    static void Arrived(double, std::vector<unsigned char>* bytes, void* peer);
+    void Answer(int number);
 
     const std::string Client;
     const int AnswerLimit;

@@ -15,7 +15,7 @@ namespace {
 struct TFault {
     const char* Name;
     // The path to write to, given an existing file whose old content must survive.
-    std::function<QString(const QString& Existing)> Target;
+    std::function<QString(const QString& existing)> Target;
     // Applied only around the click, so that the settings and the test's own files still write.
     std::optional<rlim_t> FileSizeLimitBytes;
     // Part of the system's reason in the error text.
@@ -34,26 +34,26 @@ protected:
         Row<XParamSlider>("Tone").SetValue(20);
     }
 
-    void Click(const QString& Caption) {
-        for (XButton* Button : Form->ActionButtons) {
-            if (Button->Caption == Caption)
-                return QTest::mouseClick(Button, Qt::LeftButton);
+    void Click(const QString& caption) {
+        for (XButton* button : Form->ActionButtons) {
+            if (button->Caption == caption)
+                return QTest::mouseClick(button, Qt::LeftButton);
         }
-        FAIL() << "no action button " << Caption.toStdString();
+        FAIL() << "no action button " << caption.toStdString();
     }
 
-    QString Existing(const char* Name) {
-        const QString Path = Folder.filePath(Name);
-        WriteFileBytes(Path, OldContent);
-        return Path;
+    QString Existing(const char* name) {
+        const QString path = Folder.filePath(name);
+        WriteFileBytes(path, OldContent);
+        return path;
     }
 
     const QByteArray OldContent = QByteArray("old content that must survive\r\n").repeated(64);
 };
 
 const TFault Faults[] = {
-    {"full disk", [](const QString& Existing) { return Existing; }, 16, "File too large"},
-    {"folder is a file", [](const QString& Existing) { return Existing + "/inside.file"; },
+    {"full disk", [](const QString& existing) { return existing; }, 16, "File too large"},
+    {"folder is a file", [](const QString& existing) { return existing + "/inside.file"; },
      std::nullopt, ""},
 };
 
@@ -69,28 +69,28 @@ const TWrite Writes[] = {
 // it is whole: a failed write leaves the old file as it was and no stray file behind, reports
 // the file and the system's reason, and keeps the unsaved edit marked.
 TEST_F(FileFaults, AWriteThatFailsKeepsTheOldFileReportsWhyAndKeepsTheBankModified) {
-    for (const TFault& Fault : Faults) {
-        for (const TWrite& Write : Writes) {
-            SCOPED_TRACE(std::string(Fault.Name) + ", " + Write.Caption);
-            const QString Old = Existing(Write.ExistingName);
-            const QString Target = Fault.Target(Old);
-            const QStringList FilesBefore = QDir(Folder.path()).entryList(QDir::Files);
+    for (const TFault& fault : Faults) {
+        for (const TWrite& write : Writes) {
+            SCOPED_TRACE(std::string(fault.Name) + ", " + write.Caption);
+            const QString old = Existing(write.ExistingName);
+            const QString target = fault.Target(old);
+            const QStringList filesBefore = QDir(Folder.path()).entryList(QDir::Files);
             Dialogs.Messages.clear();
-            Dialogs.SaveAnswers = {Target};
+            Dialogs.SaveAnswers = {target};
             {
-                std::optional<FileSizeLimit> FullDisk;
-                if (Fault.FileSizeLimitBytes)
-                    FullDisk.emplace(*Fault.FileSizeLimitBytes);
-                Click(Write.Caption);
+                std::optional<FileSizeLimit> fullDisk;
+                if (fault.FileSizeLimitBytes)
+                    fullDisk.emplace(*fault.FileSizeLimitBytes);
+                Click(write.Caption);
             }
 
             ASSERT_EQ(Dialogs.Messages.size(), 1);
-            EXPECT_TRUE(Dialogs.Messages[0].contains(QDir::toNativeSeparators(Target)))
+            EXPECT_TRUE(Dialogs.Messages[0].contains(QDir::toNativeSeparators(target)))
                 << Dialogs.Messages[0].toStdString();
-            EXPECT_TRUE(Dialogs.Messages[0].contains(Fault.Reason))
+            EXPECT_TRUE(Dialogs.Messages[0].contains(fault.Reason))
                 << Dialogs.Messages[0].toStdString();
-            EXPECT_EQ(ReadFileBytes(Old), OldContent);
-            EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), FilesBefore);
+            EXPECT_EQ(ReadFileBytes(old), OldContent);
+            EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), filesBefore);
             EXPECT_TRUE(Form->Modified());
             EXPECT_EQ(Title(), "*bank.cvb");
             EXPECT_EQ(Form->Synthesizer->PatchFile, Folder.filePath("bank.cvb"));
@@ -100,20 +100,20 @@ TEST_F(FileFaults, AWriteThatFailsKeepsTheOldFileReportsWhyAndKeepsTheBankModifi
 
 // Nothing of the failed attempt lingers: with room on the disk the same save goes through.
 TEST_F(FileFaults, TheSameSaveSucceedsOnceTheDiskHasRoom) {
-    const QString Old = Existing("kept.cvb");
-    Dialogs.SaveAnswers = {Old};
+    const QString old = Existing("kept.cvb");
+    Dialogs.SaveAnswers = {old};
     {
-        FileSizeLimit FullDisk(16);
+        FileSizeLimit fullDisk(16);
         Click("Save Bank");
     }
     ASSERT_TRUE(Form->Modified());
-    Dialogs.SaveAnswers = {Old};
+    Dialogs.SaveAnswers = {old};
     Click("Save Bank");
     EXPECT_EQ(Dialogs.Messages.size(), 1);
     EXPECT_FALSE(Form->Modified());
     EXPECT_EQ(Title(), "kept.cvb");
-    XSynthesizer Reread;
-    Reread.PatchFile = Old;
-    Reread.LoadBank();
-    EXPECT_EQ(Reread.Patches[0].Tone, 20);
+    XSynthesizer reread;
+    reread.PatchFile = old;
+    reread.LoadBank();
+    EXPECT_EQ(reread.Patches[0].Tone, 20);
 }

@@ -14,27 +14,27 @@ using Steady = std::chrono::steady_clock;
 constexpr std::size_t MiB = 1024 * 1024;
 constexpr int ToneController = 76;
 
-Bytes ForeignSysEx(std::size_t Size) {
-    Bytes Message(Size, 0x11);
-    Message.front() = 0xF0;
-    Message.back() = 0xF7;
-    return Message;
+Bytes ForeignSysEx(std::size_t size) {
+    Bytes message(size, 0x11);
+    message.front() = 0xF0;
+    message.back() = 0xF7;
+    return message;
 }
 
-std::span<const std::uint8_t> Span(const QByteArray& Data) {
-    return {reinterpret_cast<const std::uint8_t*>(Data.constData()), std::size_t(Data.size())};
+std::span<const std::uint8_t> Span(const QByteArray& data) {
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()), std::size_t(data.size())};
 }
 
 // A press and a release queued behind whatever the window thread has not handled yet, as the
 // window system delivers a real click.
-void PostClick(QWidget& Target) {
-    const QPointF Centre = QRectF(Target.rect()).center();
-    const QPointF Global = Target.mapToGlobal(Centre);
-    for (QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        const Qt::MouseButtons Held =
-            Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-        QCoreApplication::postEvent(&Target, new QMouseEvent(Type, Centre, Centre, Global,
-                                                             Qt::LeftButton, Held, Qt::NoModifier));
+void PostClick(QWidget& target) {
+    const QPointF centre = QRectF(target.rect()).center();
+    const QPointF global = target.mapToGlobal(centre);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QCoreApplication::postEvent(&target, new QMouseEvent(type, centre, centre, global,
+                                                             Qt::LeftButton, held, Qt::NoModifier));
     }
 }
 
@@ -44,21 +44,21 @@ void PostClick(QWidget& Target) {
 // its capacity: what it keeps is the head of the stream in order, and a reply that was longer
 // than a dump still reads as too long.
 TEST(SysExCollectorBound, KeepsTheHeadOfTheStreamAndATooLongReplyStaysTooLong) {
-    XPatch Patch;
-    const Bytes Dump = BuildDump(Patch, 3, 0);
+    XPatch patch;
+    const Bytes dump = BuildDump(patch, 3, 0);
     const struct {
         const char* Name;
         std::vector<Bytes> Pieces;
         std::size_t Kept;
         XDumpResult Validated;
-    } Cases[] = {
-        {"one dump", {Dump}, DumpSize, XDumpResult::Valid},
+    } cases[] = {
+        {"one dump", {dump}, DumpSize, XDumpResult::Valid},
         {"a dump, then a flood",
-         {Dump, ForeignSysEx(MiB), ForeignSysEx(MiB)},
+         {dump, ForeignSysEx(MiB), ForeignSysEx(MiB)},
          SysExCollector::Capacity,
          XDumpResult::WrongLength},
         {"a flood, then a dump",
-         {ForeignSysEx(MiB), Dump},
+         {ForeignSysEx(MiB), dump},
          SysExCollector::Capacity,
          XDumpResult::WrongLength},
         {"exactly full",
@@ -66,21 +66,21 @@ TEST(SysExCollectorBound, KeepsTheHeadOfTheStreamAndATooLongReplyStaysTooLong) {
          SysExCollector::Capacity,
          XDumpResult::WrongLength},
     };
-    for (const auto& Case : Cases) {
+    for (const auto& Case : cases) {
         SCOPED_TRACE(Case.Name);
-        SysExCollector Collector;
-        Bytes Stream;
-        for (const Bytes& Piece : Case.Pieces) {
-            Collector.Append(Piece);
-            Stream.insert(Stream.end(), Piece.begin(), Piece.end());
+        SysExCollector collector;
+        Bytes stream;
+        for (const Bytes& piece : Case.Pieces) {
+            collector.Append(piece);
+            stream.insert(stream.end(), piece.begin(), piece.end());
         }
-        EXPECT_EQ(Collector.Size(), Case.Kept);
-        const QByteArray Taken = Collector.Take();
+        EXPECT_EQ(collector.Size(), Case.Kept);
+        const QByteArray taken = collector.Take();
         EXPECT_TRUE(
-            std::equal(Taken.begin(), Taken.end(), Stream.begin(),
+            std::equal(taken.begin(), taken.end(), stream.begin(),
                        [](char Kept, std::uint8_t Sent) { return std::uint8_t(Kept) == Sent; }));
-        EXPECT_EQ(ValidateDump(Span(Taken), Patch, 3), Case.Validated);
-        EXPECT_EQ(Collector.Size(), 0u);
+        EXPECT_EQ(ValidateDump(Span(taken), patch, 3), Case.Validated);
+        EXPECT_EQ(collector.Size(), 0u);
     }
 }
 
@@ -91,40 +91,40 @@ using Flood = EditorRig;
 // order, handles a click at once, and the process does not grow with the flood.
 TEST_F(Flood, ClicksAreHandledAtOnceAndMemoryStaysBoundedWhileSysExFloodsTheInput) {
     StartConnected();
-    constexpr int Messages = 256;
-    constexpr int ClickAt = Messages / 4;
+    constexpr int messages = 256;
+    constexpr int clickAt = messages / 4;
     const Bytes Big = ForeignSysEx(MiB);
-    std::atomic<int> Delivered = 0;
-    std::thread Synthesizer([&] {
-        for (int Index = 0; Index < Messages; ++Index) {
+    std::atomic<int> delivered = 0;
+    std::thread synthesizer([&] {
+        for (int index = 0; index < messages; ++index) {
             Service->Inject(SynthDevice, Big);
-            Service->Inject(SynthDevice, {0xB0, ToneController, std::uint8_t(Index % 128)});
+            Service->Inject(SynthDevice, {0xB0, ToneController, std::uint8_t(index % 128)});
             Service->WaitUntilDelivered();
-            Delivered = Index + 1;
+            delivered = index + 1;
         }
     });
 
-    std::size_t ResidentAtClick = 0;
-    std::optional<Steady::time_point> Posted;
-    std::optional<Steady::duration> ClickLatency;
-    while (Delivered < Messages || !ClickLatency) {
+    std::size_t residentAtClick = 0;
+    std::optional<Steady::time_point> posted;
+    std::optional<Steady::duration> clickLatency;
+    while (delivered < messages || !clickLatency) {
         QCoreApplication::processEvents();
-        if (!Posted && Delivered >= ClickAt) {
-            ResidentAtClick = ResidentBytes();
-            Posted = Steady::now();
+        if (!posted && delivered >= clickAt) {
+            residentAtClick = ResidentBytes();
+            posted = Steady::now();
             PostClick(Slot(5));
         }
-        if (Posted && !ClickLatency && Form->CurrentIndex == 5)
-            ClickLatency = Steady::now() - *Posted;
+        if (posted && !clickLatency && Form->CurrentIndex == 5)
+            clickLatency = Steady::now() - *posted;
     }
-    Synthesizer.join();
+    synthesizer.join();
     QCoreApplication::processEvents();
 
-    EXPECT_LT(*ClickLatency, std::chrono::milliseconds(200));
+    EXPECT_LT(*clickLatency, std::chrono::milliseconds(200));
     EXPECT_TRUE(Slot(5).Active);
     // Three quarters of the flood, 192 MiB, arrived after the first measurement.
-    EXPECT_LT(ResidentBytes(), ResidentAtClick + 32 * MiB);
+    EXPECT_LT(ResidentBytes(), residentAtClick + 32 * MiB);
     EXPECT_LE(Form->SysExReceived.Size(), SysExCollector::Capacity);
-    EXPECT_EQ(Form->CurrentPatch->Tone, (Messages - 1) % 128);
-    EXPECT_EQ(Row<XParamSlider>("Tone").Value, (Messages - 1) % 128);
+    EXPECT_EQ(Form->CurrentPatch->Tone, (messages - 1) % 128);
+    EXPECT_EQ(Row<XParamSlider>("Tone").Value, (messages - 1) % 128);
 }

@@ -13,57 +13,57 @@ constexpr qsizetype MiB = 1024 * 1024;
 // Garbage with the shapes that a bank reader meets in a file that is not a bank: binary runs,
 // lines that open sections of no known name, masses of short entries, blanks and comments, and
 // lines of a mebibyte without a line end. The same seed gives the same mix at every size.
-QByteArray Garbage(qsizetype Size) {
-    std::mt19937_64 Random(10);
-    QByteArray Text;
-    Text.reserve(Size + MiB);
-    while (Text.size() < Size) {
-        switch (Random() % 6) {
+QByteArray Garbage(qsizetype size) {
+    std::mt19937_64 random(10);
+    QByteArray text;
+    text.reserve(size + MiB);
+    while (text.size() < size) {
+        switch (random() % 6) {
         case 0:
-            for (int Index = 0; Index < 4096; ++Index)
-                Text.append(char(Random()));
+            for (int index = 0; index < 4096; ++index)
+                text.append(char(random()));
             break;
         case 1:
-            Text.append("[G" + QByteArray::number(quint64(Random()), 16) + "]\r\n");
+            text.append("[G" + QByteArray::number(quint64(random()), 16) + "]\r\n");
             break;
         case 2:
-            for (int Index = 0; Index < 512; ++Index)
-                Text.append(QByteArray::number(quint64(Random() % 100000), 36) + "=x\n");
+            for (int index = 0; index < 512; ++index)
+                text.append(QByteArray::number(quint64(random() % 100000), 36) + "=x\n");
             break;
         case 3:
-            Text.append("  ; \t\r\n\r\n=\r\n[\r\n]\r\n[]\r\n");
+            text.append("  ; \t\r\n\r\n=\r\n[\r\n]\r\n[]\r\n");
             break;
         case 4:
-            if (Random() % 64 == 0)
-                Text.append(QByteArray(MiB, char('=' + Random() % 3)));
+            if (random() % 64 == 0)
+                text.append(QByteArray(MiB, char('=' + random() % 3)));
             break;
         default:
-            Text.append("Name=" + QByteArray(200, char('a' + Random() % 26)) + "\r");
+            text.append("Name=" + QByteArray(200, char('a' + random() % 26)) + "\r");
             break;
         }
     }
-    Text.truncate(Size);
-    return Text;
+    text.truncate(size);
+    return text;
 }
 
-Bytes Fields(const XPatch& Patch) {
-    return Bytes(Patch.Bytes(), Patch.Bytes() + PatchByteCount);
+Bytes Fields(const XPatch& patch) {
+    return Bytes(patch.Bytes(), patch.Bytes() + PatchByteCount);
 }
 
 class GarbageBank : public EditorRig {
 protected:
     // The window thread's CPU time for loading Path through the "Load Bank" button.
-    std::int64_t LoadNanoseconds(const QString& Path) {
-        Dialogs.OpenAnswers = {Path};
-        const std::int64_t Before = ThreadCpuNanoseconds();
+    std::int64_t LoadNanoseconds(const QString& path) {
+        Dialogs.OpenAnswers = {path};
+        const std::int64_t before = ThreadCpuNanoseconds();
         QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
-        return ThreadCpuNanoseconds() - Before;
+        return ThreadCpuNanoseconds() - before;
     }
 
-    QString WriteGarbage(const char* Name, qsizetype Size) {
-        const QString Path = Folder.filePath(Name);
-        WriteFileBytes(Path, Garbage(Size));
-        return Path;
+    QString WriteGarbage(const char* name, qsizetype size) {
+        const QString path = Folder.filePath(name);
+        WriteFileBytes(path, Garbage(size));
+        return path;
     }
 };
 
@@ -76,26 +76,26 @@ TEST_F(GarbageBank, AHundredMebibytesLoadAsDefaultPatchesInLinearTime) {
     StartConnected();
     Row<XParamSlider>("Tone").SetValue(20);
     Dialogs.YesNoAnswers = {false, false, false};
-    const QString Small = WriteGarbage("small.cvb", 10 * MiB);
-    const QString Large = WriteGarbage("large.cvb", 100 * MiB);
+    const QString small = WriteGarbage("small.cvb", 10 * MiB);
+    const QString large = WriteGarbage("large.cvb", 100 * MiB);
 
-    const std::int64_t SmallTime = std::min(LoadNanoseconds(Small), LoadNanoseconds(Small));
-    const std::int64_t LargeTime = LoadNanoseconds(Large);
+    const std::int64_t smallTime = std::min(LoadNanoseconds(small), LoadNanoseconds(small));
+    const std::int64_t largeTime = LoadNanoseconds(large);
 
     EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
     EXPECT_EQ(Title(), "large.cvb");
-    EXPECT_EQ(Form->Synthesizer->PatchFile, Large);
-    for (int Index = 0; Index < PatchCount; ++Index) {
+    EXPECT_EQ(Form->Synthesizer->PatchFile, large);
+    for (int index = 0; index < PatchCount; ++index) {
         XPatch Default;
-        ResetPatch(Default, Index);
-        EXPECT_EQ(Fields(Form->Synthesizer->Patches[Index]), Fields(Default)) << Index;
-        EXPECT_EQ(Form->Synthesizer->Patches[Index].Name, SlotName(Index));
+        ResetPatch(Default, index);
+        EXPECT_EQ(Fields(Form->Synthesizer->Patches[index]), Fields(Default)) << index;
+        EXPECT_EQ(Form->Synthesizer->Patches[index].Name, SlotName(index));
     }
     EXPECT_EQ(Row<XParamSlider>("Tone").Value, 0);
     // The edit made before is still unsaved.
     EXPECT_TRUE(Form->Modified());
-    const double Ratio = double(LargeTime) / double(SmallTime);
-    RecordProperty("LoadRatio", std::to_string(Ratio));
-    EXPECT_LT(Ratio, 30.0) << "10 MiB: " << SmallTime / 1000000
-                           << " ms, 100 MiB: " << LargeTime / 1000000 << " ms";
+    const double ratio = double(largeTime) / double(smallTime);
+    RecordProperty("LoadRatio", std::to_string(ratio));
+    EXPECT_LT(ratio, 30.0) << "10 MiB: " << smallTime / 1000000
+                           << " ms, 100 MiB: " << largeTime / 1000000 << " ms";
 }

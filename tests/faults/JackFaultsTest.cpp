@@ -31,16 +31,16 @@ constexpr int SysExDelay = 20;
 // moment at which a transfer waits.
 class HookedClock : public SystemClock {
 public:
-    void Sleep(int Milliseconds) override {
-        SystemClock::Sleep(Milliseconds);
+    void Sleep(int milliseconds) override {
+        SystemClock::Sleep(milliseconds);
         if (OnSleep)
             OnSleep();
     }
     std::function<void()> OnSleep;
 };
 
-Bytes Fields(const XPatch& Patch) {
-    return Bytes(Patch.Bytes(), Patch.Bytes() + PatchByteCount);
+Bytes Fields(const XPatch& patch) {
+    return Bytes(patch.Bytes(), patch.Bytes() + PatchByteCount);
 }
 
 // The editor window in this process over the RtMidi backend on a JACK server of the test's own,
@@ -50,9 +50,9 @@ protected:
     JackFaults() {
         Server.MakeDefault();
         ClearStore();
-        for (int Slot = 0; Slot < PatchCount; ++Slot) {
-            Bank.Patches[Slot].Registration = std::uint8_t(10 + Slot);
-            Bank.Patches[Slot].Name = QStringLiteral("Old %1").arg(Slot);
+        for (int slot = 0; slot < PatchCount; ++slot) {
+            Bank.Patches[slot].Registration = std::uint8_t(10 + slot);
+            Bank.Patches[slot].Name = QStringLiteral("Old %1").arg(slot);
         }
         Bank.PatchFile = Folder.filePath("bank.cvb");
         Bank.SaveBank();
@@ -63,51 +63,51 @@ protected:
     }
 
     static void ClearStore() {
-        QSettings Store(QSettings::NativeFormat, QSettings::UserScope, "Quillvane", "Corvanel");
-        Store.clear();
-        Store.sync();
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Quillvane", "Corvanel");
+        store.clear();
+        store.sync();
     }
 
     // A peer whose memories differ from the bank in every slot.
-    void MakePeer(int AnswerLimit = 128) {
-        Peer = std::make_unique<AnsweringPeer>("Strings", AnswerLimit);
-        for (int Slot = 0; Slot < PatchCount; ++Slot) {
-            Peer->Memories[Slot].Registration = std::uint8_t(100 + Slot);
-            Peer->Memories[Slot].Tone = std::uint8_t(Slot);
+    void MakePeer(int answerLimit = 128) {
+        Peer = std::make_unique<AnsweringPeer>("Strings", answerLimit);
+        for (int slot = 0; slot < PatchCount; ++slot) {
+            Peer->Memories[slot].Registration = std::uint8_t(100 + slot);
+            Peer->Memories[slot].Tone = std::uint8_t(slot);
         }
         Peer->EditBuffer.Tone = 99;
     }
 
     void StartEditor() {
-        XRegistry Registry;
-        Registry.OpenKey("\\Software\\Quillvane\\Corvanel");
-        Registry.WriteGroupString("MIDI", "Input", QString::fromStdString(Peer->OutputName()));
-        Registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer->InputName()));
+        XRegistry registry;
+        registry.OpenKey("\\Software\\Quillvane\\Corvanel");
+        registry.WriteGroupString("MIDI", "Input", QString::fromStdString(Peer->OutputName()));
+        registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer->InputName()));
         Form = std::make_unique<TEditorForm>(nullptr, QStringList{"corvanel", Bank.PatchFile});
         Form->Synthesizer->SysExDelay = SysExDelay;
         ASSERT_TRUE(Form->MidiIn->IsOpen());
     }
 
-    void Click(const QString& Caption) {
-        for (XButton* Button : Form->ActionButtons) {
-            if (Button->Caption == Caption)
-                return QTest::mouseClick(Button, Qt::LeftButton);
+    void Click(const QString& caption) {
+        for (XButton* button : Form->ActionButtons) {
+            if (button->Caption == caption)
+                return QTest::mouseClick(button, Qt::LeftButton);
         }
-        FAIL() << "no action button " << Caption.toStdString();
+        FAIL() << "no action button " << caption.toStdString();
     }
 
-    template <typename Binder> Binder& Row(const QString& Name) {
-        for (IParam* Param : Form->Binders) {
-            auto* Found = dynamic_cast<Binder*>(Param);
-            if (Found && Found->objectName() == Name)
-                return *Found;
+    template <typename Binder> Binder& Row(const QString& name) {
+        for (IParam* param : Form->Binders) {
+            auto* found = dynamic_cast<Binder*>(param);
+            if (found && found->objectName() == name)
+                return *found;
         }
-        throw std::runtime_error("no row " + Name.toStdString());
+        throw std::runtime_error("no row " + name.toStdString());
     }
 
     // The position of Name in a device list, "<None>" being 0.
-    static std::int32_t Position(const QStringList& List, const std::string& Name) {
-        return std::int32_t(List.indexOf(QString::fromStdString(Name)));
+    static std::int32_t Position(const QStringList& list, const std::string& name) {
+        return std::int32_t(list.indexOf(QString::fromStdString(name)));
     }
 
     // What the user was shown, error boxes and top-level messages alike.
@@ -145,13 +145,13 @@ INSTANTIATE_TEST_SUITE_P(Ends, JackServerEnds,
 // which is marked modified so that closing offers to save them, and the window stays usable and
 // closes in good time.
 TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
-    constexpr int Answered = 4;
-    MakePeer(Answered);
+    constexpr int answered = 4;
+    MakePeer(answered);
     StartEditor();
-    bool Killed = false;
+    bool killed = false;
     Waits->OnSleep = [&] {
-        if (!Killed && Peer->Unanswered() == Answered) {
-            Killed = true;
+        if (!killed && Peer->Unanswered() == answered) {
+            killed = true;
             (Server.*GetParam().End)();
         }
     };
@@ -159,13 +159,13 @@ TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
     Click("Receive Bank");
     Waits->OnSleep = nullptr;
 
-    ASSERT_TRUE(Killed);
+    ASSERT_TRUE(killed);
     ASSERT_FALSE(Shown().isEmpty());
     EXPECT_EQ(Shown()[0], "Invalid Patch: B1") << Shown().join("\n").toStdString();
-    for (int Slot = 0; Slot < PatchCount; ++Slot) {
-        const XPatch& Expected = Slot < Answered ? Peer->Memories[Slot] : Bank.Patches[Slot];
-        EXPECT_EQ(Fields(Form->Synthesizer->Patches[Slot]), Fields(Expected)) << Slot;
-        EXPECT_EQ(Form->Synthesizer->Patches[Slot].Name, Bank.Patches[Slot].Name) << Slot;
+    for (int slot = 0; slot < PatchCount; ++slot) {
+        const XPatch& expected = slot < answered ? Peer->Memories[slot] : Bank.Patches[slot];
+        EXPECT_EQ(Fields(Form->Synthesizer->Patches[slot]), Fields(expected)) << slot;
+        EXPECT_EQ(Form->Synthesizer->Patches[slot].Name, Bank.Patches[slot].Name) << slot;
     }
     EXPECT_TRUE(Form->Modified());
     EXPECT_EQ(Form->BankTitle->Caption, "*bank.cvb");
@@ -176,9 +176,9 @@ TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
     Form->show();
     EXPECT_TRUE(Form->close());
     EXPECT_EQ(Dialogs.Questions, QStringList{"Do you want to save bank bank.cvb?"});
-    const Steady::time_point Closing = Steady::now();
+    const Steady::time_point closing = Steady::now();
     Form.reset();
-    EXPECT_LT(Steady::now() - Closing, std::chrono::seconds(5));
+    EXPECT_LT(Steady::now() - closing, std::chrono::seconds(5));
 }
 
 // The synthesizer goes while the editor's ports are open on it. Edits and requests go nowhere
@@ -201,21 +201,21 @@ TEST_F(JackFaults, ASynthesizerUnpluggedWhileItsPortsAreOpenIsReportedAndCanCome
     EXPECT_EQ(Form->CurrentPatch->Name, Bank.Patches[0].Name);
     EXPECT_TRUE(Form->Modified());
 
-    const qsizetype Before = Shown().size();
-    const std::int32_t Input = Position(Form->InputNames, Peer->OutputName());
-    const std::int32_t Output = Position(Form->OutputNames, Peer->InputName());
-    Guarded([&] { Row<XParamCombo>("MIDI Input").SetValue(Input); });
-    ASSERT_EQ(Shown().size(), Before + 1);
+    const qsizetype before = Shown().size();
+    const std::int32_t input = Position(Form->InputNames, Peer->OutputName());
+    const std::int32_t output = Position(Form->OutputNames, Peer->InputName());
+    Guarded([&] { Row<XParamCombo>("MIDI Input").SetValue(input); });
+    ASSERT_EQ(Shown().size(), before + 1);
     EXPECT_TRUE(Shown().last().contains(QString::fromStdString(Peer->OutputName())))
         << Shown().last().toStdString();
     EXPECT_FALSE(Form->MidiIn->IsOpen());
 
     MakePeer();
     Peer->EditBuffer.Tone = 55;
-    Guarded([&] { Row<XParamCombo>("MIDI Input").SetValue(Input); });
-    Guarded([&] { Row<XParamCombo>("MIDI Output").SetValue(Output); });
-    ASSERT_EQ(Shown().size(), Before + 1) << Shown().join("\n").toStdString();
+    Guarded([&] { Row<XParamCombo>("MIDI Input").SetValue(input); });
+    Guarded([&] { Row<XParamCombo>("MIDI Output").SetValue(output); });
+    ASSERT_EQ(Shown().size(), before + 1) << Shown().join("\n").toStdString();
     Click("Receive Patch");
-    EXPECT_EQ(Shown().size(), Before + 1) << Shown().join("\n").toStdString();
+    EXPECT_EQ(Shown().size(), before + 1) << Shown().join("\n").toStdString();
     EXPECT_EQ(Form->CurrentPatch->Tone, 55);
 }

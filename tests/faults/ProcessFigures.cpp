@@ -5,20 +5,20 @@
 #include <string>
 
 std::size_t ResidentBytes() {
-    std::ifstream Status("/proc/self/status");
-    std::string Field;
-    while (Status >> Field) {
-        if (Field == "VmRSS:") {
-            std::size_t Kilobytes = 0;
-            Status >> Kilobytes;
-            return Kilobytes * 1024;
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    while (status >> field) {
+        if (field == "VmRSS:") {
+            std::size_t kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024;
         }
     }
     return 0;
 }
 
 std::int64_t ThreadCpuNanoseconds() {
-    timespec Now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Now);
-    return std::int64_t(Now.tv_sec) * 1'000'000'000 + Now.tv_nsec;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }

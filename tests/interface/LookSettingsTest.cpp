@@ -14,9 +14,9 @@ protected:
     void SetUp() override { LookSettings = TLookSettings{}; }
     void TearDown() override { LookSettings = TLookSettings{}; }
 
-    void Read(const char* Text, XSynthesizer* Synthesizer = nullptr) {
-        TPatchFile File = TPatchFile::FromText(QByteArray(Text));
-        ReadLookSettings(Synthesizer, File);
+    void Read(const char* text, XSynthesizer* synthesizer = nullptr) {
+        TPatchFile file = TPatchFile::FromText(QByteArray(text));
+        ReadLookSettings(synthesizer, file);
     }
 };
 
@@ -81,8 +81,8 @@ TEST_F(LookSettingsTest, ScaledSizeRoundsInBinary) {
 // Found by fuzzing: a scale far past any screen. Sizes scaled beyond 32 bits must neither wrap
 // nor turn negative, and a larger scale never gives smaller controls.
 TEST_F(LookSettingsTest, AHugeScaleGivesSizesNoSmallerThanAThousandPercent) {
-    TPatchFile File(QStringLiteral(CORVANEL_TEST_DATA "/fuzz/look_settings/huge-scale.ini"));
-    ReadLookSettings(nullptr, File);
+    TPatchFile file(QStringLiteral(CORVANEL_TEST_DATA "/fuzz/look_settings/huge-scale.ini"));
+    ReadLookSettings(nullptr, file);
     EXPECT_GE(LookSettings.FontSize, 90);
     EXPECT_GE(LookSettings.SliderHeight, 160);
     EXPECT_GE(LookSettings.EditWidth, 640);
@@ -93,10 +93,10 @@ TEST_F(LookSettingsTest, AHugeScaleGivesSizesNoSmallerThanAThousandPercent) {
 }
 
 TEST_F(LookSettingsTest, ColoursInEveryIntegerForm) {
-    for (const char* Value : {"$0000FF", "0x0000FF", "255"}) {
+    for (const char* value : {"$0000FF", "0x0000FF", "255"}) {
         LookSettings = TLookSettings{};
-        Read(QByteArray("[Editor]\r\nEditColor=").append(Value).constData());
-        EXPECT_EQ(LookSettings.EditColor, 0xFFu) << Value;
+        Read(QByteArray("[Editor]\r\nEditColor=").append(value).constData());
+        EXPECT_EQ(LookSettings.EditColor, 0xFFu) << value;
     }
 }
 
@@ -108,9 +108,9 @@ TEST_F(LookSettingsTest, WrongKindsCountAsMissing) {
     EXPECT_EQ(LookSettings.KnobSensitivity, -3);
     EXPECT_TRUE(LookSettings.LegacyTab);
     EXPECT_FALSE(LookSettings.CPUOverload);
-    for (const char* Unusable : {"nan", "inf", "-inf", "1e39"}) {
-        Read(QByteArray("[Editor]\r\nMicroscope=").append(Unusable).constData());
-        EXPECT_FLOAT_EQ(LookSettings.Microscope, 0.01f) << Unusable;
+    for (const char* unusable : {"nan", "inf", "-inf", "1e39"}) {
+        Read(QByteArray("[Editor]\r\nMicroscope=").append(unusable).constData());
+        EXPECT_FLOAT_EQ(LookSettings.Microscope, 0.01f) << unusable;
     }
     Read("[Editor]\r\nMicroscope=0.25\r\n");
     EXPECT_FLOAT_EQ(LookSettings.Microscope, 0.25f);
@@ -125,13 +125,13 @@ TEST_F(LookSettingsTest, FlatSlidersKeepsTheValueSetBeforeReading) {
 }
 
 TEST_F(LookSettingsTest, ExternalControlStaysOffAndSynthesizerFlagsAreRead) {
-    XSynthesizer Synthesizer;
+    XSynthesizer synthesizer;
     Read("[Editor]\r\nAutomation=1\r\nEditAutomation=1\r\nExternalControl=1\r\n"
          "ExternalAutoFocus=1\r\n",
-         &Synthesizer);
-    EXPECT_TRUE(Synthesizer.Automation);
-    EXPECT_TRUE(Synthesizer.EditAutomation);
-    EXPECT_FALSE(Synthesizer.ExternalControl);
+         &synthesizer);
+    EXPECT_TRUE(synthesizer.Automation);
+    EXPECT_TRUE(synthesizer.EditAutomation);
+    EXPECT_FALSE(synthesizer.ExternalControl);
     EXPECT_FALSE(LookSettings.ExternalAutoFocus);
 
     LookSettings = TLookSettings{};
@@ -142,15 +142,15 @@ TEST_F(LookSettingsTest, ExternalControlStaysOffAndSynthesizerFlagsAreRead) {
 // The installed look-and-feel file documents every key with its built-in value, commented out:
 // with every key switched on it must read exactly as the built-in look of the editor.
 TEST_F(LookSettingsTest, DocumentedFileHoldsEveryKeyWithItsBuiltInValue) {
-    QFile Documented(QStringLiteral(CORVANEL_SOURCE_DIR "/packaging/Corvanel.ini"));
-    ASSERT_TRUE(Documented.open(QIODevice::ReadOnly));
-    const QString Text = QString::fromLatin1(Documented.readAll());
-    const QRegularExpression Commented(QStringLiteral("^;(\\w+)="),
+    QFile documented(QStringLiteral(CORVANEL_SOURCE_DIR "/packaging/Corvanel.ini"));
+    ASSERT_TRUE(documented.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(documented.readAll());
+    const QRegularExpression commented(QStringLiteral("^;(\\w+)="),
                                        QRegularExpression::MultilineOption);
-    QStringList Keys;
-    for (const auto& Match : Commented.globalMatch(Text))
-        Keys << Match.captured(1);
-    const QStringList Expected = {
+    QStringList keys;
+    for (const auto& match : commented.globalMatch(text))
+        keys << match.captured(1);
+    const QStringList expected = {
         "CPUOverload",     "BottomButtons",     "ComboSort",     "FlatSliders",
         "KnobSensitivity", "ScrollSensitivity", "LegacyParams",  "LegacyTab",
         "LockRefresh",     "Microscope",        "Randomizer",    "Scale",
@@ -159,41 +159,41 @@ TEST_F(LookSettingsTest, DocumentedFileHoldsEveryKeyWithItsBuiltInValue) {
         "FrameColor",      "KnobColor",         "OverflowColor", "SliderColor",
         "SectionColor",    "HiddenColor",       "ValueColor",    "WindowColor",
         "AuxColor1",       "AuxColor2",         "AuxColor3",     "AuxColor4"};
-    EXPECT_EQ(Keys, Expected);
+    EXPECT_EQ(keys, expected);
 
-    QString Uncommented = Text;
-    Uncommented.replace(Commented, QStringLiteral("\\1="));
-    TLookSettings EditorDefaults;
-    EditorDefaults.FlatSliders = true;
+    QString uncommented = text;
+    uncommented.replace(commented, QStringLiteral("\\1="));
+    TLookSettings editorDefaults;
+    editorDefaults.FlatSliders = true;
     LookSettings = TLookSettings{};
-    XSynthesizer Synthesizer;
-    Read(Uncommented.toLatin1().constData(), &Synthesizer);
-    LookSettings.ExternalAutoFocus = EditorDefaults.ExternalAutoFocus;
+    XSynthesizer synthesizer;
+    Read(uncommented.toLatin1().constData(), &synthesizer);
+    LookSettings.ExternalAutoFocus = editorDefaults.ExternalAutoFocus;
     EXPECT_TRUE(LookSettings.FlatSliders);
-    EXPECT_EQ(LookSettings.Scale, EditorDefaults.Scale);
-    EXPECT_FLOAT_EQ(LookSettings.Microscope, EditorDefaults.Microscope);
-    const TColor Colors[][2] = {{LookSettings.EditColor, EditorDefaults.EditColor},
-                                {LookSettings.FontColor, EditorDefaults.FontColor},
-                                {LookSettings.FrameColor, EditorDefaults.FrameColor},
-                                {LookSettings.KnobColor, EditorDefaults.KnobColor},
-                                {LookSettings.OverflowColor, EditorDefaults.OverflowColor},
-                                {LookSettings.SliderColor, EditorDefaults.SliderColor},
-                                {LookSettings.SectionColor, EditorDefaults.SectionColor},
-                                {LookSettings.HiddenColor, EditorDefaults.HiddenColor},
-                                {LookSettings.ValueColor, EditorDefaults.ValueColor},
-                                {LookSettings.WindowColor, EditorDefaults.WindowColor}};
-    for (const auto& Pair : Colors)
-        EXPECT_EQ(Pair[0], Pair[1]);
-    const bool Switches[][2] = {{LookSettings.CPUOverload, EditorDefaults.CPUOverload},
-                                {LookSettings.BottomButtons, EditorDefaults.BottomButtons},
-                                {LookSettings.ComboSort, EditorDefaults.ComboSort},
-                                {LookSettings.LegacyTab, EditorDefaults.LegacyTab},
-                                {LookSettings.Shortcuts, EditorDefaults.Shortcuts},
-                                {LookSettings.TouchScreen, EditorDefaults.TouchScreen},
-                                {LookSettings.Randomizer, EditorDefaults.Randomizer}};
-    for (const auto& Pair : Switches)
-        EXPECT_EQ(Pair[0], Pair[1]);
-    EXPECT_EQ(LookSettings.KnobSensitivity, EditorDefaults.KnobSensitivity);
-    EXPECT_EQ(LookSettings.ScrollSensitivity, EditorDefaults.ScrollSensitivity);
-    EXPECT_FALSE(Synthesizer.Automation);
+    EXPECT_EQ(LookSettings.Scale, editorDefaults.Scale);
+    EXPECT_FLOAT_EQ(LookSettings.Microscope, editorDefaults.Microscope);
+    const TColor colors[][2] = {{LookSettings.EditColor, editorDefaults.EditColor},
+                                {LookSettings.FontColor, editorDefaults.FontColor},
+                                {LookSettings.FrameColor, editorDefaults.FrameColor},
+                                {LookSettings.KnobColor, editorDefaults.KnobColor},
+                                {LookSettings.OverflowColor, editorDefaults.OverflowColor},
+                                {LookSettings.SliderColor, editorDefaults.SliderColor},
+                                {LookSettings.SectionColor, editorDefaults.SectionColor},
+                                {LookSettings.HiddenColor, editorDefaults.HiddenColor},
+                                {LookSettings.ValueColor, editorDefaults.ValueColor},
+                                {LookSettings.WindowColor, editorDefaults.WindowColor}};
+    for (const auto& pair : colors)
+        EXPECT_EQ(pair[0], pair[1]);
+    const bool switches[][2] = {{LookSettings.CPUOverload, editorDefaults.CPUOverload},
+                                {LookSettings.BottomButtons, editorDefaults.BottomButtons},
+                                {LookSettings.ComboSort, editorDefaults.ComboSort},
+                                {LookSettings.LegacyTab, editorDefaults.LegacyTab},
+                                {LookSettings.Shortcuts, editorDefaults.Shortcuts},
+                                {LookSettings.TouchScreen, editorDefaults.TouchScreen},
+                                {LookSettings.Randomizer, editorDefaults.Randomizer}};
+    for (const auto& pair : switches)
+        EXPECT_EQ(pair[0], pair[1]);
+    EXPECT_EQ(LookSettings.KnobSensitivity, editorDefaults.KnobSensitivity);
+    EXPECT_EQ(LookSettings.ScrollSensitivity, editorDefaults.ScrollSensitivity);
+    EXPECT_FALSE(synthesizer.Automation);
 }

@@ -35,11 +35,11 @@ protected:
 };
 
 TEST_F(RowFocusTest, ClickingAKnobMovesTheFocusToTheRowContainerOnlyWithShortcuts) {
-    const QPoint OnKnob(Knob->width() / 2, Knob->height() / 2);
-    QTest::mouseClick(Knob, Qt::LeftButton, Qt::NoModifier, OnKnob);
+    const QPoint onKnob(Knob->width() / 2, Knob->height() / 2);
+    QTest::mouseClick(Knob, Qt::LeftButton, Qt::NoModifier, onKnob);
     EXPECT_TRUE(First->hasFocus());
     LookSettings.Shortcuts = true;
-    QTest::mouseClick(Knob, Qt::LeftButton, Qt::NoModifier, OnKnob);
+    QTest::mouseClick(Knob, Qt::LeftButton, Qt::NoModifier, onKnob);
     EXPECT_EQ(QApplication::focusWidget(), Form.PageBox);
 }
 

@@ -14,60 +14,60 @@ TEST(QtNameFilters, ConvertsEachPairInOrder) {
         QString Filter;
         QStringList Expected;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"Corvanel Bank Files (*.cvb)|*.cvb|Quillvane Patch Files (*.qv)|*.qv|All Files (*.*)|*.*",
          {"Corvanel Bank Files (*.cvb)", "Quillvane Patch Files (*.qv)", "All Files (*)"}},
         {"Sounds|*.syx;*.mid", {"Sounds (*.syx *.mid)"}},
         {"", {}},
         {"Dangling (*.x)", {}},
     };
-    for (const Case& Each : Cases)
-        EXPECT_EQ(QtNameFilters(Each.Filter), Each.Expected) << Each.Filter.toStdString();
+    for (const Case& each : cases)
+        EXPECT_EQ(QtNameFilters(each.Filter), each.Expected) << each.Filter.toStdString();
 }
 
 TEST(ScriptedModal, AnswersFromItsScriptRecordsAndRestoresThePreviousSeam) {
-    Modal* Desktop = &Modal::Current();
+    Modal* desktop = &Modal::Current();
     {
-        ScriptedModal Script;
-        ASSERT_EQ(&Modal::Current(), &Script);
-        Script.OpenAnswers = {"/tmp/a.cvb"};
-        Script.YesNoAnswers = {true};
-        const TFileRequest Request{"Load Bank", "Banks (*.cvb)|*.cvb", "cvb", "/tmp/b.cvb"};
-        EXPECT_EQ(Modal::Current().OpenFile(Request), "/tmp/a.cvb");
-        EXPECT_EQ(Modal::Current().OpenFile(Request), "") << "an empty script cancels";
-        EXPECT_EQ(Modal::Current().SaveFile(Request), "");
+        ScriptedModal script;
+        ASSERT_EQ(&Modal::Current(), &script);
+        script.OpenAnswers = {"/tmp/a.cvb"};
+        script.YesNoAnswers = {true};
+        const TFileRequest request{"Load Bank", "Banks (*.cvb)|*.cvb", "cvb", "/tmp/b.cvb"};
+        EXPECT_EQ(Modal::Current().OpenFile(request), "/tmp/a.cvb");
+        EXPECT_EQ(Modal::Current().OpenFile(request), "") << "an empty script cancels";
+        EXPECT_EQ(Modal::Current().SaveFile(request), "");
         EXPECT_TRUE(Modal::Current().AskYesNo("Save?"));
         EXPECT_FALSE(Modal::Current().AskYesNo("Again?")) << "an empty script answers No";
-        ASSERT_EQ(Script.OpenRequests.size(), 2u);
-        EXPECT_EQ(Script.OpenRequests[0].Title, "Load Bank");
-        EXPECT_EQ(Script.OpenRequests[0].DefaultExt, "cvb");
-        EXPECT_EQ(Script.SaveRequests.size(), 1u);
-        EXPECT_EQ(Script.Questions, QStringList({"Save?", "Again?"}));
+        ASSERT_EQ(script.OpenRequests.size(), 2u);
+        EXPECT_EQ(script.OpenRequests[0].Title, "Load Bank");
+        EXPECT_EQ(script.OpenRequests[0].DefaultExt, "cvb");
+        EXPECT_EQ(script.SaveRequests.size(), 1u);
+        EXPECT_EQ(script.Questions, QStringList({"Save?", "Again?"}));
     }
-    EXPECT_EQ(&Modal::Current(), Desktop);
+    EXPECT_EQ(&Modal::Current(), desktop);
 }
 
 TEST(ErrorGuard, AnExceptionFromAHandlerReachesTheMessageBoxAndLaterCallsStillRun) {
-    ScriptedModal Script;
-    int Runs = 0;
+    ScriptedModal script;
+    int runs = 0;
     Guarded([] { throw std::runtime_error("'x' is not a valid integer value"); });
-    Guarded([&] { ++Runs; });
+    Guarded([&] { ++runs; });
     Guarded([] { throw 42; });
-    EXPECT_EQ(Runs, 1);
-    EXPECT_EQ(Script.Messages, QStringList({"'x' is not a valid integer value", "Unknown error"}));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(script.Messages, QStringList({"'x' is not a valid integer value", "Unknown error"}));
 }
 
 TEST(ErrorGuard, AGuardedSlotTakesTheSignalsArgumentsItWantsAndCatches) {
-    ScriptedModal Script;
-    QWidget Widget;
-    QObject::connect(&Widget, &QWidget::windowTitleChanged, &Widget,
-                     GuardedSlot([](const QString& Title) {
-                         throw std::runtime_error(("bad " + Title).toStdString());
+    ScriptedModal script;
+    QWidget widget;
+    QObject::connect(&widget, &QWidget::windowTitleChanged, &widget,
+                     GuardedSlot([](const QString& title) {
+                         throw std::runtime_error(("bad " + title).toStdString());
                      }));
-    QObject::connect(&Widget, &QWidget::windowTitleChanged, &Widget,
+    QObject::connect(&widget, &QWidget::windowTitleChanged, &widget,
                      GuardedSlot([] { throw std::runtime_error("second"); }));
-    Widget.setWindowTitle("title");
-    EXPECT_EQ(Script.Messages, QStringList({"bad title", "second"}));
+    widget.setWindowTitle("title");
+    EXPECT_EQ(script.Messages, QStringList({"bad title", "second"}));
 }
 
 class FocusParentTest : public ::testing::Test {
@@ -107,8 +107,8 @@ TEST_F(FocusParentTest, IgnoresAMissingOrHiddenContainerOrHiddenWindow) {
     FocusParent(Container);
     EXPECT_EQ(Form.focusWidget(), Other);
     Container->show();
-    QWidget Hidden;
-    auto* Inner = new QWidget(&Hidden);
-    FocusParent(Inner);
-    EXPECT_FALSE(Inner->hasFocus());
+    QWidget hidden;
+    auto* inner = new QWidget(&hidden);
+    FocusParent(inner);
+    EXPECT_FALSE(inner->hasFocus());
 }

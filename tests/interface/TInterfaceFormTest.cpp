@@ -25,19 +25,19 @@ QSettings Store() {
 }
 
 void ClearStore() {
-    QSettings Settings = Store();
-    Settings.clear();
-    Settings.sync();
+    QSettings settings = Store();
+    settings.clear();
+    settings.sync();
 }
 
 // A stand-alone window as the editor makes one: named, with a synthesizer, not hosted.
-std::unique_ptr<TInterfaceForm> StandAlone(QSize Size = QSize(624, 300)) {
-    auto Form = std::make_unique<TInterfaceForm>();
-    Form->setObjectName("EditorForm");
-    Form->Hosted = false;
-    Form->Synthesizer = std::make_unique<XSynthesizer>();
-    Form->resize(Size);
-    return Form;
+std::unique_ptr<TInterfaceForm> StandAlone(QSize size = QSize(624, 300)) {
+    auto form = std::make_unique<TInterfaceForm>();
+    form->setObjectName("EditorForm");
+    form->Hosted = false;
+    form->Synthesizer = std::make_unique<XSynthesizer>();
+    form->resize(size);
+    return form;
 }
 
 } // namespace
@@ -49,7 +49,7 @@ TEST(KeepOnScreen, FollowsItsSixStepsInOrder) {
         QRect WorkArea;
         QRect Expected;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"inside stays", {100, 100, 300, 200}, {0, 0, 1600, 1000}, {100, 100, 300, 200}},
         {"right edge at the width moves left",
          {1400, 0, 300, 200},
@@ -70,8 +70,8 @@ TEST(KeepOnScreen, FollowsItsSixStepsInOrder) {
          {0, 0, 1600, 1000},
          {0, 0, 1600, 1000}},
     };
-    for (const Case& Each : Cases)
-        EXPECT_EQ(KeepOnScreen(Each.Bounds, Each.WorkArea), Each.Expected) << Each.Name;
+    for (const Case& each : cases)
+        EXPECT_EQ(KeepOnScreen(each.Bounds, each.WorkArea), each.Expected) << each.Name;
 }
 
 class FormTest : public ::testing::Test {
@@ -95,36 +95,36 @@ TEST_F(FormTest, ConstructionAppliesTheLookAndLaysOutThePanels) {
     LookSettings.EditWidth = 70;
     LookSettings.Randomizer = true;
     LookSettings.WindowColor = 0x0000FF;
-    TInterfaceForm Form;
-    EXPECT_TRUE(Form.Hosted);
-    EXPECT_TRUE(Form.RandomizerOn);
+    TInterfaceForm form;
+    EXPECT_TRUE(form.Hosted);
+    EXPECT_TRUE(form.RandomizerOn);
     EXPECT_EQ(LookSettings.LabelWidth, 130);
-    EXPECT_EQ(Form.palette().color(QPalette::Window), QColor(255, 0, 0));
-    EXPECT_EQ(Form.PagePanel->palette().color(QPalette::Window), QColor(255, 0, 0));
-    EXPECT_EQ(Form.size(), QSize(766, 592));
-    EXPECT_EQ(Form.PagePanel->geometry(), QRect(0, 0, 766, 19));
-    EXPECT_EQ(Form.PagesPanel->geometry(), QRect(0, 19, 766, 573));
-    EXPECT_FALSE(Form.GlideTimer->isActive());
-    EXPECT_EQ(Form.GlideTimer->interval(), 5);
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(form.PagePanel->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(form.size(), QSize(766, 592));
+    EXPECT_EQ(form.PagePanel->geometry(), QRect(0, 0, 766, 19));
+    EXPECT_EQ(form.PagesPanel->geometry(), QRect(0, 19, 766, 573));
+    EXPECT_FALSE(form.GlideTimer->isActive());
+    EXPECT_EQ(form.GlideTimer->interval(), 5);
 
-    Form.SetPagePanelHeight(24);
-    Form.SetClientSize(624, 300);
-    EXPECT_EQ(Form.PagePanel->geometry(), QRect(0, 0, 624, 24));
-    EXPECT_EQ(Form.PagesPanel->geometry(), QRect(0, 24, 624, 276));
+    form.SetPagePanelHeight(24);
+    form.SetClientSize(624, 300);
+    EXPECT_EQ(form.PagePanel->geometry(), QRect(0, 0, 624, 24));
+    EXPECT_EQ(form.PagesPanel->geometry(), QRect(0, 24, 624, 276));
 }
 
 TEST_F(FormTest, ResizingTheStripOfAShownWindowRealignsThePages) {
-    TInterfaceForm Form;
-    Form.SetClientSize(600, 400);
-    Form.show();
-    Form.PagePanel->resize(Form.PagePanel->width(), 30);
-    EXPECT_EQ(Form.PagesPanel->geometry(), QRect(0, 30, 600, 370));
+    TInterfaceForm form;
+    form.SetClientSize(600, 400);
+    form.show();
+    form.PagePanel->resize(form.PagePanel->width(), 30);
+    EXPECT_EQ(form.PagesPanel->geometry(), QRect(0, 30, 600, 370));
 }
 
 // An owned object that frees another one the window owns, as a binder frees its controls.
 class FreesSibling : public QObject {
 public:
-    FreesSibling(QObject* Owner, bool& Freed) : QObject(Owner), freed(Freed) {}
+    FreesSibling(QObject* owner, bool& freedFlag) : QObject(owner), freed(freedFlag) {}
     ~FreesSibling() override {
         delete Sibling;
         freed = true;
@@ -136,74 +136,74 @@ private:
 };
 
 TEST_F(FormTest, DestructionFreesOwnedObjectsThatFreeEachOther) {
-    bool Freed = false;
+    bool freed = false;
     {
-        TInterfaceForm Form;
-        auto* First = new FreesSibling(&Form, Freed);
-        First->Sibling = new QObject(&Form);
+        TInterfaceForm form;
+        auto* first = new FreesSibling(&form, freed);
+        first->Sibling = new QObject(&form);
     }
-    EXPECT_TRUE(Freed);
+    EXPECT_TRUE(freed);
 }
 
 TEST_F(FormTest, BottomButtonsAtConstructionPutsAOnePixelHigherStripAtTheBottom) {
     LookSettings.BottomButtons = true;
-    TInterfaceForm Form;
+    TInterfaceForm form;
     LookSettings.BottomButtons = false;
-    Form.SetClientSize(600, 400);
-    EXPECT_EQ(Form.PagePanel->geometry(), QRect(0, 380, 600, 20));
-    EXPECT_EQ(Form.PagesPanel->geometry(), QRect(0, 0, 600, 380));
+    form.SetClientSize(600, 400);
+    EXPECT_EQ(form.PagePanel->geometry(), QRect(0, 380, 600, 20));
+    EXPECT_EQ(form.PagesPanel->geometry(), QRect(0, 0, 600, 380));
 }
 
 TEST_F(FormTest, FirstStartCentresWithTheFinalSizeAndStoresThePositionOnDestruction) {
     {
-        auto Form = StandAlone(QSize(624, 260));
-        Form->Position = TInterfaceForm::TPosition::ScreenCenter;
-        EXPECT_TRUE(Form->RestorePlacement());
-        EXPECT_EQ(Form->DefaultBounds, QRect(488, 370, 624, 260));
-        Form->resize(624, 400);
-        Form->show();
-        EXPECT_EQ(Form->Bounds(), QRect(488, 300, 624, 400));
+        auto form = StandAlone(QSize(624, 260));
+        form->Position = TInterfaceForm::TPosition::ScreenCenter;
+        EXPECT_TRUE(form->RestorePlacement());
+        EXPECT_EQ(form->DefaultBounds, QRect(488, 370, 624, 260));
+        form->resize(624, 400);
+        form->show();
+        EXPECT_EQ(form->Bounds(), QRect(488, 300, 624, 400));
     }
-    QSettings Settings = Store();
-    EXPECT_EQ(Settings.value("EditorForm.Left").toInt(), 488);
-    EXPECT_EQ(Settings.value("EditorForm.Top").toInt(), 300);
-    EXPECT_FALSE(Settings.contains("EditorForm.Width"));
+    QSettings settings = Store();
+    EXPECT_EQ(settings.value("EditorForm.Left").toInt(), 488);
+    EXPECT_EQ(settings.value("EditorForm.Top").toInt(), 300);
+    EXPECT_FALSE(settings.contains("EditorForm.Width"));
 }
 
 TEST_F(FormTest, SecondStartOpensAtTheStoredPositionWithoutCentringAgain) {
     {
-        QSettings Settings = Store();
-        Settings.setValue("EditorForm.Left", 30);
-        Settings.setValue("EditorForm.Top", 1500);
+        QSettings settings = Store();
+        settings.setValue("EditorForm.Left", 30);
+        settings.setValue("EditorForm.Top", 1500);
     }
-    auto Form = StandAlone();
-    Form->Position = TInterfaceForm::TPosition::ScreenCenter;
-    EXPECT_TRUE(Form->RestorePlacement());
-    EXPECT_EQ(Form->Position, TInterfaceForm::TPosition::Designed);
-    Form->show();
-    EXPECT_EQ(Form->Bounds().topLeft(), QPoint(30, 1500)) << "not compared with the screen";
+    auto form = StandAlone();
+    form->Position = TInterfaceForm::TPosition::ScreenCenter;
+    EXPECT_TRUE(form->RestorePlacement());
+    EXPECT_EQ(form->Position, TInterfaceForm::TPosition::Designed);
+    form->show();
+    EXPECT_EQ(form->Bounds().topLeft(), QPoint(30, 1500)) << "not compared with the screen";
 
-    Form->move(200, 200);
-    EXPECT_FALSE(Form->RestorePlacement()) << "only the first call restores";
-    EXPECT_EQ(Form->Bounds().topLeft(), QPoint(200, 200));
+    form->move(200, 200);
+    EXPECT_FALSE(form->RestorePlacement()) << "only the first call restores";
+    EXPECT_EQ(form->Bounds().topLeft(), QPoint(200, 200));
 }
 
 TEST_F(FormTest, StoreSizeRestoresAndStoresWidthAndHeight) {
     {
-        QSettings Settings = Store();
-        Settings.setValue("EditorForm.Width", 500);
-        Settings.setValue("EditorForm.Height", 350);
+        QSettings settings = Store();
+        settings.setValue("EditorForm.Width", 500);
+        settings.setValue("EditorForm.Height", 350);
     }
-    auto Form = StandAlone();
-    Form->StoreSize = true;
-    Form->move(10, 20);
-    Form->RestorePlacement();
-    EXPECT_EQ(Form->Bounds(), QRect(10, 20, 500, 350));
-    Form->resize(510, 360);
-    EXPECT_TRUE(Form->SavePlacement());
-    QSettings Settings = Store();
-    EXPECT_EQ(Settings.value("EditorForm.Width").toInt(), 510);
-    EXPECT_EQ(Settings.value("EditorForm.Height").toInt(), 360);
+    auto form = StandAlone();
+    form->StoreSize = true;
+    form->move(10, 20);
+    form->RestorePlacement();
+    EXPECT_EQ(form->Bounds(), QRect(10, 20, 500, 350));
+    form->resize(510, 360);
+    EXPECT_TRUE(form->SavePlacement());
+    QSettings settings = Store();
+    EXPECT_EQ(settings.value("EditorForm.Width").toInt(), 510);
+    EXPECT_EQ(settings.value("EditorForm.Height").toInt(), 360);
 }
 
 TEST_F(FormTest, AWindowThatNeverRestoredNeverStores) {
@@ -213,42 +213,42 @@ TEST_F(FormTest, AWindowThatNeverRestoredNeverStores) {
         bool WithSynthesizer;
         QString ModelName;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"hosted", true, true, "Corvanel"},
         {"without synthesizer", false, false, ""},
         {"empty model name", false, true, ""},
     };
-    for (const Case& Each : Cases) {
+    for (const Case& each : cases) {
         {
-            auto Form = StandAlone();
-            Form->Hosted = Each.Hosted;
-            if (!Each.WithSynthesizer)
-                Form->Synthesizer.reset();
+            auto form = StandAlone();
+            form->Hosted = each.Hosted;
+            if (!each.WithSynthesizer)
+                form->Synthesizer.reset();
             else
-                Form->Synthesizer->ModelName = Each.ModelName;
-            EXPECT_FALSE(Form->RestorePlacement()) << Each.Name;
-            EXPECT_FALSE(Form->PlacementRestored) << Each.Name;
+                form->Synthesizer->ModelName = each.ModelName;
+            EXPECT_FALSE(form->RestorePlacement()) << each.Name;
+            EXPECT_FALSE(form->PlacementRestored) << each.Name;
         }
-        EXPECT_FALSE(Store().contains("EditorForm.Left")) << Each.Name;
+        EXPECT_FALSE(Store().contains("EditorForm.Left")) << each.Name;
     }
-    auto Unrestored = StandAlone();
-    EXPECT_FALSE(Unrestored->SavePlacement());
+    auto unrestored = StandAlone();
+    EXPECT_FALSE(unrestored->SavePlacement());
 }
 
 // The store's folder is taken by a file, so the write at destruction fails; the error cannot
 // leave the destructor and goes to the top-level error display instead.
 TEST_F(FormTest, AStoreThatCannotBeWrittenAtDestructionReportsItsError) {
-    const QString Folder =
+    const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Quillvane";
-    QDir(Folder).removeRecursively();
-    QFile Blocker(Folder);
-    ASSERT_TRUE(Blocker.open(QIODevice::WriteOnly));
-    Blocker.close();
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
     {
-        auto Form = StandAlone();
-        ASSERT_TRUE(Form->RestorePlacement());
+        auto form = StandAlone();
+        ASSERT_TRUE(form->RestorePlacement());
     }
-    Blocker.remove();
+    blocker.remove();
     ASSERT_EQ(Script.Messages.size(), 1);
     EXPECT_TRUE(Script.Messages[0].contains("EditorForm.Left")) << Script.Messages[0].toStdString();
 }
@@ -256,98 +256,98 @@ TEST_F(FormTest, AStoreThatCannotBeWrittenAtDestructionReportsItsError) {
 TEST_F(FormTest, CenterOnAWorkAreaNarrowerThanTheWindowGivesLeftZeroAndTheAreasWidth) {
     Fake.ScreenArea = QRect(0, 0, 1600, 1000);
     Fake.WorkAreaRect = QRect(0, 0, 1600, 960);
-    auto Form = StandAlone(QSize(2000, 300));
-    Form->CenterOnScreen();
-    EXPECT_EQ(Form->Bounds(), QRect(0, 350, 1600, 300));
+    auto form = StandAlone(QSize(2000, 300));
+    form->CenterOnScreen();
+    EXPECT_EQ(form->Bounds(), QRect(0, 350, 1600, 300));
 }
 
 TEST_F(FormTest, DefaultMakesAMaximisedWindowNormalAndReturnsToTheRecordedBounds) {
-    auto Form = StandAlone(QSize(400, 300));
-    Form->move(100, 120);
-    Form->RestorePlacement();
-    Form->show();
-    Form->showMaximized();
-    ASSERT_TRUE(Form->isMaximized());
-    Form->RestoreDefaultBounds();
-    EXPECT_FALSE(Form->isMaximized());
-    EXPECT_EQ(Form->Bounds(), QRect(100, 120, 400, 300));
+    auto form = StandAlone(QSize(400, 300));
+    form->move(100, 120);
+    form->RestorePlacement();
+    form->show();
+    form->showMaximized();
+    ASSERT_TRUE(form->isMaximized());
+    form->RestoreDefaultBounds();
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_EQ(form->Bounds(), QRect(100, 120, 400, 300));
 }
 
 TEST_F(FormTest, ThePlacementMenuIsOfferedOnceShownStandAloneAndItsCommandsWork) {
-    TInterfaceForm Hosted;
-    Hosted.show();
-    EXPECT_EQ(Hosted.PlacementMenu(), nullptr);
+    TInterfaceForm hosted;
+    hosted.show();
+    EXPECT_EQ(hosted.PlacementMenu(), nullptr);
 
-    auto Form = StandAlone(QSize(400, 300));
-    Form->move(5, 5);
-    Form->RestorePlacement();
-    Form->show();
-    QMenu* Menu = Form->PlacementMenu();
-    ASSERT_NE(Menu, nullptr);
-    ASSERT_EQ(Menu->actions().size(), 2);
-    EXPECT_EQ(Menu->actions()[0]->text(), "Center");
-    EXPECT_EQ(Menu->actions()[1]->text(), "Default");
-    Menu->actions()[0]->trigger();
-    EXPECT_EQ(Form->Bounds(), QRect(600, 350, 400, 300));
-    Menu->actions()[1]->trigger();
-    EXPECT_EQ(Form->Bounds(), QRect(5, 5, 400, 300));
+    auto form = StandAlone(QSize(400, 300));
+    form->move(5, 5);
+    form->RestorePlacement();
+    form->show();
+    QMenu* menu = form->PlacementMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "Center");
+    EXPECT_EQ(menu->actions()[1]->text(), "Default");
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(form->Bounds(), QRect(600, 350, 400, 300));
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(form->Bounds(), QRect(5, 5, 400, 300));
 }
 
 TEST_F(FormTest, ARightClickOnTheStripOutsideAnyButtonPopsThePlacementMenu) {
-    auto Form = StandAlone(QSize(400, 300));
-    Form->RestorePlacement();
-    auto* Button = new QWidget(Form->PagePanel);
-    Button->setGeometry(0, 0, 50, 19);
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    QContextMenuEvent OnButton(QContextMenuEvent::Mouse, QPoint(10, 5),
-                               Button->mapToGlobal(QPoint(10, 5)));
-    QApplication::sendEvent(Button, &OnButton);
-    EXPECT_FALSE(Form->PlacementMenu()->isVisible());
-    QContextMenuEvent OnStrip(QContextMenuEvent::Mouse, QPoint(200, 5),
-                              Form->PagePanel->mapToGlobal(QPoint(200, 5)));
-    QApplication::sendEvent(Form->PagePanel, &OnStrip);
-    EXPECT_TRUE(Form->PlacementMenu()->isVisible());
-    Form->PlacementMenu()->hide();
+    auto form = StandAlone(QSize(400, 300));
+    form->RestorePlacement();
+    auto* button = new QWidget(form->PagePanel);
+    button->setGeometry(0, 0, 50, 19);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QContextMenuEvent onButton(QContextMenuEvent::Mouse, QPoint(10, 5),
+                               button->mapToGlobal(QPoint(10, 5)));
+    QApplication::sendEvent(button, &onButton);
+    EXPECT_FALSE(form->PlacementMenu()->isVisible());
+    QContextMenuEvent onStrip(QContextMenuEvent::Mouse, QPoint(200, 5),
+                              form->PagePanel->mapToGlobal(QPoint(200, 5)));
+    QApplication::sendEvent(form->PagePanel, &onStrip);
+    EXPECT_TRUE(form->PlacementMenu()->isVisible());
+    form->PlacementMenu()->hide();
 }
 
 TEST_F(FormTest, CloseRules) {
-    TInterfaceForm Hosted;
-    Hosted.show();
-    EXPECT_FALSE(Hosted.close()) << "a hosted window stays open";
-    Hosted.AllowClose = true;
-    EXPECT_TRUE(Hosted.close());
-    EXPECT_FALSE(Hosted.isVisible());
+    TInterfaceForm hosted;
+    hosted.show();
+    EXPECT_FALSE(hosted.close()) << "a hosted window stays open";
+    hosted.AllowClose = true;
+    EXPECT_TRUE(hosted.close());
+    EXPECT_FALSE(hosted.isVisible());
 
-    auto Form = StandAlone();
-    Form->show();
-    QTest::keyClick(Form.get(), Qt::Key_Escape);
-    EXPECT_TRUE(Form->isVisible()) << "Escape does not close a toolkit window";
-    EXPECT_TRUE(Form->close());
-    EXPECT_FALSE(Form->isVisible());
+    auto form = StandAlone();
+    form->show();
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible()) << "Escape does not close a toolkit window";
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(FormTest, ShowModalRestoresThePlacementFirst) {
     {
-        QSettings Settings = Store();
-        Settings.setValue("EditorForm.Left", 77);
-        Settings.setValue("EditorForm.Top", 88);
+        QSettings settings = Store();
+        settings.setValue("EditorForm.Left", 77);
+        settings.setValue("EditorForm.Top", 88);
     }
-    auto Form = StandAlone();
+    auto form = StandAlone();
     QPoint Seen;
-    QTimer::singleShot(0, Form.get(), [&] {
-        Seen = Form->Bounds().topLeft();
-        Form->done(QDialog::Accepted);
+    QTimer::singleShot(0, form.get(), [&] {
+        Seen = form->Bounds().topLeft();
+        form->done(QDialog::Accepted);
     });
-    EXPECT_EQ(Form->ShowModal(), QDialog::Accepted);
+    EXPECT_EQ(form->ShowModal(), QDialog::Accepted);
     EXPECT_EQ(Seen, QPoint(77, 88));
-    EXPECT_TRUE(Form->PlacementRestored);
+    EXPECT_TRUE(form->PlacementRestored);
 }
 
 TEST_F(FormTest, SetFocusOnAHiddenWindowDoesNothing) {
-    auto Form = StandAlone();
-    Form->SetFocus();
-    EXPECT_FALSE(Form->isVisible());
+    auto form = StandAlone();
+    form->SetFocus();
+    EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
     EXPECT_TRUE(Script.Messages.isEmpty());
 }
@@ -357,8 +357,8 @@ protected:
     void SetUp() override {
         FormTest::SetUp();
         Form = StandAlone(QSize(300, 200));
-        for (QLineEdit*& Field : Fields)
-            Field = new QLineEdit(Form->PagesPanel);
+        for (QLineEdit*& field : Fields)
+            field = new QLineEdit(Form->PagesPanel);
         Form->show();
         Form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
@@ -387,27 +387,27 @@ public:
     int Tabs = 0;
 
 protected:
-    bool event(QEvent* Event) override {
-        if (Event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Tab) {
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
             ++Tabs;
             return true;
         }
-        return QLineEdit::event(Event);
+        return QLineEdit::event(event);
     }
 };
 
 TEST_F(TabTest, WithLegacyTabTheWindowLeavesTabToTheFocusedControl) {
-    auto* Eater = new TabEater(Form->PagesPanel);
-    Eater->show();
-    Eater->setFocus();
-    QTest::keyClick(Eater, Qt::Key_Tab);
-    EXPECT_EQ(Eater->Tabs, 0);
-    EXPECT_FALSE(Eater->hasFocus());
+    auto* eater = new TabEater(Form->PagesPanel);
+    eater->show();
+    eater->setFocus();
+    QTest::keyClick(eater, Qt::Key_Tab);
+    EXPECT_EQ(eater->Tabs, 0);
+    EXPECT_FALSE(eater->hasFocus());
 
     LookSettings.LegacyTab = true;
-    Eater->setFocus();
-    QTest::keyClick(Eater, Qt::Key_Tab);
-    EXPECT_EQ(Eater->Tabs, 1);
-    EXPECT_TRUE(Eater->hasFocus());
+    eater->setFocus();
+    QTest::keyClick(eater, Qt::Key_Tab);
+    EXPECT_EQ(eater->Tabs, 1);
+    EXPECT_TRUE(eater->hasFocus());
 }

@@ -23,15 +23,15 @@ constexpr auto Patience = 10s;
 class JackMidiTest : public ::testing::Test {
 protected:
     void OpenInput() {
-        const int Device = Input.Names().indexOf(QString::fromStdString(Peer->OutputName()));
-        ASSERT_GE(Device, 0) << Input.Names().join(", ").toStdString();
+        const int device = Input.Names().indexOf(QString::fromStdString(Peer->OutputName()));
+        ASSERT_GE(device, 0) << Input.Names().join(", ").toStdString();
         Recorder.Attach(Input);
-        Input.Open(Device);
+        Input.Open(device);
     }
     void OpenOutput() {
-        const int Device = Output.Names().indexOf(QString::fromStdString(Peer->InputName()));
-        ASSERT_GE(Device, 0) << Output.Names().join(", ").toStdString();
-        Output.Open(Device);
+        const int device = Output.Names().indexOf(QString::fromStdString(Peer->InputName()));
+        ASSERT_GE(device, 0) << Output.Names().join(", ").toStdString();
+        Output.Open(device);
     }
 
     std::unique_ptr<MidiPeer> Peer = std::make_unique<MidiPeer>();
@@ -49,19 +49,19 @@ TEST_F(JackMidiTest, PeerPortsAreListedByNameAndOwnPortsAreNot) {
     EXPECT_TRUE(Output.Names().contains(QString::fromStdString(Peer->InputName())));
     OpenInput();
     OpenOutput();
-    for (const QString& Name : TMidiInput(Service).Names() + TMidiOutput(Service).Names())
-        EXPECT_FALSE(Name.startsWith("Corvanel")) << Name.toStdString();
+    for (const QString& name : TMidiInput(Service).Names() + TMidiOutput(Service).Names())
+        EXPECT_FALSE(name.startsWith("Corvanel")) << name.toStdString();
 }
 
 TEST_F(JackMidiTest, PortsCommandChoosesJackAndListsThePeer) {
-    std::ostringstream Out;
-    EXPECT_EQ(RunPortsCommand(Out), 0);
-    EXPECT_NE(Out.str().find("Input devices:\n  0 <None>\n  1 " + Peer->OutputName() + "\n"),
+    std::ostringstream out;
+    EXPECT_EQ(RunPortsCommand(out), 0);
+    EXPECT_NE(out.str().find("Input devices:\n  0 <None>\n  1 " + Peer->OutputName() + "\n"),
               std::string::npos)
-        << Out.str();
-    EXPECT_NE(Out.str().find("Output devices:\n  0 <None>\n  1 " + Peer->InputName() + "\n"),
+        << out.str();
+    EXPECT_NE(out.str().find("Output devices:\n  0 <None>\n  1 " + Peer->InputName() + "\n"),
               std::string::npos)
-        << Out.str();
+        << out.str();
 }
 
 TEST_F(JackMidiTest, ShortMessagesTravelBothWays) {
@@ -88,11 +88,11 @@ TEST_F(JackMidiTest, DumpsTravelBothWaysByteForByte) {
     Peer->Send(Short);
     Peer->Send(Long);
     ASSERT_TRUE(Recorder.WaitForSysExBytes(5032, Patience));
-    std::vector<std::uint8_t> Both = Short;
-    Both.insert(Both.end(), Long.begin(), Long.end());
-    EXPECT_EQ(Recorder.SysExBytes(), Both);
-    for (const auto& Piece : Recorder.Pieces())
-        EXPECT_LE(Piece.size(), 4096u);
+    std::vector<std::uint8_t> both = Short;
+    both.insert(both.end(), Long.begin(), Long.end());
+    EXPECT_EQ(Recorder.SysExBytes(), both);
+    for (const auto& piece : Recorder.Pieces())
+        EXPECT_LE(piece.size(), 4096u);
 
     Output.SendLong(Short);
     Output.SendLong(Long);
@@ -102,50 +102,50 @@ TEST_F(JackMidiTest, DumpsTravelBothWaysByteForByte) {
 
 TEST_F(JackMidiTest, ClosingWhileThePeerFloodsIsSafe) {
     std::atomic<bool> Closed = false;
-    std::atomic<int> LateCalls = 0;
+    std::atomic<int> lateCalls = 0;
     std::atomic<int> Calls = 0;
-    std::atomic<bool> Flooding = true;
-    std::thread Flood([&] {
-        for (std::uint8_t Value = 0; Flooding; Value = (Value + 1) % 128) {
-            Peer->Send({0xB0, 0x01, Value});
-            if (Value == 0)
+    std::atomic<bool> flooding = true;
+    std::thread flood([&] {
+        for (std::uint8_t value = 0; flooding; value = (value + 1) % 128) {
+            Peer->Send({0xB0, 0x01, value});
+            if (value == 0)
                 std::this_thread::sleep_for(1ms);
         }
     });
-    const int Device = Input.Names().indexOf(QString::fromStdString(Peer->OutputName()));
-    ASSERT_GE(Device, 0);
+    const int device = Input.Names().indexOf(QString::fromStdString(Peer->OutputName()));
+    ASSERT_GE(device, 0);
     Input.OnShortMessage = [&](std::uint8_t, std::uint8_t, std::uint8_t) {
         ++Calls;
         if (Closed)
-            ++LateCalls;
+            ++lateCalls;
     };
-    for (int Round = 0; Round < 20; ++Round) {
+    for (int round = 0; round < 20; ++round) {
         Closed = false;
-        const int Before = Calls;
-        Input.Open(Device);
+        const int before = Calls;
+        Input.Open(device);
         // Close while messages are arriving, not before the first one.
-        const auto Deadline = std::chrono::steady_clock::now() + Patience;
-        while (Calls == Before && std::chrono::steady_clock::now() < Deadline)
+        const auto deadline = std::chrono::steady_clock::now() + Patience;
+        while (Calls == before && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
         Input.Close();
         Closed = true;
     }
-    Flooding = false;
-    Flood.join();
+    flooding = false;
+    flood.join();
     EXPECT_GE(Calls, 20);
-    EXPECT_EQ(LateCalls, 0);
+    EXPECT_EQ(lateCalls, 0);
 }
 
 TEST_F(JackMidiTest, PeerThatVanishesLeavesThePortsUsable) {
     OpenInput();
     OpenOutput();
     Peer->Vanish();
-    for (int Attempt = 0; Attempt < 10; ++Attempt) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
         try {
             Output.SendShort(0xB0, 0x07, 0x10);
             Output.SendLong(SysExMessage(32));
-        } catch (const MidiError& Error) {
-            EXPECT_STRNE(Error.what(), "");
+        } catch (const MidiError& error) {
+            EXPECT_STRNE(error.what(), "");
         }
         std::this_thread::sleep_for(10ms);
     }

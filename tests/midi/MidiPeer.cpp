@@ -7,10 +7,10 @@ void IgnoreRtMidiError(RtMidiError::Type, const std::string&, void*) {}
 
 } // namespace
 
-MidiPeer::MidiPeer(const std::string& ClientName, bool EchoBack)
-    : Client(ClientName), Echo(EchoBack),
-      Out(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, ClientName)),
-      In(std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, ClientName + " In")) {
+MidiPeer::MidiPeer(const std::string& clientName, bool echoBack)
+    : Client(clientName), Echo(echoBack),
+      Out(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, clientName)),
+      In(std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, clientName + " In")) {
     Out->setErrorCallback(&SendFailed, this);
     In->setErrorCallback(&IgnoreRtMidiError);
     In->ignoreTypes(false, false, false);
@@ -23,29 +23,29 @@ MidiPeer::~MidiPeer() {
     Vanish();
 }
 
-void MidiPeer::Send(const Message& Bytes) {
-    TrySend(Bytes);
+void MidiPeer::Send(const Message& bytes) {
+    TrySend(bytes);
 }
 
-bool MidiPeer::TrySend(const Message& Bytes) {
+bool MidiPeer::TrySend(const Message& bytes) {
     if (!Out)
         return false;
     Refused = false;
-    Out->sendMessage(Bytes.data(), Bytes.size());
+    Out->sendMessage(bytes.data(), bytes.size());
     return !Refused;
 }
 
-void MidiPeer::SendFailed(RtMidiError::Type, const std::string&, void* Peer) {
-    static_cast<MidiPeer*>(Peer)->Refused = true;
+void MidiPeer::SendFailed(RtMidiError::Type, const std::string&, void* peer) {
+    static_cast<MidiPeer*>(peer)->Refused = true;
 }
 
-bool MidiPeer::WaitForMessages(std::size_t Count, std::chrono::milliseconds Timeout) {
-    std::unique_lock Lock(ReceivedMutex);
-    return ReceivedChanged.wait_for(Lock, Timeout, [&] { return Messages.size() >= Count; });
+bool MidiPeer::WaitForMessages(std::size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(ReceivedMutex);
+    return ReceivedChanged.wait_for(lock, timeout, [&] { return Messages.size() >= count; });
 }
 
 std::vector<MidiPeer::Message> MidiPeer::Received() const {
-    std::lock_guard Lock(ReceivedMutex);
+    std::lock_guard lock(ReceivedMutex);
     return Messages;
 }
 
@@ -54,13 +54,13 @@ void MidiPeer::Vanish() {
     Out.reset();
 }
 
-void MidiPeer::Arrived(double, std::vector<unsigned char>* Bytes, void* Peer) {
-    auto& Self = *static_cast<MidiPeer*>(Peer);
-    if (Self.Echo)
-        Self.Out->sendMessage(Bytes->data(), Bytes->size());
+void MidiPeer::Arrived(double, std::vector<unsigned char>* bytes, void* peer) {
+    auto& self = *static_cast<MidiPeer*>(peer);
+    if (self.Echo)
+        self.Out->sendMessage(bytes->data(), bytes->size());
     {
-        std::lock_guard Lock(Self.ReceivedMutex);
-        Self.Messages.emplace_back(Bytes->begin(), Bytes->end());
+        std::lock_guard lock(self.ReceivedMutex);
+        self.Messages.emplace_back(bytes->begin(), bytes->end());
     }
-    Self.ReceivedChanged.notify_all();
+    self.ReceivedChanged.notify_all();
 }

@@ -17,7 +17,7 @@ class MidiPeer {
 public:
     using Message = std::vector<std::uint8_t>;
 
-    explicit MidiPeer(const std::string& ClientName = "TestPeer", bool Echo = false);
+    explicit MidiPeer(const std::string& clientName = "TestPeer", bool echo = false);
     ~MidiPeer();
 
     // The names under which the program lists the peer's ports; each port has a JACK client of
@@ -25,18 +25,18 @@ public:
     std::string OutputName() const { return Client + ":out"; }
     std::string InputName() const { return Client + " In:in"; }
 
-    void Send(const Message& Bytes);
+    void Send(const Message& bytes);
     // As Send; false when the message did not fit into the output buffer and was not sent.
-    bool TrySend(const Message& Bytes);
+    bool TrySend(const Message& bytes);
     // Waits until Count messages have arrived in all, or Timeout has passed.
-    bool WaitForMessages(std::size_t Count, std::chrono::milliseconds Timeout);
+    bool WaitForMessages(std::size_t count, std::chrono::milliseconds timeout);
     std::vector<Message> Received() const;
     // Closes the peer's ports and leaves the server, as a program that quits.
     void Vanish();
 
 private:
-    static void Arrived(double, std::vector<unsigned char>* Bytes, void* Peer);
-    static void SendFailed(RtMidiError::Type, const std::string&, void* Peer);
+    static void Arrived(double, std::vector<unsigned char>* bytes, void* peer);
+    static void SendFailed(RtMidiError::Type, const std::string&, void* peer);
 
     const std::string Client;
     const bool Echo;

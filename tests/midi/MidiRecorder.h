@@ -14,49 +14,49 @@ class MidiRecorder {
 public:
     using Short = std::array<std::uint8_t, 3>;
 
-    void Attach(TMidiInput& Input) {
-        Input.OnShortMessage = [this](std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2) {
+    void Attach(TMidiInput& input) {
+        input.OnShortMessage = [this](std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
             {
-                std::lock_guard Lock(RecordMutex);
-                ShortMessages.push_back({Status, Data1, Data2});
+                std::lock_guard lock(RecordMutex);
+                ShortMessages.push_back({status, data1, data2});
             }
             Changed.notify_all();
         };
-        Input.OnSysEx = [this](TMemoryStream& Stream) {
-            std::vector<std::uint8_t> Piece(Stream.Size());
-            Stream.Read(Piece.data(), Piece.size());
+        input.OnSysEx = [this](TMemoryStream& stream) {
+            std::vector<std::uint8_t> piece(stream.Size());
+            stream.Read(piece.data(), piece.size());
             {
-                std::lock_guard Lock(RecordMutex);
-                SysExByteCount += Piece.size();
-                SysExPieces.push_back(std::move(Piece));
+                std::lock_guard lock(RecordMutex);
+                SysExByteCount += piece.size();
+                SysExPieces.push_back(std::move(piece));
             }
             Changed.notify_all();
         };
     }
 
     // For a real service: wait until so much has arrived, or Timeout has passed.
-    bool WaitForShorts(std::size_t Count, std::chrono::milliseconds Timeout) {
-        std::unique_lock Lock(RecordMutex);
-        return Changed.wait_for(Lock, Timeout, [&] { return ShortMessages.size() >= Count; });
+    bool WaitForShorts(std::size_t count, std::chrono::milliseconds timeout) {
+        std::unique_lock lock(RecordMutex);
+        return Changed.wait_for(lock, timeout, [&] { return ShortMessages.size() >= count; });
     }
-    bool WaitForSysExBytes(std::size_t Count, std::chrono::milliseconds Timeout) {
-        std::unique_lock Lock(RecordMutex);
-        return Changed.wait_for(Lock, Timeout, [&] { return SysExByteCount >= Count; });
+    bool WaitForSysExBytes(std::size_t count, std::chrono::milliseconds timeout) {
+        std::unique_lock lock(RecordMutex);
+        return Changed.wait_for(lock, timeout, [&] { return SysExByteCount >= count; });
     }
 
     std::vector<Short> Shorts() const {
-        std::lock_guard Lock(RecordMutex);
+        std::lock_guard lock(RecordMutex);
         return ShortMessages;
     }
     std::vector<std::vector<std::uint8_t>> Pieces() const {
-        std::lock_guard Lock(RecordMutex);
+        std::lock_guard lock(RecordMutex);
         return SysExPieces;
     }
     std::vector<std::uint8_t> SysExBytes() const {
-        std::vector<std::uint8_t> Joined;
-        for (const auto& Piece : Pieces())
-            Joined.insert(Joined.end(), Piece.begin(), Piece.end());
-        return Joined;
+        std::vector<std::uint8_t> joined;
+        for (const auto& piece : Pieces())
+            joined.insert(joined.end(), piece.begin(), piece.end());
+        return joined;
     }
 
 private:
@@ -68,11 +68,11 @@ private:
 };
 
 // A System Exclusive message of Size bytes, F0 and F7 included, with a counting body.
-inline std::vector<std::uint8_t> SysExMessage(std::size_t Size) {
-    std::vector<std::uint8_t> Message(Size);
-    for (std::size_t Index = 0; Index < Size; ++Index)
-        Message[Index] = static_cast<std::uint8_t>(Index % 127);
-    Message.front() = 0xF0;
-    Message.back() = 0xF7;
-    return Message;
+inline std::vector<std::uint8_t> SysExMessage(std::size_t size) {
+    std::vector<std::uint8_t> message(size);
+    for (std::size_t index = 0; index < size; ++index)
+        message[index] = static_cast<std::uint8_t>(index % 127);
+    message.front() = 0xF0;
+    message.back() = 0xF7;
+    return message;
 }

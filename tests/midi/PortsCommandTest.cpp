@@ -6,12 +6,12 @@
 #include <sstream>
 
 TEST(PortsCommand, ListsBothDirectionsWithTheirPositionsAfterNone) {
-    auto Service = std::make_shared<InProcessMidiService>();
-    Service->SetDevices({"Synth:out", "Keys:out"}, {"Synth:in"});
-    ScopedMidiService Installed(Service);
-    std::ostringstream Out;
-    EXPECT_EQ(RunPortsCommand(Out), 0);
-    EXPECT_EQ(Out.str(), "Input devices:\n"
+    auto service = std::make_shared<InProcessMidiService>();
+    service->SetDevices({"Synth:out", "Keys:out"}, {"Synth:in"});
+    ScopedMidiService installed(service);
+    std::ostringstream out;
+    EXPECT_EQ(RunPortsCommand(out), 0);
+    EXPECT_EQ(out.str(), "Input devices:\n"
                          "  0 <None>\n"
                          "  1 Synth:out\n"
                          "  2 Keys:out\n"

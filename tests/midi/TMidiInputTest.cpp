@@ -27,51 +27,51 @@ protected:
 } // namespace
 
 TEST(MidiDeviceNames, InputLeavesOutAFailingDeviceAndOutputRaisesIt) {
-    auto Service = std::make_shared<InProcessMidiService>();
-    Service->SetDevices({"A", "B", "C"}, {"X", "Y"});
-    Service->FailNext(Operation::InputName, "busy");
-    TMidiInput Input(Service);
-    EXPECT_EQ(Input.Names(), (QStringList{"B", "C"}));
+    auto service = std::make_shared<InProcessMidiService>();
+    service->SetDevices({"A", "B", "C"}, {"X", "Y"});
+    service->FailNext(Operation::InputName, "busy");
+    TMidiInput input(service);
+    EXPECT_EQ(input.Names(), (QStringList{"B", "C"}));
 
-    Service->FailNext(Operation::OutputName, "The driver does not answer.", 7);
+    service->FailNext(Operation::OutputName, "The driver does not answer.", 7);
     try {
-        TMidiOutput Output(Service);
+        TMidiOutput output(service);
         FAIL() << "no error";
-    } catch (const MidiError& Error) {
-        EXPECT_STREQ(Error.what(), "The driver does not answer.");
-        EXPECT_EQ(Error.Code(), 7);
+    } catch (const MidiError& error) {
+        EXPECT_STREQ(error.what(), "The driver does not answer.");
+        EXPECT_EQ(error.Code(), 7);
     }
-    EXPECT_EQ(TMidiOutput(Service).Names(), (QStringList{"X", "Y"}));
+    EXPECT_EQ(TMidiOutput(service).Names(), (QStringList{"X", "Y"}));
 }
 
 TEST(MidiDeviceNames, NoDevicesOrAFailingCountGiveEmptyLists) {
-    auto Service = std::make_shared<InProcessMidiService>();
+    auto service = std::make_shared<InProcessMidiService>();
     {
-        TMidiInput Input(Service);
-        TMidiOutput Output(Service);
-        EXPECT_TRUE(Input.Names().isEmpty());
-        EXPECT_TRUE(Output.Names().isEmpty());
+        TMidiInput input(service);
+        TMidiOutput output(service);
+        EXPECT_TRUE(input.Names().isEmpty());
+        EXPECT_TRUE(output.Names().isEmpty());
     }
-    Service->SetDevices({"A"}, {"X"});
-    Service->FailNext(Operation::InputCount, "no service");
-    Service->FailNext(Operation::OutputCount, "no service");
-    EXPECT_TRUE(TMidiInput(Service).Names().isEmpty());
-    EXPECT_TRUE(TMidiOutput(Service).Names().isEmpty());
-    EXPECT_EQ(Service->Calls(Operation::OpenInput) + Service->Calls(Operation::OpenOutput), 0);
+    service->SetDevices({"A"}, {"X"});
+    service->FailNext(Operation::InputCount, "no service");
+    service->FailNext(Operation::OutputCount, "no service");
+    EXPECT_TRUE(TMidiInput(service).Names().isEmpty());
+    EXPECT_TRUE(TMidiOutput(service).Names().isEmpty());
+    EXPECT_EQ(service->Calls(Operation::OpenInput) + service->Calls(Operation::OpenOutput), 0);
 }
 
 TEST_F(MidiInputTest, SecondOpenKeepsTheFirstDeviceAndCloseOnAClosedPortDoesNothing) {
-    TMidiInput Input(Service);
-    Input.Close();
-    Input.Open(1);
-    Input.Open(0);
-    EXPECT_EQ(Input.DeviceId(), 1);
+    TMidiInput input(Service);
+    input.Close();
+    input.Open(1);
+    input.Open(0);
+    EXPECT_EQ(input.DeviceId(), 1);
     EXPECT_TRUE(Service->IsInputOpen(1));
     EXPECT_FALSE(Service->IsInputOpen(0));
     EXPECT_EQ(Service->Calls(Operation::OpenInput), 1);
-    Input.Close();
-    Input.Close();
-    EXPECT_FALSE(Input.IsOpen());
+    input.Close();
+    input.Close();
+    EXPECT_FALSE(input.IsOpen());
     EXPECT_EQ(Service->Calls(Operation::CloseInput), 1);
     EXPECT_FALSE(Service->IsInputOpen(1));
 }
@@ -80,17 +80,17 @@ TEST_F(MidiInputTest, ShortMessagesCountOnlyAfterTheStartupWaitButSysExAlwaysDoe
     TMidiInput Input(Service);
     Recorder.Attach(Input);
     std::vector<int> Sleeps;
-    bool ActiveDuringWait = true;
-    Time->OnSleep = [&](int Milliseconds) {
-        Sleeps.push_back(Milliseconds);
-        ActiveDuringWait = Input.Active();
+    bool activeDuringWait = true;
+    Time->OnSleep = [&](int milliseconds) {
+        Sleeps.push_back(milliseconds);
+        activeDuringWait = Input.Active();
         // Half-way through the wait, 50 ms after the device was opened.
         Service->Inject(0, {0x90, 60, 100, 0xF0, 0x01, 0xF7});
         Service->WaitUntilDelivered();
     };
     Input.Open(0);
     EXPECT_EQ(Sleeps, std::vector<int>{100});
-    EXPECT_FALSE(ActiveDuringWait);
+    EXPECT_FALSE(activeDuringWait);
     EXPECT_TRUE(Input.Active());
     EXPECT_TRUE(Recorder.Shorts().empty());
     EXPECT_EQ(Recorder.SysExBytes(), (std::vector<std::uint8_t>{0xF0, 0x01, 0xF7}));
@@ -106,7 +106,7 @@ TEST_F(MidiInputTest, EveryShortMessageArrivesWithZerosForMissingDataBytes) {
         std::vector<std::uint8_t> Wire;
         MidiRecorder::Short Delivered;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {{0xC3, 0x05}, {0xC3, 0x05, 0x00}},
         {{0xD0, 0x40}, {0xD0, 0x40, 0x00}},
         {{0xB2, 0x07, 0x64}, {0xB2, 0x07, 0x64}},
@@ -116,46 +116,46 @@ TEST_F(MidiInputTest, EveryShortMessageArrivesWithZerosForMissingDataBytes) {
         {{0xF8}, {0xF8, 0x00, 0x00}},
         {{0xFE}, {0xFE, 0x00, 0x00}},
     };
-    TMidiInput Input(Service);
-    Recorder.Attach(Input);
-    Input.Open(0);
-    std::vector<MidiRecorder::Short> Expected;
-    for (const Case& Each : Cases) {
-        Service->Inject(0, Each.Wire);
-        Expected.push_back(Each.Delivered);
+    TMidiInput input(Service);
+    Recorder.Attach(input);
+    input.Open(0);
+    std::vector<MidiRecorder::Short> expected;
+    for (const Case& each : cases) {
+        Service->Inject(0, each.Wire);
+        expected.push_back(each.Delivered);
     }
     Service->WaitUntilDelivered();
-    EXPECT_EQ(Recorder.Shorts(), Expected);
+    EXPECT_EQ(Recorder.Shorts(), expected);
 }
 
 TEST_F(MidiInputTest, LongSysExArrivesInPiecesOfTheBufferSize) {
-    TMidiInput Input(Service);
-    Recorder.Attach(Input);
-    Input.Open(0);
-    const std::vector<std::uint8_t> Dump = SysExMessage(5000);
-    Service->Inject(0, Dump);
+    TMidiInput input(Service);
+    Recorder.Attach(input);
+    input.Open(0);
+    const std::vector<std::uint8_t> dump = SysExMessage(5000);
+    Service->Inject(0, dump);
     Service->Inject(0, SysExMessage(32));
     Service->WaitUntilDelivered();
-    const auto Pieces = Recorder.Pieces();
-    ASSERT_EQ(Pieces.size(), 3u);
-    EXPECT_EQ(Pieces[0].size(), 4096u);
-    EXPECT_EQ(Pieces[1].size(), 904u);
-    EXPECT_EQ(Pieces[2], SysExMessage(32));
-    const std::vector<std::uint8_t> Joined = Recorder.SysExBytes();
-    EXPECT_EQ(std::vector<std::uint8_t>(Joined.begin(), Joined.begin() + 5000), Dump);
+    const auto pieces = Recorder.Pieces();
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].size(), 4096u);
+    EXPECT_EQ(pieces[1].size(), 904u);
+    EXPECT_EQ(pieces[2], SysExMessage(32));
+    const std::vector<std::uint8_t> joined = Recorder.SysExBytes();
+    EXPECT_EQ(std::vector<std::uint8_t>(joined.begin(), joined.begin() + 5000), dump);
 }
 
 TEST_F(MidiInputTest, BufferReturnedByCloseIsNeitherDeliveredNorQueuedAgain) {
-    TMidiInput Input(Service);
-    Recorder.Attach(Input);
-    Input.Open(0);
+    TMidiInput input(Service);
+    Recorder.Attach(input);
+    input.Open(0);
     Service->Inject(0, SysExMessage(10));
     Service->WaitUntilDelivered();
-    const int Queued = Service->Calls(Operation::AddBuffer);
-    EXPECT_EQ(Queued, 2);
-    Input.Close();
+    const int queued = Service->Calls(Operation::AddBuffer);
+    EXPECT_EQ(queued, 2);
+    input.Close();
     EXPECT_EQ(Service->Calls(Operation::Reset), 1);
-    EXPECT_EQ(Service->Calls(Operation::AddBuffer), Queued);
+    EXPECT_EQ(Service->Calls(Operation::AddBuffer), queued);
     EXPECT_EQ(Recorder.Pieces().size(), 1u);
 }
 
@@ -163,66 +163,66 @@ TEST_F(MidiInputTest, NoHandlerRunsAfterCloseReturns) {
     TMidiInput Input(Service);
     std::promise<void> Entered;
     std::promise<void> Release;
-    std::atomic<bool> Finished = false;
+    std::atomic<bool> finished = false;
     std::atomic<int> Calls = 0;
     Input.OnShortMessage = [&](std::uint8_t, std::uint8_t, std::uint8_t) {
         if (Calls++ == 0) {
             Entered.set_value();
             Release.get_future().wait();
-            Finished = true;
+            finished = true;
         }
     };
     Input.Open(0);
     Service->Inject(0, {0x90, 1, 1});
     Entered.get_future().wait();
-    auto Closing = std::async(std::launch::async, [&] {
+    auto closing = std::async(std::launch::async, [&] {
         Input.Close();
-        return Finished.load();
+        return finished.load();
     });
     // A Close that did not wait would return during this pause and see the handler unfinished.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     Release.set_value();
-    EXPECT_TRUE(Closing.get());
+    EXPECT_TRUE(closing.get());
     Service->Inject(0, {0x90, 2, 2});
     Service->WaitUntilDelivered();
     EXPECT_EQ(Calls, 1);
 }
 
 TEST_F(MidiInputTest, ServiceErrorsLeaveWithTheServiceText) {
-    const Operation Failing[] = {Operation::OpenInput, Operation::AddBuffer, Operation::Start,
+    const Operation failing[] = {Operation::OpenInput, Operation::AddBuffer, Operation::Start,
                                  Operation::Stop,      Operation::Reset,     Operation::CloseInput};
-    for (const Operation Each : Failing) {
-        SCOPED_TRACE(static_cast<int>(Each));
-        TMidiInput Input(Service);
-        const std::string Text = "The device is held by another program.";
-        Service->FailNext(Each, Text, 4);
+    for (const Operation each : failing) {
+        SCOPED_TRACE(static_cast<int>(each));
+        TMidiInput input(Service);
+        const std::string text = "The device is held by another program.";
+        Service->FailNext(each, text, 4);
         try {
-            Input.Open(0);
-            Input.Close();
+            input.Open(0);
+            input.Close();
             FAIL() << "no error";
-        } catch (const MidiError& Error) {
-            EXPECT_EQ(Error.what(), Text);
-            EXPECT_EQ(Input.LastError(), 4);
+        } catch (const MidiError& error) {
+            EXPECT_EQ(error.what(), text);
+            EXPECT_EQ(input.LastError(), 4);
         }
-        Input.Close();
-        EXPECT_FALSE(Input.IsOpen());
-        EXPECT_FALSE(Input.Active());
+        input.Close();
+        EXPECT_FALSE(input.IsOpen());
+        EXPECT_FALSE(input.Active());
     }
 }
 
 TEST_F(MidiInputTest, FailedRequeueStaysInLastErrorAndStopsSysExUntilReopened) {
-    TMidiInput Input(Service);
-    Recorder.Attach(Input);
-    Input.Open(0);
+    TMidiInput input(Service);
+    Recorder.Attach(input);
+    input.Open(0);
     Service->FailNext(Operation::AddBuffer, "No memory for the buffer.", 9);
     Service->Inject(0, SysExMessage(8));
     Service->Inject(0, SysExMessage(9));
     Service->WaitUntilDelivered();
-    EXPECT_EQ(Input.LastError(), 9);
+    EXPECT_EQ(input.LastError(), 9);
     EXPECT_EQ(Recorder.Pieces().size(), 1u);
 
-    Input.Close();
-    Input.Open(0);
+    input.Close();
+    input.Open(0);
     Service->Inject(0, SysExMessage(9));
     Service->WaitUntilDelivered();
     EXPECT_EQ(Recorder.Pieces().size(), 2u);

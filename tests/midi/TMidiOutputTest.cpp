@@ -47,7 +47,7 @@ TEST_F(MidiOutputTest, ShortMessagesLeaveWithTheLengthOfTheirStatus) {
         std::uint8_t Status, Data1, Data2;
         Bytes Wire;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {0xC5, 0x0A, 0x77, {0xC5, 0x0A}},
         {0xD1, 0x40, 0x12, {0xD1, 0x40}},
         {0xB0, 0x07, 0x64, {0xB0, 0x07, 0x64}},
@@ -61,50 +61,50 @@ TEST_F(MidiOutputTest, ShortMessagesLeaveWithTheLengthOfTheirStatus) {
         {0xFF, 0x00, 0x00, {0xFF}},
     };
     Output.Open(0);
-    std::vector<Bytes> Expected;
-    for (const Case& Each : Cases) {
-        Output.SendShort(Each.Status, Each.Data1, Each.Data2);
-        Expected.push_back(Each.Wire);
+    std::vector<Bytes> expected;
+    for (const Case& each : cases) {
+        Output.SendShort(each.Status, each.Data1, each.Data2);
+        expected.push_back(each.Wire);
     }
-    EXPECT_EQ(Service->Sent(0), Expected);
+    EXPECT_EQ(Service->Sent(0), expected);
 }
 
 TEST_F(MidiOutputTest, BytesWithoutAShortFormAreRefused) {
     Output.Open(0);
-    for (const std::uint8_t Status : {0x40, 0xF0, 0xF7})
-        EXPECT_THROW(Output.SendShort(Status, 1, 2), MidiError) << int(Status);
+    for (const std::uint8_t status : {0x40, 0xF0, 0xF7})
+        EXPECT_THROW(Output.SendShort(status, 1, 2), MidiError) << int(status);
     EXPECT_TRUE(Service->Sent(0).empty());
 }
 
 TEST_F(MidiOutputTest, DumpsLeaveUnchanged) {
-    const Bytes Request{0xF0, 0x41, 0x10, 0x00, 0x11, 0x7F, 0xF7};
-    QByteArray Dump(32, '\x15');
-    Dump[0] = '\xF0';
-    Dump[31] = '\xF7';
+    const Bytes request{0xF0, 0x41, 0x10, 0x00, 0x11, 0x7F, 0xF7};
+    QByteArray dump(32, '\x15');
+    dump[0] = '\xF0';
+    dump[31] = '\xF7';
     Output.Open(0);
-    Output.SendLong(Request);
-    Output.SendLong(Dump);
-    const auto Sent = Service->Sent(0);
-    ASSERT_EQ(Sent.size(), 2u);
-    EXPECT_EQ(Sent[0], Request);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(Sent[1].data()), 32), Dump);
+    Output.SendLong(request);
+    Output.SendLong(dump);
+    const auto sent = Service->Sent(0);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], request);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(sent[1].data()), 32), dump);
 }
 
 TEST_F(MidiOutputTest, ServiceErrorsLeaveWithTheServiceText) {
-    const Operation Failing[] = {Operation::OpenOutput, Operation::SendShort, Operation::SendLong,
+    const Operation failing[] = {Operation::OpenOutput, Operation::SendShort, Operation::SendLong,
                                  Operation::CloseOutput};
-    for (const Operation Each : Failing) {
-        SCOPED_TRACE(static_cast<int>(Each));
-        const std::string Text = "The MIDI output is busy.";
-        Service->FailNext(Each, Text, 5);
+    for (const Operation each : failing) {
+        SCOPED_TRACE(static_cast<int>(each));
+        const std::string text = "The MIDI output is busy.";
+        Service->FailNext(each, text, 5);
         try {
             Output.Open(0);
             Output.SendShort(0xB0, 1, 2);
             Output.SendLong(Bytes{0xF0, 0xF7});
             Output.Close();
             FAIL() << "no error";
-        } catch (const MidiError& Error) {
-            EXPECT_EQ(Error.what(), Text);
+        } catch (const MidiError& error) {
+            EXPECT_EQ(error.what(), text);
             EXPECT_EQ(Output.LastError(), 5);
         }
         Output.Close();
@@ -114,12 +114,12 @@ TEST_F(MidiOutputTest, ServiceErrorsLeaveWithTheServiceText) {
 
 TEST_F(MidiOutputTest, SendersOnTwoThreadsLoseNothing) {
     Output.Open(0);
-    auto Send = [this](std::uint8_t Status) {
-        for (int Value = 0; Value < 500; ++Value)
-            Output.SendShort(Status, 7, static_cast<std::uint8_t>(Value % 128));
+    auto send = [this](std::uint8_t status) {
+        for (int value = 0; value < 500; ++value)
+            Output.SendShort(status, 7, static_cast<std::uint8_t>(value % 128));
     };
-    std::thread Thru(Send, 0xB1);
-    Send(0xB0);
-    Thru.join();
+    std::thread thru(send, 0xB1);
+    send(0xB0);
+    thru.join();
     EXPECT_EQ(Service->Sent(0).size(), 1000u);
 }

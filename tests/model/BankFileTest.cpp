@@ -13,11 +13,11 @@ namespace {
 
 class BankFileTest : public ::testing::Test {
 protected:
-    QString PathOf(const char* Name) const { return Folder.filePath(QLatin1String(Name)); }
-    void Write(const char* Name, const QByteArray& Content) const {
-        QFile File(PathOf(Name));
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write(Content);
+    QString PathOf(const char* name) const { return Folder.filePath(QLatin1String(name)); }
+    void Write(const char* name, const QByteArray& content) const {
+        QFile file(PathOf(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
     }
 
     QTemporaryDir Folder;
@@ -25,17 +25,17 @@ protected:
 };
 
 QByteArray FreshBankText() {
-    QByteArray Text = "[Engine]\r\nVersion=0.9.0\r\n\r\n";
-    const char* Values[] = {"0", "0",  "1", "1", "32", "64", "0", "0", "0",
+    QByteArray text = "[Engine]\r\nVersion=0.9.0\r\n\r\n";
+    const char* values[] = {"0", "0",  "1", "1", "32", "64", "0", "0", "0",
                             "1", "60", "1", "0", "64", "0",  "0", "0"};
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        Text += "[Patch" + QByteArray::number(Index).rightJustified(2, '0') + "]\r\n";
-        Text += "Name=" + SlotName(Index).toLatin1() + "\r\n";
-        for (std::size_t Key = 1; Key < BankKeys().size(); ++Key)
-            Text += BankKeys()[Key].Key.toLatin1() + '=' + Values[Key - 1] + "\r\n";
-        Text += "\r\n";
+    for (int index = 0; index < PatchCount; ++index) {
+        text += "[Patch" + QByteArray::number(index).rightJustified(2, '0') + "]\r\n";
+        text += "Name=" + SlotName(index).toLatin1() + "\r\n";
+        for (std::size_t key = 1; key < BankKeys().size(); ++key)
+            text += BankKeys()[key].Key.toLatin1() + '=' + values[key - 1] + "\r\n";
+        text += "\r\n";
     }
-    return Text;
+    return text;
 }
 
 } // namespace
@@ -48,12 +48,12 @@ TEST_F(BankFileTest, AFreshBankSavesAsEngineAndTwelvePatchSectionsWithNothingEls
 }
 
 TEST_F(BankFileTest, SavedValuesAndLatin1NamesComeBack) {
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        XPatch& Patch = Synthesizer.Patches[Index];
-        for (int Byte = 0; Byte < PatchByteCount; ++Byte)
-            Patch.Bytes()[Byte] = static_cast<std::uint8_t>(Index * 17 + Byte * 13);
+    for (int index = 0; index < PatchCount; ++index) {
+        XPatch& patch = Synthesizer.Patches[index];
+        for (int byte = 0; byte < PatchByteCount; ++byte)
+            patch.Bytes()[byte] = static_cast<std::uint8_t>(index * 17 + byte * 13);
         // A no-break space (A0h) and a next-line character (85h) are Latin-1 text, not blanks.
-        Patch.Name = QStringLiteral("\u0085Cr\u00e8me %1\u00a0").arg(Index);
+        patch.Name = QStringLiteral("\u0085Cr\u00e8me %1\u00a0").arg(index);
     }
     Synthesizer.Patches[2].Bytes()[16] = 255;
     Synthesizer.PatchFile = PathOf("bank.cvb");
@@ -62,15 +62,15 @@ TEST_F(BankFileTest, SavedValuesAndLatin1NamesComeBack) {
                     .contains("Name=\x85"
                               "Cr\xe8me 0\xa0\r\n"));
 
-    XSynthesizer Loaded;
-    Loaded.PatchFile = Synthesizer.PatchFile;
-    Loaded.LoadBank();
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        EXPECT_EQ(Loaded.Patches[Index].Name, Synthesizer.Patches[Index].Name);
-        EXPECT_TRUE(std::equal(Loaded.Patches[Index].Bytes(),
-                               Loaded.Patches[Index].Bytes() + PatchByteCount,
-                               Synthesizer.Patches[Index].Bytes()))
-            << Index;
+    XSynthesizer loaded;
+    loaded.PatchFile = Synthesizer.PatchFile;
+    loaded.LoadBank();
+    for (int index = 0; index < PatchCount; ++index) {
+        EXPECT_EQ(loaded.Patches[index].Name, Synthesizer.Patches[index].Name);
+        EXPECT_TRUE(std::equal(loaded.Patches[index].Bytes(),
+                               loaded.Patches[index].Bytes() + PatchByteCount,
+                               Synthesizer.Patches[index].Bytes()))
+            << index;
     }
 }
 
@@ -78,49 +78,49 @@ TEST_F(BankFileTest, ALineBreakInANameCannotAddEntries) {
     Synthesizer.Patches[0].Name = QStringLiteral("Two\r\nStrings.Registration=99");
     Synthesizer.PatchFile = PathOf("bank.cvb");
     Synthesizer.SaveBank();
-    XSynthesizer Loaded;
-    Loaded.PatchFile = Synthesizer.PatchFile;
-    Loaded.LoadBank();
-    EXPECT_EQ(Loaded.Patches[0].Registration, 0);
-    EXPECT_EQ(Loaded.Patches[0].Name, QStringLiteral("Two  Strings.Registration=99"));
+    XSynthesizer loaded;
+    loaded.PatchFile = Synthesizer.PatchFile;
+    loaded.LoadBank();
+    EXPECT_EQ(loaded.Patches[0].Registration, 0);
+    EXPECT_EQ(loaded.Patches[0].Name, QStringLiteral("Two  Strings.Registration=99"));
 }
 
 TEST_F(BankFileTest, AHandEditedFileFollowsTheReadingRules) {
-    for (XPatch& Patch : Synthesizer.Patches)
-        Patch.Tremolo = 50; // every patch is reset before it is read
+    for (XPatch& patch : Synthesizer.Patches)
+        patch.Tremolo = 50; // every patch is reset before it is read
     Synthesizer.PatchFile = QStringLiteral(CORVANEL_TEST_DATA "/model/hand-edited.cvb");
     Synthesizer.LoadBank();
 
-    XSynthesizer Fresh;
-    for (int Index : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10}) {
-        EXPECT_EQ(Synthesizer.Patches[Index].Name, SlotName(Index));
-        EXPECT_TRUE(std::equal(Synthesizer.Patches[Index].Bytes(),
-                               Synthesizer.Patches[Index].Bytes() + PatchByteCount,
-                               Fresh.Patches[Index].Bytes()))
-            << Index;
+    XSynthesizer fresh;
+    for (int index : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10}) {
+        EXPECT_EQ(Synthesizer.Patches[index].Name, SlotName(index));
+        EXPECT_TRUE(std::equal(Synthesizer.Patches[index].Bytes(),
+                               Synthesizer.Patches[index].Bytes() + PatchByteCount,
+                               fresh.Patches[index].Bytes()))
+            << index;
     }
 
-    const XPatch& A4 = Synthesizer.Patches[3];
-    EXPECT_EQ(A4.Name, QStringLiteral("Hand  Made"));
+    const XPatch& a4 = Synthesizer.Patches[3];
+    EXPECT_EQ(a4.Name, QStringLiteral("Hand  Made"));
     struct Case {
         const char* What;
         std::uint8_t Actual;
         std::uint8_t Expected;
     };
-    const Case Cases[] = {
-        {"hexadecimal with $, any letter case, first of three", A4.SplitKey, 72},
-        {"out of range kept as it is", A4.Octave, 7},
-        {"garbage reads as 0", A4.Tone, 0},
-        {"low eight bits of 300", A4.Crescendo, 44},
-        {"0x prefix", A4.Reverb, 127},
-        {"negative", A4.Phaser, 255},
-        {"a repeated section is ignored", A4.Attack, 0},
-        {"line without = leaves the default", A4.Decay, 64},
-        {"line before the first section ignored", A4.Registration, 0},
-        {"key missing from the file", A4.Tremolo, 0},
+    const Case cases[] = {
+        {"hexadecimal with $, any letter case, first of three", a4.SplitKey, 72},
+        {"out of range kept as it is", a4.Octave, 7},
+        {"garbage reads as 0", a4.Tone, 0},
+        {"low eight bits of 300", a4.Crescendo, 44},
+        {"0x prefix", a4.Reverb, 127},
+        {"negative", a4.Phaser, 255},
+        {"a repeated section is ignored", a4.Attack, 0},
+        {"line without = leaves the default", a4.Decay, 64},
+        {"line before the first section ignored", a4.Registration, 0},
+        {"key missing from the file", a4.Tremolo, 0},
         {"0X prefix with blanks and tabs", Synthesizer.Patches[11].Balance, 16},
     };
-    for (const Case& Case : Cases)
+    for (const Case& Case : cases)
         EXPECT_EQ(Case.Actual, Case.Expected) << Case.What;
     EXPECT_EQ(Synthesizer.Patches[11].Name, QStringLiteral("Cr\u00e8me"));
 }
@@ -139,26 +139,26 @@ TEST_F(BankFileTest, AFileThatCannotBeReadRaisesBeforeAnyPatchChanges) {
     try {
         Synthesizer.LoadBank();
         FAIL() << "no error";
-    } catch (const std::runtime_error& Error) {
-        EXPECT_TRUE(QString::fromUtf8(Error.what()).contains(Folder.path())) << Error.what();
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(Folder.path())) << error.what();
     }
     EXPECT_EQ(Synthesizer.Patches[0].Name, QStringLiteral("Edited"));
 }
 
 TEST_F(BankFileTest, AFailedSaveKeepsTheOldFileAndNamesIt) {
-    const QByteArray Old = "[Patch00]\r\nName=Old\r\n";
-    Write("bank.cvb", Old);
+    const QByteArray old = "[Patch00]\r\nName=Old\r\n";
+    Write("bank.cvb", old);
     Synthesizer.PatchFile = PathOf("bank.cvb");
     {
-        const FileSizeLimit Full(1000); // a saved bank is about 4 KB
+        const FileSizeLimit full(1000); // a saved bank is about 4 KB
         try {
             Synthesizer.SaveBank();
             FAIL() << "no error";
-        } catch (const std::runtime_error& Error) {
-            EXPECT_TRUE(QString::fromUtf8(Error.what()).contains(QStringLiteral("bank.cvb")))
-                << Error.what();
+        } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("bank.cvb")))
+                << error.what();
         }
     }
-    EXPECT_EQ(ReadFileBytes(Synthesizer.PatchFile), Old);
+    EXPECT_EQ(ReadFileBytes(Synthesizer.PatchFile), old);
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("bank.cvb")});
 }

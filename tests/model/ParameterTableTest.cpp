@@ -8,57 +8,57 @@
 #include <set>
 
 TEST(ParameterTable, BindsEverySoundByteOnceWithAControllerNumberOfItsOwn) {
-    std::set<int> Bytes;
-    std::set<int> ControllerNumbers;
-    for (const XParameterRow& Row : ParameterTable()) {
-        if (Row.Byte < 0)
+    std::set<int> bytes;
+    std::set<int> controllerNumbers;
+    for (const XParameterRow& row : ParameterTable()) {
+        if (row.Byte < 0)
             continue;
-        EXPECT_TRUE(Bytes.insert(Row.Byte).second) << Row.Label;
-        EXPECT_TRUE(ControllerNumbers.insert(Row.ControllerNumber).second) << Row.Label;
-        EXPECT_EQ(Row.Setting, XDeviceSetting::None) << Row.Label;
-        EXPECT_NE(QString::fromLatin1(Row.Group), QString()) << Row.Label;
+        EXPECT_TRUE(bytes.insert(row.Byte).second) << row.Label;
+        EXPECT_TRUE(controllerNumbers.insert(row.ControllerNumber).second) << row.Label;
+        EXPECT_EQ(row.Setting, XDeviceSetting::None) << row.Label;
+        EXPECT_NE(QString::fromLatin1(row.Group), QString()) << row.Label;
     }
-    EXPECT_EQ(Bytes.size(), std::size_t(PatchByteCount));
-    EXPECT_EQ(*Bytes.rbegin(), PatchByteCount - 1);
+    EXPECT_EQ(bytes.size(), std::size_t(PatchByteCount));
+    EXPECT_EQ(*bytes.rbegin(), PatchByteCount - 1);
 }
 
 TEST(ParameterTable, DeviceRowsHaveNoByteNoControllerAndNeverSend) {
-    int DeviceRows = 0;
-    for (const XParameterRow& Row : ParameterTable()) {
-        if (Row.Setting == XDeviceSetting::None)
+    int deviceRows = 0;
+    for (const XParameterRow& row : ParameterTable()) {
+        if (row.Setting == XDeviceSetting::None)
             continue;
-        ++DeviceRows;
-        EXPECT_EQ(Row.Byte, -1) << Row.Label;
-        EXPECT_EQ(Row.ControllerNumber, 0) << Row.Label;
-        EXPECT_FALSE(Row.Sends) << Row.Label;
+        ++deviceRows;
+        EXPECT_EQ(row.Byte, -1) << row.Label;
+        EXPECT_EQ(row.ControllerNumber, 0) << row.Label;
+        EXPECT_FALSE(row.Sends) << row.Label;
     }
-    EXPECT_EQ(DeviceRows, 6);
+    EXPECT_EQ(deviceRows, 6);
 }
 
 TEST(ParameterTable, OnlySplitKeyReceivesWithoutSending) {
-    for (const XParameterRow& Row : ParameterTable()) {
-        if (Row.Byte >= 0) {
-            EXPECT_EQ(Row.Sends, Row.Byte != 9) << Row.Label;
+    for (const XParameterRow& row : ParameterTable()) {
+        if (row.Byte >= 0) {
+            EXPECT_EQ(row.Sends, row.Byte != 9) << row.Label;
         }
     }
 }
 
 TEST(ParameterTable, ListsHoldOneEntryPerValueAndResetInsideTheirRange) {
-    for (const XParameterRow& Row : ParameterTable()) {
-        if (Row.Kind != XRowKind::List && Row.Kind != XRowKind::Knob)
+    for (const XParameterRow& row : ParameterTable()) {
+        if (row.Kind != XRowKind::List && row.Kind != XRowKind::Knob)
             continue;
-        EXPECT_GE(Row.ResetValue, Row.Min) << Row.Label;
-        EXPECT_LE(Row.ResetValue, Row.Max) << Row.Label;
-        if (Row.Kind == XRowKind::List && Row.Items != nullptr) {
-            EXPECT_EQ(QString::fromLatin1(Row.Items).split(QLatin1Char('\r')).size(),
-                      Row.Max - Row.Min + 1)
-                << Row.Label;
+        EXPECT_GE(row.ResetValue, row.Min) << row.Label;
+        EXPECT_LE(row.ResetValue, row.Max) << row.Label;
+        if (row.Kind == XRowKind::List && row.Items != nullptr) {
+            EXPECT_EQ(QString::fromLatin1(row.Items).split(QLatin1Char('\r')).size(),
+                      row.Max - row.Min + 1)
+                << row.Label;
         }
     }
 }
 
 TEST(BankKeys, FollowTheColumnsInByteOrderAfterTheName) {
-    const QStringList Expected = {"Name",
+    const QStringList expected = {"Name",
                                   "Strings.Registration",
                                   "Strings.Octave",
                                   "Strings.Ensemble",
@@ -76,14 +76,14 @@ TEST(BankKeys, FollowTheColumnsInByteOrderAfterTheName) {
                                   "Effects.Animate",
                                   "Effects.Phaser",
                                   "Effects.Reverb"};
-    const std::vector<int> ExpectedBytes = {-1, 0, 1, 2,  3,  4,  5,  13, 6,
+    const std::vector<int> expectedBytes = {-1, 0, 1, 2,  3,  4,  5,  13, 6,
                                             7,  8, 9, 10, 11, 12, 14, 15, 16};
-    QStringList Keys;
-    std::vector<int> Bytes;
-    for (const XBankKey& Key : BankKeys()) {
-        Keys << Key.Key;
-        Bytes.push_back(Key.Byte);
+    QStringList keys;
+    std::vector<int> bytes;
+    for (const XBankKey& key : BankKeys()) {
+        keys << key.Key;
+        bytes.push_back(key.Byte);
     }
-    EXPECT_EQ(Keys, Expected);
-    EXPECT_EQ(Bytes, ExpectedBytes);
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(bytes, expectedBytes);
 }

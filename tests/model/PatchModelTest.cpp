@@ -5,66 +5,66 @@
 #include <gtest/gtest.h>
 
 TEST(SlotName, NamesTheTwelveSlotsRowByRow) {
-    const char* Expected[PatchCount] = {"A1", "A2", "A3", "A4", "B1", "B2",
+    const char* expected[PatchCount] = {"A1", "A2", "A3", "A4", "B1", "B2",
                                         "B3", "B4", "C1", "C2", "C3", "C4"};
-    for (int Index = 0; Index < PatchCount; ++Index)
-        EXPECT_EQ(SlotName(Index), QLatin1String(Expected[Index])) << Index;
+    for (int index = 0; index < PatchCount; ++index)
+        EXPECT_EQ(SlotName(index), QLatin1String(expected[index])) << index;
 }
 
 TEST(XSynthesizer, StartsWithTheDefaultBankAndDeviceSettings) {
-    const XSynthesizer Synthesizer;
-    EXPECT_EQ(Synthesizer.ModelName, QStringLiteral("Corvanel"));
-    EXPECT_EQ(Synthesizer.SysExDelay, 100);
-    EXPECT_EQ(Synthesizer.DeviceID, 0);
-    EXPECT_EQ(Synthesizer.Channel, 0);
-    ASSERT_NE(Synthesizer.Multi, nullptr);
-    EXPECT_FALSE(Synthesizer.Multi->Modified);
-    EXPECT_TRUE(Synthesizer.PatchFile.isEmpty());
+    const XSynthesizer synthesizer;
+    EXPECT_EQ(synthesizer.ModelName, QStringLiteral("Corvanel"));
+    EXPECT_EQ(synthesizer.SysExDelay, 100);
+    EXPECT_EQ(synthesizer.DeviceID, 0);
+    EXPECT_EQ(synthesizer.Channel, 0);
+    ASSERT_NE(synthesizer.Multi, nullptr);
+    EXPECT_FALSE(synthesizer.Multi->Modified);
+    EXPECT_TRUE(synthesizer.PatchFile.isEmpty());
 
     // Ensemble, EnsembleOn, Crescendo, Release, Split, SplitKey, Envelope and Decay are not 0.
-    const std::array<std::uint8_t, PatchByteCount> Defaults = {0,  0, 1, 1,  32, 64, 0, 0, 1,
+    const std::array<std::uint8_t, PatchByteCount> defaults = {0,  0, 1, 1,  32, 64, 0, 0, 1,
                                                                60, 1, 0, 64, 0,  0,  0, 0};
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        const XPatch& Patch = Synthesizer.Patches[Index];
-        EXPECT_EQ(Patch.Name, SlotName(Index));
-        EXPECT_TRUE(std::equal(Defaults.begin(), Defaults.end(), Patch.Bytes())) << Index;
+    for (int index = 0; index < PatchCount; ++index) {
+        const XPatch& patch = synthesizer.Patches[index];
+        EXPECT_EQ(patch.Name, SlotName(index));
+        EXPECT_TRUE(std::equal(defaults.begin(), defaults.end(), patch.Bytes())) << index;
     }
 }
 
 TEST(ResetPatch, OverwritesEveryByteAndTheName) {
-    XPatch Patch;
-    std::fill_n(Patch.Bytes(), PatchByteCount, 0x55);
-    Patch.Name = QStringLiteral("Old");
-    ResetPatch(Patch, 5);
-    EXPECT_EQ(Patch.Name, QStringLiteral("B2"));
-    EXPECT_EQ(Patch.Registration, 0);
-    EXPECT_EQ(Patch.SplitKey, 60);
-    EXPECT_EQ(Patch.Reverb, 0);
+    XPatch patch;
+    std::fill_n(patch.Bytes(), PatchByteCount, 0x55);
+    patch.Name = QStringLiteral("Old");
+    ResetPatch(patch, 5);
+    EXPECT_EQ(patch.Name, QStringLiteral("B2"));
+    EXPECT_EQ(patch.Registration, 0);
+    EXPECT_EQ(patch.SplitKey, 60);
+    EXPECT_EQ(patch.Reverb, 0);
 }
 
 TEST(XSynthesizer, ModifiedChangedReachesTheHookWhenOneIsSet) {
-    XSynthesizer Synthesizer;
-    Synthesizer.ModifiedChanged();
-    int Calls = 0;
-    Synthesizer.OnModifiedChanged = [&Calls] { ++Calls; };
-    Synthesizer.ModifiedChanged();
-    EXPECT_EQ(Calls, 1);
+    XSynthesizer synthesizer;
+    synthesizer.ModifiedChanged();
+    int calls = 0;
+    synthesizer.OnModifiedChanged = [&calls] { ++calls; };
+    synthesizer.ModifiedChanged();
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(XSynthesizer, DeviceRowsReachTheirOwnMembers) {
-    XSynthesizer Synthesizer;
-    std::int32_t Value = 40;
-    for (const XParameterRow& Row : ParameterTable()) {
-        if (Row.Setting != XDeviceSetting::None)
-            Synthesizer.SetDeviceSetting(Row.Setting, ++Value);
+    XSynthesizer synthesizer;
+    std::int32_t value = 40;
+    for (const XParameterRow& row : ParameterTable()) {
+        if (row.Setting != XDeviceSetting::None)
+            synthesizer.SetDeviceSetting(row.Setting, ++value);
     }
     // Rows in table order: SysEx Delay, Device ID, MIDI Channel, Input, Thru, Output.
-    EXPECT_EQ(Synthesizer.SysExDelay, 41);
-    EXPECT_EQ(Synthesizer.DeviceID, 42);
-    EXPECT_EQ(Synthesizer.Channel, 43);
-    EXPECT_EQ(Synthesizer.Input, 44);
-    EXPECT_EQ(Synthesizer.Thru, 45);
-    EXPECT_EQ(Synthesizer.Output, 46);
-    EXPECT_EQ(Synthesizer.DeviceSetting(XDeviceSetting::Thru), 45);
-    EXPECT_EQ(Synthesizer.DeviceSetting(XDeviceSetting::None), 0);
+    EXPECT_EQ(synthesizer.SysExDelay, 41);
+    EXPECT_EQ(synthesizer.DeviceID, 42);
+    EXPECT_EQ(synthesizer.Channel, 43);
+    EXPECT_EQ(synthesizer.Input, 44);
+    EXPECT_EQ(synthesizer.Thru, 45);
+    EXPECT_EQ(synthesizer.Output, 46);
+    EXPECT_EQ(synthesizer.DeviceSetting(XDeviceSetting::Thru), 45);
+    EXPECT_EQ(synthesizer.DeviceSetting(XDeviceSetting::None), 0);
 }

@@ -10,24 +10,24 @@
 
 namespace {
 
-QByteArray Dump(const XPatch& Patch, int Number) {
-    const std::vector<std::uint8_t> Bytes = BuildDump(Patch, Number, 0);
-    return QByteArray(reinterpret_cast<const char*>(Bytes.data()), DumpSize);
+QByteArray Dump(const XPatch& patch, int number) {
+    const std::vector<std::uint8_t> bytes = BuildDump(patch, number, 0);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), DumpSize);
 }
 
-XPatch PatchWithTone(std::uint8_t Tone) {
-    XPatch Patch;
-    ResetPatch(Patch, 0);
-    Patch.Tone = Tone;
-    return Patch;
+XPatch PatchWithTone(std::uint8_t tone) {
+    XPatch patch;
+    ResetPatch(patch, 0);
+    patch.Tone = tone;
+    return patch;
 }
 
 class SysExFileTest : public ::testing::Test {
 protected:
-    XImportResult Import(const QByteArray& Data, int CurrentIndex = 0) {
-        return ImportSysEx(Synthesizer, Data, CurrentIndex);
+    XImportResult Import(const QByteArray& data, int currentIndex = 0) {
+        return ImportSysEx(Synthesizer, data, currentIndex);
     }
-    std::uint8_t ToneOf(int Index) const { return Synthesizer.Patches[Index].Tone; }
+    std::uint8_t ToneOf(int index) const { return Synthesizer.Patches[index].Tone; }
 
     XSynthesizer Synthesizer;
 };
@@ -35,42 +35,42 @@ protected:
 } // namespace
 
 TEST_F(SysExFileTest, AnExportedBankImportsBackWithSlotNames) {
-    XSynthesizer Source;
-    Source.DeviceID = 9;
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        for (int Byte = 0; Byte < PatchByteCount; ++Byte)
-            Source.Patches[Index].Bytes()[Byte] = static_cast<std::uint8_t>(Index * 7 + Byte);
-        Source.Patches[Index].Name = QStringLiteral("Named");
+    XSynthesizer source;
+    source.DeviceID = 9;
+    for (int index = 0; index < PatchCount; ++index) {
+        for (int byte = 0; byte < PatchByteCount; ++byte)
+            source.Patches[index].Bytes()[byte] = static_cast<std::uint8_t>(index * 7 + byte);
+        source.Patches[index].Name = QStringLiteral("Named");
     }
-    const QByteArray Bank = ExportBank(Source);
-    ASSERT_EQ(Bank.size(), PatchCount * DumpSize);
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        EXPECT_EQ(Bank[Index * DumpSize + 3], 9);
-        EXPECT_EQ(Bank[Index * DumpSize + DumpNumberOffset], Index);
+    const QByteArray bank = ExportBank(source);
+    ASSERT_EQ(bank.size(), PatchCount * DumpSize);
+    for (int index = 0; index < PatchCount; ++index) {
+        EXPECT_EQ(bank[index * DumpSize + 3], 9);
+        EXPECT_EQ(bank[index * DumpSize + DumpNumberOffset], index);
     }
 
-    const XImportResult Result = Import(Bank, 7);
-    EXPECT_FALSE(Result.Stopped);
-    EXPECT_EQ(Result.Imported, PatchCount);
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        EXPECT_EQ(Synthesizer.Patches[Index].Name, SlotName(Index));
-        EXPECT_TRUE(std::equal(Synthesizer.Patches[Index].Bytes(),
-                               Synthesizer.Patches[Index].Bytes() + PatchByteCount,
-                               Source.Patches[Index].Bytes()))
-            << Index;
+    const XImportResult result = Import(bank, 7);
+    EXPECT_FALSE(result.Stopped);
+    EXPECT_EQ(result.Imported, PatchCount);
+    for (int index = 0; index < PatchCount; ++index) {
+        EXPECT_EQ(Synthesizer.Patches[index].Name, SlotName(index));
+        EXPECT_TRUE(std::equal(Synthesizer.Patches[index].Bytes(),
+                               Synthesizer.Patches[index].Bytes() + PatchByteCount,
+                               source.Patches[index].Bytes()))
+            << index;
     }
     EXPECT_FALSE(Synthesizer.Multi->Modified);
 }
 
 TEST_F(SysExFileTest, EditBufferDumpsLandInTheCurrentSlotOthersInTheirOwn) {
     Synthesizer.Patches[5].Name = QStringLiteral("Renamed");
-    XSynthesizer Source;
-    Source.Patches[2].Tone = 42;
-    const QByteArray Patch = ExportPatch(Source, 2);
-    ASSERT_EQ(Patch.size(), DumpSize);
-    EXPECT_EQ(Patch[DumpNumberOffset], EditBufferNumber);
+    XSynthesizer source;
+    source.Patches[2].Tone = 42;
+    const QByteArray patch = ExportPatch(source, 2);
+    ASSERT_EQ(patch.size(), DumpSize);
+    EXPECT_EQ(patch[DumpNumberOffset], EditBufferNumber);
 
-    EXPECT_EQ(Import(Patch + Dump(PatchWithTone(33), 3), 5).Imported, 2);
+    EXPECT_EQ(Import(patch + Dump(PatchWithTone(33), 3), 5).Imported, 2);
     EXPECT_EQ(ToneOf(5), 42);
     EXPECT_EQ(Synthesizer.Patches[5].Name, QStringLiteral("B2"));
     EXPECT_EQ(ToneOf(3), 33);
@@ -78,79 +78,79 @@ TEST_F(SysExFileTest, EditBufferDumpsLandInTheCurrentSlotOthersInTheirOwn) {
 }
 
 TEST_F(SysExFileTest, ForeignMessagesAreSkippedButStrayBytesSpoilTheDumpTheyPrecede) {
-    const QByteArray Foreign = QByteArray::fromHex("F07E7F0601F7");
+    const QByteArray foreign = QByteArray::fromHex("F07E7F0601F7");
     struct Case {
         const char* Name;
         QByteArray Data;
         int Imported;
         int Skipped;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {"empty file", {}, 0, 0},
-        {"foreign message first", Foreign + Dump(PatchWithTone(1), 0), 1, 1},
+        {"foreign message first", foreign + Dump(PatchWithTone(1), 0), 1, 1},
         {"stray byte first", QByteArray(1, '\x45') + Dump(PatchWithTone(1), 0), 0, 1},
         {"dump without its F7h", Dump(PatchWithTone(1), 0).chopped(1), 0, 0},
         {"bytes after the last F7h", Dump(PatchWithTone(1), 0) + "\xF0\x3E", 1, 0},
         {"request", QByteArray::fromHex("F03E1900007FF7"), 0, 1},
         {"numbers with no slot", Dump(PatchWithTone(1), 12) + Dump(PatchWithTone(1), 126), 0, 2},
     };
-    for (const Case& Case : Cases) {
-        XSynthesizer Fresh;
-        const XImportResult Result = ImportSysEx(Fresh, Case.Data, 0);
-        EXPECT_FALSE(Result.Stopped) << Case.Name;
-        EXPECT_EQ(Result.Imported, Case.Imported) << Case.Name;
-        EXPECT_EQ(Result.Skipped, Case.Skipped) << Case.Name;
-        EXPECT_EQ(Fresh.Patches[0].Tone, Case.Imported > 0 ? 1 : 0) << Case.Name;
+    for (const Case& Case : cases) {
+        XSynthesizer fresh;
+        const XImportResult result = ImportSysEx(fresh, Case.Data, 0);
+        EXPECT_FALSE(result.Stopped) << Case.Name;
+        EXPECT_EQ(result.Imported, Case.Imported) << Case.Name;
+        EXPECT_EQ(result.Skipped, Case.Skipped) << Case.Name;
+        EXPECT_EQ(fresh.Patches[0].Tone, Case.Imported > 0 ? 1 : 0) << Case.Name;
     }
 }
 
 TEST_F(SysExFileTest, ABadChecksumStopsTheImportAndKeepsWhatCameBefore) {
-    QByteArray Bad = Dump(PatchWithTone(2), 6);
-    Bad[30] = static_cast<char>(Bad[30] ^ 1);
-    const XImportResult Result =
-        Import(Dump(PatchWithTone(1), 0) + Bad + Dump(PatchWithTone(3), 1));
-    EXPECT_TRUE(Result.Stopped);
-    EXPECT_EQ(Result.ErrorText, QStringLiteral("Invalid Checksum: B3"));
+    QByteArray bad = Dump(PatchWithTone(2), 6);
+    bad[30] = static_cast<char>(bad[30] ^ 1);
+    const XImportResult result =
+        Import(Dump(PatchWithTone(1), 0) + bad + Dump(PatchWithTone(3), 1));
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(result.ErrorText, QStringLiteral("Invalid Checksum: B3"));
     EXPECT_EQ(ToneOf(0), 1);
     EXPECT_EQ(ToneOf(6), 0);
     EXPECT_EQ(ToneOf(1), 0);
 }
 
 TEST_F(SysExFileTest, ACurrentSlotOutsideTheBankIsRefused) {
-    for (int Current : {-1, PatchCount})
-        EXPECT_THROW(Import(ExportPatch(Synthesizer, 0), Current), std::out_of_range);
+    for (int current : {-1, PatchCount})
+        EXPECT_THROW(Import(ExportPatch(Synthesizer, 0), current), std::out_of_range);
 }
 
 TEST_F(SysExFileTest, AFileIsReadInPiecesWithoutLosingMessagesAcrossThem) {
-    const auto Foreign = [](qsizetype Size) {
-        return '\xF0' + QByteArray(Size - 2, '\x11') + '\xF7';
+    const auto foreign = [](qsizetype size) {
+        return '\xF0' + QByteArray(size - 2, '\x11') + '\xF7';
     };
-    XSynthesizer Source;
-    for (int Index = 0; Index < PatchCount; ++Index)
-        Source.Patches[Index].Tone = static_cast<std::uint8_t>(Index + 1);
+    XSynthesizer source;
+    for (int index = 0; index < PatchCount; ++index)
+        source.Patches[index].Tone = static_cast<std::uint8_t>(index + 1);
     // The first foreign message spans the first 64 KiB boundary, the first dump the second.
-    const QByteArray Data = Foreign(70000) + Foreign(128 * 1024 - 70000 - 16) + ExportBank(Source);
-    QTemporaryDir Folder;
-    const QString Path = Folder.filePath(QStringLiteral("large.syx"));
-    QFile File(Path);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.write(Data);
-    File.close();
+    const QByteArray data = foreign(70000) + foreign(128 * 1024 - 70000 - 16) + ExportBank(source);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("large.syx"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
 
-    const XImportResult Result = ImportSysExFile(Synthesizer, Path, 0);
-    EXPECT_EQ(Result.Imported, PatchCount);
-    EXPECT_EQ(Result.Skipped, 2);
-    for (int Index = 0; Index < PatchCount; ++Index)
-        EXPECT_EQ(ToneOf(Index), Index + 1);
+    const XImportResult result = ImportSysExFile(Synthesizer, path, 0);
+    EXPECT_EQ(result.Imported, PatchCount);
+    EXPECT_EQ(result.Skipped, 2);
+    for (int index = 0; index < PatchCount; ++index)
+        EXPECT_EQ(ToneOf(index), index + 1);
 }
 
 TEST_F(SysExFileTest, AFileThatCannotBeReadRaisesAnErrorNamingIt) {
-    QTemporaryDir Folder;
-    const QString Missing = Folder.filePath(QStringLiteral("missing.syx"));
+    QTemporaryDir folder;
+    const QString missing = folder.filePath(QStringLiteral("missing.syx"));
     try {
-        ImportSysExFile(Synthesizer, Missing, 0);
+        ImportSysExFile(Synthesizer, missing, 0);
         FAIL() << "no error";
-    } catch (const std::runtime_error& Error) {
-        EXPECT_TRUE(QString::fromUtf8(Error.what()).contains(QStringLiteral("missing.syx")));
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("missing.syx")));
     }
 }

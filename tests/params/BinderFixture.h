@@ -30,28 +30,28 @@ protected:
 };
 
 // Mouse events with exact positions and modifiers; Held is what stays pressed after the event.
-inline void SendMouse(QWidget& Target, QEvent::Type Type, Qt::MouseButton Button, QPoint At,
-                      Qt::KeyboardModifiers Shift = {}, Qt::MouseButtons Held = {}) {
-    QMouseEvent Event(Type, QPointF(At), QPointF(Target.mapToGlobal(At)), Button, Held, Shift);
-    QApplication::sendEvent(&Target, &Event);
+inline void SendMouse(QWidget& target, QEvent::Type type, Qt::MouseButton button, QPoint at,
+                      Qt::KeyboardModifiers shift = {}, Qt::MouseButtons held = {}) {
+    QMouseEvent event(type, QPointF(at), QPointF(target.mapToGlobal(at)), button, held, shift);
+    QApplication::sendEvent(&target, &event);
 }
 
-inline void Press(QWidget& Target, Qt::MouseButton Button, QPoint At,
-                  Qt::KeyboardModifiers Shift = {}) {
-    SendMouse(Target, QEvent::MouseButtonPress, Button, At, Shift, Button);
+inline void Press(QWidget& target, Qt::MouseButton button, QPoint at,
+                  Qt::KeyboardModifiers shift = {}) {
+    SendMouse(target, QEvent::MouseButtonPress, button, at, shift, button);
 }
 
-inline void Release(QWidget& Target, Qt::MouseButton Button, QPoint At,
-                    Qt::KeyboardModifiers Shift = {}) {
-    SendMouse(Target, QEvent::MouseButtonRelease, Button, At, Shift);
+inline void Release(QWidget& target, Qt::MouseButton button, QPoint at,
+                    Qt::KeyboardModifiers shift = {}) {
+    SendMouse(target, QEvent::MouseButtonRelease, button, at, shift);
 }
 
-inline void DragTo(QWidget& Target, QPoint At) {
-    SendMouse(Target, QEvent::MouseMove, Qt::NoButton, At, {}, Qt::LeftButton);
+inline void DragTo(QWidget& target, QPoint at) {
+    SendMouse(target, QEvent::MouseMove, Qt::NoButton, at, {}, Qt::LeftButton);
 }
 
-inline void ClickAt(QWidget& Target, Qt::MouseButton Button, QPoint At,
-                    Qt::KeyboardModifiers Shift = {}) {
-    Press(Target, Button, At, Shift);
-    Release(Target, Button, At, Shift);
+inline void ClickAt(QWidget& target, Qt::MouseButton button, QPoint at,
+                    Qt::KeyboardModifiers shift = {}) {
+    Press(target, button, at, shift);
+    Release(target, button, at, shift);
 }

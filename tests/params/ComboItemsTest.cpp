@@ -9,20 +9,20 @@ namespace {
 
 using TPairs = std::vector<std::pair<QString, int>>;
 
-TPairs Pairs(const TComboItems& Items) {
-    TPairs Result;
-    for (const XComboItem& Item : Items)
-        Result.emplace_back(Item.Text, Item.Value);
-    return Result;
+TPairs Pairs(const TComboItems& items) {
+    TPairs result;
+    for (const XComboItem& item : items)
+        result.emplace_back(item.Text, item.Value);
+    return result;
 }
 
-TPairs Marked(const QString& Text, bool HideDashed = false) {
-    return Pairs(ApplyComboMarkup(SplitComboItems(Text), HideDashed));
+TPairs Marked(const QString& text, bool hideDashed = false) {
+    return Pairs(ApplyComboMarkup(SplitComboItems(text), hideDashed));
 }
 
 TEST(ComboItems, SplitAcceptsEveryLineBreakAndIgnoresAFinalOne) {
-    const TPairs Expected{{"a", 0}, {"", 1}, {"b", 2}, {"c", 3}};
-    EXPECT_EQ(Pairs(SplitComboItems("a\r\n\nb\rc\r\n")), Expected);
+    const TPairs expected{{"a", 0}, {"", 1}, {"b", 2}, {"c", 3}};
+    EXPECT_EQ(Pairs(SplitComboItems("a\r\n\nb\rc\r\n")), expected);
     EXPECT_TRUE(SplitComboItems("").empty());
 }
 
@@ -33,7 +33,7 @@ struct TMarkupCase {
 };
 
 TEST(ComboItems, MarkupRules) {
-    const TMarkupCase Cases[] = {
+    const TMarkupCase cases[] = {
         {"Off\nOn", false, {{"Off", 0}, {"On", 1}}},
         {"Low#10\nMid\nHigh", false, {{"Low", 10}, {"Mid", 11}, {"High", 12}}},
         {"A\n_gap\nB", false, {{"A", 0}, {"B", 2}}},
@@ -56,32 +56,32 @@ TEST(ComboItems, MarkupRules) {
         {"z#@+-2147483648", false, {{"z", 2147483647}}},
         {"x\ny\nz#@+2147483647", false, {{"x", 0}, {"y", 1}, {"z", -2147483647 - 1}}},
     };
-    for (const TMarkupCase& Case : Cases)
+    for (const TMarkupCase& Case : cases)
         EXPECT_EQ(Marked(Case.Text, Case.HideDashed), Case.Expected) << Case.Text;
 }
 
 TEST(ComboItems, MarkWithoutAnIntegerFails) {
-    for (const char* Text : {"a#x", "a#+y", "a#@z"}) {
+    for (const char* text : {"a#x", "a#+y", "a#@z"}) {
         try {
-            Marked(Text);
-            ADD_FAILURE() << Text;
-        } catch (const std::runtime_error& Error) {
-            EXPECT_STRNE(Error.what(), "") << Text;
-            EXPECT_TRUE(QString(Error.what()).contains("is not a valid integer value")) << Text;
+            Marked(text);
+            ADD_FAILURE() << text;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STRNE(error.what(), "") << text;
+            EXPECT_TRUE(QString(error.what()).contains("is not a valid integer value")) << text;
         }
     }
 }
 
 TEST(ComboItems, SortIgnoresCaseAndKeepsValues) {
-    TComboItems Items = ApplyComboMarkup(SplitComboItems("b\nA\nc"), false);
-    SortComboItems(Items);
-    EXPECT_EQ(Pairs(Items), (TPairs{{"A", 1}, {"b", 0}, {"c", 2}}));
+    TComboItems items = ApplyComboMarkup(SplitComboItems("b\nA\nc"), false);
+    SortComboItems(items);
+    EXPECT_EQ(Pairs(items), (TPairs{{"A", 1}, {"b", 0}, {"c", 2}}));
 }
 
 TEST(ComboItems, FindTakesTheFirstItemWithTheValue) {
-    const TComboItems Items{{"a", 3}, {"b", 5}, {"c", 5}};
-    EXPECT_EQ(FindComboValue(Items, 5), 1);
-    EXPECT_EQ(FindComboValue(Items, 4), -1);
+    const TComboItems items{{"a", 3}, {"b", 5}, {"c", 5}};
+    EXPECT_EQ(FindComboValue(items, 5), 1);
+    EXPECT_EQ(FindComboValue(items, 4), -1);
 }
 
 } // namespace

@@ -11,9 +11,9 @@
 
 namespace {
 
-TComboItems FixtureLines(const char* Name) {
+TComboItems FixtureLines(const char* name) {
     return SplitComboItems(QString::fromUtf8(ReadFileBytes(
-        QStringLiteral(CORVANEL_TEST_DATA "/fuzz/combo_markup/") + QLatin1String(Name))));
+        QStringLiteral(CORVANEL_TEST_DATA "/fuzz/combo_markup/") + QLatin1String(name))));
 }
 
 } // namespace
@@ -21,13 +21,13 @@ TComboItems FixtureLines(const char* Name) {
 // Marks at the ends of the 32-bit range: numbering on past the last value, or a step from a base
 // past either end, either numbers every line or raises the conversion error.
 TEST(ComboMarkupFuzzFixtures, MarksAtTheEndsOfTheRangeNumberEveryLineOrRaise) {
-    for (const char* Name : {"counter-past-top.txt", "step-past-top.txt", "step-past-bottom.txt"}) {
-        SCOPED_TRACE(Name);
-        const TComboItems Lines = FixtureLines(Name);
+    for (const char* name : {"counter-past-top.txt", "step-past-top.txt", "step-past-bottom.txt"}) {
+        SCOPED_TRACE(name);
+        const TComboItems lines = FixtureLines(name);
         try {
-            EXPECT_EQ(ApplyComboMarkup(Lines, false).size(), Lines.size());
-        } catch (const std::runtime_error& Error) {
-            EXPECT_THAT(Error.what(), ::testing::HasSubstr("is not a valid integer value"));
+            EXPECT_EQ(ApplyComboMarkup(lines, false).size(), lines.size());
+        } catch (const std::runtime_error& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr("is not a valid integer value"));
         }
     }
 }

@@ -26,13 +26,13 @@ protected:
         Switch.Offset = SwitchOffset;
         Switch.OnValue = 1;
         Switch.Synthesizer = &Synthesizer;
-        Switch.OnWrite = [this](XParamButton& Binder) { Writes.push_back(Binder.State); };
+        Switch.OnWrite = [this](XParamButton& binder) { Writes.push_back(binder.State); };
         // The look's half column is only computed when the look is read.
         Switch.resize(75, 16);
     }
 
-    void BindAt(std::uint8_t Stored) {
-        Record[SwitchOffset] = Stored;
+    void BindAt(std::uint8_t stored) {
+        Record[SwitchOffset] = stored;
         Switch.Rebind(Record.data(), MultiPtr());
     }
 
@@ -64,8 +64,8 @@ TEST_F(SwitchTest, RightReleaseSwitchesToo) {
 
 TEST_F(SwitchTest, IncomingDataSwitchesOffOnlyForZero) {
     BindAt(0);
-    const std::pair<std::uint8_t, std::uint8_t> Cases[] = {{64, 1}, {0, 0}, {1, 1}, {127, 1}};
-    for (const auto& [Data, Stored] : Cases) {
+    const std::pair<std::uint8_t, std::uint8_t> cases[] = {{64, 1}, {0, 0}, {1, 1}, {127, 1}};
+    for (const auto& [Data, Stored] : cases) {
         Switch.ApplyControlChange(Data);
         EXPECT_EQ(Record[SwitchOffset], Stored) << int(Data);
         EXPECT_EQ(Switch.Active, Stored != 0) << int(Data);
@@ -104,26 +104,26 @@ TEST_F(SwitchTest, WithoutValueLocationReadsOffAndWritesNothing) {
     Click();
     EXPECT_TRUE(Switch.State);
     EXPECT_EQ(Writes, std::vector<bool>{true});
-    for (std::uint8_t Byte : Record)
-        EXPECT_EQ(Byte, 7);
+    for (std::uint8_t byte : Record)
+        EXPECT_EQ(byte, 7);
 }
 
 TEST(ValueStorage, WidthFollowsTheValueType) {
-    std::uint8_t Bytes[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
-    StoreValue(Bytes, 1, ValueTypeInt32, 1000);
-    EXPECT_EQ(Bytes[1], 0xE8);
-    EXPECT_EQ(Bytes[2], 0x03);
-    EXPECT_EQ(Bytes[3], 0x00);
-    EXPECT_EQ(Bytes[4], 0x00);
-    EXPECT_EQ(Bytes[5], 0xEE);
-    EXPECT_EQ(ReadStoredValue(Bytes, 1, ValueTypeInt32), 1000);
-    StoreValue(Bytes, 1, ValueTypeByte, 0x1FF);
-    EXPECT_EQ(Bytes[1], 0xFF) << "only the low byte";
-    EXPECT_EQ(Bytes[2], 0x03);
-    EXPECT_EQ(ReadStoredValue(Bytes, 1, ValueTypeByte), 255) << "bytes are unsigned";
-    StoreValue(Bytes, 0, ValueTypeInt32, -2);
-    EXPECT_EQ(ReadStoredValue(Bytes, 0, ValueTypeInt32), -2);
-    EXPECT_EQ(ReadStoredValue(Bytes, -1, ValueTypeByte), 0);
+    std::uint8_t bytes[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    StoreValue(bytes, 1, ValueTypeInt32, 1000);
+    EXPECT_EQ(bytes[1], 0xE8);
+    EXPECT_EQ(bytes[2], 0x03);
+    EXPECT_EQ(bytes[3], 0x00);
+    EXPECT_EQ(bytes[4], 0x00);
+    EXPECT_EQ(bytes[5], 0xEE);
+    EXPECT_EQ(ReadStoredValue(bytes, 1, ValueTypeInt32), 1000);
+    StoreValue(bytes, 1, ValueTypeByte, 0x1FF);
+    EXPECT_EQ(bytes[1], 0xFF) << "only the low byte";
+    EXPECT_EQ(bytes[2], 0x03);
+    EXPECT_EQ(ReadStoredValue(bytes, 1, ValueTypeByte), 255) << "bytes are unsigned";
+    StoreValue(bytes, 0, ValueTypeInt32, -2);
+    EXPECT_EQ(ReadStoredValue(bytes, 0, ValueTypeInt32), -2);
+    EXPECT_EQ(ReadStoredValue(bytes, -1, ValueTypeByte), 0);
 }
 
 // A patch name row as a window would configure it: OnRead puts the owner's text into the field
@@ -132,19 +132,19 @@ class TextTest : public BinderFixture {
 protected:
     TextTest() {
         Text.Synthesizer = &Synthesizer;
-        Text.OnRead = [this](XParamEdit& Binder) {
-            Binder.TrackChanges = false;
-            Binder.TextField().setText(Names[Current]);
-            Binder.TrackChanges = true;
+        Text.OnRead = [this](XParamEdit& binder) {
+            binder.TrackChanges = false;
+            binder.TextField().setText(Names[Current]);
+            binder.TrackChanges = true;
         };
-        Text.OnWrite = [this](XParamEdit& Binder) {
-            Names[Current] = TrimBlanks(Binder.TextField().text());
+        Text.OnWrite = [this](XParamEdit& binder) {
+            Names[Current] = TrimBlanks(binder.TextField().text());
             ++Writes;
         };
     }
 
-    void Show(int Index) {
-        Current = Index;
+    void Show(int index) {
+        Current = index;
         Text.Rebind(Record.data(), MultiPtr());
     }
 
@@ -164,18 +164,18 @@ TEST_F(TextTest, ReadingShowsTheTextWithoutMarkingTheBank) {
 
 TEST_F(TextTest, EveryKeystrokeStoresTheTrimmedText) {
     Show(0);
-    QLineEdit& Field = Text.TextField();
-    Field.setCursorPosition(0);
-    QTest::keyClick(&Field, Qt::Key_Space);
+    QLineEdit& field = Text.TextField();
+    field.setCursorPosition(0);
+    QTest::keyClick(&field, Qt::Key_Space);
     EXPECT_TRUE(Multi().Modified);
     EXPECT_EQ(Writes, 1);
     EXPECT_EQ(Names[0], "Warm");
-    Field.end(false);
-    QTest::keyClicks(&Field, "er ");
+    field.end(false);
+    QTest::keyClicks(&field, "er ");
     EXPECT_EQ(Writes, 4);
     EXPECT_EQ(Names[0], "Warmer");
 
-    Field.clear();
+    field.clear();
     EXPECT_EQ(Names[0], "");
     EXPECT_EQ(Names[1], "Bright");
 }
@@ -190,39 +190,39 @@ TEST_F(TextTest, ChangesAreIgnoredWhileTrackingIsOff) {
 
 TEST_F(TextTest, EnteringTheFieldOtherThanByMouseSelectsTheWholeText) {
     Show(1);
-    QLineEdit& Field = Text.TextField();
-    QLineEdit Other(&Container);
+    QLineEdit& field = Text.TextField();
+    QLineEdit other(&Container);
     // Rows made after their container was shown stay hidden until shown.
-    Other.show();
+    other.show();
     Text.SetVisible(true, false);
     Container.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Container));
-    const std::pair<Qt::FocusReason, QString> Cases[] = {{Qt::TabFocusReason, "Bright"},
+    const std::pair<Qt::FocusReason, QString> cases[] = {{Qt::TabFocusReason, "Bright"},
                                                          {Qt::OtherFocusReason, "Bright"},
                                                          {Qt::MouseFocusReason, ""}};
-    for (const auto& [Reason, Selected] : Cases) {
-        Other.setFocus();
-        Field.deselect();
-        Field.setFocus(Reason);
-        ASSERT_TRUE(Field.hasFocus()) << Reason;
-        EXPECT_EQ(Field.selectedText(), Selected) << Reason;
+    for (const auto& [Reason, Selected] : cases) {
+        other.setFocus();
+        field.deselect();
+        field.setFocus(Reason);
+        ASSERT_TRUE(field.hasFocus()) << Reason;
+        EXPECT_EQ(field.selectedText(), Selected) << Reason;
     }
 }
 
 TEST_F(TextTest, FrameIsOutlinedInTheFrameColourAndFilledLikeTheField) {
-    QWidget& Frame = Text.Frame();
-    QImage Image(Frame.size(), QImage::Format_RGB32);
-    Image.fill(Qt::transparent);
-    Frame.render(&Image);
-    const QColor Outline = ToQColor(LookSettings.FrameColor);
-    const int Right = Frame.width() - 1;
-    const int Bottom = Frame.height() - 1;
-    for (const QPoint At : {QPoint(0, 0), QPoint(Right, 0), QPoint(0, Bottom),
-                            QPoint(Right, Bottom), QPoint(Right / 2, 0), QPoint(0, Bottom / 2)})
-        EXPECT_EQ(Image.pixelColor(At), Outline) << At.x() << "," << At.y();
-    for (const QPoint At : {QPoint(1, 1), QPoint(Right - 1, Bottom - 1)})
-        EXPECT_EQ(Image.pixelColor(At), ToQColor(LookSettings.WindowColor))
-            << At.x() << "," << At.y();
+    QWidget& frame = Text.Frame();
+    QImage image(frame.size(), QImage::Format_RGB32);
+    image.fill(Qt::transparent);
+    frame.render(&image);
+    const QColor outline = ToQColor(LookSettings.FrameColor);
+    const int right = frame.width() - 1;
+    const int bottom = frame.height() - 1;
+    for (const QPoint at : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom),
+                            QPoint(right, bottom), QPoint(right / 2, 0), QPoint(0, bottom / 2)})
+        EXPECT_EQ(image.pixelColor(at), outline) << at.x() << "," << at.y();
+    for (const QPoint at : {QPoint(1, 1), QPoint(right - 1, bottom - 1)})
+        EXPECT_EQ(image.pixelColor(at), ToQColor(LookSettings.WindowColor))
+            << at.x() << "," << at.y();
     EXPECT_EQ(Text.TextField().palette().color(QPalette::Base), ToQColor(LookSettings.WindowColor));
     EXPECT_EQ(Text.TextField().palette().color(QPalette::Text), ToQColor(LookSettings.EditColor));
     EXPECT_EQ(Text.TextField().font(), ControlFont(LookSettings.FontSize, true));
@@ -230,9 +230,9 @@ TEST_F(TextTest, FrameIsOutlinedInTheFrameColourAndFilledLikeTheField) {
 }
 
 TEST_F(TextTest, RowLayoutAndCompanionHiding) {
-    const QLineEdit& Field = Text.TextField();
-    EXPECT_EQ(Field.geometry(), QRect(8, 100 + Text.CaptionLabel().height() + 2, 298, 14));
-    EXPECT_EQ(Text.Frame().geometry(), QRect(4, Field.y() - 1, 306, 16));
+    const QLineEdit& field = Text.TextField();
+    EXPECT_EQ(field.geometry(), QRect(8, 100 + Text.CaptionLabel().height() + 2, 298, 14));
+    EXPECT_EQ(Text.Frame().geometry(), QRect(4, field.y() - 1, 306, 16));
     EXPECT_EQ(Text.GetTop(), 100);
     Text.SetVisible(true, true);
     EXPECT_FALSE(Text.GetVisible()) << "a companion request hides the text row";
@@ -264,9 +264,9 @@ protected:
 // hides, and the browse button follows it as an ordinary request.
 TEST_F(RowAnswersTest, CompanionRequestsAreIgnoredByMostRows) {
     enum TAnswer { Ignores, Hides, Follows };
-    const std::pair<IParam*, TAnswer> Rows[] = {
+    const std::pair<IParam*, TAnswer> rows[] = {
         {&Knob, Ignores}, {&List, Ignores}, {&Switch, Ignores}, {&Text, Hides}, {&Browse, Follows}};
-    for (const auto& [Row, Answer] : Rows) {
+    for (const auto& [Row, Answer] : rows) {
         Row->SetVisible(true, false);
         Row->SetVisible(false, true);
         EXPECT_EQ(Row->GetVisible(), Answer == Ignores) << Row->GetTop();
@@ -276,27 +276,27 @@ TEST_F(RowAnswersTest, CompanionRequestsAreIgnoredByMostRows) {
         Row->SetVisible(false, false);
         EXPECT_FALSE(Row->GetVisible()) << Row->GetTop();
     }
-    for (const QWidget* Control : std::initializer_list<const QWidget*>{
+    for (const QWidget* control : std::initializer_list<const QWidget*>{
              &Knob.CaptionLabel(), &Knob.NumericField(), &Knob.Knob(), List.CaptionLabel(),
              &List.ListControl(), &Text.CaptionLabel(), &Text.TextField(), &Text.Frame()})
-        EXPECT_TRUE(Control->isHidden()) << "a plain request hides every control of the row";
+        EXPECT_TRUE(control->isHidden()) << "a plain request hides every control of the row";
 }
 
 TEST_F(RowAnswersTest, HighlightPaintsCaptionAndNumberFieldInTheKnobColour) {
-    for (const bool On : {true, false}) {
-        const TColor Expected = On ? LookSettings.KnobColor : LookSettings.WindowColor;
-        Knob.SetHighlight(On);
-        List.SetHighlight(On);
-        Switch.SetHighlight(On);
-        Text.SetHighlight(On);
-        EXPECT_EQ(Knob.GetHighlight(), On);
-        EXPECT_EQ(Knob.Knob().Highlighted, On);
-        EXPECT_EQ(Knob.CaptionLabel().Color, Expected);
-        EXPECT_EQ(Knob.NumericField().Color, Expected);
-        EXPECT_EQ(List.GetHighlight(), On);
-        EXPECT_EQ(List.ListControl().Highlighted, On);
-        EXPECT_EQ(List.CaptionLabel()->Color, Expected);
-        EXPECT_EQ(Switch.GetHighlight(), On);
+    for (const bool on : {true, false}) {
+        const TColor expected = on ? LookSettings.KnobColor : LookSettings.WindowColor;
+        Knob.SetHighlight(on);
+        List.SetHighlight(on);
+        Switch.SetHighlight(on);
+        Text.SetHighlight(on);
+        EXPECT_EQ(Knob.GetHighlight(), on);
+        EXPECT_EQ(Knob.Knob().Highlighted, on);
+        EXPECT_EQ(Knob.CaptionLabel().Color, expected);
+        EXPECT_EQ(Knob.NumericField().Color, expected);
+        EXPECT_EQ(List.GetHighlight(), on);
+        EXPECT_EQ(List.ListControl().Highlighted, on);
+        EXPECT_EQ(List.CaptionLabel()->Color, expected);
+        EXPECT_EQ(Switch.GetHighlight(), on);
         EXPECT_FALSE(Text.GetHighlight()) << "the text row has no highlight";
     }
 }
@@ -322,30 +322,30 @@ TEST_F(RowAnswersTest, UndoListsKeepOneEntryPerValueAndEmptyOnRebind) {
 
 // Device settings change without counting as a change of the bank, however often.
 TEST_F(BinderFixture, NoModifyKeepsTheBankUnmodified) {
-    XParamSlider Knob(&Container, "Delay", &Container, 0, 0, 0, 1000, XParamSlider::KnobBound,
+    XParamSlider knob(&Container, "Delay", &Container, 0, 0, 0, 1000, XParamSlider::KnobBound,
                       XParamSlider::KnobBound, "");
-    XParamCombo List(&Container, "Channel", &Container, 0, 40, "1\n2", false, "", nullptr, false,
+    XParamCombo list(&Container, "Channel", &Container, 0, 40, "1\n2", false, "", nullptr, false,
                      true);
     XParamButton Switch("On", &Container, 0, 80);
-    XParamEdit Text(&Container, "Name", &Container, 0, 100, 100, 16, "");
-    Knob.NoModify = List.NoModify = Switch.NoModify = Text.NoModify = true;
-    Knob.Synthesizer = List.Synthesizer = Switch.Synthesizer = Text.Synthesizer = &Synthesizer;
-    Knob.Rebind(Record.data(), MultiPtr());
-    List.Rebind(Record.data(), MultiPtr());
+    XParamEdit text(&Container, "Name", &Container, 0, 100, 100, 16, "");
+    knob.NoModify = list.NoModify = Switch.NoModify = text.NoModify = true;
+    knob.Synthesizer = list.Synthesizer = Switch.Synthesizer = text.Synthesizer = &Synthesizer;
+    knob.Rebind(Record.data(), MultiPtr());
+    list.Rebind(Record.data(), MultiPtr());
     Switch.Rebind(Record.data(), MultiPtr());
-    Text.Rebind(Record.data(), MultiPtr());
+    text.Rebind(Record.data(), MultiPtr());
 
-    for (int Round = 0; Round < 2; ++Round) {
-        Knob.SetValue(500);
-        List.SetValue(1);
+    for (int round = 0; round < 2; ++round) {
+        knob.SetValue(500);
+        list.SetValue(1);
         Switch.SetState(true);
-        Text.TextField().setText(QString::number(Round));
+        text.TextField().setText(QString::number(round));
     }
     EXPECT_FALSE(Multi().Modified);
     EXPECT_EQ(ModifiedReports, 0);
 
-    Knob.NoModify = false;
-    Knob.SetValue(500);
+    knob.NoModify = false;
+    knob.SetValue(500);
     EXPECT_TRUE(Multi().Modified) << "an unchanged value still marks the bank";
     EXPECT_EQ(ModifiedReports, 1);
 }

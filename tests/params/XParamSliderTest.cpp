@@ -21,18 +21,18 @@ protected:
         Slider.Offset = ValueOffset;
         Slider.Synthesizer = &Synthesizer;
         Slider.ResetValue = 64;
-        Slider.OnWrite = [this](XParamSlider& Binder) { Writes.push_back(Binder.Value); };
+        Slider.OnWrite = [this](XParamSlider& binder) { Writes.push_back(binder.Value); };
     }
 
-    void BindAt(std::uint8_t Stored) {
-        Record[ValueOffset] = Stored;
+    void BindAt(std::uint8_t stored) {
+        Record[ValueOffset] = stored;
         Slider.Rebind(Record.data(), MultiPtr());
     }
 
     // The point of the knob where a press or drag sets Target.
-    QPoint KnobPointFor(float Target) const {
-        const XSlider& Knob = Slider.Knob();
-        return QPoint(int(std::lround(Target * Knob.width() / 127.0)), Knob.height() / 2);
+    QPoint KnobPointFor(float target) const {
+        const XSlider& knob = Slider.Knob();
+        return QPoint(int(std::lround(target * knob.width() / 127.0)), knob.height() / 2);
     }
 
     XParamSlider Slider{&Container,
@@ -50,11 +50,11 @@ protected:
 
 TEST_F(SliderTest, DragIsUndoneToItsStartValue) {
     BindAt(10);
-    XSlider& Knob = Slider.Knob();
-    Press(Knob, Qt::LeftButton, KnobPointFor(10));
-    DragTo(Knob, KnobPointFor(50));
-    DragTo(Knob, KnobPointFor(90));
-    Release(Knob, Qt::LeftButton, KnobPointFor(90));
+    XSlider& knob = Slider.Knob();
+    Press(knob, Qt::LeftButton, KnobPointFor(10));
+    DragTo(knob, KnobPointFor(50));
+    DragTo(knob, KnobPointFor(90));
+    Release(knob, Qt::LeftButton, KnobPointFor(90));
     EXPECT_EQ(Record[ValueOffset], 90);
     EXPECT_EQ(Writes.size(), 3u) << "every step writes";
     ASSERT_EQ(Slider.UndoList.Size(), 1u);
@@ -73,11 +73,11 @@ TEST_F(SliderTest, DragIsUndoneToItsStartValue) {
 
 TEST_F(SliderTest, DragThatEndsWhereItStartedLeavesNoUndo) {
     BindAt(40);
-    XSlider& Knob = Slider.Knob();
-    Press(Knob, Qt::LeftButton, KnobPointFor(40));
-    DragTo(Knob, KnobPointFor(70));
-    DragTo(Knob, KnobPointFor(40));
-    Release(Knob, Qt::LeftButton, KnobPointFor(40));
+    XSlider& knob = Slider.Knob();
+    Press(knob, Qt::LeftButton, KnobPointFor(40));
+    DragTo(knob, KnobPointFor(70));
+    DragTo(knob, KnobPointFor(40));
+    Release(knob, Qt::LeftButton, KnobPointFor(40));
     EXPECT_TRUE(Slider.UndoList.Empty());
 }
 
@@ -87,27 +87,27 @@ TEST_F(SliderTest, RightPressResetsByModifier) {
         bool OnCaption;
         float Expected;
     };
-    const Case Cases[] = {
+    const Case cases[] = {
         {Qt::NoModifier, true, 64},
         {Qt::ShiftModifier, false, 0},
         // Half of 127 is 63.5, and the halves go to the even neighbour.
         {Qt::AltModifier, true, 64},
         {Qt::ShiftModifier | Qt::AltModifier, false, 127},
     };
-    for (const Case& Each : Cases) {
+    for (const Case& each : cases) {
         BindAt(10);
         Writes.clear();
-        QWidget& Target = Each.OnCaption ? static_cast<QWidget&>(Slider.CaptionLabel())
+        QWidget& target = each.OnCaption ? static_cast<QWidget&>(Slider.CaptionLabel())
                                          : static_cast<QWidget&>(Slider.Knob());
-        Press(Target, Qt::RightButton, QPoint(2, 2), Each.Shift);
-        EXPECT_EQ(Slider.Value, Each.Expected) << Each.Shift;
-        EXPECT_EQ(Record[ValueOffset], Each.Expected) << Each.Shift;
-        EXPECT_EQ(Writes, std::vector<float>{Each.Expected}) << Each.Shift;
-        EXPECT_EQ(Slider.Knob().Anchor, Each.Expected) << Each.Shift;
-        ASSERT_EQ(Slider.UndoList.Size(), 1u) << Each.Shift;
-        EXPECT_EQ(Slider.UndoList.Top(), 10) << Each.Shift;
+        Press(target, Qt::RightButton, QPoint(2, 2), each.Shift);
+        EXPECT_EQ(Slider.Value, each.Expected) << each.Shift;
+        EXPECT_EQ(Record[ValueOffset], each.Expected) << each.Shift;
+        EXPECT_EQ(Writes, std::vector<float>{each.Expected}) << each.Shift;
+        EXPECT_EQ(Slider.Knob().Anchor, each.Expected) << each.Shift;
+        ASSERT_EQ(Slider.UndoList.Size(), 1u) << each.Shift;
+        EXPECT_EQ(Slider.UndoList.Top(), 10) << each.Shift;
 
-        Press(Target, Qt::RightButton, QPoint(2, 2), Qt::ControlModifier);
+        Press(target, Qt::RightButton, QPoint(2, 2), Qt::ControlModifier);
         EXPECT_EQ(Slider.Value, 10) << "Ctrl undoes";
         EXPECT_TRUE(Slider.UndoList.Empty());
     }
@@ -134,27 +134,27 @@ TEST_F(SliderTest, ResetToTheHeldValuePushesNothingButMarksAndWrites) {
 
 TEST_F(SliderTest, TypedNumbersAreClampedAndAnUnchangedEntrySendsNothing) {
     BindAt(5);
-    XEdit& Field = Slider.NumericField();
-    Field.selectAll();
-    QTest::keyClicks(&Field, "200");
-    QTest::keyClick(&Field, Qt::Key_Return);
+    XEdit& field = Slider.NumericField();
+    field.selectAll();
+    QTest::keyClicks(&field, "200");
+    QTest::keyClick(&field, Qt::Key_Return);
     EXPECT_EQ(Slider.Value, 127);
     EXPECT_EQ(Record[ValueOffset], 127);
-    EXPECT_EQ(Field.text(), "127");
+    EXPECT_EQ(field.text(), "127");
     EXPECT_EQ(Slider.UndoList.Top(), 5);
 
     Writes.clear();
-    Field.selectAll();
-    QTest::keyClicks(&Field, "127");
-    QTest::keyClick(&Field, Qt::Key_Return);
+    field.selectAll();
+    QTest::keyClicks(&field, "127");
+    QTest::keyClick(&field, Qt::Key_Return);
     EXPECT_TRUE(Writes.empty());
     EXPECT_EQ(Slider.UndoList.Size(), 1u);
 }
 
 TEST_F(SliderTest, SetValueRoundsHalvesToEven) {
     BindAt(0);
-    const std::pair<float, float> Cases[] = {{62.5f, 62}, {63.5f, 64}, {10.4f, 10}, {-0.5f, 0}};
-    for (const auto& [Given, Expected] : Cases) {
+    const std::pair<float, float> cases[] = {{62.5f, 62}, {63.5f, 64}, {10.4f, 10}, {-0.5f, 0}};
+    for (const auto& [Given, Expected] : cases) {
         Slider.SetValue(Given);
         EXPECT_EQ(Slider.Value, Expected) << Given;
         EXPECT_EQ(Slider.Knob().Value, Expected) << Given;
@@ -165,9 +165,9 @@ TEST_F(SliderTest, WideValuesAreStoredTruncatedTowardZero) {
     Slider.ValueType = ValueTypeInt32;
     Slider.Offset = 4;
     BindAt(0);
-    const std::pair<float, std::int32_t> Cases[] = {
+    const std::pair<float, std::int32_t> cases[] = {
         {-7, -7}, {3e9f, 2147483647}, {-3e9f, -2147483647 - 1}, {std::nanf(""), 0}};
-    for (const auto& [Given, Stored] : Cases) {
+    for (const auto& [Given, Stored] : cases) {
         Slider.SetValue(Given);
         EXPECT_EQ(ReadStoredValue(Record.data(), 4, ValueTypeInt32), Stored) << Given;
     }
@@ -184,8 +184,8 @@ TEST_F(SliderTest, IncomingControlChangeMovesKnobAndField) {
 
 TEST_F(SliderTest, FailingOnWriteLeavesValueAsItWasStored) {
     BindAt(0);
-    Slider.OnWrite = [](XParamSlider& Binder) {
-        Binder.Value = 1;
+    Slider.OnWrite = [](XParamSlider& binder) {
+        binder.Value = 1;
         throw std::runtime_error("port gone");
     };
     EXPECT_THROW(Slider.SetValue(30), std::runtime_error);
@@ -205,34 +205,34 @@ TEST_F(SliderTest, RebindEmptiesTheUndoList) {
 
 TEST_F(SliderTest, WithoutValueLocationOnlyTheEventsCarryTheValue) {
     Slider.Offset = -1;
-    Slider.OnRead = [](XParamSlider& Binder) { Binder.Value = 250; };
+    Slider.OnRead = [](XParamSlider& binder) { binder.Value = 250; };
     Record.fill(0xAA);
     Slider.Rebind(Record.data(), MultiPtr());
     EXPECT_EQ(Slider.Value, 250);
     Slider.SetValue(7);
     EXPECT_EQ(Writes, std::vector<float>{7});
-    for (std::uint8_t Byte : Record)
-        EXPECT_EQ(Byte, 0xAA);
+    for (std::uint8_t byte : Record)
+        EXPECT_EQ(byte, 0xAA);
 }
 
 TEST_F(SliderTest, CalculatorOpensOnDoubleClickOrOnTouchScreensOnClick) {
-    const bool Kept = LookSettings.TouchScreen;
-    XEdit& Field = Slider.NumericField();
-    for (const bool Touch : {false, true}) {
-        LookSettings.TouchScreen = Touch;
-        ScriptedModal Modal;
-        ClickAt(Field, Qt::LeftButton, QPoint(3, 3));
-        EXPECT_EQ(Modal.CalculatorEdits.size(), Touch ? 1u : 0u) << Touch;
-        Press(Field, Qt::LeftButton, QPoint(3, 3));
-        Release(Field, Qt::LeftButton, QPoint(3, Field.height() + 5));
-        EXPECT_EQ(Modal.CalculatorEdits.size(), Touch ? 1u : 0u) << "released outside: no click";
-        SendMouse(Field, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(3, 3), {},
+    const bool kept = LookSettings.TouchScreen;
+    XEdit& field = Slider.NumericField();
+    for (const bool touch : {false, true}) {
+        LookSettings.TouchScreen = touch;
+        ScriptedModal modal;
+        ClickAt(field, Qt::LeftButton, QPoint(3, 3));
+        EXPECT_EQ(modal.CalculatorEdits.size(), touch ? 1u : 0u) << touch;
+        Press(field, Qt::LeftButton, QPoint(3, 3));
+        Release(field, Qt::LeftButton, QPoint(3, field.height() + 5));
+        EXPECT_EQ(modal.CalculatorEdits.size(), touch ? 1u : 0u) << "released outside: no click";
+        SendMouse(field, QEvent::MouseButtonDblClick, Qt::LeftButton, QPoint(3, 3), {},
                   Qt::LeftButton);
-        EXPECT_EQ(Modal.CalculatorEdits.size(), 1u) << Touch;
-        for (XEdit* Opened : Modal.CalculatorEdits)
-            EXPECT_EQ(Opened, &Field);
+        EXPECT_EQ(modal.CalculatorEdits.size(), 1u) << touch;
+        for (XEdit* opened : modal.CalculatorEdits)
+            EXPECT_EQ(opened, &field);
     }
-    LookSettings.TouchScreen = Kept;
+    LookSettings.TouchScreen = kept;
 }
 
 } // namespace

@@ -7,12 +7,12 @@
 // would on a full disk, and the signal that would end the process is ignored.
 class FileSizeLimit {
 public:
-    explicit FileSizeLimit(rlim_t Bytes) {
+    explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &Saved);
         PreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit Limited = Saved;
-        Limited.rlim_cur = Bytes;
-        setrlimit(RLIMIT_FSIZE, &Limited);
+        rlimit limited = Saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
     }
     ~FileSizeLimit() {
         setrlimit(RLIMIT_FSIZE, &Saved);

@@ -22,13 +22,13 @@ namespace {
 void IgnoreJackMessage(const char*) {}
 
 // Waits up to Milliseconds for Process to exit; true when it did.
-bool WaitForExit(pid_t Process, int Milliseconds) {
-    const auto Deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(Milliseconds);
-    while (std::chrono::steady_clock::now() < Deadline) {
-        int Status = 0;
-        const pid_t Result = waitpid(Process, &Status, WNOHANG);
-        if (Result == Process || (Result < 0 && errno == ECHILD))
+bool WaitForExit(pid_t process, int milliseconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t result = waitpid(process, &status, WNOHANG);
+        if (result == process || (result < 0 && errno == ECHILD))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -39,13 +39,13 @@ bool WaitForExit(pid_t Process, int Milliseconds) {
 
 JackServer::JackServer() : JackServer(Options{}) {}
 
-JackServer::JackServer(Options ServerSettings) : Settings(std::move(ServerSettings)) {
+JackServer::JackServer(Options serverSettings) : Settings(std::move(serverSettings)) {
     jack_set_error_function(IgnoreJackMessage);
     jack_set_info_function(IgnoreJackMessage);
-    const auto LockPath = std::filesystem::temp_directory_path() / "corvanel-jack-server.lock";
-    LockFile = open(LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const auto lockPath = std::filesystem::temp_directory_path() / "corvanel-jack-server.lock";
+    LockFile = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (LockFile < 0 || flock(LockFile, LOCK_EX) != 0)
-        throw std::runtime_error("Cannot lock " + LockPath.string());
+        throw std::runtime_error("Cannot lock " + lockPath.string());
     try {
         Start();
     } catch (...) {
@@ -57,7 +57,7 @@ JackServer::JackServer(Options ServerSettings) : Settings(std::move(ServerSettin
 void JackServer::Start() {
     LogPath =
         (std::filesystem::temp_directory_path() / ("jackd-" + Settings.Name + ".log")).string();
-    const std::vector<std::string> Arguments = {"jackd", "--no-realtime",
+    const std::vector<std::string> arguments = {"jackd", "--no-realtime",
                                                 "-n",    Settings.Name,
                                                 "-d",    "dummy",
                                                 "-r",    std::to_string(Settings.SampleRate),
@@ -68,27 +68,27 @@ void JackServer::Start() {
     if (Process == 0) {
         // A test program that crashes takes its server with it.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const int Log = open(LogPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(Log, STDOUT_FILENO);
-        dup2(Log, STDERR_FILENO);
+        const int log = open(LogPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(log, STDOUT_FILENO);
+        dup2(log, STDERR_FILENO);
         // No desktop session bus is there to hand out the audio device.
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        std::vector<char*> Argv;
-        for (const std::string& Argument : Arguments)
-            Argv.push_back(const_cast<char*>(Argument.c_str()));
-        Argv.push_back(nullptr);
-        execvp("jackd", Argv.data());
+        std::vector<char*> argv;
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execvp("jackd", argv.data());
         _exit(127);
     }
-    const auto Deadline = std::chrono::steady_clock::now() +
+    const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(Settings.StartTimeoutMilliseconds);
     while (!Answers()) {
-        int Status = 0;
-        if (waitpid(Process, &Status, WNOHANG) == Process) {
+        int status = 0;
+        if (waitpid(Process, &status, WNOHANG) == Process) {
             Process = -1;
             throw std::runtime_error("jackd exited: " + Output());
         }
-        if (std::chrono::steady_clock::now() > Deadline) {
+        if (std::chrono::steady_clock::now() > deadline) {
             Stop();
             throw std::runtime_error("jackd does not answer: " + Output());
         }
@@ -109,13 +109,13 @@ void JackServer::MakeDefault() const {
 }
 
 bool JackServer::Answers() const {
-    jack_status_t Status;
-    jack_client_t* Probe = jack_client_open(
-        "JackServerProbe", static_cast<jack_options_t>(JackNoStartServer | JackServerName), &Status,
+    jack_status_t status;
+    jack_client_t* probe = jack_client_open(
+        "JackServerProbe", static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
         Settings.Name.c_str());
-    if (!Probe)
+    if (!probe)
         return false;
-    jack_client_close(Probe);
+    jack_client_close(probe);
     return true;
 }
 
@@ -163,10 +163,10 @@ std::string JackServer::DefaultName() {
 }
 
 std::string JackServer::Output() const {
-    std::ifstream Log(LogPath);
-    std::stringstream Text;
-    Text << Log.rdbuf();
-    return Text.str();
+    std::ifstream log(LogPath);
+    std::stringstream text;
+    text << log.rdbuf();
+    return text.str();
 }
 
 void JackServerEnvironment::SetUp() {

@@ -31,7 +31,7 @@ public:
     // Starts jackd and waits until a client can connect. Raises std::runtime_error with jackd's
     // own output when it exits or does not answer in time.
     JackServer();
-    explicit JackServer(Options Settings);
+    explicit JackServer(Options settings);
     // Stops the server.
     ~JackServer();
     JackServer(const JackServer&) = delete;

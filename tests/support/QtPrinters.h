@@ -7,17 +7,17 @@
 #include <QStringList>
 #include <ostream>
 
-inline void PrintTo(const QString& Text, std::ostream* Out) {
-    *Out << '"' << Text.toStdString() << '"';
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
 }
 
-inline void PrintTo(const QStringList& List, std::ostream* Out) {
-    *Out << '{';
-    for (const QString& Text : List)
-        *Out << " \"" << Text.toStdString() << '"';
-    *Out << " }";
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+    *out << '{';
+    for (const QString& text : list)
+        *out << " \"" << text.toStdString() << '"';
+    *out << " }";
 }
 
-inline void PrintTo(const QByteArray& Bytes, std::ostream* Out) {
-    *Out << '[' << Bytes.toHex(' ').toStdString() << ']';
+inline void PrintTo(const QByteArray& bytes, std::ostream* out) {
+    *out << '[' << bytes.toHex(' ').toStdString() << ']';
 }

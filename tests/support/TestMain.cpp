@@ -12,12 +12,12 @@ using TestApplication = QCoreApplication;
 // Every test process gets a settings store of its own in a folder that it removes at exit, so
 // no test reads or writes the user's real settings.
 int main(int argc, char** argv) {
-    QTemporaryDir ConfigHome;
-    qputenv("XDG_CONFIG_HOME", ConfigHome.path().toLocal8Bit());
+    QTemporaryDir configHome;
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
 #ifdef CORVANEL_TEST_GUI
     qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
-    TestApplication Application(argc, argv);
+    TestApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,18 +6,18 @@
 namespace {
 
 // The inverse of the decoding steps, as the credit line was scrambled when it was stored.
-std::vector<std::uint8_t> Scramble(const QString& Plain) {
+std::vector<std::uint8_t> Scramble(const QString& plain) {
     using namespace Scrambler;
-    const std::string Key = BuildScrambleKey(FirstKeyText, FirstStart, SecondKeyText);
-    std::vector<std::uint8_t> Data;
-    std::uint8_t Previous = SecondStart;
-    for (qsizetype Position = 0; Position < Plain.size(); ++Position) {
-        const auto Code = static_cast<std::uint8_t>(Plain[Position].unicode() + Previous);
-        const auto KeyCode = static_cast<std::uint8_t>(Key[Position % Key.size()]);
-        Data.push_back(PermuteBits(Code) ^ KeyCode);
-        Previous = Code;
+    const std::string key = BuildScrambleKey(FirstKeyText, FirstStart, SecondKeyText);
+    std::vector<std::uint8_t> data;
+    std::uint8_t previous = SecondStart;
+    for (qsizetype position = 0; position < plain.size(); ++position) {
+        const auto code = static_cast<std::uint8_t>(plain[position].unicode() + previous);
+        const auto keyCode = static_cast<std::uint8_t>(key[position % key.size()]);
+        data.push_back(PermuteBits(code) ^ keyCode);
+        previous = code;
     }
-    return Data;
+    return data;
 }
 
 const QString CreditLine =
@@ -26,8 +26,8 @@ const QString CreditLine =
 } // namespace
 
 TEST(Descramble, PermutationIsItsOwnInverse) {
-    for (int Byte = 0; Byte < 256; ++Byte)
-        EXPECT_EQ(Scrambler::PermuteBits(Scrambler::PermuteBits(Byte)), Byte);
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_EQ(Scrambler::PermuteBits(Scrambler::PermuteBits(byte)), byte);
 }
 
 TEST(Descramble, KeyIsBuiltFromTheTwoTexts) {
@@ -41,19 +41,19 @@ TEST(Descramble, KeyIsBuiltFromTheTwoTexts) {
 
 TEST(Descramble, StoredCreditLineIsTheScrambledPlainText) {
     ASSERT_EQ(CreditLine.size(), 61);
-    const std::vector<std::uint8_t> Expected = Scramble(CreditLine);
+    const std::vector<std::uint8_t> expected = Scramble(CreditLine);
     EXPECT_EQ(std::vector<std::uint8_t>(ScrambledCreditLine.begin(), ScrambledCreditLine.end()),
-              Expected);
+              expected);
     EXPECT_EQ(Descramble(ScrambledCreditLine), CreditLine);
 }
 
 TEST(Descramble, RoundTripOfEveryByteValue) {
-    QString Plain;
-    for (int Code = 0; Code < 256; ++Code)
-        Plain.append(QChar(static_cast<char16_t>(Code)));
-    const std::vector<std::uint8_t> Data = Scramble(Plain);
-    const std::string Key = Scrambler::BuildScrambleKey(
+    QString plain;
+    for (int code = 0; code < 256; ++code)
+        plain.append(QChar(static_cast<char16_t>(code)));
+    const std::vector<std::uint8_t> data = Scramble(plain);
+    const std::string key = Scrambler::BuildScrambleKey(
         Scrambler::FirstKeyText, Scrambler::FirstStart, Scrambler::SecondKeyText);
-    EXPECT_EQ(Scrambler::DecodeScrambled(Data.data(), Data.size(), Scrambler::SecondStart, Key),
-              Plain);
+    EXPECT_EQ(Scrambler::DecodeScrambled(data.data(), data.size(), Scrambler::SecondStart, key),
+              plain);
 }

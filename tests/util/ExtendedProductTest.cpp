@@ -9,15 +9,15 @@ namespace {
 
 // The reference: the x87 long double of this machine, whose 64-bit significand the layouts
 // were designed with.
-std::int64_t LongDoubleProduct(std::int32_t Numerator, std::int32_t Denominator,
-                               std::int32_t Factor) {
-    const long double Quotient =
-        static_cast<long double>(Numerator) / static_cast<long double>(Denominator);
-    const long double Product = Quotient * static_cast<long double>(Factor);
-    if (std::fabs(Product) >= 9.2e18L)
-        return Product > 0 ? std::numeric_limits<std::int64_t>::max()
+std::int64_t LongDoubleProduct(std::int32_t numerator, std::int32_t denominator,
+                               std::int32_t factor) {
+    const long double quotient =
+        static_cast<long double>(numerator) / static_cast<long double>(denominator);
+    const long double product = quotient * static_cast<long double>(factor);
+    if (std::fabs(product) >= 9.2e18L)
+        return product > 0 ? std::numeric_limits<std::int64_t>::max()
                            : -std::numeric_limits<std::int64_t>::max();
-    return static_cast<std::int64_t>(Product);
+    return static_cast<std::int64_t>(product);
 }
 
 } // namespace
@@ -38,21 +38,21 @@ TEST(ExtendedProduct, KnownRoundingsOfScaledSizes) {
 TEST(ExtendedProduct, AgreesWithA64BitSignificandEverywhere) {
     if (std::numeric_limits<long double>::digits != 64)
         GTEST_SKIP() << "the reference needs a 64-bit long double significand";
-    for (std::int32_t Scale = -300; Scale <= 1200; ++Scale)
-        for (std::int32_t Size = -40; Size <= 260; ++Size)
-            ASSERT_EQ(ExtendedProduct(Scale, 100, Size), LongDoubleProduct(Scale, 100, Size))
-                << Scale << "% of " << Size;
-    std::mt19937 Random(20261222);
-    std::uniform_int_distribution<std::int32_t> Any(std::numeric_limits<std::int32_t>::min(),
+    for (std::int32_t scale = -300; scale <= 1200; ++scale)
+        for (std::int32_t size = -40; size <= 260; ++size)
+            ASSERT_EQ(ExtendedProduct(scale, 100, size), LongDoubleProduct(scale, 100, size))
+                << scale << "% of " << size;
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<std::int32_t> any(std::numeric_limits<std::int32_t>::min(),
                                                     std::numeric_limits<std::int32_t>::max());
-    std::uniform_int_distribution<std::int32_t> Divisor(1,
+    std::uniform_int_distribution<std::int32_t> divisor(1,
                                                         std::numeric_limits<std::int32_t>::max());
-    for (int Round = 0; Round < 200000; ++Round) {
-        const std::int32_t Numerator = Any(Random);
-        const std::int32_t Denominator = Round % 2 == 0 ? 100 : Divisor(Random);
-        const std::int32_t Factor = Any(Random);
-        ASSERT_EQ(ExtendedProduct(Numerator, Denominator, Factor),
-                  LongDoubleProduct(Numerator, Denominator, Factor))
-            << Numerator << " / " << Denominator << " x " << Factor;
+    for (int round = 0; round < 200000; ++round) {
+        const std::int32_t numerator = any(random);
+        const std::int32_t denominator = round % 2 == 0 ? 100 : divisor(random);
+        const std::int32_t factor = any(random);
+        ASSERT_EQ(ExtendedProduct(numerator, denominator, factor),
+                  LongDoubleProduct(numerator, denominator, factor))
+            << numerator << " / " << denominator << " x " << factor;
     }
 }

@@ -40,8 +40,8 @@ TEST(NumberText, HexTextToIntRaisesTheConversionError) {
     try {
         HexTextToInt(QStringLiteral("xyz"));
         FAIL() << "no error";
-    } catch (const std::runtime_error& Error) {
-        EXPECT_STREQ(Error.what(), "'$xyz' is not a valid integer value");
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "'$xyz' is not a valid integer value");
     }
     EXPECT_THROW(HexTextToInt(QStringLiteral("1 2")), std::runtime_error);
     EXPECT_THROW(HexTextToInt(QStringLiteral("100000000")), std::runtime_error);
@@ -62,10 +62,10 @@ TEST(NumberText, IntegerConversionBothWays) {
           Case{"$", false, 0}, Case{"1.5", false, 0}, Case{"1 2", false, 0}, Case{"--1", false, 0},
           Case{"$FFFFFFFF", true, -1}, Case{"$100000000", false, 0},
           Case{"-2147483649", false, 0}}) {
-        std::int32_t Value = 0;
-        EXPECT_EQ(TryStrToInt(QString::fromLatin1(Case.Text), Value), Case.Valid) << Case.Text;
+        std::int32_t value = 0;
+        EXPECT_EQ(TryStrToInt(QString::fromLatin1(Case.Text), value), Case.Valid) << Case.Text;
         if (Case.Valid) {
-            EXPECT_EQ(Value, Case.Expected) << Case.Text;
+            EXPECT_EQ(value, Case.Expected) << Case.Text;
         }
     }
     EXPECT_EQ(QString::number(StrToInt(QString::number(-123456))), QStringLiteral("-123456"));
@@ -73,19 +73,19 @@ TEST(NumberText, IntegerConversionBothWays) {
 
 TEST(NumberText, FloatConversionUsesThePointWhateverTheLocale) {
     UseDotDecimal();
-    double Value = 0;
-    EXPECT_TRUE(TryStrToFloat(QStringLiteral(" 0.25 "), Value));
-    EXPECT_DOUBLE_EQ(Value, 0.25);
-    EXPECT_TRUE(TryStrToFloat(QStringLiteral("-1e3"), Value));
-    EXPECT_DOUBLE_EQ(Value, -1000);
-    EXPECT_FALSE(TryStrToFloat(QStringLiteral("0,25"), Value));
-    EXPECT_FALSE(TryStrToFloat(QStringLiteral("+-5"), Value));
-    EXPECT_TRUE(TryStrToFloat(QStringLiteral("+5"), Value));
-    EXPECT_DOUBLE_EQ(Value, 5);
+    double value = 0;
+    EXPECT_TRUE(TryStrToFloat(QStringLiteral(" 0.25 "), value));
+    EXPECT_DOUBLE_EQ(value, 0.25);
+    EXPECT_TRUE(TryStrToFloat(QStringLiteral("-1e3"), value));
+    EXPECT_DOUBLE_EQ(value, -1000);
+    EXPECT_FALSE(TryStrToFloat(QStringLiteral("0,25"), value));
+    EXPECT_FALSE(TryStrToFloat(QStringLiteral("+-5"), value));
+    EXPECT_TRUE(TryStrToFloat(QStringLiteral("+5"), value));
+    EXPECT_DOUBLE_EQ(value, 5);
     try {
         StrToFloat(QStringLiteral("0,5"));
         FAIL() << "no error";
-    } catch (const std::runtime_error& Error) {
-        EXPECT_STREQ(Error.what(), "'0,5' is not a valid floating point value");
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "'0,5' is not a valid floating point value");
     }
 }

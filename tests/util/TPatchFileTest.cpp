@@ -10,8 +10,8 @@
 
 namespace {
 
-TPatchFile Parse(const char* Text) {
-    return TPatchFile::FromText(QByteArray(Text));
+TPatchFile Parse(const char* text) {
+    return TPatchFile::FromText(QByteArray(text));
 }
 
 } // namespace
@@ -22,7 +22,7 @@ TEST(IndexedKey, AppendsTheIndexOnlyWhenItIsNotNegative) {
 }
 
 TEST(TPatchFile, ReadingRulesOfHandEditedFiles) {
-    TPatchFile File = Parse("Orphan=1\r\n"
+    TPatchFile file = Parse("Orphan=1\r\n"
                             "  ; a comment\r\n"
                             "[ patch03 ]\r\n"
                             "  solo.splitkey = $48  \r\n"
@@ -37,99 +37,99 @@ TEST(TPatchFile, ReadingRulesOfHandEditedFiles) {
                             "Extra=5\r\n"
                             "[Other]\r\n"
                             "Orphan=2\r\n");
-    File.Section = QStringLiteral("PATCH03");
-    std::uint8_t Byte = 9;
+    file.Section = QStringLiteral("PATCH03");
+    std::uint8_t byte = 9;
     struct Case {
         const char* Key;
         std::uint8_t Expected;
     };
     for (const Case& Case : {Case{"Solo.SplitKey", 72}, Case{"big", 44}, Case{"Bad", 0},
                              Case{"Negative", 255}, Case{"Hex", 127}}) {
-        EXPECT_TRUE(File.ReadByteValue(QString::fromLatin1(Case.Key), Byte)) << Case.Key;
-        EXPECT_EQ(Byte, Case.Expected) << Case.Key;
+        EXPECT_TRUE(file.ReadByteValue(QString::fromLatin1(Case.Key), byte)) << Case.Key;
+        EXPECT_EQ(byte, Case.Expected) << Case.Key;
     }
-    QString Name;
-    EXPECT_TRUE(File.ReadStringValue(QStringLiteral("name"), Name));
-    EXPECT_EQ(Name, QStringLiteral("Low  Strings"));
+    QString name;
+    EXPECT_TRUE(file.ReadStringValue(QStringLiteral("name"), name));
+    EXPECT_EQ(name, QStringLiteral("Low  Strings"));
 
-    Byte = 9;
-    EXPECT_FALSE(File.ReadByteValue(QStringLiteral("NoEquals"), Byte));
-    EXPECT_FALSE(File.ReadByteValue(QStringLiteral("Extra"), Byte)) << "repeated section read";
-    EXPECT_FALSE(File.ReadByteValue(QStringLiteral("Orphan"), Byte));
-    EXPECT_EQ(Byte, 9);
-    File.Section = QStringLiteral("Other");
-    EXPECT_TRUE(File.ReadByteValue(QStringLiteral("Orphan"), Byte));
-    EXPECT_EQ(Byte, 2);
-    File.Section = QStringLiteral("Missing");
-    EXPECT_FALSE(File.ReadStringValue(QStringLiteral("Name"), Name));
+    byte = 9;
+    EXPECT_FALSE(file.ReadByteValue(QStringLiteral("NoEquals"), byte));
+    EXPECT_FALSE(file.ReadByteValue(QStringLiteral("Extra"), byte)) << "repeated section read";
+    EXPECT_FALSE(file.ReadByteValue(QStringLiteral("Orphan"), byte));
+    EXPECT_EQ(byte, 9);
+    file.Section = QStringLiteral("Other");
+    EXPECT_TRUE(file.ReadByteValue(QStringLiteral("Orphan"), byte));
+    EXPECT_EQ(byte, 2);
+    file.Section = QStringLiteral("Missing");
+    EXPECT_FALSE(file.ReadStringValue(QStringLiteral("Name"), name));
 }
 
 TEST(TPatchFile, WritesSectionsWithCrLfAndAnEmptyLineAfterEach) {
-    TPatchFile File;
-    File.Section = QStringLiteral("Engine");
-    File.WriteStringValue(QStringLiteral("Version"), QStringLiteral("0.9.0"));
-    File.Section = QStringLiteral("Patch00");
-    File.WriteStringValue(QStringLiteral("Name"), QString::fromLatin1("Caf\xE9"));
-    File.WriteByteValue(QStringLiteral("Solo.Tone"), 255);
-    File.WriteByteValue(QStringLiteral("solo.tone"), 7);
-    EXPECT_EQ(File.Text(), QByteArray("[Engine]\r\nVersion=0.9.0\r\n\r\n"
+    TPatchFile file;
+    file.Section = QStringLiteral("Engine");
+    file.WriteStringValue(QStringLiteral("Version"), QStringLiteral("0.9.0"));
+    file.Section = QStringLiteral("Patch00");
+    file.WriteStringValue(QStringLiteral("Name"), QString::fromLatin1("Caf\xE9"));
+    file.WriteByteValue(QStringLiteral("Solo.Tone"), 255);
+    file.WriteByteValue(QStringLiteral("solo.tone"), 7);
+    EXPECT_EQ(file.Text(), QByteArray("[Engine]\r\nVersion=0.9.0\r\n\r\n"
                                       "[Patch00]\r\nName=Caf\xE9\r\nSolo.Tone=7\r\n\r\n"));
 }
 
 TEST(TPatchFile, SaveAndReadBackThroughTheDisk) {
-    QTemporaryDir Folder;
-    const QString Path = Folder.filePath(QStringLiteral("bank.cvb"));
-    TPatchFile Written;
-    Written.Section = QStringLiteral("S");
-    Written.WriteStringValue(QStringLiteral("Name"), QString::fromLatin1("\xC4rger"));
-    Written.Save(Path);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bank.cvb"));
+    TPatchFile written;
+    written.Section = QStringLiteral("S");
+    written.WriteStringValue(QStringLiteral("Name"), QString::fromLatin1("\xC4rger"));
+    written.Save(path);
 
-    TPatchFile Read(Path);
-    Read.Section = QStringLiteral("s");
-    QString Name;
-    ASSERT_TRUE(Read.ReadStringValue(QStringLiteral("NAME"), Name));
-    EXPECT_EQ(Name, QString::fromLatin1("\xC4rger"));
-    EXPECT_NO_THROW(TPatchFile(Folder.filePath(QStringLiteral("missing.cvb"))));
+    TPatchFile read(path);
+    read.Section = QStringLiteral("s");
+    QString name;
+    ASSERT_TRUE(read.ReadStringValue(QStringLiteral("NAME"), name));
+    EXPECT_EQ(name, QString::fromLatin1("\xC4rger"));
+    EXPECT_NO_THROW(TPatchFile(folder.filePath(QStringLiteral("missing.cvb"))));
 }
 
 TEST(TPatchFile, FailedSaveKeepsTheOldFileAndNamesIt) {
-    QTemporaryDir Folder;
-    const QString Path = Folder.filePath(QStringLiteral("bank.cvb"));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bank.cvb"));
     {
-        QFile Old(Path);
-        ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
-        Old.write("old contents");
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
     }
-    TPatchFile File;
-    File.Section = QStringLiteral("S");
-    File.WriteStringValue(QStringLiteral("K"), QString(4096, QLatin1Char('x')));
+    TPatchFile file;
+    file.Section = QStringLiteral("S");
+    file.WriteStringValue(QStringLiteral("K"), QString(4096, QLatin1Char('x')));
     {
         // A file size limit makes the write fail as a full disk does, whoever runs the test.
-        FileSizeLimit Limit(64);
+        FileSizeLimit limit(64);
         try {
-            File.Save(Path);
+            file.Save(path);
             ADD_FAILURE() << "no error";
-        } catch (const std::runtime_error& Error) {
-            EXPECT_TRUE(QString::fromLocal8Bit(Error.what()).contains(Path)) << Error.what();
+        } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(path)) << error.what();
         }
     }
-    QFile Old(Path);
-    ASSERT_TRUE(Old.open(QIODevice::ReadOnly));
-    EXPECT_EQ(Old.readAll(), QByteArray("old contents"));
-    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("bank.cvb")});
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old contents"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("bank.cvb")});
 }
 
 TEST(TPatchFile, SaveIntoAPathThatIsNoFolderNamesTheFile) {
-    QTemporaryDir Folder;
-    const QString NotAFolder = Folder.filePath(QStringLiteral("plain"));
-    QFile Plain(NotAFolder);
-    ASSERT_TRUE(Plain.open(QIODevice::WriteOnly));
-    Plain.close();
-    TPatchFile File;
+    QTemporaryDir folder;
+    const QString notAFolder = folder.filePath(QStringLiteral("plain"));
+    QFile plain(notAFolder);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    TPatchFile file;
     try {
-        File.Save(NotAFolder + QStringLiteral("/bank.cvb"));
+        file.Save(notAFolder + QStringLiteral("/bank.cvb"));
         FAIL() << "no error";
-    } catch (const std::runtime_error& Error) {
-        EXPECT_TRUE(QString::fromLocal8Bit(Error.what()).contains(QStringLiteral("bank.cvb")));
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QStringLiteral("bank.cvb")));
     }
 }

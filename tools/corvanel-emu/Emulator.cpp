@@ -35,321 +35,321 @@ const char* PanelHelp[] = {
     "help               print these commands",
 };
 
-QString HexBytes(std::span<const std::uint8_t> Bytes) {
-    QStringList Words;
-    for (std::uint8_t Byte : Bytes)
-        Words << QStringLiteral("%1").arg(Byte, 2, 16, QLatin1Char('0')).toUpper();
-    return Words.join(QLatin1Char(' '));
+QString HexBytes(std::span<const std::uint8_t> bytes) {
+    QStringList words;
+    for (std::uint8_t byte : bytes)
+        words << QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    return words.join(QLatin1Char(' '));
 }
 
-bool IsTarget(int Number) {
-    return (Number >= 0 && Number < PatchCount) || Number == EditBufferNumber;
+bool IsTarget(int number) {
+    return (number >= 0 && number < PatchCount) || number == EditBufferNumber;
 }
 
-QString ListEntry(const XParameterRow& Row, int Value) {
-    const QStringList Entries = QString::fromLatin1(Row.Items).split(QLatin1Char('\r'));
-    return Value < Entries.size() ? Entries[Value] : QString();
+QString ListEntry(const XParameterRow& row, int value) {
+    const QStringList entries = QString::fromLatin1(row.Items).split(QLatin1Char('\r'));
+    return value < entries.size() ? entries[value] : QString();
 }
 
-QString DescribeValue(const XParameterRow& Row, int Value) {
-    const QString Text = QStringLiteral("%1 %2").arg(QLatin1String(Row.Label)).arg(Value);
-    if (Row.Kind == XRowKind::Switch)
-        return Text + (Value != 0 ? QStringLiteral(" (on)") : QStringLiteral(" (off)"));
-    if (Row.Kind == XRowKind::List && !ListEntry(Row, Value).isEmpty())
-        return Text + QStringLiteral(" (%1)").arg(ListEntry(Row, Value));
-    return Text;
+QString DescribeValue(const XParameterRow& row, int value) {
+    const QString text = QStringLiteral("%1 %2").arg(QLatin1String(row.Label)).arg(value);
+    if (row.Kind == XRowKind::Switch)
+        return text + (value != 0 ? QStringLiteral(" (on)") : QStringLiteral(" (off)"));
+    if (row.Kind == XRowKind::List && !ListEntry(row, value).isEmpty())
+        return text + QStringLiteral(" (%1)").arg(ListEntry(row, value));
+    return text;
 }
 
-std::uint8_t StoredValue(const XParameterRow& Row, int Value) {
-    if (Row.Kind == XRowKind::Switch)
-        return static_cast<std::uint8_t>(Value != 0 ? Row.Max : Row.Min);
-    return static_cast<std::uint8_t>(Value);
+std::uint8_t StoredValue(const XParameterRow& row, int value) {
+    if (row.Kind == XRowKind::Switch)
+        return static_cast<std::uint8_t>(value != 0 ? row.Max : row.Min);
+    return static_cast<std::uint8_t>(value);
 }
 
 std::vector<const XParameterRow*> PatchRowsByByte() {
-    std::vector<const XParameterRow*> Rows;
-    for (const XParameterRow& Row : ParameterTable()) {
-        if (Row.Byte >= 0)
-            Rows.push_back(&Row);
+    std::vector<const XParameterRow*> rows;
+    for (const XParameterRow& row : ParameterTable()) {
+        if (row.Byte >= 0)
+            rows.push_back(&row);
     }
-    std::ranges::sort(Rows, {}, &XParameterRow::Byte);
-    return Rows;
+    std::ranges::sort(rows, {}, &XParameterRow::Byte);
+    return rows;
 }
 
 // A controller number, or the name of the patch field whose row carries one.
-std::optional<int> ControllerOf(const QString& Text) {
-    bool IsNumber = false;
-    const int Number = Text.toInt(&IsNumber);
-    if (IsNumber)
-        return Number >= 0 && Number <= 127 ? std::optional(Number) : std::nullopt;
-    for (const XParameterRow& Row : ParameterTable()) {
-        if (Row.Byte >= 0 && Row.ControllerNumber != 0 &&
-            Text.compare(QLatin1String(Row.Field), Qt::CaseInsensitive) == 0)
-            return Row.ControllerNumber;
+std::optional<int> ControllerOf(const QString& text) {
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber);
+    if (isNumber)
+        return number >= 0 && number <= 127 ? std::optional(number) : std::nullopt;
+    for (const XParameterRow& row : ParameterTable()) {
+        if (row.Byte >= 0 && row.ControllerNumber != 0 &&
+            text.compare(QLatin1String(row.Field), Qt::CaseInsensitive) == 0)
+            return row.ControllerNumber;
     }
     return std::nullopt;
 }
 
-std::optional<int> DataByteOf(const QString& Text) {
-    bool IsNumber = false;
-    const int Number = Text.toInt(&IsNumber);
-    return IsNumber && Number >= 0 && Number <= 127 ? std::optional(Number) : std::nullopt;
+std::optional<int> DataByteOf(const QString& text) {
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber);
+    return isNumber && number >= 0 && number <= 127 ? std::optional(number) : std::nullopt;
 }
 
 } // namespace
 
-XEmulator::XEmulator(XEmulatorSettings Settings) : Settings(std::move(Settings)) {
+XEmulator::XEmulator(XEmulatorSettings settings) : Settings(std::move(settings)) {
     Memories.DeviceID = this->Settings.DeviceID;
     Edit = Memories.Patches[0];
 }
 
-void XEmulator::LoadBank(const QString& Path) {
+void XEmulator::LoadBank(const QString& path) {
     // Read aside first: a System Exclusive file that stops halfway must not leave half a bank.
-    XSynthesizer Loaded;
-    const XImportResult Result = ReadBank(Loaded, Path, 0);
-    if (Result.Stopped)
+    XSynthesizer loaded;
+    const XImportResult result = ReadBank(loaded, path, 0);
+    if (result.Stopped)
         throw std::runtime_error(
-            QStringLiteral("%1 in \"%2\"").arg(Result.ErrorText, Path).toStdString());
-    std::lock_guard Lock(StateMutex);
-    Memories.Patches = Loaded.Patches;
+            QStringLiteral("%1 in \"%2\"").arg(result.ErrorText, path).toStdString());
+    std::lock_guard lock(StateMutex);
+    Memories.Patches = loaded.Patches;
     Edit = Memories.Patches[0];
 }
 
-void XEmulator::SaveBank(const QString& Path) {
-    std::lock_guard Lock(StateMutex);
-    WriteBank(Memories, Path);
+void XEmulator::SaveBank(const QString& path) {
+    std::lock_guard lock(StateMutex);
+    WriteBank(Memories, path);
 }
 
-XPatch XEmulator::Memory(int Index) const {
-    std::lock_guard Lock(StateMutex);
-    return Memories.Patches.at(Index);
+XPatch XEmulator::Memory(int index) const {
+    std::lock_guard lock(StateMutex);
+    return Memories.Patches.at(index);
 }
 
 XPatch XEmulator::EditBuffer() const {
-    std::lock_guard Lock(StateMutex);
+    std::lock_guard lock(StateMutex);
     return Edit;
 }
 
-void XEmulator::Receive(std::span<const std::uint8_t> Message) {
-    if (Message.empty())
+void XEmulator::Receive(std::span<const std::uint8_t> message) {
+    if (message.empty())
         return;
-    XOutcome Outcome;
+    XOutcome outcome;
     {
-        std::lock_guard Lock(StateMutex);
-        Outcome = Message[0] == 0xF0 ? ApplySysEx(Message) : ApplyShort(Message);
+        std::lock_guard lock(StateMutex);
+        outcome = message[0] == 0xF0 ? ApplySysEx(message) : ApplyShort(message);
     }
-    Deliver(Outcome);
+    Deliver(outcome);
 }
 
-void XEmulator::PanelCommand(const QString& Line) {
-    const QStringList Words = Line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (Words.isEmpty())
+void XEmulator::PanelCommand(const QString& line) {
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
         return;
-    XOutcome Outcome;
+    XOutcome outcome;
     {
-        std::lock_guard Lock(StateMutex);
-        Outcome = Run(Words);
+        std::lock_guard lock(StateMutex);
+        outcome = Run(words);
     }
-    Deliver(Outcome);
+    Deliver(outcome);
 }
 
-XEmulator::XOutcome XEmulator::ApplyShort(std::span<const std::uint8_t> Message) {
-    const std::uint8_t Status = Message[0];
-    const int Data1 = Message.size() > 1 ? Message[1] : 0;
-    const int Data2 = Message.size() > 2 ? Message[2] : 0;
-    if (Status < 0x80 || Status >= 0xF0)
-        return {.Lines = {HexBytes(Message) + QStringLiteral(" ignored")}};
-    if ((Status & 0x0F) != Settings.Channel)
+XEmulator::XOutcome XEmulator::ApplyShort(std::span<const std::uint8_t> message) {
+    const std::uint8_t status = message[0];
+    const int data1 = message.size() > 1 ? message[1] : 0;
+    const int data2 = message.size() > 2 ? message[2] : 0;
+    if (status < 0x80 || status >= 0xF0)
+        return {.Lines = {HexBytes(message) + QStringLiteral(" ignored")}};
+    if ((status & 0x0F) != Settings.Channel)
         return {.Lines = {QStringLiteral("%1 on channel %2 ignored")
-                              .arg(HexBytes(Message))
-                              .arg((Status & 0x0F) + 1)}};
-    if ((Status & 0xF0) == ControlChange)
-        return {.Lines = {QStringLiteral("CC ") + ApplyControl(Data1, Data2)}};
-    if ((Status & 0xF0) != ProgramChange)
-        return {.Lines = {HexBytes(Message) + QStringLiteral(" ignored")}};
-    if (Data1 >= PatchCount)
-        return {.Lines = {QStringLiteral("program %1 ignored").arg(Data1)}};
-    LoadProgram(Data1);
-    return {.Lines = {QStringLiteral("program %1 loaded into Edit Buffer").arg(SlotName(Data1))}};
+                              .arg(HexBytes(message))
+                              .arg((status & 0x0F) + 1)}};
+    if ((status & 0xF0) == ControlChange)
+        return {.Lines = {QStringLiteral("CC ") + ApplyControl(data1, data2)}};
+    if ((status & 0xF0) != ProgramChange)
+        return {.Lines = {HexBytes(message) + QStringLiteral(" ignored")}};
+    if (data1 >= PatchCount)
+        return {.Lines = {QStringLiteral("program %1 ignored").arg(data1)}};
+    LoadProgram(data1);
+    return {.Lines = {QStringLiteral("program %1 loaded into Edit Buffer").arg(SlotName(data1))}};
 }
 
-XEmulator::XOutcome XEmulator::ApplySysEx(std::span<const std::uint8_t> Message) {
-    if (Message.size() <= TypeOffset || Message[1] != 0x3E || Message[2] != 0x19)
+XEmulator::XOutcome XEmulator::ApplySysEx(std::span<const std::uint8_t> message) {
+    if (message.size() <= TypeOffset || message[1] != 0x3E || message[2] != 0x19)
         return {.Lines = {QStringLiteral("foreign System Exclusive of %1 bytes ignored")
-                              .arg(Message.size())}};
-    if (Message[TypeOffset] == RequestType)
-        return ApplyRequest(Message);
-    if (Message[TypeOffset] == DumpType)
-        return ApplyDump(Message);
+                              .arg(message.size())}};
+    if (message[TypeOffset] == RequestType)
+        return ApplyRequest(message);
+    if (message[TypeOffset] == DumpType)
+        return ApplyDump(message);
     return {.Lines = {QStringLiteral("System Exclusive of type %1 ignored")
-                          .arg(HexBytes(Message.subspan(TypeOffset, 1)))}};
+                          .arg(HexBytes(message.subspan(TypeOffset, 1)))}};
 }
 
-XEmulator::XOutcome XEmulator::ApplyRequest(std::span<const std::uint8_t> Message) {
-    if (Message.size() != RequestSize || Message[RequestSize - 1] != 0xF7)
-        return {.Lines = {QStringLiteral("request of %1 bytes ignored").arg(Message.size())}};
-    if (Message[DeviceOffset] != (Settings.DeviceID & 0xFF))
+XEmulator::XOutcome XEmulator::ApplyRequest(std::span<const std::uint8_t> message) {
+    if (message.size() != RequestSize || message[RequestSize - 1] != 0xF7)
+        return {.Lines = {QStringLiteral("request of %1 bytes ignored").arg(message.size())}};
+    if (message[DeviceOffset] != (Settings.DeviceID & 0xFF))
         return {
-            .Lines = {QStringLiteral("request for device %1 ignored").arg(Message[DeviceOffset])}};
-    const int Number = Message[DumpNumberOffset];
-    if (!IsTarget(Number))
-        return {.Lines = {QStringLiteral("request for patch %1 ignored").arg(Number)}};
+            .Lines = {QStringLiteral("request for device %1 ignored").arg(message[DeviceOffset])}};
+    const int number = message[DumpNumberOffset];
+    if (!IsTarget(number))
+        return {.Lines = {QStringLiteral("request for patch %1 ignored").arg(number)}};
     if (Settings.Silent)
         return {.Lines = {QStringLiteral("request for %1 not answered (silent)")
-                              .arg(PatchTargetName(Number))}};
-    return Reply(Number);
+                              .arg(PatchTargetName(number))}};
+    return Reply(number);
 }
 
-XEmulator::XOutcome XEmulator::Reply(int Number) {
-    XOutcome Outcome{.Delay = Settings.ReplyDelay};
-    QString Line = QStringLiteral("request for %1 answered").arg(PatchTargetName(Number));
+XEmulator::XOutcome XEmulator::Reply(int number) {
+    XOutcome outcome{.Delay = Settings.ReplyDelay};
+    QString line = QStringLiteral("request for %1 answered").arg(PatchTargetName(number));
     if (Settings.ReplyDelay > 0)
-        Line += QStringLiteral(" after %1 ms").arg(Settings.ReplyDelay);
+        line += QStringLiteral(" after %1 ms").arg(Settings.ReplyDelay);
     if (Settings.Foreign) {
-        Outcome.Sent.push_back(ForeignMessage);
-        Line += QStringLiteral(", after a foreign message");
+        outcome.Sent.push_back(ForeignMessage);
+        line += QStringLiteral(", after a foreign message");
     }
-    XMessage Dump = BuildDump(PatchOf(Number), Number, Settings.DeviceID);
-    if (Settings.BadChecksum.contains(Number)) {
-        Dump[ChecksumOffset] = (Dump[ChecksumOffset] + 1) & 0x7F;
-        Line += QStringLiteral(", with a bad checksum");
+    XMessage dump = BuildDump(PatchOf(number), number, Settings.DeviceID);
+    if (Settings.BadChecksum.contains(number)) {
+        dump[ChecksumOffset] = (dump[ChecksumOffset] + 1) & 0x7F;
+        line += QStringLiteral(", with a bad checksum");
     }
-    if (Settings.Truncate.contains(Number)) {
-        Dump.resize(TruncatedLength);
-        Dump.push_back(0xF7);
-        Line += QStringLiteral(", cut short");
+    if (Settings.Truncate.contains(number)) {
+        dump.resize(TruncatedLength);
+        dump.push_back(0xF7);
+        line += QStringLiteral(", cut short");
     }
-    Outcome.Sent.push_back(std::move(Dump));
-    Outcome.Lines << Line;
-    return Outcome;
+    outcome.Sent.push_back(std::move(dump));
+    outcome.Lines << line;
+    return outcome;
 }
 
-XEmulator::XOutcome XEmulator::ApplyDump(std::span<const std::uint8_t> Message) {
-    if (Message[DeviceOffset] != (Settings.DeviceID & 0xFF))
-        return {.Lines = {QStringLiteral("dump for device %1 ignored").arg(Message[DeviceOffset])}};
-    if (Message.size() <= DumpNumberOffset)
-        return {.Lines = {QStringLiteral("dump of %1 bytes ignored").arg(Message.size())}};
-    const int Number = Message[DumpNumberOffset];
-    if (!IsTarget(Number))
-        return {.Lines = {QStringLiteral("dump for patch %1 ignored").arg(Number)}};
-    const XDumpResult Result = ValidateDump(Message, PatchOf(Number), -1);
-    if (Result == XDumpResult::Valid)
-        return {.Lines = {QStringLiteral("dump stored in %1").arg(PatchTargetName(Number))}};
-    const QString Text =
-        Result == XDumpResult::BadChecksum ? InvalidChecksumText(Number) : InvalidPatchText(Number);
-    return {.Lines = {Text + QStringLiteral(", dump ignored")}};
+XEmulator::XOutcome XEmulator::ApplyDump(std::span<const std::uint8_t> message) {
+    if (message[DeviceOffset] != (Settings.DeviceID & 0xFF))
+        return {.Lines = {QStringLiteral("dump for device %1 ignored").arg(message[DeviceOffset])}};
+    if (message.size() <= DumpNumberOffset)
+        return {.Lines = {QStringLiteral("dump of %1 bytes ignored").arg(message.size())}};
+    const int number = message[DumpNumberOffset];
+    if (!IsTarget(number))
+        return {.Lines = {QStringLiteral("dump for patch %1 ignored").arg(number)}};
+    const XDumpResult result = ValidateDump(message, PatchOf(number), -1);
+    if (result == XDumpResult::Valid)
+        return {.Lines = {QStringLiteral("dump stored in %1").arg(PatchTargetName(number))}};
+    const QString text =
+        result == XDumpResult::BadChecksum ? InvalidChecksumText(number) : InvalidPatchText(number);
+    return {.Lines = {text + QStringLiteral(", dump ignored")}};
 }
 
-QString XEmulator::ApplyControl(int Number, int Value) {
-    QStringList Changes;
-    for (const XParameterRow& Row : ParameterTable()) {
-        if (Row.Byte < 0 || Row.ControllerNumber != Number)
+QString XEmulator::ApplyControl(int number, int value) {
+    QStringList changes;
+    for (const XParameterRow& row : ParameterTable()) {
+        if (row.Byte < 0 || row.ControllerNumber != number)
             continue;
-        Edit.Bytes()[Row.Byte] = StoredValue(Row, Value);
-        Changes << DescribeValue(Row, Value);
+        Edit.Bytes()[row.Byte] = StoredValue(row, value);
+        changes << DescribeValue(row, value);
     }
-    if (Changes.isEmpty())
-        return QStringLiteral("%1 %2 (no parameter)").arg(Number).arg(Value);
-    return QStringLiteral("%1 %2").arg(Number).arg(Changes.join(QStringLiteral(", ")));
+    if (changes.isEmpty())
+        return QStringLiteral("%1 %2 (no parameter)").arg(number).arg(value);
+    return QStringLiteral("%1 %2").arg(number).arg(changes.join(QStringLiteral(", ")));
 }
 
-void XEmulator::LoadProgram(int Index) {
-    Edit = Memories.Patches[Index];
+void XEmulator::LoadProgram(int index) {
+    Edit = Memories.Patches[index];
 }
 
-XPatch& XEmulator::PatchOf(int Number) {
-    return Number == EditBufferNumber ? Edit : Memories.Patches.at(Number);
+XPatch& XEmulator::PatchOf(int number) {
+    return number == EditBufferNumber ? Edit : Memories.Patches.at(number);
 }
 
-XEmulator::XOutcome XEmulator::Run(const QStringList& Words) {
+XEmulator::XOutcome XEmulator::Run(const QStringList& words) {
     using XCommand = XOutcome (XEmulator::*)(const QStringList&);
-    static const std::map<QString, XCommand> Commands{
+    static const std::map<QString, XCommand> commands{
         {"cc", &XEmulator::Control},
         {"program", &XEmulator::Program},
         {"dump", &XEmulator::Dump},
         {"show", &XEmulator::Show},
     };
-    const QString Name = Words[0].toLower();
-    if (Name == QLatin1String("help")) {
-        XOutcome Outcome;
-        for (const char* Line : PanelHelp)
-            Outcome.Lines << QString::fromLatin1(Line);
-        return Outcome;
+    const QString name = words[0].toLower();
+    if (name == QLatin1String("help")) {
+        XOutcome outcome;
+        for (const char* line : PanelHelp)
+            outcome.Lines << QString::fromLatin1(line);
+        return outcome;
     }
-    const auto Command = Commands.find(Name);
-    if (Command == Commands.end())
-        return {.Lines = {QStringLiteral("unknown command '%1' (type help)").arg(Words[0])}};
-    return (this->*Command->second)(Words);
+    const auto command = commands.find(name);
+    if (command == commands.end())
+        return {.Lines = {QStringLiteral("unknown command '%1' (type help)").arg(words[0])}};
+    return (this->*command->second)(words);
 }
 
-XEmulator::XOutcome XEmulator::Control(const QStringList& Words) {
-    const std::optional<int> Number = Words.size() == 3 ? ControllerOf(Words[1]) : std::nullopt;
-    const std::optional<int> Value = Words.size() == 3 ? DataByteOf(Words[2]) : std::nullopt;
-    if (!Number || !Value)
+XEmulator::XOutcome XEmulator::Control(const QStringList& words) {
+    const std::optional<int> number = words.size() == 3 ? ControllerOf(words[1]) : std::nullopt;
+    const std::optional<int> value = words.size() == 3 ? DataByteOf(words[2]) : std::nullopt;
+    if (!number || !value)
         return {.Lines = {QStringLiteral("cc takes a controller number or a name such as "
                                          "Registration, and a value from 0 to 127")}};
-    const XMessage Message{static_cast<std::uint8_t>(ControlChange | Settings.Channel),
-                           static_cast<std::uint8_t>(Number.value()),
-                           static_cast<std::uint8_t>(Value.value())};
-    return {.Sent = {Message},
-            .Lines = {QStringLiteral("sent CC ") + ApplyControl(Message[1], Message[2])}};
+    const XMessage message{static_cast<std::uint8_t>(ControlChange | Settings.Channel),
+                           static_cast<std::uint8_t>(number.value()),
+                           static_cast<std::uint8_t>(value.value())};
+    return {.Sent = {message},
+            .Lines = {QStringLiteral("sent CC ") + ApplyControl(message[1], message[2])}};
 }
 
-XEmulator::XOutcome XEmulator::Program(const QStringList& Words) {
-    std::optional<int> Number;
-    if (Words.size() == 2) {
-        Number = ParsePatchTarget(Words[1]);
-        if (!Number || *Number == EditBufferNumber)
-            Number = DataByteOf(Words[1]);
+XEmulator::XOutcome XEmulator::Program(const QStringList& words) {
+    std::optional<int> number;
+    if (words.size() == 2) {
+        number = ParsePatchTarget(words[1]);
+        if (!number || *number == EditBufferNumber)
+            number = DataByteOf(words[1]);
     }
-    if (!Number)
+    if (!number)
         return {.Lines = {QStringLiteral("program takes a slot from A1 to C4, or a number from 0 "
                                          "to 127")}};
-    const auto Status = static_cast<std::uint8_t>(ProgramChange | Settings.Channel);
-    XOutcome Outcome{.Sent = {{Status, static_cast<std::uint8_t>(*Number)}}};
-    if (*Number >= PatchCount) {
-        Outcome.Lines << QStringLiteral("sent program %1").arg(*Number);
-        return Outcome;
+    const auto status = static_cast<std::uint8_t>(ProgramChange | Settings.Channel);
+    XOutcome outcome{.Sent = {{status, static_cast<std::uint8_t>(*number)}}};
+    if (*number >= PatchCount) {
+        outcome.Lines << QStringLiteral("sent program %1").arg(*number);
+        return outcome;
     }
-    LoadProgram(*Number);
-    Outcome.Lines
-        << QStringLiteral("sent program %1, loaded into Edit Buffer").arg(SlotName(*Number));
-    return Outcome;
+    LoadProgram(*number);
+    outcome.Lines
+        << QStringLiteral("sent program %1, loaded into Edit Buffer").arg(SlotName(*number));
+    return outcome;
 }
 
-XEmulator::XOutcome XEmulator::Dump(const QStringList& Words) {
-    const std::optional<int> Number = Words.size() == 2 ? ParsePatchTarget(Words[1]) : std::nullopt;
-    if (!Number)
+XEmulator::XOutcome XEmulator::Dump(const QStringList& words) {
+    const std::optional<int> number = words.size() == 2 ? ParsePatchTarget(words[1]) : std::nullopt;
+    if (!number)
         return {.Lines = {QStringLiteral("dump takes a slot from A1 to C4, or edit")}};
-    return {.Sent = {BuildDump(PatchOf(*Number), *Number, Settings.DeviceID)},
-            .Lines = {QStringLiteral("sent dump of %1").arg(PatchTargetName(*Number))}};
+    return {.Sent = {BuildDump(PatchOf(*number), *number, Settings.DeviceID)},
+            .Lines = {QStringLiteral("sent dump of %1").arg(PatchTargetName(*number))}};
 }
 
-XEmulator::XOutcome XEmulator::Show(const QStringList& Words) {
-    const std::optional<int> Number =
-        Words.size() == 1 ? std::optional(EditBufferNumber)
-                          : (Words.size() == 2 ? ParsePatchTarget(Words[1]) : std::nullopt);
-    if (!Number)
+XEmulator::XOutcome XEmulator::Show(const QStringList& words) {
+    const std::optional<int> number =
+        words.size() == 1 ? std::optional(EditBufferNumber)
+                          : (words.size() == 2 ? ParsePatchTarget(words[1]) : std::nullopt);
+    if (!number)
         return {.Lines = {QStringLiteral("show takes a slot from A1 to C4, or edit")}};
-    const XPatch& Patch = PatchOf(*Number);
-    QStringList Values;
-    for (const XParameterRow* Row : PatchRowsByByte())
-        Values
-            << QStringLiteral("%1 %2").arg(QLatin1String(Row->Field)).arg(Patch.Bytes()[Row->Byte]);
-    return {.Lines = {QStringLiteral("%1: %2").arg(PatchTargetName(*Number),
-                                                   Values.join(QStringLiteral(", ")))}};
+    const XPatch& patch = PatchOf(*number);
+    QStringList values;
+    for (const XParameterRow* row : PatchRowsByByte())
+        values
+            << QStringLiteral("%1 %2").arg(QLatin1String(row->Field)).arg(patch.Bytes()[row->Byte]);
+    return {.Lines = {QStringLiteral("%1: %2").arg(PatchTargetName(*number),
+                                                   values.join(QStringLiteral(", ")))}};
 }
 
-void XEmulator::Deliver(const XOutcome& Outcome) {
-    if (Outcome.Delay > 0)
-        CurrentClock().Sleep(Outcome.Delay);
-    std::lock_guard Lock(EventMutex);
-    for (const XMessage& Message : Outcome.Sent) {
+void XEmulator::Deliver(const XOutcome& outcome) {
+    if (outcome.Delay > 0)
+        CurrentClock().Sleep(outcome.Delay);
+    std::lock_guard lock(EventMutex);
+    for (const XMessage& message : outcome.Sent) {
         if (OnSend)
-            OnSend(Message);
+            OnSend(message);
     }
-    for (const QString& Line : Outcome.Lines) {
+    for (const QString& line : outcome.Lines) {
         if (OnTrace)
-            OnTrace(Line);
+            OnTrace(line);
     }
 }

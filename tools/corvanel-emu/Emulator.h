@@ -20,29 +20,29 @@ using XMessage = std::vector<std::uint8_t>;
 // through Receive and PanelCommand and leave through OnSend. Safe to call from any thread.
 class XEmulator {
 public:
-    explicit XEmulator(XEmulatorSettings Settings);
+    explicit XEmulator(XEmulatorSettings settings);
 
     // Replaces the memories with the bank at Path (.cvb or .syx) and loads A1 into the edit
     // buffer. Raises for a file that is missing or unreadable, and for a System Exclusive file
     // that stops at a bad checksum.
-    void LoadBank(const QString& Path);
+    void LoadBank(const QString& path);
     // Writes the twelve memories to Path in the format of its extension, in one step.
-    void SaveBank(const QString& Path);
+    void SaveBank(const QString& path);
 
     // One complete message from the input: a short message of one to three bytes, or a whole
     // System Exclusive message. A reply waits ReplyDelay on the calling thread first.
-    void Receive(std::span<const std::uint8_t> Message);
+    void Receive(std::span<const std::uint8_t> message);
     // One line typed at the panel; a line it cannot read is answered with a trace line.
-    void PanelCommand(const QString& Line);
+    void PanelCommand(const QString& line);
 
-    XPatch Memory(int Index) const;
+    XPatch Memory(int index) const;
     XPatch EditBuffer() const;
 
     // Each message that leaves, and each readable line about what came in or went out. Set them
     // before the first call; they are called under EventMutex, so never at the same time, and
     // the lines of one message or command stay together.
-    std::function<void(std::span<const std::uint8_t> Message)> OnSend;
-    std::function<void(const QString& Line)> OnTrace;
+    std::function<void(std::span<const std::uint8_t> message)> OnSend;
+    std::function<void(const QString& line)> OnTrace;
 
 private:
     struct XOutcome {
@@ -51,22 +51,22 @@ private:
         int Delay = 0;
     };
 
-    XOutcome ApplyShort(std::span<const std::uint8_t> Message);
-    XOutcome ApplySysEx(std::span<const std::uint8_t> Message);
-    XOutcome ApplyRequest(std::span<const std::uint8_t> Message);
-    XOutcome ApplyDump(std::span<const std::uint8_t> Message);
-    XOutcome Reply(int Number);
-    QString ApplyControl(int Number, int Value);
-    void LoadProgram(int Index);
-    XPatch& PatchOf(int Number);
+    XOutcome ApplyShort(std::span<const std::uint8_t> message);
+    XOutcome ApplySysEx(std::span<const std::uint8_t> message);
+    XOutcome ApplyRequest(std::span<const std::uint8_t> message);
+    XOutcome ApplyDump(std::span<const std::uint8_t> message);
+    XOutcome Reply(int number);
+    QString ApplyControl(int number, int value);
+    void LoadProgram(int index);
+    XPatch& PatchOf(int number);
 
-    XOutcome Control(const QStringList& Words);
-    XOutcome Program(const QStringList& Words);
-    XOutcome Dump(const QStringList& Words);
-    XOutcome Show(const QStringList& Words);
-    XOutcome Run(const QStringList& Words);
+    XOutcome Control(const QStringList& words);
+    XOutcome Program(const QStringList& words);
+    XOutcome Dump(const QStringList& words);
+    XOutcome Show(const QStringList& words);
+    XOutcome Run(const QStringList& words);
 
-    void Deliver(const XOutcome& Outcome);
+    void Deliver(const XOutcome& outcome);
 
     const XEmulatorSettings Settings;
     mutable std::mutex StateMutex;

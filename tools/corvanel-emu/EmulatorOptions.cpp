@@ -8,53 +8,53 @@
 
 namespace {
 
-[[noreturn]] void Refuse(const QString& Text) {
-    throw XUsageError(Text.toStdString());
+[[noreturn]] void Refuse(const QString& text) {
+    throw XUsageError(text.toStdString());
 }
 
 class XArgumentReader {
 public:
-    explicit XArgumentReader(const QStringList& Arguments) : Arguments(Arguments) {}
+    explicit XArgumentReader(const QStringList& arguments) : Arguments(arguments) {}
 
     bool AtEnd() const { return Position >= Arguments.size(); }
     QString Next() { return Arguments[Position++]; }
 
-    QString ValueOf(const QString& Option) {
+    QString ValueOf(const QString& option) {
         if (AtEnd())
-            Refuse(QStringLiteral("%1 needs a value").arg(Option));
+            Refuse(QStringLiteral("%1 needs a value").arg(option));
         return Next();
     }
 
-    int NumberOf(const QString& Option, int Min, int Max) {
-        const QString Text = ValueOf(Option);
-        bool Ok = false;
-        const int Number = Text.toInt(&Ok);
-        if (!Ok || Number < Min || Number > Max)
+    int NumberOf(const QString& option, int min, int max) {
+        const QString text = ValueOf(option);
+        bool ok = false;
+        const int number = text.toInt(&ok);
+        if (!ok || number < min || number > max)
             Refuse(QStringLiteral("%1 takes a number from %2 to %3, not '%4'")
-                       .arg(Option)
-                       .arg(Min)
-                       .arg(Max)
-                       .arg(Text));
-        return Number;
+                       .arg(option)
+                       .arg(min)
+                       .arg(max)
+                       .arg(text));
+        return number;
     }
 
-    int TargetOf(const QString& Option) {
-        const QString Text = ValueOf(Option);
-        const std::optional<int> Number = ParsePatchTarget(Text);
-        if (!Number)
+    int TargetOf(const QString& option) {
+        const QString text = ValueOf(option);
+        const std::optional<int> number = ParsePatchTarget(text);
+        if (!number)
             Refuse(QStringLiteral("%1 takes a slot from A1 to C4 or 'edit', not '%2'")
-                       .arg(Option, Text));
-        return *Number;
+                       .arg(option, text));
+        return *number;
     }
 
-    QString BankPathOf(const QString& Option) {
-        const QString Path = ValueOf(Option);
+    QString BankPathOf(const QString& option) {
+        const QString path = ValueOf(option);
         try {
-            FormatOf(Path);
-        } catch (const std::runtime_error& Error) {
-            Refuse(QStringLiteral("%1: %2").arg(Option, QString::fromStdString(Error.what())));
+            FormatOf(path);
+        } catch (const std::runtime_error& error) {
+            Refuse(QStringLiteral("%1: %2").arg(option, QString::fromStdString(error.what())));
         }
-        return Path;
+        return path;
     }
 
 private:
@@ -65,42 +65,42 @@ private:
 using XOptionHandler = std::function<void(XArgumentReader&, XEmulatorOptions&, const QString&)>;
 
 const std::map<QString, XOptionHandler>& OptionHandlers() {
-    static const std::map<QString, XOptionHandler> Handlers{
-        {"--bank", [](auto& In, auto& Out, auto& Name) { Out.BankPath = In.BankPathOf(Name); }},
-        {"--save", [](auto& In, auto& Out, auto& Name) { Out.SavePath = In.BankPathOf(Name); }},
-        {"--channel", [](auto& In, auto& Out,
-                         auto& Name) { Out.Settings.Channel = In.NumberOf(Name, 1, 16) - 1; }},
-        {"--device-id", [](auto& In, auto& Out,
-                           auto& Name) { Out.Settings.DeviceID = In.NumberOf(Name, 0, 127); }},
+    static const std::map<QString, XOptionHandler> handlers{
+        {"--bank", [](auto& in, auto& out, auto& name) { out.BankPath = in.BankPathOf(name); }},
+        {"--save", [](auto& in, auto& out, auto& name) { out.SavePath = in.BankPathOf(name); }},
+        {"--channel", [](auto& in, auto& out,
+                         auto& name) { out.Settings.Channel = in.NumberOf(name, 1, 16) - 1; }},
+        {"--device-id", [](auto& in, auto& out,
+                           auto& name) { out.Settings.DeviceID = in.NumberOf(name, 0, 127); }},
         {"--reply-delay",
-         [](auto& In, auto& Out, auto& Name) {
-             Out.Settings.ReplyDelay = In.NumberOf(Name, 0, 60000);
+         [](auto& in, auto& out, auto& name) {
+             out.Settings.ReplyDelay = in.NumberOf(name, 0, 60000);
          }},
-        {"--silent", [](auto&, auto& Out, auto&) { Out.Settings.Silent = true; }},
-        {"--foreign", [](auto&, auto& Out, auto&) { Out.Settings.Foreign = true; }},
-        {"--bad-checksum", [](auto& In, auto& Out,
-                              auto& Name) { Out.Settings.BadChecksum.insert(In.TargetOf(Name)); }},
+        {"--silent", [](auto&, auto& out, auto&) { out.Settings.Silent = true; }},
+        {"--foreign", [](auto&, auto& out, auto&) { out.Settings.Foreign = true; }},
+        {"--bad-checksum", [](auto& in, auto& out,
+                              auto& name) { out.Settings.BadChecksum.insert(in.TargetOf(name)); }},
         {"--truncate",
-         [](auto& In, auto& Out, auto& Name) { Out.Settings.Truncate.insert(In.TargetOf(Name)); }},
-        {"--no-input", [](auto&, auto& Out, auto&) { Out.ReadInput = false; }},
-        {"--help", [](auto&, auto& Out, auto&) { Out.Help = true; }},
+         [](auto& in, auto& out, auto& name) { out.Settings.Truncate.insert(in.TargetOf(name)); }},
+        {"--no-input", [](auto&, auto& out, auto&) { out.ReadInput = false; }},
+        {"--help", [](auto&, auto& out, auto&) { out.Help = true; }},
     };
-    return Handlers;
+    return handlers;
 }
 
 } // namespace
 
-XEmulatorOptions ParseEmulatorArguments(const QStringList& Arguments) {
-    XEmulatorOptions Options;
-    XArgumentReader Reader(Arguments);
-    while (!Reader.AtEnd()) {
-        const QString Name = Reader.Next();
-        const auto Handler = OptionHandlers().find(Name);
-        if (Handler == OptionHandlers().end())
-            Refuse(QStringLiteral("unknown argument '%1' (see --help)").arg(Name));
-        Handler->second(Reader, Options, Name);
+XEmulatorOptions ParseEmulatorArguments(const QStringList& arguments) {
+    XEmulatorOptions options;
+    XArgumentReader reader(arguments);
+    while (!reader.AtEnd()) {
+        const QString name = reader.Next();
+        const auto handler = OptionHandlers().find(name);
+        if (handler == OptionHandlers().end())
+            Refuse(QStringLiteral("unknown argument '%1' (see --help)").arg(name));
+        handler->second(reader, options, name);
     }
-    return Options;
+    return options;
 }
 
 QString EmulatorUsage() {

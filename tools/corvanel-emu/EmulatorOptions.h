@@ -32,6 +32,6 @@ public:
 
 // Reads the arguments after the program name. Raises XUsageError for an unknown option, a
 // missing or bad value, or a bank path whose extension is neither .cvb nor .syx.
-XEmulatorOptions ParseEmulatorArguments(const QStringList& Arguments);
+XEmulatorOptions ParseEmulatorArguments(const QStringList& arguments);
 
 QString EmulatorUsage();

@@ -10,17 +10,17 @@
 // instead of going to stderr. Debug warnings are only chatter.
 class XRtMidiErrors {
 public:
-    static void Callback(RtMidiError::Type Type, const std::string& Text, void* Errors) {
-        if (Type == RtMidiError::DEBUG_WARNING)
+    static void Callback(RtMidiError::Type type, const std::string& text, void* errors) {
+        if (type == RtMidiError::DEBUG_WARNING)
             return;
-        auto& Self = *static_cast<XRtMidiErrors*>(Errors);
-        std::lock_guard Lock(Self.ErrorMutex);
-        if (!Self.Caught)
-            Self.Caught = Text;
+        auto& self = *static_cast<XRtMidiErrors*>(errors);
+        std::lock_guard lock(self.ErrorMutex);
+        if (!self.Caught)
+            self.Caught = text;
     }
 
     void Check() {
-        std::lock_guard Lock(ErrorMutex);
+        std::lock_guard lock(ErrorMutex);
         if (Caught)
             throw std::runtime_error(*std::exchange(Caught, std::nullopt));
     }
@@ -33,35 +33,35 @@ private:
 namespace {
 
 std::string NoSystemText() {
-    const char* Chosen = std::getenv("CORVANEL_MIDI_API");
-    const std::string Name = Chosen ? Chosen : "";
-    if (Name == "none")
+    const char* chosen = std::getenv("CORVANEL_MIDI_API");
+    const std::string name = chosen ? chosen : "";
+    if (name == "none")
         return "CORVANEL_MIDI_API is none, so there are no ports to open";
-    if (Name == "alsa" || Name == "jack")
-        return "CORVANEL_MIDI_API chooses " + Name + ", which does not answer";
+    if (name == "alsa" || name == "jack")
+        return "CORVANEL_MIDI_API chooses " + name + ", which does not answer";
     return "No MIDI system answers: neither the ALSA sequencer nor a JACK server";
 }
 
-RtMidi::Api RtMidiApi(MidiSystem System) {
-    if (System == MidiSystem::None)
+RtMidi::Api RtMidiApi(MidiSystem system) {
+    if (system == MidiSystem::None)
         throw std::runtime_error(NoSystemText());
-    return System == MidiSystem::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
+    return system == MidiSystem::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
 }
 
-template <typename Port> std::unique_ptr<Port> MakePort(MidiSystem System, XRtMidiErrors& Errors) {
+template <typename Port> std::unique_ptr<Port> MakePort(MidiSystem system, XRtMidiErrors& errors) {
     try {
-        auto Made = std::make_unique<Port>(RtMidiApi(System), TEmulatorPorts::PortName);
-        Made->setErrorCallback(&XRtMidiErrors::Callback, &Errors);
-        return Made;
-    } catch (const RtMidiError& Error) {
-        throw std::runtime_error(Error.getMessage());
+        auto made = std::make_unique<Port>(RtMidiApi(system), TEmulatorPorts::PortName);
+        made->setErrorCallback(&XRtMidiErrors::Callback, &errors);
+        return made;
+    } catch (const RtMidiError& error) {
+        throw std::runtime_error(error.getMessage());
     }
 }
 
 } // namespace
 
-TEmulatorPorts::TEmulatorPorts(MidiSystem System)
-    : System(System), InputErrors(std::make_unique<XRtMidiErrors>()),
+TEmulatorPorts::TEmulatorPorts(MidiSystem system)
+    : System(system), InputErrors(std::make_unique<XRtMidiErrors>()),
       OutputErrors(std::make_unique<XRtMidiErrors>()) {}
 
 TEmulatorPorts::~TEmulatorPorts() {
@@ -74,7 +74,7 @@ void TEmulatorPorts::Open() {
     Out->openVirtualPort(PortName);
     OutputErrors->Check();
     {
-        std::lock_guard Lock(OutputMutex);
+        std::lock_guard lock(OutputMutex);
         OutputOpen = true;
     }
     In = MakePort<RtMidiIn>(System, *InputErrors);
@@ -83,35 +83,35 @@ void TEmulatorPorts::Open() {
     In->setCallback(&TEmulatorPorts::Arrived, this);
     In->openVirtualPort(PortName);
     InputErrors->Check();
-    std::lock_guard Lock(InputMutex);
+    std::lock_guard lock(InputMutex);
     InputOpen = true;
 }
 
 void TEmulatorPorts::CloseInput() {
     {
-        std::lock_guard Lock(InputMutex);
+        std::lock_guard lock(InputMutex);
         InputOpen = false;
     }
     In.reset();
 }
 
 void TEmulatorPorts::CloseOutput() {
-    std::lock_guard Lock(OutputMutex);
+    std::lock_guard lock(OutputMutex);
     OutputOpen = false;
     Out.reset();
 }
 
-void TEmulatorPorts::Send(std::span<const std::uint8_t> Message) {
-    std::lock_guard Lock(OutputMutex);
+void TEmulatorPorts::Send(std::span<const std::uint8_t> message) {
+    std::lock_guard lock(OutputMutex);
     if (!OutputOpen)
         return;
-    Out->sendMessage(Message.data(), Message.size());
+    Out->sendMessage(message.data(), message.size());
     OutputErrors->Check();
 }
 
-void TEmulatorPorts::Arrived(double, std::vector<unsigned char>* Message, void* Ports) {
-    auto& Self = *static_cast<TEmulatorPorts*>(Ports);
-    std::lock_guard Lock(Self.InputMutex);
-    if (Self.InputOpen && Self.OnMessage && !Message->empty())
-        Self.OnMessage(*Message);
+void TEmulatorPorts::Arrived(double, std::vector<unsigned char>* message, void* ports) {
+    auto& self = *static_cast<TEmulatorPorts*>(ports);
+    std::lock_guard lock(self.InputMutex);
+    if (self.InputOpen && self.OnMessage && !message->empty())
+        self.OnMessage(*message);
 }

@@ -20,14 +20,14 @@ class TEmulatorPorts {
 public:
     static constexpr const char* PortName = "Corvanel Emulator";
 
-    explicit TEmulatorPorts(MidiSystem System);
+    explicit TEmulatorPorts(MidiSystem system);
     ~TEmulatorPorts();
     TEmulatorPorts(const TEmulatorPorts&) = delete;
     TEmulatorPorts& operator=(const TEmulatorPorts&) = delete;
 
     // Each complete message that arrives, on RtMidi's thread; it must not wait long, because
     // under JACK that thread is the server's process cycle. Set it before Open.
-    std::function<void(std::span<const std::uint8_t> Message)> OnMessage;
+    std::function<void(std::span<const std::uint8_t> message)> OnMessage;
 
     // Opens both ports; raises std::runtime_error with RtMidi's text.
     void Open();
@@ -35,10 +35,10 @@ public:
     void CloseInput();
     void CloseOutput();
     // Safe from any thread; after CloseOutput the message is dropped.
-    void Send(std::span<const std::uint8_t> Message);
+    void Send(std::span<const std::uint8_t> message);
 
 private:
-    static void Arrived(double Stamp, std::vector<unsigned char>* Message, void* Ports);
+    static void Arrived(double stamp, std::vector<unsigned char>* message, void* ports);
 
     const MidiSystem System;
     // Filled by RtMidi's error callback, which may run on its thread; each guards itself.

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-TLineReader::TLineReader(int Descriptor) : Descriptor(Descriptor) {
+TLineReader::TLineReader(int descriptor) : Descriptor(descriptor) {
     if (pipe(WakePipe) != 0)
         throw std::runtime_error(std::string("Cannot make a pipe: ") + std::strerror(errno));
 }
@@ -26,47 +26,47 @@ void TLineReader::Start() {
 void TLineReader::Stop() {
     if (!Thread.joinable())
         return;
-    const char Wake = 0;
-    while (write(WakePipe[1], &Wake, 1) < 0 && errno == EINTR) {
+    const char wake = 0;
+    while (write(WakePipe[1], &wake, 1) < 0 && errno == EINTR) {
     }
     Thread.join();
 }
 
 void TLineReader::Run() {
-    QByteArray Pending;
-    pollfd Waits[2] = {{Descriptor, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
+    QByteArray pending;
+    pollfd waits[2] = {{Descriptor, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
     for (;;) {
-        if (poll(Waits, 2, -1) < 0) {
+        if (poll(waits, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        if (Waits[1].revents != 0)
+        if (waits[1].revents != 0)
             return;
-        if (Waits[0].revents != 0 && !ReadAvailable(Pending))
+        if (waits[0].revents != 0 && !ReadAvailable(pending))
             break;
     }
-    if (!Pending.isEmpty() && OnLine)
-        OnLine(QString::fromUtf8(Pending));
+    if (!pending.isEmpty() && OnLine)
+        OnLine(QString::fromUtf8(pending));
     if (OnEnd)
         OnEnd();
 }
 
-bool TLineReader::ReadAvailable(QByteArray& Pending) {
-    char Chunk[4096];
-    const ssize_t Count = read(Descriptor, Chunk, sizeof Chunk);
-    if (Count < 0)
+bool TLineReader::ReadAvailable(QByteArray& pending) {
+    char chunk[4096];
+    const ssize_t count = read(Descriptor, chunk, sizeof chunk);
+    if (count < 0)
         return errno == EINTR || errno == EAGAIN;
-    if (Count == 0)
+    if (count == 0)
         return false;
-    Pending.append(Chunk, Count);
-    for (qsizetype End = Pending.indexOf('\n'); End >= 0; End = Pending.indexOf('\n')) {
-        QByteArray Line = Pending.left(End);
-        Pending.remove(0, End + 1);
-        if (Line.endsWith('\r'))
-            Line.chop(1);
+    pending.append(chunk, count);
+    for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+        QByteArray line = pending.left(end);
+        pending.remove(0, end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
         if (OnLine)
-            OnLine(QString::fromUtf8(Line));
+            OnLine(QString::fromUtf8(line));
     }
     return true;
 }

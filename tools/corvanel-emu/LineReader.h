@@ -8,14 +8,14 @@
 // panel never holds up the MIDI dialogue. Stop wakes the thread even while it waits for input.
 class TLineReader {
 public:
-    explicit TLineReader(int Descriptor);
+    explicit TLineReader(int descriptor);
     ~TLineReader();
     TLineReader(const TLineReader&) = delete;
     TLineReader& operator=(const TLineReader&) = delete;
 
     // Both run on the reader's thread; set them before Start. OnEnd runs once, at the end of the
     // input or when it fails, but not after Stop.
-    std::function<void(const QString& Line)> OnLine;
+    std::function<void(const QString& line)> OnLine;
     std::function<void()> OnEnd;
 
     void Start();
@@ -25,7 +25,7 @@ public:
 private:
     void Run();
     // Whether the input is still open: false at its end or on a read error.
-    bool ReadAvailable(QByteArray& Pending);
+    bool ReadAvailable(QByteArray& pending);
 
     const int Descriptor;
     // A write to WakePipe[1] makes the thread leave its wait; made before the thread starts.

@@ -1,26 +1,26 @@
 #include "MessageQueue.h"
 
-void XMessageQueue::Push(std::span<const std::uint8_t> Message) {
+void XMessageQueue::Push(std::span<const std::uint8_t> message) {
     {
-        std::lock_guard Lock(QueueMutex);
-        Messages.emplace_back(Message.begin(), Message.end());
+        std::lock_guard lock(QueueMutex);
+        Messages.emplace_back(message.begin(), message.end());
     }
     Changed.notify_one();
 }
 
 std::optional<std::vector<std::uint8_t>> XMessageQueue::Pop() {
-    std::unique_lock Lock(QueueMutex);
-    Changed.wait(Lock, [this] { return Closed || !Messages.empty(); });
+    std::unique_lock lock(QueueMutex);
+    Changed.wait(lock, [this] { return Closed || !Messages.empty(); });
     if (Messages.empty())
         return std::nullopt;
-    std::vector<std::uint8_t> Message = std::move(Messages.front());
+    std::vector<std::uint8_t> message = std::move(Messages.front());
     Messages.pop_front();
-    return Message;
+    return message;
 }
 
 void XMessageQueue::Close() {
     {
-        std::lock_guard Lock(QueueMutex);
+        std::lock_guard lock(QueueMutex);
         Closed = true;
     }
     Changed.notify_all();

@@ -12,7 +12,7 @@
 // thread that answers them, in arrival order. Safe from any thread.
 class XMessageQueue {
 public:
-    void Push(std::span<const std::uint8_t> Message);
+    void Push(std::span<const std::uint8_t> message);
     // Waits for the next message; empty once Close was called and nothing is left.
     std::optional<std::vector<std::uint8_t>> Pop();
     void Close();

@@ -2,17 +2,17 @@
 
 #include "editor/model/XPatch.h"
 
-std::optional<int> ParsePatchTarget(const QString& Text) {
-    const QString Name = Text.trimmed().toUpper();
-    if (Name == QLatin1String("EDIT"))
+std::optional<int> ParsePatchTarget(const QString& text) {
+    const QString name = text.trimmed().toUpper();
+    if (name == QLatin1String("EDIT"))
         return EditBufferNumber;
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        if (Name == SlotName(Index))
-            return Index;
+    for (int index = 0; index < PatchCount; ++index) {
+        if (name == SlotName(index))
+            return index;
     }
     return std::nullopt;
 }
 
-QString PatchTargetName(int Number) {
-    return Number == EditBufferNumber ? QStringLiteral("Edit Buffer") : SlotName(Number);
+QString PatchTargetName(int number) {
+    return number == EditBufferNumber ? QStringLiteral("Edit Buffer") : SlotName(number);
 }

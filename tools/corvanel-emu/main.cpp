@@ -14,76 +14,76 @@
 
 namespace {
 
-void Complain(const char* Text) {
-    std::cerr << "corvanel-emu: " << Text << std::endl;
+void Complain(const char* text) {
+    std::cerr << "corvanel-emu: " << text << std::endl;
 }
 
-void PrintLine(const QString& Line) {
-    std::cout << Line.toStdString() << std::endl;
+void PrintLine(const QString& line) {
+    std::cout << line.toStdString() << std::endl;
 }
 
 // The signals that end the program, blocked in every thread so that only WaitForStop takes
 // them. SIGUSR1 is the panel reader's way to say that the input has ended.
 sigset_t BlockStopSignals() {
-    sigset_t Stops;
-    sigemptyset(&Stops);
-    for (int Signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
-        sigaddset(&Stops, Signal);
-    pthread_sigmask(SIG_BLOCK, &Stops, nullptr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
+        sigaddset(&stops, signal);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     // A reader of the trace that goes away must not end the program before it saves.
     std::signal(SIGPIPE, SIG_IGN);
-    return Stops;
+    return stops;
 }
 
-void WaitForStop(const sigset_t& Stops) {
-    int Signal = 0;
-    sigwait(&Stops, &Signal);
+void WaitForStop(const sigset_t& stops) {
+    int signal = 0;
+    sigwait(&stops, &signal);
 }
 
 // An error on the dialogue or panel thread ends neither, as a real synthesizer keeps playing.
-template <typename Action> void Guarded(Action&& Run) {
+template <typename Action> void Guarded(Action&& run) {
     try {
-        Run();
-    } catch (const std::exception& Error) {
-        Complain(Error.what());
+        run();
+    } catch (const std::exception& error) {
+        Complain(error.what());
     }
 }
 
-int Run(XEmulator& Emulator, const XEmulatorOptions& Options, const sigset_t& Stops) {
-    const MidiSystem System = ChooseMidiApi();
+int Run(XEmulator& emulator, const XEmulatorOptions& options, const sigset_t& stops) {
+    const MidiSystem system = ChooseMidiApi();
     XMessageQueue Queue;
-    TEmulatorPorts Ports(System);
-    Emulator.OnSend = [&Ports](std::span<const std::uint8_t> Message) { Ports.Send(Message); };
-    Emulator.OnTrace = PrintLine;
-    Ports.OnMessage = [&Queue](std::span<const std::uint8_t> Message) { Queue.Push(Message); };
-    Ports.Open();
+    TEmulatorPorts ports(system);
+    emulator.OnSend = [&ports](std::span<const std::uint8_t> message) { ports.Send(message); };
+    emulator.OnTrace = PrintLine;
+    ports.OnMessage = [&Queue](std::span<const std::uint8_t> message) { Queue.Push(message); };
+    ports.Open();
     PrintLine(
         QStringLiteral("%1 ready on %2, channel %3, device %4")
-            .arg(QLatin1String(TEmulatorPorts::PortName), QLatin1String(MidiSystemName(System)))
-            .arg(Options.Settings.Channel + 1)
-            .arg(Options.Settings.DeviceID));
+            .arg(QLatin1String(TEmulatorPorts::PortName), QLatin1String(MidiSystemName(system)))
+            .arg(options.Settings.Channel + 1)
+            .arg(options.Settings.DeviceID));
 
-    std::thread Dialogue([&] {
+    std::thread dialogue([&] {
         while (const auto Message = Queue.Pop())
-            Guarded([&] { Emulator.Receive(*Message); });
+            Guarded([&] { emulator.Receive(*Message); });
     });
-    TLineReader Panel(STDIN_FILENO);
-    Panel.OnLine = [&Emulator](const QString& Line) {
-        Guarded([&] { Emulator.PanelCommand(Line); });
+    TLineReader panel(STDIN_FILENO);
+    panel.OnLine = [&emulator](const QString& Line) {
+        Guarded([&] { emulator.PanelCommand(Line); });
     };
-    Panel.OnEnd = [] { kill(getpid(), SIGUSR1); };
-    if (Options.ReadInput)
-        Panel.Start();
+    panel.OnEnd = [] { kill(getpid(), SIGUSR1); };
+    if (options.ReadInput)
+        panel.Start();
 
-    WaitForStop(Stops);
-    Panel.Stop();
-    Ports.CloseInput();
+    WaitForStop(stops);
+    panel.Stop();
+    ports.CloseInput();
     Queue.Close();
-    Dialogue.join();
-    Ports.CloseOutput();
-    if (!Options.SavePath.isEmpty()) {
-        Emulator.SaveBank(Options.SavePath);
-        PrintLine(QStringLiteral("memories saved to %1").arg(Options.SavePath));
+    dialogue.join();
+    ports.CloseOutput();
+    if (!options.SavePath.isEmpty()) {
+        emulator.SaveBank(options.SavePath);
+        PrintLine(QStringLiteral("memories saved to %1").arg(options.SavePath));
     }
     return 0;
 }
@@ -92,31 +92,31 @@ int Run(XEmulator& Emulator, const XEmulatorOptions& Options, const sigset_t& St
 
 int main(int argc, char** argv) {
     // Before any thread exists, Qt's and RtMidi's included, so that every one inherits the mask.
-    const sigset_t Stops = BlockStopSignals();
-    QCoreApplication Application(argc, argv);
-    XEmulatorOptions Options;
+    const sigset_t stops = BlockStopSignals();
+    QCoreApplication application(argc, argv);
+    XEmulatorOptions options;
     try {
-        Options = ParseEmulatorArguments(Application.arguments().mid(1));
-    } catch (const XUsageError& Error) {
-        Complain(Error.what());
+        options = ParseEmulatorArguments(application.arguments().mid(1));
+    } catch (const XUsageError& error) {
+        Complain(error.what());
         return 2;
     }
-    if (Options.Help) {
+    if (options.Help) {
         std::cout << EmulatorUsage().toStdString();
         return 0;
     }
-    XEmulator Emulator(Options.Settings);
+    XEmulator emulator(options.Settings);
     try {
-        if (!Options.BankPath.isEmpty())
-            Emulator.LoadBank(Options.BankPath);
-    } catch (const std::exception& Error) {
-        Complain(Error.what());
+        if (!options.BankPath.isEmpty())
+            emulator.LoadBank(options.BankPath);
+    } catch (const std::exception& error) {
+        Complain(error.what());
         return 2;
     }
     try {
-        return Run(Emulator, Options, Stops);
-    } catch (const std::exception& Error) {
-        Complain(Error.what());
+        return Run(emulator, options, stops);
+    } catch (const std::exception& error) {
+        Complain(error.what());
         return 1;
     }
 }

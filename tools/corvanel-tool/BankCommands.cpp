@@ -9,8 +9,8 @@
 
 namespace {
 
-[[noreturn]] void RaiseUsage(const QString& Text) {
-    throw std::runtime_error(Text.toStdString());
+[[noreturn]] void RaiseUsage(const QString& text) {
+    throw std::runtime_error(text.toStdString());
 }
 
 struct XConvertOptions {
@@ -20,95 +20,95 @@ struct XConvertOptions {
     std::int32_t DeviceID = 0;
 };
 
-int ParseSlot(const QString& Text) {
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        if (Text.compare(SlotName(Index), Qt::CaseInsensitive) == 0)
-            return Index;
+int ParseSlot(const QString& text) {
+    for (int index = 0; index < PatchCount; ++index) {
+        if (text.compare(SlotName(index), Qt::CaseInsensitive) == 0)
+            return index;
     }
-    RaiseUsage(QStringLiteral("--current: \"%1\" is not a slot from A1 to C4").arg(Text));
+    RaiseUsage(QStringLiteral("--current: \"%1\" is not a slot from A1 to C4").arg(text));
 }
 
-std::int32_t ParseDeviceID(const QString& Text) {
-    std::int32_t Value = 0;
-    if (!TryStrToInt(Text, Value) || Value < 0 || Value > 127)
-        RaiseUsage(QStringLiteral("--device-id: \"%1\" is not a number from 0 to 127").arg(Text));
-    return Value;
+std::int32_t ParseDeviceID(const QString& text) {
+    std::int32_t value = 0;
+    if (!TryStrToInt(text, value) || value < 0 || value > 127)
+        RaiseUsage(QStringLiteral("--device-id: \"%1\" is not a number from 0 to 127").arg(text));
+    return value;
 }
 
-XConvertOptions ParseConvert(const QStringList& Arguments) {
-    XConvertOptions Options;
-    QStringList Files;
-    for (qsizetype Position = 0; Position < Arguments.size(); ++Position) {
-        const QString& Argument = Arguments[Position];
-        if (!Argument.startsWith(QLatin1String("--"))) {
-            Files << Argument;
+XConvertOptions ParseConvert(const QStringList& arguments) {
+    XConvertOptions options;
+    QStringList files;
+    for (qsizetype position = 0; position < arguments.size(); ++position) {
+        const QString& argument = arguments[position];
+        if (!argument.startsWith(QLatin1String("--"))) {
+            files << argument;
             continue;
         }
-        if (Argument != QLatin1String("--current") && Argument != QLatin1String("--device-id"))
-            RaiseUsage(QStringLiteral("unknown option %1").arg(Argument));
-        if (Position + 1 == Arguments.size())
-            RaiseUsage(QStringLiteral("%1 needs a value").arg(Argument));
-        const QString& Value = Arguments[++Position];
-        if (Argument == QLatin1String("--current"))
-            Options.CurrentIndex = ParseSlot(Value);
+        if (argument != QLatin1String("--current") && argument != QLatin1String("--device-id"))
+            RaiseUsage(QStringLiteral("unknown option %1").arg(argument));
+        if (position + 1 == arguments.size())
+            RaiseUsage(QStringLiteral("%1 needs a value").arg(argument));
+        const QString& value = arguments[++position];
+        if (argument == QLatin1String("--current"))
+            options.CurrentIndex = ParseSlot(value);
         else
-            Options.DeviceID = ParseDeviceID(Value);
+            options.DeviceID = ParseDeviceID(value);
     }
-    if (Files.size() != 2)
+    if (files.size() != 2)
         RaiseUsage(QStringLiteral("convert takes an input and an output file"));
-    Options.In = Files[0];
-    Options.Out = Files[1];
-    return Options;
+    options.In = files[0];
+    options.Out = files[1];
+    return options;
 }
 
-int ReportStop(const XImportResult& Result, std::ostream& Err) {
-    if (!Result.Stopped)
+int ReportStop(const XImportResult& result, std::ostream& err) {
+    if (!result.Stopped)
         return 0;
-    Err << Result.ErrorText.toStdString() << '\n';
+    err << result.ErrorText.toStdString() << '\n';
     return 1;
 }
 
-void PrintBank(const XSynthesizer& Synthesizer, std::ostream& Out) {
-    Out << "Slot";
-    for (const XBankKey& Key : BankKeys())
-        Out << '\t' << Key.Key.toStdString();
-    Out << '\n';
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        const XPatch& Patch = Synthesizer.Patches[Index];
-        Out << SlotName(Index).toStdString();
-        for (const XBankKey& Key : BankKeys()) {
-            Out << '\t';
-            if (Key.Byte < 0)
-                Out << Patch.Name.toStdString();
+void PrintBank(const XSynthesizer& synthesizer, std::ostream& out) {
+    out << "Slot";
+    for (const XBankKey& key : BankKeys())
+        out << '\t' << key.Key.toStdString();
+    out << '\n';
+    for (int index = 0; index < PatchCount; ++index) {
+        const XPatch& patch = synthesizer.Patches[index];
+        out << SlotName(index).toStdString();
+        for (const XBankKey& key : BankKeys()) {
+            out << '\t';
+            if (key.Byte < 0)
+                out << patch.Name.toStdString();
             else
-                Out << static_cast<int>(Patch.Bytes()[Key.Byte]);
+                out << static_cast<int>(patch.Bytes()[key.Byte]);
         }
-        Out << '\n';
+        out << '\n';
     }
 }
 
 } // namespace
 
-int RunShowCommand(const QStringList& Arguments, std::ostream& Out, std::ostream& Err) {
-    for (const QString& Argument : Arguments) {
-        if (Argument.startsWith(QLatin1String("--")))
-            RaiseUsage(QStringLiteral("unknown option %1").arg(Argument));
+int RunShowCommand(const QStringList& arguments, std::ostream& out, std::ostream& err) {
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1String("--")))
+            RaiseUsage(QStringLiteral("unknown option %1").arg(argument));
     }
-    if (Arguments.size() != 1)
+    if (arguments.size() != 1)
         RaiseUsage(QStringLiteral("show takes one file"));
-    XSynthesizer Synthesizer;
-    const XImportResult Result = ReadBank(Synthesizer, Arguments[0], 0);
-    PrintBank(Synthesizer, Out);
-    return ReportStop(Result, Err);
+    XSynthesizer synthesizer;
+    const XImportResult result = ReadBank(synthesizer, arguments[0], 0);
+    PrintBank(synthesizer, out);
+    return ReportStop(result, err);
 }
 
-int RunConvertCommand(const QStringList& Arguments, std::ostream&, std::ostream& Err) {
-    const XConvertOptions Options = ParseConvert(Arguments);
-    FormatOf(Options.In);
-    FormatOf(Options.Out);
-    XSynthesizer Synthesizer;
-    Synthesizer.DeviceID = Options.DeviceID;
-    const XImportResult Result = ReadBank(Synthesizer, Options.In, Options.CurrentIndex);
-    WriteBank(Synthesizer, Options.Out);
-    return ReportStop(Result, Err);
+int RunConvertCommand(const QStringList& arguments, std::ostream&, std::ostream& err) {
+    const XConvertOptions options = ParseConvert(arguments);
+    FormatOf(options.In);
+    FormatOf(options.Out);
+    XSynthesizer synthesizer;
+    synthesizer.DeviceID = options.DeviceID;
+    const XImportResult result = ReadBank(synthesizer, options.In, options.CurrentIndex);
+    WriteBank(synthesizer, options.Out);
+    return ReportStop(result, err);
 }

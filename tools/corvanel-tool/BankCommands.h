@@ -8,7 +8,7 @@
 // 0, or 1 after such a stop. Usage and file errors raise std::runtime_error with one line of text.
 
 // show FILE
-int RunShowCommand(const QStringList& Arguments, std::ostream& Out, std::ostream& Err);
+int RunShowCommand(const QStringList& arguments, std::ostream& out, std::ostream& err);
 
 // convert IN OUT [--current SLOT] [--device-id N]
-int RunConvertCommand(const QStringList& Arguments, std::ostream& Out, std::ostream& Err);
+int RunConvertCommand(const QStringList& arguments, std::ostream& out, std::ostream& err);

@@ -7,19 +7,19 @@
 
 namespace {
 
-void PrintList(std::ostream& Out, const char* Title, const QStringList& Names) {
-    Out << Title << ":\n";
-    const QStringList Shown = DeviceChoices(Names);
-    for (qsizetype Position = 0; Position < Shown.size(); ++Position)
-        Out << "  " << Position << ' ' << Shown[Position].toStdString() << '\n';
+void PrintList(std::ostream& out, const char* title, const QStringList& names) {
+    out << title << ":\n";
+    const QStringList shown = DeviceChoices(names);
+    for (qsizetype position = 0; position < shown.size(); ++position)
+        out << "  " << position << ' ' << shown[position].toStdString() << '\n';
 }
 
 } // namespace
 
-int RunPortsCommand(std::ostream& Out) {
-    const TMidiInput Input;
-    const TMidiOutput Output;
-    PrintList(Out, "Input devices", Input.Names());
-    PrintList(Out, "Output devices", Output.Names());
+int RunPortsCommand(std::ostream& out) {
+    const TMidiInput input;
+    const TMidiOutput output;
+    PrintList(out, "Input devices", input.Names());
+    PrintList(out, "Output devices", output.Names());
     return 0;
 }

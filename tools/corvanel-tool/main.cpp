@@ -12,7 +12,7 @@ namespace {
 struct XCommand {
     const char* Name;
     const char* Usage;
-    std::function<int(const QStringList& Arguments, std::ostream& Out, std::ostream& Err)> Run;
+    std::function<int(const QStringList& arguments, std::ostream& out, std::ostream& err)> Run;
 };
 
 // A new command is one entry here; its usage line joins --help by itself.
@@ -21,14 +21,14 @@ const std::array Commands{
     XCommand{"convert", "convert IN OUT [--current SLOT] [--device-id N]", RunConvertCommand},
     XCommand{
         "ports", "ports",
-        [](const QStringList&, std::ostream& Out, std::ostream&) { return RunPortsCommand(Out); }},
+        [](const QStringList&, std::ostream& out, std::ostream&) { return RunPortsCommand(out); }},
 };
 
-void PrintUsage(std::ostream& Out) {
-    Out << "Usage:\n";
-    for (const XCommand& Command : Commands)
-        Out << "  corvanel-tool " << Command.Usage << '\n';
-    Out << "  corvanel-tool --help\n"
+void PrintUsage(std::ostream& out) {
+    out << "Usage:\n";
+    for (const XCommand& command : Commands)
+        out << "  corvanel-tool " << command.Usage << '\n';
+    out << "  corvanel-tool --help\n"
            "\n"
            "FILE, IN and OUT are bank files (.cvb) or System Exclusive files (.syx).\n"
            "show     prints the twelve patches of FILE, one line each.\n"
@@ -42,20 +42,20 @@ void PrintUsage(std::ostream& Out) {
            "still written), 2 a usage or file error (no file is changed).\n";
 }
 
-int Dispatch(const QStringList& Arguments) {
-    if (Arguments.isEmpty()) {
+int Dispatch(const QStringList& arguments) {
+    if (arguments.isEmpty()) {
         PrintUsage(std::cerr);
         return 2;
     }
-    if (Arguments[0] == QLatin1String("--help")) {
+    if (arguments[0] == QLatin1String("--help")) {
         PrintUsage(std::cout);
         return 0;
     }
-    for (const XCommand& Command : Commands) {
-        if (Arguments[0] == QLatin1String(Command.Name))
-            return Command.Run(Arguments.mid(1), std::cout, std::cerr);
+    for (const XCommand& command : Commands) {
+        if (arguments[0] == QLatin1String(command.Name))
+            return command.Run(arguments.mid(1), std::cout, std::cerr);
     }
-    std::cerr << "corvanel-tool: unknown command " << Arguments[0].toStdString()
+    std::cerr << "corvanel-tool: unknown command " << arguments[0].toStdString()
               << " (see corvanel-tool --help)\n";
     return 2;
 }
@@ -63,11 +63,11 @@ int Dispatch(const QStringList& Arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication Application(argc, argv);
+    QCoreApplication application(argc, argv);
     try {
-        return Dispatch(Application.arguments().mid(1));
-    } catch (const std::exception& Error) {
-        std::cerr << "corvanel-tool: " << Error.what() << '\n';
+        return Dispatch(application.arguments().mid(1));
+    } catch (const std::exception& error) {
+        std::cerr << "corvanel-tool: " << error.what() << '\n';
         return 2;
     }
 }

@@ -5,52 +5,52 @@
 
 namespace {
 
-QString PatchSection(int Index) {
-    return QStringLiteral("Patch") + ZeroPad(Index, 2);
+QString PatchSection(int index) {
+    return QStringLiteral("Patch") + ZeroPad(index, 2);
 }
 
 // A line break inside a name would end its entry early and smuggle the rest in as entries of
 // their own, so control characters are written as blanks.
-QString OneLine(QString Name) {
-    for (QChar& Character : Name) {
-        if (Character.unicode() < 32)
-            Character = QLatin1Char(' ');
+QString OneLine(QString name) {
+    for (QChar& character : name) {
+        if (character.unicode() < 32)
+            character = QLatin1Char(' ');
     }
-    return Name;
+    return name;
 }
 
 } // namespace
 
 void XSynthesizer::LoadBank() {
     UseDotDecimal();
-    TPatchFile Reader(PatchFile);
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        XPatch& Patch = Patches[Index];
-        ResetPatch(Patch, Index);
-        Reader.Section = PatchSection(Index);
-        for (const XBankKey& Key : BankKeys()) {
-            if (Key.Byte < 0)
-                Reader.ReadStringValue(Key.Key, Patch.Name);
+    TPatchFile reader(PatchFile);
+    for (int index = 0; index < PatchCount; ++index) {
+        XPatch& patch = Patches[index];
+        ResetPatch(patch, index);
+        reader.Section = PatchSection(index);
+        for (const XBankKey& key : BankKeys()) {
+            if (key.Byte < 0)
+                reader.ReadStringValue(key.Key, patch.Name);
             else
-                Reader.ReadByteValue(Key.Key, Patch.Bytes()[Key.Byte]);
+                reader.ReadByteValue(key.Key, patch.Bytes()[key.Byte]);
         }
     }
 }
 
 void XSynthesizer::SaveBank() {
     UseDotDecimal();
-    TPatchFile File;
-    File.Section = QStringLiteral("Engine");
-    File.WriteStringValue(QStringLiteral("Version"), QStringLiteral("0.9.0"));
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        const XPatch& Patch = Patches[Index];
-        File.Section = PatchSection(Index);
-        for (const XBankKey& Key : BankKeys()) {
-            if (Key.Byte < 0)
-                File.WriteStringValue(Key.Key, OneLine(Patch.Name));
+    TPatchFile file;
+    file.Section = QStringLiteral("Engine");
+    file.WriteStringValue(QStringLiteral("Version"), QStringLiteral("0.9.0"));
+    for (int index = 0; index < PatchCount; ++index) {
+        const XPatch& patch = Patches[index];
+        file.Section = PatchSection(index);
+        for (const XBankKey& key : BankKeys()) {
+            if (key.Byte < 0)
+                file.WriteStringValue(key.Key, OneLine(patch.Name));
             else
-                File.WriteByteValue(Key.Key, Patch.Bytes()[Key.Byte]);
+                file.WriteByteValue(key.Key, patch.Bytes()[key.Byte]);
         }
     }
-    File.Save(PatchFile);
+    file.Save(PatchFile);
 }

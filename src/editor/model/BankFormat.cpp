@@ -5,34 +5,34 @@
 
 #include <QFileInfo>
 
-XBankFormat FormatOf(const QString& Path) {
-    const QString Suffix = QFileInfo(Path).suffix().toLower();
-    if (Suffix == QLatin1String("cvb"))
+XBankFormat FormatOf(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("cvb"))
         return XBankFormat::BankFile;
-    if (Suffix == QLatin1String("syx"))
+    if (suffix == QLatin1String("syx"))
         return XBankFormat::SysEx;
-    RaiseFileError("use", Path, QStringLiteral("Its extension is neither .cvb nor .syx."));
+    RaiseFileError("use", path, QStringLiteral("Its extension is neither .cvb nor .syx."));
 }
 
-XImportResult ReadBank(XSynthesizer& Synthesizer, const QString& Path, int CurrentIndex) {
-    const XBankFormat Format = FormatOf(Path);
-    const QFileInfo Info(Path);
-    if (!Info.exists())
-        RaiseFileError("open", Path, QStringLiteral("No such file."));
-    if (Info.isDir())
-        RaiseFileError("open", Path, QStringLiteral("It is a folder."));
-    if (Format == XBankFormat::SysEx)
-        return ImportSysExFile(Synthesizer, Path, CurrentIndex);
-    Synthesizer.PatchFile = Path;
-    Synthesizer.LoadBank();
+XImportResult ReadBank(XSynthesizer& synthesizer, const QString& path, int currentIndex) {
+    const XBankFormat format = FormatOf(path);
+    const QFileInfo info(path);
+    if (!info.exists())
+        RaiseFileError("open", path, QStringLiteral("No such file."));
+    if (info.isDir())
+        RaiseFileError("open", path, QStringLiteral("It is a folder."));
+    if (format == XBankFormat::SysEx)
+        return ImportSysExFile(synthesizer, path, currentIndex);
+    synthesizer.PatchFile = path;
+    synthesizer.LoadBank();
     return {};
 }
 
-void WriteBank(XSynthesizer& Synthesizer, const QString& Path) {
-    if (FormatOf(Path) == XBankFormat::SysEx) {
-        WriteFileBytes(Path, ExportBank(Synthesizer));
+void WriteBank(XSynthesizer& synthesizer, const QString& path) {
+    if (FormatOf(path) == XBankFormat::SysEx) {
+        WriteFileBytes(path, ExportBank(synthesizer));
         return;
     }
-    Synthesizer.PatchFile = Path;
-    Synthesizer.SaveBank();
+    synthesizer.PatchFile = path;
+    synthesizer.SaveBank();
 }

@@ -10,71 +10,71 @@ using enum XRowKind;
 
 constexpr const char* ChannelItems = "1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r11\r12\r13\r14\r15\r16";
 
-constexpr XParameterRow SectionRow(int Column, const char* Label) {
-    return {.Column = Column, .Kind = Section, .Label = Label};
+constexpr XParameterRow SectionRow(int column, const char* label) {
+    return {.Column = column, .Kind = Section, .Label = label};
 }
 
-constexpr XParameterRow KnobRow(int Column, const char* Label, int Byte, int ControllerNumber,
-                                int ResetValue, const char* Group, const char* Field) {
-    return {.Column = Column,
+constexpr XParameterRow KnobRow(int column, const char* label, int byte, int controllerNumber,
+                                int resetValue, const char* group, const char* field) {
+    return {.Column = column,
             .Kind = Knob,
-            .Label = Label,
-            .Byte = Byte,
-            .ControllerNumber = ControllerNumber,
+            .Label = label,
+            .Byte = byte,
+            .ControllerNumber = controllerNumber,
             .Max = 127,
-            .ResetValue = ResetValue,
+            .ResetValue = resetValue,
             .Sends = true,
-            .Group = Group,
-            .Field = Field};
+            .Group = group,
+            .Field = field};
 }
 
-constexpr XParameterRow Marked(XParameterRow Row) {
-    Row.MarkerLook = true;
-    return Row;
+constexpr XParameterRow Marked(XParameterRow row) {
+    row.MarkerLook = true;
+    return row;
 }
 
-constexpr XParameterRow ListRow(int Column, const char* Label, int Byte, int ControllerNumber,
-                                const char* Items, int Max, int ResetValue, const char* Group,
-                                const char* Field) {
-    return {.Column = Column,
+constexpr XParameterRow ListRow(int column, const char* label, int byte, int controllerNumber,
+                                const char* items, int max, int resetValue, const char* group,
+                                const char* field) {
+    return {.Column = column,
             .Kind = List,
-            .Label = Label,
-            .Byte = Byte,
-            .ControllerNumber = ControllerNumber,
-            .Max = Max,
-            .Items = Items,
-            .ResetValue = ResetValue,
+            .Label = label,
+            .Byte = byte,
+            .ControllerNumber = controllerNumber,
+            .Max = max,
+            .Items = items,
+            .ResetValue = resetValue,
             .Sends = true,
-            .Group = Group,
-            .Field = Field};
+            .Group = group,
+            .Field = field};
 }
 
-constexpr XParameterRow DeviceKnob(int Column, const char* Label, XDeviceSetting Setting, int Max,
-                                   int ResetValue) {
-    return {.Column = Column,
+constexpr XParameterRow DeviceKnob(int column, const char* label, XDeviceSetting setting, int max,
+                                   int resetValue) {
+    return {.Column = column,
             .Kind = Knob,
-            .Label = Label,
-            .Setting = Setting,
-            .Max = Max,
-            .ResetValue = ResetValue,
+            .Label = label,
+            .Setting = setting,
+            .Max = max,
+            .ResetValue = resetValue,
             .MarkerLook = true};
 }
 
-constexpr XParameterRow DeviceList(const char* Label, XDeviceSetting Setting, const char* Items,
-                                   int Max, bool DoubleWidth) {
+constexpr XParameterRow DeviceList(const char* label, XDeviceSetting setting, const char* items,
+                                   int max, bool doubleWidth) {
     return {.Column = 3,
             .Kind = List,
-            .Label = Label,
-            .Setting = Setting,
-            .Max = Max,
-            .Items = Items,
-            .DoubleWidth = DoubleWidth};
+            .Label = label,
+            .Setting = setting,
+            .Max = max,
+            .Items = items,
+            .DoubleWidth = doubleWidth};
 }
 
 constexpr XParameterRow SplitKeyRow() {
-    XParameterRow Row = Marked(KnobRow(2, "SplitKey", 9, 83, 60, "Solo", "SplitKey"));
-    Row.Sends = false;
-    return Row;
+    XParameterRow row = Marked(KnobRow(2, "SplitKey", 9, 83, 60, "Solo", "SplitKey"));
+    row.Sends = false;
+    return row;
 }
 
 constexpr std::array Rows{
@@ -123,24 +123,24 @@ constexpr std::array Rows{
 };
 
 std::vector<XBankKey> MakeBankKeys() {
-    std::vector<XBankKey> Keys;
-    for (const XParameterRow& Row : Rows) {
-        if (Row.Kind == Text)
-            Keys.push_back({QLatin1StringView(Row.Field), -1});
+    std::vector<XBankKey> keys;
+    for (const XParameterRow& row : Rows) {
+        if (row.Kind == Text)
+            keys.push_back({QLatin1StringView(row.Field), -1});
     }
-    for (int Column = 1; Column <= 4; ++Column) {
-        std::vector<const XParameterRow*> PatchRows;
-        for (const XParameterRow& Row : Rows) {
-            if (Row.Column == Column && Row.Byte >= 0)
-                PatchRows.push_back(&Row);
+    for (int column = 1; column <= 4; ++column) {
+        std::vector<const XParameterRow*> patchRows;
+        for (const XParameterRow& row : Rows) {
+            if (row.Column == column && row.Byte >= 0)
+                patchRows.push_back(&row);
         }
-        std::ranges::sort(PatchRows, {}, &XParameterRow::Byte);
-        for (const XParameterRow* Row : PatchRows)
-            Keys.push_back(
-                {QLatin1StringView(Row->Group) + QLatin1Char('.') + QLatin1StringView(Row->Field),
-                 Row->Byte});
+        std::ranges::sort(patchRows, {}, &XParameterRow::Byte);
+        for (const XParameterRow* row : patchRows)
+            keys.push_back(
+                {QLatin1StringView(row->Group) + QLatin1Char('.') + QLatin1StringView(row->Field),
+                 row->Byte});
     }
-    return Keys;
+    return keys;
 }
 
 } // namespace
@@ -150,6 +150,6 @@ std::span<const XParameterRow> ParameterTable() {
 }
 
 const std::vector<XBankKey>& BankKeys() {
-    static const std::vector<XBankKey> Keys = MakeBankKeys();
-    return Keys;
+    static const std::vector<XBankKey> keys = MakeBankKeys();
+    return keys;
 }

@@ -12,56 +12,56 @@ constexpr int TypeOffset = 4;
 constexpr int DataOffset = 6;
 constexpr int ChecksumOffset = 30;
 
-std::uint8_t Checksum(std::span<const std::uint8_t> Dump) {
-    const int Sum = std::accumulate(Dump.begin() + 1, Dump.begin() + ChecksumOffset, 0);
-    return static_cast<std::uint8_t>(Sum & 0x7F);
+std::uint8_t Checksum(std::span<const std::uint8_t> dump) {
+    const int sum = std::accumulate(dump.begin() + 1, dump.begin() + ChecksumOffset, 0);
+    return static_cast<std::uint8_t>(sum & 0x7F);
 }
 
-std::uint8_t LowByte(int Value) {
-    return static_cast<std::uint8_t>(Value & 0xFF);
+std::uint8_t LowByte(int value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
 }
 
-QString TargetName(int Number) {
-    return Number == EditBufferNumber ? QStringLiteral("Edit Buffer") : SlotName(Number);
+QString TargetName(int number) {
+    return number == EditBufferNumber ? QStringLiteral("Edit Buffer") : SlotName(number);
 }
 
 } // namespace
 
-std::vector<std::uint8_t> BuildDump(const XPatch& Patch, int Number, std::int32_t DeviceID) {
-    std::vector<std::uint8_t> Dump(std::begin(Header), std::end(Header));
-    Dump.insert(Dump.end(), {LowByte(DeviceID), DumpType, LowByte(Number)});
-    Dump.resize(DumpSize - 1, 0);
-    Dump.push_back(0xF7);
-    std::copy_n(Patch.Bytes(), PatchByteCount, Dump.begin() + DataOffset);
-    Dump[ChecksumOffset] = Checksum(Dump);
-    return Dump;
+std::vector<std::uint8_t> BuildDump(const XPatch& patch, int number, std::int32_t deviceId) {
+    std::vector<std::uint8_t> dump(std::begin(Header), std::end(Header));
+    dump.insert(dump.end(), {LowByte(deviceId), DumpType, LowByte(number)});
+    dump.resize(DumpSize - 1, 0);
+    dump.push_back(0xF7);
+    std::copy_n(patch.Bytes(), PatchByteCount, dump.begin() + DataOffset);
+    dump[ChecksumOffset] = Checksum(dump);
+    return dump;
 }
 
-XDumpResult ValidateDump(std::span<const std::uint8_t> Message, XPatch& Patch, int Expected) {
-    if (Message.size() != DumpSize)
+XDumpResult ValidateDump(std::span<const std::uint8_t> message, XPatch& patch, int expected) {
+    if (message.size() != DumpSize)
         return XDumpResult::WrongLength;
-    if (!std::equal(std::begin(Header), std::end(Header), Message.begin()))
+    if (!std::equal(std::begin(Header), std::end(Header), message.begin()))
         return XDumpResult::WrongHeader;
-    if (Message[TypeOffset] != DumpType)
+    if (message[TypeOffset] != DumpType)
         return XDumpResult::WrongType;
-    if (Expected >= 0 && Message[DumpNumberOffset] != LowByte(Expected))
+    if (expected >= 0 && message[DumpNumberOffset] != LowByte(expected))
         return XDumpResult::WrongNumber;
-    if (Message[ChecksumOffset] != Checksum(Message))
+    if (message[ChecksumOffset] != Checksum(message))
         return XDumpResult::BadChecksum;
-    std::copy_n(Message.begin() + DataOffset, PatchByteCount, Patch.Bytes());
+    std::copy_n(message.begin() + DataOffset, PatchByteCount, patch.Bytes());
     return XDumpResult::Valid;
 }
 
-std::vector<std::uint8_t> BuildRequest(int Number, std::int32_t DeviceID) {
-    std::vector<std::uint8_t> Request(std::begin(Header), std::end(Header));
-    Request.insert(Request.end(), {LowByte(DeviceID), RequestType, LowByte(Number), 0xF7});
-    return Request;
+std::vector<std::uint8_t> BuildRequest(int number, std::int32_t deviceId) {
+    std::vector<std::uint8_t> request(std::begin(Header), std::end(Header));
+    request.insert(request.end(), {LowByte(deviceId), RequestType, LowByte(number), 0xF7});
+    return request;
 }
 
-QString InvalidPatchText(int Number) {
-    return QStringLiteral("Invalid Patch: ") + TargetName(Number);
+QString InvalidPatchText(int number) {
+    return QStringLiteral("Invalid Patch: ") + TargetName(number);
 }
 
-QString InvalidChecksumText(int Number) {
-    return QStringLiteral("Invalid Checksum: ") + TargetName(Number);
+QString InvalidChecksumText(int number) {
+    return QStringLiteral("Invalid Checksum: ") + TargetName(number);
 }

@@ -26,16 +26,16 @@ enum class XDumpResult {
 };
 
 // The sound dump of Patch as patch Number (0..11, or 127 for the edit buffer).
-std::vector<std::uint8_t> BuildDump(const XPatch& Patch, int Number, std::int32_t DeviceID);
+std::vector<std::uint8_t> BuildDump(const XPatch& patch, int number, std::int32_t deviceId);
 
 // Checks Message as a sound dump for patch Expected (0..127, or -1 for any number). Only a valid
 // dump changes Patch, and then only its seventeen bytes. The device number, the zero bytes and
 // the closing byte are not examined, so a dump of another device is accepted.
-XDumpResult ValidateDump(std::span<const std::uint8_t> Message, XPatch& Patch, int Expected);
+XDumpResult ValidateDump(std::span<const std::uint8_t> message, XPatch& patch, int expected);
 
 // The request for the dump of patch Number.
-std::vector<std::uint8_t> BuildRequest(int Number, std::int32_t DeviceID);
+std::vector<std::uint8_t> BuildRequest(int number, std::int32_t deviceId);
 
 // "Invalid Patch: " / "Invalid Checksum: " and the slot name, or "Edit Buffer" for 127.
-QString InvalidPatchText(int Number);
-QString InvalidChecksumText(int Number);
+QString InvalidPatchText(int number);
+QString InvalidChecksumText(int number);

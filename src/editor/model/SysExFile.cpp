@@ -12,16 +12,16 @@
 
 namespace {
 
-void CheckSlot(int Index) {
-    if (Index < 0 || Index >= PatchCount)
-        throw std::out_of_range("The current slot " + std::to_string(Index) + " is not 0 to 11");
+void CheckSlot(int index) {
+    if (index < 0 || index >= PatchCount)
+        throw std::out_of_range("The current slot " + std::to_string(index) + " is not 0 to 11");
 }
 
 // The slot a valid dump goes to, or -1 when the bank has none for its number.
-int TargetSlot(int Number, int CurrentIndex) {
-    if (Number == EditBufferNumber)
-        return CurrentIndex;
-    return Number < PatchCount ? Number : -1;
+int TargetSlot(int number, int currentIndex) {
+    if (number == EditBufferNumber)
+        return currentIndex;
+    return number < PatchCount ? number : -1;
 }
 
 // Cuts a stream of bytes into messages at each F7h and takes the valid dumps into the bank. A
@@ -29,29 +29,29 @@ int TargetSlot(int Number, int CurrentIndex) {
 // longer than a dump can only fail the length check, so a huge foreign message costs no memory.
 class XDumpCollector {
 public:
-    XDumpCollector(XSynthesizer& Synthesizer, int CurrentIndex)
-        : Synthesizer(Synthesizer), CurrentIndex(CurrentIndex) {
-        CheckSlot(CurrentIndex);
+    XDumpCollector(XSynthesizer& synthesizer, int currentIndex)
+        : Synthesizer(synthesizer), CurrentIndex(currentIndex) {
+        CheckSlot(currentIndex);
     }
 
     // Returns false once a bad checksum has stopped the import.
-    bool Feed(const std::uint8_t* Next, const std::uint8_t* End) {
-        while (Next < End) {
-            const auto* Stop = static_cast<const std::uint8_t*>(
-                std::memchr(Next, 0xF7, static_cast<std::size_t>(End - Next)));
-            if (Stop == nullptr) {
-                Keep(Next, End);
+    bool Feed(const std::uint8_t* next, const std::uint8_t* end) {
+        while (next < end) {
+            const auto* stop = static_cast<const std::uint8_t*>(
+                std::memchr(next, 0xF7, static_cast<std::size_t>(end - next)));
+            if (stop == nullptr) {
+                Keep(next, end);
                 return true;
             }
-            const std::uint8_t* MessageEnd = Stop + 1;
-            std::span<const std::uint8_t> Message(Next, MessageEnd);
+            const std::uint8_t* messageEnd = stop + 1;
+            std::span<const std::uint8_t> message(next, messageEnd);
             if (PendingSize > 0) {
-                Keep(Next, MessageEnd);
-                Message = {Pending.data(), std::min(PendingSize, Pending.size())};
+                Keep(next, messageEnd);
+                message = {Pending.data(), std::min(PendingSize, Pending.size())};
             }
-            Next = MessageEnd;
+            next = messageEnd;
             PendingSize = 0;
-            if (!Take(Message))
+            if (!Take(message))
                 return false;
         }
         return true;
@@ -60,30 +60,30 @@ public:
     XImportResult Result;
 
 private:
-    void Keep(const std::uint8_t* Begin, const std::uint8_t* End) {
-        const std::size_t Count = static_cast<std::size_t>(End - Begin);
-        const std::size_t Kept = std::min(PendingSize, Pending.size());
-        std::copy_n(Begin, std::min(Count, Pending.size() - Kept), Pending.data() + Kept);
-        PendingSize += Count;
+    void Keep(const std::uint8_t* begin, const std::uint8_t* end) {
+        const std::size_t count = static_cast<std::size_t>(end - begin);
+        const std::size_t kept = std::min(PendingSize, Pending.size());
+        std::copy_n(begin, std::min(count, Pending.size() - kept), Pending.data() + kept);
+        PendingSize += count;
     }
 
-    bool Take(std::span<const std::uint8_t> Message) {
-        XPatch Received;
-        const XDumpResult Check = ValidateDump(Message, Received, -1);
-        const int Number = Message.size() > DumpNumberOffset ? Message[DumpNumberOffset] : -1;
-        if (Check == XDumpResult::BadChecksum) {
+    bool Take(std::span<const std::uint8_t> message) {
+        XPatch received;
+        const XDumpResult check = ValidateDump(message, received, -1);
+        const int number = message.size() > DumpNumberOffset ? message[DumpNumberOffset] : -1;
+        if (check == XDumpResult::BadChecksum) {
             Result.Stopped = true;
-            Result.ErrorText = InvalidChecksumText(Number);
+            Result.ErrorText = InvalidChecksumText(number);
             return false;
         }
-        const int Slot = Check == XDumpResult::Valid ? TargetSlot(Number, CurrentIndex) : -1;
-        if (Slot < 0) {
+        const int slot = check == XDumpResult::Valid ? TargetSlot(number, CurrentIndex) : -1;
+        if (slot < 0) {
             ++Result.Skipped;
             return true;
         }
-        XPatch& Patch = Synthesizer.Patches[Slot];
-        ResetPatch(Patch, Slot);
-        std::copy_n(Received.Bytes(), PatchByteCount, Patch.Bytes());
+        XPatch& patch = Synthesizer.Patches[slot];
+        ResetPatch(patch, slot);
+        std::copy_n(received.Bytes(), PatchByteCount, patch.Bytes());
         ++Result.Imported;
         return true;
     }
@@ -95,45 +95,45 @@ private:
     std::size_t PendingSize = 0; // bytes of the message so far, kept or not
 };
 
-QByteArray ToByteArray(const std::vector<std::uint8_t>& Message) {
-    return QByteArray(reinterpret_cast<const char*>(Message.data()),
-                      static_cast<qsizetype>(Message.size()));
+QByteArray ToByteArray(const std::vector<std::uint8_t>& message) {
+    return QByteArray(reinterpret_cast<const char*>(message.data()),
+                      static_cast<qsizetype>(message.size()));
 }
 
 } // namespace
 
-XImportResult ImportSysEx(XSynthesizer& Synthesizer, const QByteArray& Data, int CurrentIndex) {
-    XDumpCollector Collector(Synthesizer, CurrentIndex);
-    const auto* Begin = reinterpret_cast<const std::uint8_t*>(Data.constData());
-    Collector.Feed(Begin, Begin + Data.size());
-    return Collector.Result;
+XImportResult ImportSysEx(XSynthesizer& synthesizer, const QByteArray& data, int currentIndex) {
+    XDumpCollector collector(synthesizer, currentIndex);
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(data.constData());
+    collector.Feed(begin, begin + data.size());
+    return collector.Result;
 }
 
-XImportResult ImportSysExFile(XSynthesizer& Synthesizer, const QString& Path, int CurrentIndex) {
-    XDumpCollector Collector(Synthesizer, CurrentIndex);
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        RaiseFileError("open", Path, File.errorString());
-    std::array<std::uint8_t, 64 * 1024> Buffer;
+XImportResult ImportSysExFile(XSynthesizer& synthesizer, const QString& path, int currentIndex) {
+    XDumpCollector collector(synthesizer, currentIndex);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        RaiseFileError("open", path, file.errorString());
+    std::array<std::uint8_t, 64 * 1024> buffer;
     for (;;) {
-        const qint64 Read = File.read(reinterpret_cast<char*>(Buffer.data()), Buffer.size());
-        if (Read < 0)
-            RaiseFileError("read", Path, File.errorString());
-        if (Read == 0 || !Collector.Feed(Buffer.data(), Buffer.data() + Read))
-            return Collector.Result;
+        const qint64 read = file.read(reinterpret_cast<char*>(buffer.data()), buffer.size());
+        if (read < 0)
+            RaiseFileError("read", path, file.errorString());
+        if (read == 0 || !collector.Feed(buffer.data(), buffer.data() + read))
+            return collector.Result;
     }
 }
 
-QByteArray ExportBank(const XSynthesizer& Synthesizer) {
-    QByteArray Bank;
-    Bank.reserve(PatchCount * DumpSize);
-    for (int Index = 0; Index < PatchCount; ++Index)
-        Bank += ToByteArray(BuildDump(Synthesizer.Patches[Index], Index, Synthesizer.DeviceID));
-    return Bank;
+QByteArray ExportBank(const XSynthesizer& synthesizer) {
+    QByteArray bank;
+    bank.reserve(PatchCount * DumpSize);
+    for (int index = 0; index < PatchCount; ++index)
+        bank += ToByteArray(BuildDump(synthesizer.Patches[index], index, synthesizer.DeviceID));
+    return bank;
 }
 
-QByteArray ExportPatch(const XSynthesizer& Synthesizer, int CurrentIndex) {
-    CheckSlot(CurrentIndex);
+QByteArray ExportPatch(const XSynthesizer& synthesizer, int currentIndex) {
+    CheckSlot(currentIndex);
     return ToByteArray(
-        BuildDump(Synthesizer.Patches[CurrentIndex], EditBufferNumber, Synthesizer.DeviceID));
+        BuildDump(synthesizer.Patches[currentIndex], EditBufferNumber, synthesizer.DeviceID));
 }

@@ -19,14 +19,14 @@ struct XImportResult {
 // checksum, which stops the import and leaves what came before it in the bank. Bytes after the
 // last F7h are ignored. Modified is left to the caller. Raises std::out_of_range for a
 // CurrentIndex outside 0..11 before anything changes.
-XImportResult ImportSysEx(XSynthesizer& Synthesizer, const QByteArray& Data, int CurrentIndex);
+XImportResult ImportSysEx(XSynthesizer& synthesizer, const QByteArray& data, int currentIndex);
 
 // ImportSysEx of the file at Path, read in pieces. A file that cannot be opened raises an error
 // naming it before any patch changes; a read error part-way raises after the dumps before it.
-XImportResult ImportSysExFile(XSynthesizer& Synthesizer, const QString& Path, int CurrentIndex);
+XImportResult ImportSysExFile(XSynthesizer& synthesizer, const QString& path, int currentIndex);
 
 // The twelve dumps of the bank, numbered 0 to 11 (384 bytes), and the dump of one patch for the
 // edit buffer (32 bytes), with the synthesizer's DeviceID. Write them with WriteFileBytes, which
 // replaces the file in one step.
-QByteArray ExportBank(const XSynthesizer& Synthesizer);
-QByteArray ExportPatch(const XSynthesizer& Synthesizer, int CurrentIndex);
+QByteArray ExportBank(const XSynthesizer& synthesizer);
+QByteArray ExportPatch(const XSynthesizer& synthesizer, int currentIndex);

@@ -1,19 +1,19 @@
 #include "editor/model/XPatch.h"
 
-QString SlotName(int Index) {
-    const char Name[2] = {static_cast<char>('A' + Index / 4), static_cast<char>('1' + Index % 4)};
-    return QString::fromLatin1(Name, 2);
+QString SlotName(int index) {
+    const char name[2] = {static_cast<char>('A' + index / 4), static_cast<char>('1' + index % 4)};
+    return QString::fromLatin1(name, 2);
 }
 
-void ResetPatch(XPatch& Patch, int Index) {
-    Patch = XPatch{};
-    Patch.Ensemble = 1;
-    Patch.EnsembleOn = 1;
-    Patch.Crescendo = 32;
-    Patch.Release = 64;
-    Patch.Split = 1;
-    Patch.SplitKey = 60;
-    Patch.Envelope = 1;
-    Patch.Decay = 64;
-    Patch.Name = SlotName(Index);
+void ResetPatch(XPatch& patch, int index) {
+    patch = XPatch{};
+    patch.Ensemble = 1;
+    patch.EnsembleOn = 1;
+    patch.Crescendo = 32;
+    patch.Release = 64;
+    patch.Split = 1;
+    patch.SplitKey = 60;
+    patch.Envelope = 1;
+    patch.Decay = 64;
+    patch.Name = SlotName(index);
 }

@@ -38,7 +38,7 @@ struct XPatch {
 static_assert(offsetof(XPatch, Reverb) == PatchByteCount - 1);
 
 // "A1" .. "C4" for the slot indexes 0 .. 11.
-QString SlotName(int Index);
+QString SlotName(int index);
 
 // Every byte to its default and the name to the slot's name.
-void ResetPatch(XPatch& Patch, int Index);
+void ResetPatch(XPatch& patch, int index);

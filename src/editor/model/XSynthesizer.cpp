@@ -12,9 +12,9 @@ XSynthesizer::XSynthesizer() {
         ProgramDirectory += QDir::separator();
     SysExDelay = 100;
     Multi = std::make_unique<XMulti>();
-    for (int Index = 0; Index < PatchCount; ++Index) {
-        Patches[Index] = XPatch{};
-        ResetPatch(Patches[Index], Index);
+    for (int index = 0; index < PatchCount; ++index) {
+        Patches[index] = XPatch{};
+        ResetPatch(Patches[index], index);
     }
 }
 
@@ -25,8 +25,8 @@ void XSynthesizer::ModifiedChanged() {
         OnModifiedChanged();
 }
 
-std::int32_t XSynthesizer::DeviceSetting(XDeviceSetting Setting) const {
-    switch (Setting) {
+std::int32_t XSynthesizer::DeviceSetting(XDeviceSetting setting) const {
+    switch (setting) {
     case XDeviceSetting::SysExDelay:
         return SysExDelay;
     case XDeviceSetting::DeviceID:
@@ -45,25 +45,25 @@ std::int32_t XSynthesizer::DeviceSetting(XDeviceSetting Setting) const {
     return 0;
 }
 
-void XSynthesizer::SetDeviceSetting(XDeviceSetting Setting, std::int32_t Value) {
-    switch (Setting) {
+void XSynthesizer::SetDeviceSetting(XDeviceSetting setting, std::int32_t value) {
+    switch (setting) {
     case XDeviceSetting::SysExDelay:
-        SysExDelay = Value;
+        SysExDelay = value;
         return;
     case XDeviceSetting::DeviceID:
-        DeviceID = Value;
+        DeviceID = value;
         return;
     case XDeviceSetting::Channel:
-        Channel = Value;
+        Channel = value;
         return;
     case XDeviceSetting::Input:
-        Input = Value;
+        Input = value;
         return;
     case XDeviceSetting::Thru:
-        Thru = Value;
+        Thru = value;
         return;
     case XDeviceSetting::Output:
-        Output = Value;
+        Output = value;
         return;
     case XDeviceSetting::None:
         return;

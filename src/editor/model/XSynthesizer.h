@@ -42,8 +42,8 @@ public:
 
     // The member that a device-setting row of the parameter table reads and writes; 0 and no
     // change for XDeviceSetting::None.
-    std::int32_t DeviceSetting(XDeviceSetting Setting) const;
-    void SetDeviceSetting(XDeviceSetting Setting, std::int32_t Value);
+    std::int32_t DeviceSetting(XDeviceSetting setting) const;
+    void SetDeviceSetting(XDeviceSetting setting, std::int32_t value);
 
     // Reads the bank file at PatchFile into Patches. A file that does not exist reads as empty;
     // one that cannot be read raises before any patch changes.

@@ -7,102 +7,102 @@
 #include <cmath>
 #include <utility>
 
-QColor ToQColor(TColor Color) {
-    return QColor(int(Color & 0xFF), int((Color >> 8) & 0xFF), int((Color >> 16) & 0xFF));
+QColor ToQColor(TColor color) {
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
-QFont ControlFont(std::int32_t Size, bool Bold) {
-    QFont Font(LookSettings.FontName);
-    Font.setPointSize(Size > 0 ? Size : 1);
-    Font.setBold(Bold);
-    return Font;
+QFont ControlFont(std::int32_t size, bool bold) {
+    QFont font(LookSettings.FontName);
+    font.setPointSize(size > 0 ? size : 1);
+    font.setBold(bold);
+    return font;
 }
 
-void FrameRect(QPainter& Painter, const QRect& Rect, QColor Color) {
-    if (Rect.isEmpty())
+void FrameRect(QPainter& painter, const QRect& rect, QColor color) {
+    if (rect.isEmpty())
         return;
-    Painter.fillRect(QRect(Rect.left(), Rect.top(), Rect.width(), 1), Color);
-    Painter.fillRect(QRect(Rect.left(), Rect.bottom(), Rect.width(), 1), Color);
-    Painter.fillRect(QRect(Rect.left(), Rect.top(), 1, Rect.height()), Color);
-    Painter.fillRect(QRect(Rect.right(), Rect.top(), 1, Rect.height()), Color);
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 1), color);
+    painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), color);
+    painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), color);
+    painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), color);
 }
 
-void FillRect(QPainter& Painter, const QRect& Rect, QColor Color) {
-    if (!Rect.isEmpty())
-        Painter.fillRect(Rect, Color);
+void FillRect(QPainter& painter, const QRect& rect, QColor color) {
+    if (!rect.isEmpty())
+        painter.fillRect(rect, color);
 }
 
 namespace {
 
-void DrawTextAt(QPainter& Painter, QPoint At, const QString& Text, QColor Fore) {
-    QFontMetrics Metrics(Painter.font());
-    Painter.setPen(Fore);
-    Painter.drawText(QPoint(At.x(), At.y() + Metrics.ascent()), Text);
+void DrawTextAt(QPainter& painter, QPoint at, const QString& text, QColor fore) {
+    QFontMetrics metrics(painter.font());
+    painter.setPen(fore);
+    painter.drawText(QPoint(at.x(), at.y() + metrics.ascent()), text);
 }
 
 } // namespace
 
-void TextOut(QPainter& Painter, QPoint At, const QString& Text, QColor Fore, QColor Back) {
-    QFontMetrics Metrics(Painter.font());
-    FillRect(Painter, QRect(At, QSize(Metrics.horizontalAdvance(Text), Metrics.height())), Back);
-    DrawTextAt(Painter, At, Text, Fore);
+void TextOut(QPainter& painter, QPoint at, const QString& text, QColor fore, QColor back) {
+    QFontMetrics metrics(painter.font());
+    FillRect(painter, QRect(at, QSize(metrics.horizontalAdvance(text), metrics.height())), back);
+    DrawTextAt(painter, at, text, fore);
 }
 
-void TextRect(QPainter& Painter, const QRect& Clip, QPoint At, const QString& Text, QColor Fore,
-              QColor Back) {
-    if (Clip.isEmpty())
+void TextRect(QPainter& painter, const QRect& clip, QPoint at, const QString& text, QColor fore,
+              QColor back) {
+    if (clip.isEmpty())
         return;
-    Painter.save();
-    Painter.setClipRect(Clip);
-    Painter.fillRect(Clip, Back);
-    DrawTextAt(Painter, At, Text, Fore);
-    Painter.restore();
+    painter.save();
+    painter.setClipRect(clip);
+    painter.fillRect(clip, back);
+    DrawTextAt(painter, at, text, fore);
+    painter.restore();
 }
 
 namespace {
 
 // The first and last pixel of row Y of a rounded rectangle whose corners are quarter ellipses.
-std::pair<int, int> RoundRectSpan(const QRect& Rect, double RadiusX, double RadiusY, int Y) {
-    const double centre = Y + 0.5;
+std::pair<int, int> RoundRectSpan(const QRect& rect, double radiusX, double radiusY, int y) {
+    const double centre = y + 0.5;
     double into = 0;
-    if (centre < Rect.top() + RadiusY)
-        into = Rect.top() + RadiusY - centre;
-    else if (centre > Rect.bottom() + 1 - RadiusY)
-        into = centre - (Rect.bottom() + 1 - RadiusY);
+    if (centre < rect.top() + radiusY)
+        into = rect.top() + radiusY - centre;
+    else if (centre > rect.bottom() + 1 - radiusY)
+        into = centre - (rect.bottom() + 1 - radiusY);
     double inset = 0;
-    if (into > 0 && RadiusY > 0) {
-        const double ratio = std::min(1.0, into / RadiusY);
-        inset = RadiusX - RadiusX * std::sqrt(1 - ratio * ratio);
+    if (into > 0 && radiusY > 0) {
+        const double ratio = std::min(1.0, into / radiusY);
+        inset = radiusX - radiusX * std::sqrt(1 - ratio * ratio);
     }
     const int pixels = int(std::lround(inset));
-    return {Rect.left() + pixels, Rect.right() - pixels};
+    return {rect.left() + pixels, rect.right() - pixels};
 }
 
 } // namespace
 
 // Rasterised here rather than by QPainter's path filler, whose aliased outline does not keep to
 // the exclusive right and bottom edges.
-void RoundRect(QPainter& Painter, const QRect& Rect, int EllipseWidth, int EllipseHeight,
-               QColor Fill) {
-    if (Rect.isEmpty())
+void RoundRect(QPainter& painter, const QRect& rect, int ellipseWidth, int ellipseHeight,
+               QColor fill) {
+    if (rect.isEmpty())
         return;
-    const double radiusX = std::min(EllipseWidth, Rect.width()) / 2.0;
-    const double radiusY = std::min(EllipseHeight, Rect.height()) / 2.0;
-    const auto span = [&](int Y) { return RoundRectSpan(Rect, radiusX, radiusY, Y); };
-    for (int y = Rect.top(); y <= Rect.bottom(); ++y) {
+    const double radiusX = std::min(ellipseWidth, rect.width()) / 2.0;
+    const double radiusY = std::min(ellipseHeight, rect.height()) / 2.0;
+    const auto span = [&](int y) { return RoundRectSpan(rect, radiusX, radiusY, y); };
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
         const auto [left, right] = span(y);
         if (right < left)
             continue;
-        const bool edgeRow = y == Rect.top() || y == Rect.bottom();
-        Painter.fillRect(QRect(left, y, right - left + 1, 1), edgeRow ? QColor(Qt::black) : Fill);
+        const bool edgeRow = y == rect.top() || y == rect.bottom();
+        painter.fillRect(QRect(left, y, right - left + 1, 1), edgeRow ? QColor(Qt::black) : fill);
         if (edgeRow)
             continue;
         // The outline is every pixel with a side that is not next to the shape.
-        const auto outline = [&, left = left, right = right](int From, int To) {
-            From = std::max(From, left);
-            To = std::min(To, right);
-            if (From <= To)
-                Painter.fillRect(QRect(From, y, To - From + 1, 1), Qt::black);
+        const auto outline = [&, left = left, right = right](int from, int to) {
+            from = std::max(from, left);
+            to = std::min(to, right);
+            if (from <= to)
+                painter.fillRect(QRect(from, y, to - from + 1, 1), Qt::black);
         };
         outline(left, left);
         outline(right, right);

@@ -14,30 +14,30 @@ class QString;
 // the right and bottom, as the controls' geometry is written.
 
 // 0x00BBGGRR as a Qt colour.
-QColor ToQColor(TColor Color);
+QColor ToQColor(TColor color);
 
 // The controls' font: the look's face at Size points.
-QFont ControlFont(std::int32_t Size, bool Bold);
+QFont ControlFont(std::int32_t size, bool bold);
 
 // A one-pixel frame just inside Rect.
-void FrameRect(QPainter& Painter, const QRect& Rect, QColor Color);
+void FrameRect(QPainter& painter, const QRect& rect, QColor color);
 
 // Fills from (Left, Top) to (Right, Bottom), both exclusive ends.
-void FillRect(QPainter& Painter, const QRect& Rect, QColor Color);
+void FillRect(QPainter& painter, const QRect& rect, QColor color);
 
 // Text with its top-left cell corner at At; the text's cells are painted in Back first.
-void TextOut(QPainter& Painter, QPoint At, const QString& Text, QColor Fore, QColor Back);
+void TextOut(QPainter& painter, QPoint at, const QString& text, QColor fore, QColor back);
 
 // Paints Clip in Back, then draws Text at At cut to Clip.
-void TextRect(QPainter& Painter, const QRect& Clip, QPoint At, const QString& Text, QColor Fore,
-              QColor Back);
+void TextRect(QPainter& painter, const QRect& clip, QPoint at, const QString& text, QColor fore,
+              QColor back);
 
 // A rounded rectangle from (Left, Top) to (Right, Bottom) exclusive, filled in Fill and
 // outlined with a one-pixel black pen; the corners are ellipses EllipseWidth by EllipseHeight.
-void RoundRect(QPainter& Painter, const QRect& Rect, int EllipseWidth, int EllipseHeight,
-               QColor Fill);
+void RoundRect(QPainter& painter, const QRect& rect, int ellipseWidth, int ellipseHeight,
+               QColor fill);
 
 // Rect from (Left, Top) to (Right, Bottom) with exclusive right and bottom.
-inline QRect Bounds(int Left, int Top, int Right, int Bottom) {
-    return QRect(QPoint(Left, Top), QPoint(Right - 1, Bottom - 1));
+inline QRect Bounds(int left, int top, int right, int bottom) {
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }

@@ -6,14 +6,14 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-XButton::XButton(QWidget* Parent)
-    : XControl(Parent), Color(LookSettings.WindowColor), FontColor(LookSettings.FontColor) {
+XButton::XButton(QWidget* parent)
+    : XControl(parent), Color(LookSettings.WindowColor), FontColor(LookSettings.FontColor) {
     setFont(ControlFont(LookSettings.FontSize, true));
     resize(LookSettings.HalfColumnWidth, LookSettings.ButtonHeight);
 }
 
-XButton::XButton(QWidget* Parent, int Left, int Top) : XButton(Parent) {
-    move(Left, Top);
+XButton::XButton(QWidget* parent, int left, int top) : XButton(parent) {
+    move(left, top);
 }
 
 void XButton::Click() {
@@ -34,9 +34,9 @@ void XButton::DblClick() {
     ArmDoubleClick(*this);
 }
 
-void XButton::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
-    if (!ReleaseAsClick(*this, Button))
-        XControl::MouseUp(Button, Shift, X, Y);
+void XButton::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+    if (!ReleaseAsClick(*this, button))
+        XControl::MouseUp(button, shift, x, y);
 }
 
 QRect XButton::InnerRect() const {

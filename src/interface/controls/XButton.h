@@ -11,12 +11,12 @@ class XButton : public XControl {
     Q_OBJECT
 
 public:
-    explicit XButton(QWidget* Parent = nullptr);
-    XButton(QWidget* Parent, int Left, int Top);
+    explicit XButton(QWidget* parent = nullptr);
+    XButton(QWidget* parent, int left, int top);
 
     void Click() override;
     void DblClick() override;
-    void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
 
     // The rectangle the caption is cut to and whose background the caption paints.
     QRect InnerRect() const;
@@ -33,31 +33,31 @@ public:
     bool DoubleClickPending = false;
 
 protected:
-    void paintEvent(QPaintEvent* Event) override;
+    void paintEvent(QPaintEvent* event) override;
     // A switch tells its parameter binder here that it flipped.
-    virtual void SwitchChanged(bool NewActive);
+    virtual void SwitchChanged(bool newActive);
 };
 
 // The release rule that buttons and section titles share: a right release, or the release after
 // a double-click, clicks wherever the pointer is; the flags are cleared even when the click
 // fails. Answers whether the release was handled as a click.
-template <typename Control> bool ReleaseAsClick(Control& Target, Qt::MouseButton Button) {
+template <typename Control> bool ReleaseAsClick(Control& target, Qt::MouseButton button) {
     struct ClearFlags {
         Control& Target;
         ~ClearFlags() {
             Target.RightRelease = false;
             Target.DoubleClickPending = false;
         }
-    } Clear{Target};
-    Target.RightRelease = Button == Qt::RightButton;
-    if (!Target.RightRelease && !Target.DoubleClickPending)
+    } clear{target};
+    target.RightRelease = button == Qt::RightButton;
+    if (!target.RightRelease && !target.DoubleClickPending)
         return false;
-    Target.Click();
+    target.Click();
     return true;
 }
 
 // The double-click rule they share: arm one more click unless a release is already pending.
-template <typename Control> void ArmDoubleClick(Control& Target) {
-    if (!Target.RightRelease && !Target.DoubleClickPending)
-        Target.DoubleClickPending = true;
+template <typename Control> void ArmDoubleClick(Control& target) {
+    if (!target.RightRelease && !target.DoubleClickPending)
+        target.DoubleClickPending = true;
 }

@@ -10,47 +10,47 @@ namespace {
 
 // The choice handling a creating combo installs on its list. The list may be shared, so the
 // choice goes to the combo that dropped it down, not to the one that created it.
-void ChooseFor(XCombo* Combo, XListBox& List) {
-    const QList<QListWidgetItem*> selected = List.selectedItems();
-    if (!Combo || selected.isEmpty())
+void ChooseFor(XCombo* combo, XListBox& list) {
+    const QList<QListWidgetItem*> selected = list.selectedItems();
+    if (!combo || selected.isEmpty())
         return;
-    const int index = List.row(selected.first());
-    if (index < 0 || index >= Combo->Items.size())
+    const int index = list.row(selected.first());
+    if (index < 0 || index >= combo->Items.size())
         return;
-    Combo->ItemIndex = index;
-    Combo->Text = Combo->Items[index].Text;
-    Combo->update();
-    if (Combo->OnItemChosen)
-        Combo->OnItemChosen(Combo->Items[index].Value);
+    combo->ItemIndex = index;
+    combo->Text = combo->Items[index].Text;
+    combo->update();
+    if (combo->OnItemChosen)
+        combo->OnItemChosen(combo->Items[index].Value);
 }
 
 } // namespace
 
-XCombo::XCombo(QWidget* Parent, bool NoList)
-    : XControl(Parent), Color(LookSettings.WindowColor), FontColor(LookSettings.ValueColor) {
+XCombo::XCombo(QWidget* parent, bool noList)
+    : XControl(parent), Color(LookSettings.WindowColor), FontColor(LookSettings.ValueColor) {
     setFont(ControlFont(LookSettings.FontSize - 1, true));
     resize(LookSettings.ColumnWidth, LookSettings.ComboHeight);
-    if (NoList)
+    if (noList)
         return;
-    ownList = new XListBox(Parent);
+    ownList = new XListBox(parent);
     ownList->OnChoose = ChooseFor;
     List = ownList;
 }
 
-XCombo::XCombo(QWidget* Parent, bool NoList, int Left, int Top) : XCombo(Parent, NoList) {
-    move(Left, Top);
+XCombo::XCombo(QWidget* parent, bool noList, int left, int top) : XCombo(parent, noList) {
+    move(left, top);
 }
 
 XCombo::~XCombo() {
     delete ownList.data();
 }
 
-void XCombo::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+void XCombo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
     FocusParent(parentWidget());
-    if (Button == Qt::LeftButton)
+    if (button == Qt::LeftButton)
         DropDown();
     else
-        XControl::MouseDown(Button, Shift, X, Y);
+        XControl::MouseDown(button, shift, x, y);
 }
 
 void XCombo::DropDown() {
@@ -83,9 +83,9 @@ void XCombo::DropDown() {
     list.setFocus();
 }
 
-void XCombo::SelectValue(std::int32_t V) {
+void XCombo::SelectValue(std::int32_t v) {
     for (int index = 0; index < Items.size(); ++index) {
-        if (Items[index].Value == V) {
+        if (Items[index].Value == v) {
             ItemIndex = index;
             Text = Items[index].Text;
             return;

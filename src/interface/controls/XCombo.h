@@ -23,16 +23,16 @@ class XCombo : public XControl {
     Q_OBJECT
 
 public:
-    explicit XCombo(QWidget* Parent = nullptr, bool NoList = false);
-    XCombo(QWidget* Parent, bool NoList, int Left, int Top);
+    explicit XCombo(QWidget* parent = nullptr, bool noList = false);
+    XCombo(QWidget* parent, bool noList, int left, int top);
     ~XCombo() override;
 
-    void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
     // Shows the list under the combo, or hides it when it is already shown.
     void DropDown();
     // Shows the first entry whose value is V; without one, no text and ItemIndex 0. The caller
     // repaints.
-    void SelectValue(std::int32_t V);
+    void SelectValue(std::int32_t v);
 
     struct Shape {
         QRect TextField;
@@ -54,10 +54,10 @@ public:
 
     // The owner hears of a committed choice with the chosen entry's value, after ItemIndex and
     // Text have been set.
-    std::function<void(std::int32_t Value)> OnItemChosen;
+    std::function<void(std::int32_t value)> OnItemChosen;
 
 protected:
-    void paintEvent(QPaintEvent* Event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The list this combo created; it lives in the combo's parent, but goes with the combo.

@@ -4,13 +4,13 @@
 
 #include <QMouseEvent>
 
-XControl::XControl(QWidget* Parent) : QWidget(Parent) {
+XControl::XControl(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(false);
     setFocusPolicy(Qt::NoFocus);
 }
 
-XControl::XControl(QWidget* Parent, int Left, int Top) : XControl(Parent) {
-    move(Left, Top);
+XControl::XControl(QWidget* parent, int left, int top) : XControl(parent) {
+    move(left, top);
 }
 
 void XControl::Click() {
@@ -23,53 +23,53 @@ void XControl::DblClick() {
         OnDblClick();
 }
 
-void XControl::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+void XControl::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
     if (OnMouseDown)
-        OnMouseDown(Button, Shift, X, Y);
+        OnMouseDown(button, shift, x, y);
 }
 
 void XControl::MouseMove(Qt::KeyboardModifiers, int, int) {}
 
-void XControl::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+void XControl::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
     if (OnMouseUp)
-        OnMouseUp(Button, Shift, X, Y);
+        OnMouseUp(button, shift, x, y);
 }
 
-void XControl::mousePressEvent(QMouseEvent* Event) {
-    const QPoint At = Event->position().toPoint();
-    if (Event->button() == Qt::LeftButton)
+void XControl::mousePressEvent(QMouseEvent* event) {
+    const QPoint At = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
         clickStarted = true;
-    Event->accept();
-    Guarded([&] { MouseDown(Event->button(), Event->modifiers(), At.x(), At.y()); });
+    event->accept();
+    Guarded([&] { MouseDown(event->button(), event->modifiers(), At.x(), At.y()); });
 }
 
-void XControl::mouseDoubleClickEvent(QMouseEvent* Event) {
-    const QPoint At = Event->position().toPoint();
-    Event->accept();
+void XControl::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint At = event->position().toPoint();
+    event->accept();
     Guarded([&] {
-        if (Event->button() == Qt::LeftButton)
+        if (event->button() == Qt::LeftButton)
             DblClick();
-        MouseDown(Event->button(), Event->modifiers(), At.x(), At.y());
+        MouseDown(event->button(), event->modifiers(), At.x(), At.y());
     });
 }
 
-void XControl::mouseMoveEvent(QMouseEvent* Event) {
-    const QPoint At = Event->position().toPoint();
-    Event->accept();
-    Guarded([&] { MouseMove(Event->modifiers(), At.x(), At.y()); });
+void XControl::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint At = event->position().toPoint();
+    event->accept();
+    Guarded([&] { MouseMove(event->modifiers(), At.x(), At.y()); });
 }
 
-void XControl::mouseReleaseEvent(QMouseEvent* Event) {
-    const QPoint At = Event->position().toPoint();
-    Event->accept();
+void XControl::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint At = event->position().toPoint();
+    event->accept();
     const bool completesClick =
-        Event->button() == Qt::LeftButton && clickStarted && rect().contains(At);
-    if (Event->button() == Qt::LeftButton)
+        event->button() == Qt::LeftButton && clickStarted && rect().contains(At);
+    if (event->button() == Qt::LeftButton)
         clickStarted = false;
     // A click that fails skips the release, as the release follows the click.
     Guarded([&] {
         if (completesClick)
             Click();
-        MouseUp(Event->button(), Event->modifiers(), At.x(), At.y());
+        MouseUp(event->button(), event->modifiers(), At.x(), At.y());
     });
 }

@@ -6,7 +6,7 @@
 // Mouse events of the controls: the button, the modifier keys, and the point in the control's
 // own pixels (outside it while the button that was pressed inside is held).
 using XMouseEvent =
-    std::function<void(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)>;
+    std::function<void(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y)>;
 
 // The base of the windowless controls: a light child widget that paints only what it draws and
 // leaves the rest to its parent's background. It turns Qt's mouse events into the sequence the
@@ -17,14 +17,14 @@ class XControl : public QWidget {
     Q_OBJECT
 
 public:
-    explicit XControl(QWidget* Parent = nullptr);
-    XControl(QWidget* Parent, int Left, int Top);
+    explicit XControl(QWidget* parent = nullptr);
+    XControl(QWidget* parent, int left, int top);
 
     virtual void Click();
     virtual void DblClick();
-    virtual void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    virtual void MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
-    virtual void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    virtual void MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
@@ -32,10 +32,10 @@ public:
     XMouseEvent OnMouseUp;
 
 protected:
-    void mousePressEvent(QMouseEvent* Event) override;
-    void mouseDoubleClickEvent(QMouseEvent* Event) override;
-    void mouseMoveEvent(QMouseEvent* Event) override;
-    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // A left press landed inside; its release inside completes a click.

@@ -25,25 +25,25 @@ constexpr QChar Enter(13);
 constexpr QChar CtrlV(22);
 constexpr QChar Escape(27);
 
-bool IsEnter(int Key) {
-    return Key == Qt::Key_Return || Key == Qt::Key_Enter;
+bool IsEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-bool IsHexLetter(QChar C) {
-    return (C >= u'A' && C <= u'F') || (C >= u'a' && C <= u'f');
+bool IsHexLetter(QChar c) {
+    return (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 
-bool IsDigit(QChar C) {
-    return C >= u'0' && C <= u'9';
+bool IsDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
 }
 
-Qt::KeyboardModifiers Modifiers(const QKeyEvent& Event) {
-    return Event.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+Qt::KeyboardModifiers Modifiers(const QKeyEvent& event) {
+    return event.modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
 }
 
 // Whether the standard editing would insert the key's text into the field.
-bool InsertsText(const QKeyEvent& Event) {
-    const QString text = Event.text();
+bool InsertsText(const QKeyEvent& event) {
+    const QString text = event.text();
     return !text.isEmpty() && text[0].unicode() >= 32 && text[0].unicode() != 127;
 }
 
@@ -51,11 +51,11 @@ bool InsertsText(const QKeyEvent& Event) {
 // control character; Alt alone gives none, as Alt with a key is a command of the window and
 // never text; Ctrl+Alt is AltGr on Windows and gives its character like a plain key. Keys that
 // produce no character (arrows, Delete) keep their standard meaning.
-std::optional<QChar> CharacterOf(const QKeyEvent& Event) {
-    const Qt::KeyboardModifiers modifiers = Modifiers(Event) & ~Qt::ShiftModifier;
+std::optional<QChar> CharacterOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = Modifiers(event) & ~Qt::ShiftModifier;
     const bool alt = modifiers.testFlag(Qt::AltModifier);
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
-    const int key = Event.key();
+    const int key = event.key();
     if (alt && !ctrl)
         return std::nullopt;
     if (ctrl && !alt) {
@@ -73,21 +73,21 @@ std::optional<QChar> CharacterOf(const QKeyEvent& Event) {
         return Tab;
     if (key == Qt::Key_Escape)
         return Escape;
-    if (Event.text().size() == 1 && InsertsText(Event))
-        return Event.text()[0];
+    if (event.text().size() == 1 && InsertsText(event))
+        return event.text()[0];
     return std::nullopt;
 }
 
 // "####0.#######": the zeros before the point are the integer digits always shown; the places
 // after it are the most decimals, of which the zeros are always shown.
-QString FormatFloat(double Value, const QString& Format) {
-    const qsizetype point = Format.indexOf(QLatin1Char('.'));
-    const QString integerPart = point < 0 ? Format : Format.left(point);
-    const QString decimalPart = point < 0 ? QString() : Format.mid(point + 1);
+QString FormatFloat(double value, const QString& format) {
+    const qsizetype point = format.indexOf(QLatin1Char('.'));
+    const QString integerPart = point < 0 ? format : format.left(point);
+    const QString decimalPart = point < 0 ? QString() : format.mid(point + 1);
     const int minimumIntegers = int(integerPart.count(QLatin1Char('0')));
     const int minimumDecimals = int(decimalPart.count(QLatin1Char('0')));
     const int decimals = int(decimalPart.size());
-    QString text = QString::number(Value, 'f', decimals);
+    QString text = QString::number(value, 'f', decimals);
     qsizetype dot = text.indexOf(QLatin1Char('.'));
     if (dot >= 0) {
         qsizetype keep = text.size();
@@ -110,8 +110,8 @@ QString FormatFloat(double Value, const QString& Format) {
     return negative && !allZero ? QLatin1Char('-') + digits : digits;
 }
 
-std::int32_t Truncated(float V) {
-    const double t = std::trunc(double(V));
+std::int32_t Truncated(float v) {
+    const double t = std::trunc(double(v));
     if (!(t > double(std::numeric_limits<std::int32_t>::min())))
         return std::numeric_limits<std::int32_t>::min();
     if (t > double(std::numeric_limits<std::int32_t>::max()))
@@ -121,8 +121,8 @@ std::int32_t Truncated(float V) {
 
 // The paste entry of a text field's standard menu. Qt names it "edit-paste" only from 6.5 on;
 // before, its text is the one the line edit translates, followed by a tab and the shortcut.
-QAction* PasteAction(const QMenu& Menu) {
-    for (QAction* action : Menu.actions()) {
+QAction* PasteAction(const QMenu& menu) {
+    for (QAction* action : menu.actions()) {
         if (action->objectName() == QLatin1String("edit-paste") ||
             action->text().section(QLatin1Char('\t'), 0, 0) == QLineEdit::tr("&Paste"))
             return action;
@@ -132,8 +132,8 @@ QAction* PasteAction(const QMenu& Menu) {
 
 } // namespace
 
-XEdit::XEdit(QWidget* Parent)
-    : QLineEdit(Parent), Color(LookSettings.WindowColor), FontColor(LookSettings.EditColor) {
+XEdit::XEdit(QWidget* parent)
+    : QLineEdit(parent), Color(LookSettings.WindowColor), FontColor(LookSettings.EditColor) {
     setFrame(false);
     setAcceptDrops(false);
     setFont(ControlFont(LookSettings.FontSize, true));
@@ -144,25 +144,25 @@ XEdit::XEdit(QWidget* Parent)
     resize(LookSettings.EditWidth, ScaledSize(14));
 }
 
-XEdit::XEdit(QWidget* Parent, int Left, int Top) : XEdit(Parent) {
-    move(Left, Top);
+XEdit::XEdit(QWidget* parent, int left, int top) : XEdit(parent) {
+    move(left, top);
 }
 
-QString XEdit::ValueText(float V) const {
+QString XEdit::ValueText(float v) const {
     if (Hexadecimal)
-        return HexText(Truncated(V));
-    return FormatFloat(double(V), DisplayFormat);
+        return HexText(Truncated(v));
+    return FormatFloat(double(v), DisplayFormat);
 }
 
-void XEdit::ShowValue(float V) {
-    setText(ValueText(V));
+void XEdit::ShowValue(float v) {
+    setText(ValueText(v));
 }
 
 float XEdit::ParseValue() const {
     QString text = TrimBlanks(this->text());
     double number = 0;
-    const auto startsWith = [&](const char* Prefix) {
-        return text.startsWith(QLatin1String(Prefix));
+    const auto startsWith = [&](const char* prefix) {
+        return text.startsWith(QLatin1String(prefix));
     };
     if (!text.isEmpty()) {
         if (Hexadecimal && !startsWith("$") && !startsWith("-$")) {
@@ -208,9 +208,9 @@ void XEdit::DoExit() {
         OnValueEntered(value);
 }
 
-QString XEdit::PasteFilter(const QString& Text) const {
+QString XEdit::PasteFilter(const QString& text) const {
     QString kept;
-    for (QChar c : Text) {
+    for (QChar c : text) {
         if (IsDigit(c) || IsHexLetter(c) || c == u'$' || (c == u'-' && Min < 0))
             kept.append(c);
     }
@@ -235,102 +235,102 @@ QString XEdit::TextWithoutSelection() const {
     return text;
 }
 
-void XEdit::ToggleHexPrefix(QString Text) {
+void XEdit::ToggleHexPrefix(QString text) {
     int caret = 0;
-    if (Text.startsWith(QLatin1Char('$'))) {
-        Text.remove(0, 1);
+    if (text.startsWith(QLatin1Char('$'))) {
+        text.remove(0, 1);
     } else {
-        Text.prepend(QLatin1Char('$'));
+        text.prepend(QLatin1Char('$'));
         caret = 1;
     }
-    setText(Text);
+    setText(text);
     setCursorPosition(caret);
 }
 
 // The sign stands before the "$" of a hexadecimal text.
-void XEdit::ToggleSign(QString Text) {
-    const int p = Text.startsWith(QLatin1Char('$')) ? 2 : 1;
+void XEdit::ToggleSign(QString text) {
+    const int p = text.startsWith(QLatin1Char('$')) ? 2 : 1;
     int caret = p;
-    if (Text.size() >= p && Text[p - 1] == u'-') {
-        Text.remove(0, 1);
+    if (text.size() >= p && text[p - 1] == u'-') {
+        text.remove(0, 1);
         caret = p - 1;
     } else {
-        Text.prepend(QLatin1Char('-'));
+        text.prepend(QLatin1Char('-'));
     }
-    setText(Text);
+    setText(text);
     setCursorPosition(caret);
 }
 
-XEdit::Typed XEdit::TypeCharacter(QChar Character) {
-    if (Character == CtrlA) {
+XEdit::Typed XEdit::TypeCharacter(QChar character) {
+    if (character == CtrlA) {
         selectAll();
         return Typed::Handled;
     }
-    if (Character == CtrlC) {
+    if (character == CtrlC) {
         copy();
         return Typed::Handled;
     }
-    if (Character == CtrlV) {
+    if (character == CtrlV) {
         Paste();
         selectAll();
         return Typed::Handled;
     }
-    if (Character == u'$' || Character == u'*') {
+    if (character == u'$' || character == u'*') {
         ToggleHexPrefix(TextWithoutSelection());
         return Typed::Handled;
     }
-    if (Character == u'-' && Min < 0) {
+    if (character == u'-' && Min < 0) {
         ToggleSign(TextWithoutSelection());
         return Typed::Handled;
     }
-    if (IsDigit(Character) || IsHexLetter(Character) || Character == Backspace ||
-        Character == Enter)
+    if (IsDigit(character) || IsHexLetter(character) || character == Backspace ||
+        character == Enter)
         return Typed::Standard;
     return Typed::Dropped;
 }
 
-void XEdit::keyPressEvent(QKeyEvent* Event) {
-    if (Event->key() == Qt::Key_C && Modifiers(*Event) == Qt::AltModifier) {
-        Event->accept();
+void XEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_C && Modifiers(*event) == Qt::AltModifier) {
+        event->accept();
         Guarded([this] { Modal::Current().RunCalculator(*this); });
         return;
     }
-    const std::optional<QChar> character = CharacterOf(*Event);
-    if (!character && Event->matches(QKeySequence::Paste)) {
-        Event->accept();
+    const std::optional<QChar> character = CharacterOf(*event);
+    if (!character && event->matches(QKeySequence::Paste)) {
+        event->accept();
         Paste();
         return;
     }
     if (!character) {
         // Text that the filter did not see is left to the window rather than inserted.
-        if (InsertsText(*Event))
-            Event->ignore();
+        if (InsertsText(*event))
+            event->ignore();
         else
-            QLineEdit::keyPressEvent(Event);
+            QLineEdit::keyPressEvent(event);
         return;
     }
     // Tab and Escape belong to the window; the field only declines to insert them.
     if (*character == Tab || *character == Escape) {
-        Event->ignore();
+        event->ignore();
         return;
     }
     switch (TypeCharacter(*character)) {
     case Typed::Standard:
-        QLineEdit::keyPressEvent(Event);
+        QLineEdit::keyPressEvent(event);
         return;
     case Typed::Handled:
     case Typed::Dropped:
-        Event->accept();
+        event->accept();
         return;
     }
 }
 
-void XEdit::keyReleaseEvent(QKeyEvent* Event) {
-    if (!IsEnter(Event->key())) {
-        QLineEdit::keyReleaseEvent(Event);
+void XEdit::keyReleaseEvent(QKeyEvent* event) {
+    if (!IsEnter(event->key())) {
+        QLineEdit::keyReleaseEvent(event);
         return;
     }
-    Event->accept();
+    event->accept();
     Guarded([this] {
         DoExit();
         selectAll();
@@ -339,17 +339,17 @@ void XEdit::keyReleaseEvent(QKeyEvent* Event) {
 
 // Focus that goes to a menu or another window stays with the field as far as the entry is
 // concerned; only a move inside the window ends it.
-void XEdit::focusOutEvent(QFocusEvent* Event) {
-    QLineEdit::focusOutEvent(Event);
-    if (Event->reason() == Qt::PopupFocusReason || Event->reason() == Qt::ActiveWindowFocusReason)
+void XEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
     Guarded([this] { DoExit(); });
 }
 
 // A middle-button release pastes the selection on X11; it goes through the same filter.
-void XEdit::mouseReleaseEvent(QMouseEvent* Event) {
-    QLineEdit::mouseReleaseEvent(Event);
-    if (Event->button() == Qt::MiddleButton)
+void XEdit::mouseReleaseEvent(QMouseEvent* event) {
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::MiddleButton)
         ApplyPasteFilter();
 }
 
@@ -363,15 +363,15 @@ std::unique_ptr<QMenu> XEdit::ContextMenu() {
     return menu;
 }
 
-void XEdit::contextMenuEvent(QContextMenuEvent* Event) {
-    ContextMenu()->exec(Event->globalPos());
+void XEdit::contextMenuEvent(QContextMenuEvent* event) {
+    ContextMenu()->exec(event->globalPos());
 }
 
 // An input method commits text without key presses; its characters pass the same filter as
 // typed ones, and nothing is composed inside the field meanwhile.
-void XEdit::inputMethodEvent(QInputMethodEvent* Event) {
-    Event->accept();
-    for (QChar character : Event->commitString()) {
+void XEdit::inputMethodEvent(QInputMethodEvent* event) {
+    event->accept();
+    for (QChar character : event->commitString()) {
         if (character.unicode() >= 32 && TypeCharacter(character) == Typed::Standard)
             insert(QString(character));
     }

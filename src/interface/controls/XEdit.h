@@ -15,12 +15,12 @@ class XEdit : public QLineEdit {
     Q_OBJECT
 
 public:
-    explicit XEdit(QWidget* Parent = nullptr);
-    XEdit(QWidget* Parent, int Left, int Top);
+    explicit XEdit(QWidget* parent = nullptr);
+    XEdit(QWidget* parent, int left, int top);
 
     // V as the field shows it: hexadecimal of V truncated, or decimal by DisplayFormat.
-    QString ValueText(float V) const;
-    void ShowValue(float V);
+    QString ValueText(float v) const;
+    void ShowValue(float v);
     // The number in the field, rounded to a whole number (halves to even) and clamped to
     // Min..Max. Raises the conversion error for a text that is not a number.
     float ParseValue() const;
@@ -30,13 +30,13 @@ public:
     // Pastes the clipboard's text and then keeps only the characters a number can hold.
     void Paste();
     // Keeps only digits, "$", hexadecimal letters and, when Min < 0, "-".
-    QString PasteFilter(const QString& Text) const;
+    QString PasteFilter(const QString& text) const;
     // The standard menu of a text field, whose paste goes through Paste.
     std::unique_ptr<QMenu> ContextMenu();
     // Applies a typed character: the field drops it, leaves it to the standard editing
     // (digits, hexadecimal letters, Backspace, Enter), or has acted on it itself.
     enum class Typed { Dropped, Standard, Handled };
-    Typed TypeCharacter(QChar Character);
+    Typed TypeCharacter(QChar character);
 
     bool Hexadecimal = false;
     std::uint8_t Kind = 2;
@@ -49,19 +49,19 @@ public:
     // The owner's current value, and the owner's part of an entry that changed it. Without
     // OwnerValue every entry counts as a change and a bad text restores 0.
     std::function<float()> OwnerValue;
-    std::function<void(float NewValue)> OnValueEntered;
+    std::function<void(float newValue)> OnValueEntered;
 
 protected:
-    void keyPressEvent(QKeyEvent* Event) override;
-    void keyReleaseEvent(QKeyEvent* Event) override;
-    void focusOutEvent(QFocusEvent* Event) override;
-    void mouseReleaseEvent(QMouseEvent* Event) override;
-    void contextMenuEvent(QContextMenuEvent* Event) override;
-    void inputMethodEvent(QInputMethodEvent* Event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
     void ApplyPasteFilter();
-    void ToggleHexPrefix(QString Text);
-    void ToggleSign(QString Text);
+    void ToggleHexPrefix(QString text);
+    void ToggleSign(QString text);
     QString TextWithoutSelection() const;
 };

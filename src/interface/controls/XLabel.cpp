@@ -6,14 +6,14 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-XLabel::XLabel(QWidget* Parent)
-    : XControl(Parent), Color(LookSettings.WindowColor), FontColor(LookSettings.FontColor) {
+XLabel::XLabel(QWidget* parent)
+    : XControl(parent), Color(LookSettings.WindowColor), FontColor(LookSettings.FontColor) {
     setFont(ControlFont(LookSettings.FontSize, false));
     resize(LookSettings.LabelWidth, ScaledSize(14));
 }
 
-XLabel::XLabel(QWidget* Parent, int Left, int Top) : XLabel(Parent) {
-    move(Left, Top);
+XLabel::XLabel(QWidget* parent, int left, int top) : XLabel(parent) {
+    move(left, top);
 }
 
 void XLabel::Click() {

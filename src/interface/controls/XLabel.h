@@ -14,8 +14,8 @@ class XLabel : public XControl {
 public:
     enum : std::uint8_t { AlignLeft = 0, AlignRight = 1, AlignCenter = 2 };
 
-    explicit XLabel(QWidget* Parent = nullptr);
-    XLabel(QWidget* Parent, int Left, int Top);
+    explicit XLabel(QWidget* parent = nullptr);
+    XLabel(QWidget* parent, int left, int top);
 
     void Click() override;
 
@@ -35,5 +35,5 @@ public:
     TColor FontColor;
 
 protected:
-    void paintEvent(QPaintEvent* Event) override;
+    void paintEvent(QPaintEvent* event) override;
 };

@@ -14,10 +14,10 @@ namespace {
 // N lines plus its frame.
 class LineDelegate : public QStyledItemDelegate {
 public:
-    explicit LineDelegate(XListBox& List) : QStyledItemDelegate(&List), list(List) {}
+    explicit LineDelegate(XListBox& owner) : QStyledItemDelegate(&owner), list(owner) {}
 
-    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
-        QSize size = QStyledItemDelegate::sizeHint(Option, Index);
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(list.LineHeight());
         return size;
     }
@@ -26,14 +26,14 @@ private:
     XListBox& list;
 };
 
-bool IsEnter(int Key) {
-    return Key == Qt::Key_Return || Key == Qt::Key_Enter;
+bool IsEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
 
-XListBox::XListBox(QWidget* Parent)
-    : QListWidget(Parent), Color(LookSettings.WindowColor), FontColor(LookSettings.ValueColor) {
+XListBox::XListBox(QWidget* parent)
+    : QListWidget(parent), Color(LookSettings.WindowColor), FontColor(LookSettings.ValueColor) {
     hide();
     setFont(ControlFont(LookSettings.FontSize - 1, false));
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -65,51 +65,51 @@ void XListBox::DoExit() {
 
 // Enter and Escape act on their release; their presses are kept from the window, which would
 // otherwise take them as its own default and cancel keys.
-void XListBox::keyPressEvent(QKeyEvent* Event) {
-    if (IsEnter(Event->key()) || Event->key() == Qt::Key_Escape) {
-        Event->accept();
+void XListBox::keyPressEvent(QKeyEvent* event) {
+    if (IsEnter(event->key()) || event->key() == Qt::Key_Escape) {
+        event->accept();
         return;
     }
-    QListWidget::keyPressEvent(Event);
+    QListWidget::keyPressEvent(event);
 }
 
-void XListBox::keyReleaseEvent(QKeyEvent* Event) {
-    if (IsEnter(Event->key())) {
-        Event->accept();
+void XListBox::keyReleaseEvent(QKeyEvent* event) {
+    if (IsEnter(event->key())) {
+        event->accept();
         Guarded([this] { Choose(); });
         return;
     }
-    if (Event->key() == Qt::Key_Escape) {
-        Event->accept();
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
         hide();
         return;
     }
-    QListWidget::keyReleaseEvent(Event);
+    QListWidget::keyReleaseEvent(event);
 }
 
-void XListBox::mouseReleaseEvent(QMouseEvent* Event) {
-    QListWidget::mouseReleaseEvent(Event);
-    Event->accept();
+void XListBox::mouseReleaseEvent(QMouseEvent* event) {
+    QListWidget::mouseReleaseEvent(event);
+    event->accept();
     Guarded([this] { Choose(); });
 }
 
 // Ctrl with the wheel steps the selection one entry without committing it.
-void XListBox::wheelEvent(QWheelEvent* Event) {
-    if (!Event->modifiers().testFlag(Qt::ControlModifier)) {
-        QListWidget::wheelEvent(Event);
+void XListBox::wheelEvent(QWheelEvent* event) {
+    if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+        QListWidget::wheelEvent(event);
         return;
     }
-    const int delta = Event->angleDelta().y();
+    const int delta = event->angleDelta().y();
     int index = currentRow() + (delta < 0 ? 1 : -1);
     if (index < 0)
         index = 0;
     else if (index >= count())
         index = count() - 1;
     setCurrentRow(index);
-    Event->accept();
+    event->accept();
 }
 
-void XListBox::focusOutEvent(QFocusEvent* Event) {
-    QListWidget::focusOutEvent(Event);
+void XListBox::focusOutEvent(QFocusEvent* event) {
+    QListWidget::focusOutEvent(event);
     DoExit();
 }

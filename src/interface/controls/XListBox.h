@@ -15,7 +15,7 @@ class XListBox : public QListWidget {
     Q_OBJECT
 
 public:
-    explicit XListBox(QWidget* Parent = nullptr);
+    explicit XListBox(QWidget* parent = nullptr);
 
     // Commits the selection to Combo, then closes the list.
     void Choose();
@@ -28,14 +28,14 @@ public:
 
     // Cleared by Qt if that combo goes first.
     QPointer<XCombo> Combo;
-    std::function<void(XCombo* Combo, XListBox& List)> OnChoose;
+    std::function<void(XCombo* combo, XListBox& list)> OnChoose;
     TColor Color;
     TColor FontColor;
 
 protected:
-    void keyPressEvent(QKeyEvent* Event) override;
-    void keyReleaseEvent(QKeyEvent* Event) override;
-    void mouseReleaseEvent(QMouseEvent* Event) override;
-    void wheelEvent(QWheelEvent* Event) override;
-    void focusOutEvent(QFocusEvent* Event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };

@@ -3,7 +3,7 @@
 #include "interface/LookSettings.h"
 #include "interface/controls/Painting.h"
 
-XScrollBox::XScrollBox(QWidget* Parent) : XControl(Parent) {
+XScrollBox::XScrollBox(QWidget* parent) : XControl(parent) {
     setAutoFillBackground(true);
     QPalette colors = palette();
     colors.setColor(QPalette::Window, ToQColor(LookSettings.WindowColor));

@@ -9,7 +9,7 @@ class XScrollBox : public XControl {
     Q_OBJECT
 
 public:
-    explicit XScrollBox(QWidget* Parent = nullptr);
+    explicit XScrollBox(QWidget* parent = nullptr);
 
     void Click() override;
 };

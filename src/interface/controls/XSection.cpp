@@ -3,7 +3,7 @@
 #include "interface/Focus.h"
 #include "interface/controls/XButton.h"
 
-XSection::XSection(QWidget* Parent) : XLabel(Parent) {
+XSection::XSection(QWidget* parent) : XLabel(parent) {
     Color = LookSettings.SectionColor;
     FontColor = LookSettings.WindowColor;
     QFont bold = font();
@@ -12,8 +12,8 @@ XSection::XSection(QWidget* Parent) : XLabel(Parent) {
     resize(LookSettings.ColumnWidth, LookSettings.SectionHeight);
 }
 
-XSection::XSection(QWidget* Parent, int Left, int Top) : XSection(Parent) {
-    move(Left, Top);
+XSection::XSection(QWidget* parent, int left, int top) : XSection(parent) {
+    move(left, top);
 }
 
 void XSection::Click() {
@@ -25,13 +25,13 @@ void XSection::DblClick() {
     ArmDoubleClick(*this);
 }
 
-void XSection::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
-    if (!ReleaseAsClick(*this, Button))
-        XLabel::MouseUp(Button, Shift, X, Y);
+void XSection::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+    if (!ReleaseAsClick(*this, button))
+        XLabel::MouseUp(button, shift, x, y);
 }
 
 // Sections have no companion controls, so a request for them changes nothing.
-void XSection::SetVisible(bool Visible, bool Companion) {
-    if (!Companion)
-        setVisible(Visible);
+void XSection::SetVisible(bool visible, bool companion) {
+    if (!companion)
+        setVisible(visible);
 }

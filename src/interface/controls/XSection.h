@@ -9,24 +9,24 @@ class XSection : public XLabel, public IParam {
     Q_OBJECT
 
 public:
-    explicit XSection(QWidget* Parent = nullptr);
-    XSection(QWidget* Parent, int Left, int Top);
+    explicit XSection(QWidget* parent = nullptr);
+    XSection(QWidget* parent, int left, int top);
 
     void Click() override;
     void DblClick() override;
-    void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
 
     bool GetOpen() const override { return true; }
     void SetOpen(bool) override {}
     bool GetHighlight() const override { return false; }
     void SetHighlight(bool) override {}
     bool GetGrouped() const override { return Grouped; }
-    void SetGrouped(bool NewGrouped) override { Grouped = NewGrouped; }
+    void SetGrouped(bool newGrouped) override { Grouped = newGrouped; }
     std::int32_t GetGroupNumber() const override { return GroupNumber; }
-    void SetGroupNumber(std::int32_t NewGroupNumber) override { GroupNumber = NewGroupNumber; }
+    void SetGroupNumber(std::int32_t newGroupNumber) override { GroupNumber = newGroupNumber; }
     std::int32_t GetTop() const override { return y(); }
     bool GetVisible() const override { return isVisibleTo(parentWidget()); }
-    void SetVisible(bool Visible, bool Companion) override;
+    void SetVisible(bool visible, bool companion) override;
     void Repaint() override { repaint(); }
 
     bool Grouped = false;

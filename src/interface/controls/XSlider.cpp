@@ -8,54 +8,54 @@
 #include <QPainter>
 #include <cmath>
 
-XSlider::XSlider(QWidget* Parent) : XControl(Parent), Flat(LookSettings.FlatSliders) {
+XSlider::XSlider(QWidget* parent) : XControl(parent), Flat(LookSettings.FlatSliders) {
     resize(LookSettings.ColumnWidth, LookSettings.SliderHeight);
 }
 
-XSlider::XSlider(QWidget* Parent, int Left, int Top) : XSlider(Parent) {
-    move(Left, Top);
+XSlider::XSlider(QWidget* parent, int left, int top) : XSlider(parent) {
+    move(left, top);
 }
 
-void XSlider::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
+void XSlider::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
     FocusParent(parentWidget());
-    if (Button != Qt::LeftButton) {
-        XControl::MouseDown(Button, Shift, X, Y);
+    if (button != Qt::LeftButton) {
+        XControl::MouseDown(button, shift, x, y);
         return;
     }
     Dragging = true;
     ScreenMode = false;
     if (OnDragStart)
         OnDragStart();
-    DragStep(Shift, X, Y);
+    DragStep(shift, x, y);
 }
 
-void XSlider::MouseMove(Qt::KeyboardModifiers Shift, int X, int Y) {
-    DragStep(Shift, X, Y);
+void XSlider::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
+    DragStep(shift, x, y);
 }
 
-void XSlider::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
-    if (Button != Qt::LeftButton)
+void XSlider::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers, int, int) {
+    if (button != Qt::LeftButton)
         return;
     Dragging = false;
     if (OnDragEnd)
         OnDragEnd();
 }
 
-void XSlider::DragStep(Qt::KeyboardModifiers Shift, int X, int Y) {
+void XSlider::DragStep(Qt::KeyboardModifiers shift, int x, int y) {
     if (!Dragging)
         return;
-    const bool alt = Shift.testFlag(Qt::AltModifier);
-    const bool ctrl = Shift.testFlag(Qt::ControlModifier);
+    const bool alt = shift.testFlag(Qt::AltModifier);
+    const bool ctrl = shift.testFlag(Qt::ControlModifier);
     const double lo = float(alt ? AltMin : Min);
     const double hi = float(alt ? AltMax : Max);
     if (Anchor == NoAnchor)
         Anchor = Value;
     double value = lo;
     if (lo != hi) {
-        const int screenY = ScreenRow(ctrl, lo, hi, X, Y);
-        value = PointerValue(ctrl, lo, hi, X, screenY);
+        const int screenY = ScreenRow(ctrl, lo, hi, x, y);
+        value = PointerValue(ctrl, lo, hi, x, screenY);
         LastScreenY = screenY;
-        LastX = X;
+        LastX = x;
     }
     if (value < lo)
         value = lo;
@@ -69,14 +69,14 @@ void XSlider::DragStep(Qt::KeyboardModifiers Shift, int X, int Y) {
         repaint();
 }
 
-int XSlider::ScreenRow(bool Ctrl, double Lo, double Hi, int X, int Y) {
-    QPoint pointer = mapToGlobal(QPoint(X, Y));
-    if (ScreenMode || (Y >= -height() && Y < 2 * height()))
+int XSlider::ScreenRow(bool ctrl, double lo, double hi, int x, int y) {
+    QPoint pointer = mapToGlobal(QPoint(x, y));
+    if (ScreenMode || (y >= -height() && y < 2 * height()))
         return pointer.y();
     ScreenMode = true;
-    if (Ctrl || LookSettings.TouchScreen)
+    if (ctrl || LookSettings.TouchScreen)
         return pointer.y();
-    double range = Hi - Lo;
+    double range = hi - lo;
     if (range == 0)
         range = 1;
     // The pointer goes to the row that stands for the current value, so the value does not jump
@@ -84,7 +84,7 @@ int XSlider::ScreenRow(bool Ctrl, double Lo, double Hi, int X, int Y) {
     // stands on the end row, where the screen would stop the pointer anyway.
     Screen& screen = Screen::Current();
     const int rows = screen.ScreenRect().height() - 1;
-    double row = std::trunc(rows * (1 - (Value - Lo) / range));
+    double row = std::trunc(rows * (1 - (Value - lo) / range));
     if (!(row > 0))
         row = 0;
     else if (row > rows)
@@ -94,17 +94,17 @@ int XSlider::ScreenRow(bool Ctrl, double Lo, double Hi, int X, int Y) {
     return pointer.y();
 }
 
-double XSlider::PointerValue(bool Ctrl, double Lo, double Hi, int X, int ScreenY) const {
+double XSlider::PointerValue(bool ctrl, double lo, double hi, int x, int screenY) const {
     const double rows = Screen::Current().ScreenRect().height() - 1;
     const double microscope = LookSettings.Microscope;
     const int w = width();
-    if (!Ctrl && !ScreenMode)
-        return Lo + (Hi - Lo) * X / w;
-    if (!Ctrl)
-        return Lo + (Hi - Lo) * (1 - ScreenY / rows);
+    if (!ctrl && !ScreenMode)
+        return lo + (hi - lo) * x / w;
+    if (!ctrl)
+        return lo + (hi - lo) * (1 - screenY / rows);
     if (!ScreenMode)
-        return Anchor + (Hi - Lo) * (X - LastX) * microscope / w;
-    return Anchor + (Hi - Lo) * (LastScreenY - ScreenY) * microscope / rows;
+        return Anchor + (hi - lo) * (x - LastX) * microscope / w;
+    return Anchor + (hi - lo) * (LastScreenY - screenY) * microscope / rows;
 }
 
 bool XSlider::Overflowing() const {

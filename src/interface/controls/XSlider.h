@@ -17,12 +17,12 @@ public:
     // Marks Anchor as not yet set.
     static constexpr float NoAnchor = 1000000000.0f;
 
-    explicit XSlider(QWidget* Parent = nullptr);
-    XSlider(QWidget* Parent, int Left, int Top);
+    explicit XSlider(QWidget* parent = nullptr);
+    XSlider(QWidget* parent, int left, int top);
 
-    void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
-    void MouseMove(Qt::KeyboardModifiers Shift, int X, int Y) override;
-    void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) override;
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+    void MouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
 
     // What the knob paints: the frame, and the bar or marker with its colour.
     struct Shape {
@@ -54,17 +54,17 @@ public:
     // The owner's part of a drag: the start, every step with the knob's new Value (the owner
     // rounds it, stores it back into Value and repaints), and the end.
     std::function<void()> OnDragStart;
-    std::function<void(float NewValue)> OnDragStep;
+    std::function<void(float newValue)> OnDragStep;
     std::function<void()> OnDragEnd;
 
 protected:
-    void paintEvent(QPaintEvent* Event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void DragStep(Qt::KeyboardModifiers Shift, int X, int Y);
+    void DragStep(Qt::KeyboardModifiers shift, int x, int y);
     // The pointer's screen row for this step; leaving the band around the knob switches to the
     // screen-wide drag.
-    int ScreenRow(bool Ctrl, double Lo, double Hi, int X, int Y);
+    int ScreenRow(bool ctrl, double lo, double hi, int x, int y);
     // The value the pointer stands for, before it is clamped to Lo..Hi.
-    double PointerValue(bool Ctrl, double Lo, double Hi, int X, int ScreenY) const;
+    double PointerValue(bool ctrl, double lo, double hi, int x, int screenY) const;
 };

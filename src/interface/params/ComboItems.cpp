@@ -7,21 +7,21 @@
 #include <algorithm>
 #include <optional>
 
-TComboItems SplitComboItems(const QString& ItemText) {
-    TComboItems Lines;
-    qsizetype Start = 0;
-    const qsizetype Length = ItemText.size();
-    while (Start < Length) {
-        qsizetype End = Start;
-        while (End < Length && ItemText[End] != u'\r' && ItemText[End] != u'\n')
-            ++End;
-        Lines.push_back({ItemText.mid(Start, End - Start), std::int32_t(Lines.size())});
-        if (End < Length && ItemText[End] == u'\r' && End + 1 < Length &&
-            ItemText[End + 1] == u'\n')
-            ++End;
-        Start = End + 1;
+TComboItems SplitComboItems(const QString& itemText) {
+    TComboItems lines;
+    qsizetype start = 0;
+    const qsizetype length = itemText.size();
+    while (start < length) {
+        qsizetype end = start;
+        while (end < length && itemText[end] != u'\r' && itemText[end] != u'\n')
+            ++end;
+        lines.push_back({itemText.mid(start, end - start), std::int32_t(lines.size())});
+        if (end < length && itemText[end] == u'\r' && end + 1 < length &&
+            itemText[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
     }
-    return Lines;
+    return lines;
 }
 
 namespace {
@@ -39,76 +39,76 @@ struct TSplitLine {
     std::optional<QString> Mark;
 };
 
-TSplitLine SplitMark(const QString& Line) {
-    const qsizetype Hash = Line.indexOf(u'#');
-    if (Hash < 0)
-        return {Line, std::nullopt};
-    if (Hash > 0 && Line[Hash - 1] == u'\\') {
-        QString Text = Line;
-        Text.remove(Hash - 1, 1);
-        return {Text, std::nullopt};
+TSplitLine SplitMark(const QString& line) {
+    const qsizetype hash = line.indexOf(u'#');
+    if (hash < 0)
+        return {line, std::nullopt};
+    if (hash > 0 && line[hash - 1] == u'\\') {
+        QString text = line;
+        text.remove(hash - 1, 1);
+        return {text, std::nullopt};
     }
-    return {Line.left(Hash), Line.mid(Hash + 1)};
+    return {line.left(hash), line.mid(hash + 1)};
 }
 
 // Numbering runs on in 32-bit two's complement, so a mark at either end of the range wraps
 // instead of overflowing.
-std::int32_t WrappedSum(std::int32_t A, std::int32_t B) {
-    return std::int32_t(std::uint32_t(A) + std::uint32_t(B));
+std::int32_t WrappedSum(std::int32_t a, std::int32_t b) {
+    return std::int32_t(std::uint32_t(a) + std::uint32_t(b));
 }
 
-std::int32_t MarkedValue(QString Mark, std::int32_t Position, TMarkupState& State) {
-    if (Mark.startsWith(u'@')) {
-        State.Base = Position - 1;
-        Mark.remove(0, 1);
+std::int32_t MarkedValue(QString mark, std::int32_t position, TMarkupState& state) {
+    if (mark.startsWith(u'@')) {
+        state.Base = position - 1;
+        mark.remove(0, 1);
     }
-    if (Mark.startsWith(u'+')) {
-        const QString Step = Mark.mid(1);
-        return Step.isEmpty() ? Position : WrappedSum(State.Base, StrToInt(Step));
+    if (mark.startsWith(u'+')) {
+        const QString step = mark.mid(1);
+        return step.isEmpty() ? position : WrappedSum(state.Base, StrToInt(step));
     }
-    if (Mark.isEmpty())
-        return Position;
-    State.Counter = StrToInt(Mark);
-    State.CounterSet = true;
-    return State.Counter;
+    if (mark.isEmpty())
+        return position;
+    state.Counter = StrToInt(mark);
+    state.CounterSet = true;
+    return state.Counter;
 }
 
 } // namespace
 
-TComboItems ApplyComboMarkup(const TComboItems& Lines, bool HideDashed) {
-    TComboItems Items;
-    TMarkupState State;
-    for (const XComboItem& Line : Lines) {
-        QString Text = Line.Text;
-        if (Text.isEmpty() || Text.startsWith(u'_'))
+TComboItems ApplyComboMarkup(const TComboItems& lines, bool hideDashed) {
+    TComboItems items;
+    TMarkupState state;
+    for (const XComboItem& line : lines) {
+        QString text = line.Text;
+        if (text.isEmpty() || text.startsWith(u'_'))
             continue;
-        if (Text.startsWith(u'-') && Text != u"-") {
-            if (HideDashed)
+        if (text.startsWith(u'-') && text != u"-") {
+            if (hideDashed)
                 continue;
-            Text.remove(0, 1);
+            text.remove(0, 1);
         }
-        const TSplitLine Split = SplitMark(Text);
-        std::int32_t Value = Line.Value;
-        if (Split.Mark)
-            Value = MarkedValue(*Split.Mark, Line.Value, State);
-        else if (State.CounterSet)
-            Value = State.Counter = WrappedSum(State.Counter, 1);
-        Items.push_back({Split.Text, Value});
+        const TSplitLine split = SplitMark(text);
+        std::int32_t value = line.Value;
+        if (split.Mark)
+            value = MarkedValue(*split.Mark, line.Value, state);
+        else if (state.CounterSet)
+            value = state.Counter = WrappedSum(state.Counter, 1);
+        items.push_back({split.Text, value});
     }
-    return Items;
+    return items;
 }
 
-void SortComboItems(TComboItems& Items) {
-    QCollator Collator(QLocale::system());
-    Collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(Items.begin(), Items.end(), [&](const XComboItem& A, const XComboItem& B) {
-        return Collator.compare(A.Text, B.Text) < 0;
+void SortComboItems(TComboItems& items) {
+    QCollator collator(QLocale::system());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(items.begin(), items.end(), [&](const XComboItem& a, const XComboItem& b) {
+        return collator.compare(a.Text, b.Text) < 0;
     });
 }
 
-int FindComboValue(const TComboItems& Items, std::int32_t Value) {
-    const auto Found = std::find_if(Items.begin(), Items.end(), [Value](const XComboItem& Item) {
-        return Item.Value == Value;
+int FindComboValue(const TComboItems& items, std::int32_t value) {
+    const auto found = std::find_if(items.begin(), items.end(), [value](const XComboItem& item) {
+        return item.Value == value;
     });
-    return Found == Items.end() ? -1 : int(Found - Items.begin());
+    return found == items.end() ? -1 : int(found - items.begin());
 }

@@ -1,8 +1,8 @@
 #include "interface/params/XBrowseButton.h"
 
-XBrowseButton::XBrowseButton(QWidget* Parent, int Left, int Top) : XButton(Parent, Left, Top) {}
+XBrowseButton::XBrowseButton(QWidget* parent, int left, int top) : XButton(parent, left, top) {}
 
-void XBrowseButton::SetHighlight(bool Highlight) {
-    Highlighted = Highlight;
+void XBrowseButton::SetHighlight(bool highlight) {
+    Highlighted = highlight;
     update();
 }

@@ -7,12 +7,12 @@
 // or grouped, and only its highlight is its own.
 class XBrowseButton : public XButton, public IParam {
 public:
-    XBrowseButton(QWidget* Parent, int Left, int Top);
+    XBrowseButton(QWidget* parent, int left, int top);
 
     bool GetOpen() const override { return false; }
     void SetOpen(bool) override {}
     bool GetHighlight() const override { return Highlighted; }
-    void SetHighlight(bool Highlight) override;
+    void SetHighlight(bool highlight) override;
     bool GetGrouped() const override { return false; }
     void SetGrouped(bool) override {}
     std::int32_t GetGroupNumber() const override { return 0; }
@@ -20,6 +20,6 @@ public:
     std::int32_t GetTop() const override { return y(); }
     bool GetVisible() const override { return !isHidden(); }
     // A browse button follows its neighbour's companion requests as well.
-    void SetVisible(bool Visible, bool) override { setVisible(Visible); }
+    void SetVisible(bool visible, bool) override { setVisible(visible); }
     void Repaint() override { update(); }
 };

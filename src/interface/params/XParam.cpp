@@ -3,39 +3,39 @@
 #include "editor/model/XMulti.h"
 #include "editor/model/XSynthesizer.h"
 
-std::int32_t ReadStoredValue(const std::uint8_t* Base, std::int32_t Offset,
-                             std::uint8_t ValueType) {
-    if (Offset < 0 || Base == nullptr)
+std::int32_t ReadStoredValue(const std::uint8_t* base, std::int32_t offset,
+                             std::uint8_t valueType) {
+    if (offset < 0 || base == nullptr)
         return 0;
-    const std::uint8_t* Bytes = Base + Offset;
-    if (ValueType == ValueTypeByte)
-        return Bytes[0];
-    const std::uint32_t Word = std::uint32_t(Bytes[0]) | std::uint32_t(Bytes[1]) << 8 |
-                               std::uint32_t(Bytes[2]) << 16 | std::uint32_t(Bytes[3]) << 24;
-    return std::int32_t(Word);
+    const std::uint8_t* bytes = base + offset;
+    if (valueType == ValueTypeByte)
+        return bytes[0];
+    const std::uint32_t word = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
+                               std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
+    return std::int32_t(word);
 }
 
-void StoreValue(std::uint8_t* Base, std::int32_t Offset, std::uint8_t ValueType,
-                std::int32_t Value) {
-    if (Offset < 0 || Base == nullptr)
+void StoreValue(std::uint8_t* base, std::int32_t offset, std::uint8_t valueType,
+                std::int32_t value) {
+    if (offset < 0 || base == nullptr)
         return;
-    std::uint8_t* Bytes = Base + Offset;
-    const auto Word = std::uint32_t(Value);
-    Bytes[0] = std::uint8_t(Word);
-    if (ValueType == ValueTypeByte)
+    std::uint8_t* bytes = base + offset;
+    const auto word = std::uint32_t(value);
+    bytes[0] = std::uint8_t(word);
+    if (valueType == ValueTypeByte)
         return;
-    Bytes[1] = std::uint8_t(Word >> 8);
-    Bytes[2] = std::uint8_t(Word >> 16);
-    Bytes[3] = std::uint8_t(Word >> 24);
+    bytes[1] = std::uint8_t(word >> 8);
+    bytes[2] = std::uint8_t(word >> 16);
+    bytes[3] = std::uint8_t(word >> 24);
 }
 
-void MarkModified(XMulti* Multi, XSynthesizer* Synthesizer, bool NoModify) {
-    if (NoModify)
+void MarkModified(XMulti* multi, XSynthesizer* synthesizer, bool noModify) {
+    if (noModify)
         return;
-    if (Multi != nullptr)
-        Multi->Modified = true;
-    if (Synthesizer != nullptr)
-        Synthesizer->ModifiedChanged();
+    if (multi != nullptr)
+        multi->Modified = true;
+    if (synthesizer != nullptr)
+        synthesizer->ModifiedChanged();
 }
 
-XParam::XParam(QObject* Owner) : QObject(Owner) {}
+XParam::XParam(QObject* owner) : QObject(owner) {}

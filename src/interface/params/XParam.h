@@ -12,16 +12,16 @@ inline constexpr std::uint8_t ValueTypeByte = 3;  // one unsigned byte
 
 // The integer at Base + Offset in the width of ValueType; 0 when Offset is negative or there is
 // no record, so a binder without a value location reads 0.
-std::int32_t ReadStoredValue(const std::uint8_t* Base, std::int32_t Offset, std::uint8_t ValueType);
+std::int32_t ReadStoredValue(const std::uint8_t* base, std::int32_t offset, std::uint8_t valueType);
 
 // Stores Value at Base + Offset: all four bytes for type 2, the low byte for type 3. Touches no
 // memory when Offset is negative or there is no record.
-void StoreValue(std::uint8_t* Base, std::int32_t Offset, std::uint8_t ValueType,
-                std::int32_t Value);
+void StoreValue(std::uint8_t* base, std::int32_t offset, std::uint8_t valueType,
+                std::int32_t value);
 
 // Every change request marks the bank, also one that sets the value already held; device
 // settings opt out with NoModify.
-void MarkModified(XMulti* Multi, XSynthesizer* Synthesizer, bool NoModify);
+void MarkModified(XMulti* multi, XSynthesizer* synthesizer, bool noModify);
 
 // What the window needs to rebind a row to another record and to hand it an incoming control
 // change, whatever kind of binder it is.
@@ -30,18 +30,18 @@ public:
     virtual ~IBinder() = default;
     // Sets Base and Multi, empties the undo list and reads the value, so undo never crosses from
     // one record to another.
-    virtual void Rebind(std::uint8_t* Base, XMulti* Multi) = 0;
+    virtual void Rebind(std::uint8_t* base, XMulti* multi) = 0;
     // 0 means the binder takes no control changes.
     virtual std::int32_t GetControllerNumber() const = 0;
     // Stores and shows Data through the ordinary change entry point.
-    virtual void ApplyControlChange(std::uint8_t Data) = 0;
+    virtual void ApplyControlChange(std::uint8_t data) = 0;
 };
 
 // Common part of the slider, list and text binders: a non-visual object owned by the window that
 // knows where its value lives in the record.
 class XParam : public QObject {
 public:
-    explicit XParam(QObject* Owner);
+    explicit XParam(QObject* owner);
 
     XMulti* Multi = nullptr;
     std::uint8_t* Base = nullptr;

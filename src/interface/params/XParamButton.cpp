@@ -2,11 +2,11 @@
 
 #include "interface/controls/Painting.h"
 
-XParamButton::XParamButton(const QString& Caption, QWidget* Parent, int Left, int Top)
-    : XButton(Parent, Left, Top) {
+XParamButton::XParamButton(const QString& caption, QWidget* parent, int left, int top)
+    : XButton(parent, left, top) {
     ParameterLook = true;
     setFont(ControlFont(LookSettings.FontSize - 1, true));
-    this->Caption = Caption;
+    this->Caption = caption;
 }
 
 void XParamButton::ReadValue() {
@@ -22,32 +22,32 @@ void XParamButton::WriteValue() {
     struct TShowState {
         XParamButton& Button;
         ~TShowState() { Button.Active = Button.State; }
-    } ShowState{*this};
+    } showState{*this};
     StoreValue(Base, Offset, ValueType, State ? OnValue : OffValue);
     if (OnWrite)
         OnWrite(*this);
 }
 
-void XParamButton::SetState(bool NewState) {
+void XParamButton::SetState(bool newState) {
     MarkModified(Multi, Synthesizer, NoModify);
-    State = NewState;
+    State = newState;
     WriteValue();
     update();
 }
 
-void XParamButton::SetHighlight(bool Highlight) {
-    Highlighted = Highlight;
+void XParamButton::SetHighlight(bool highlight) {
+    Highlighted = highlight;
     update();
 }
 
-void XParamButton::SetVisible(bool Visible, bool Companion) {
-    if (!Companion)
-        setVisible(Visible);
+void XParamButton::SetVisible(bool visible, bool companion) {
+    if (!companion)
+        setVisible(visible);
 }
 
-void XParamButton::Rebind(std::uint8_t* NewBase, XMulti* NewMulti) {
-    Base = NewBase;
-    Multi = NewMulti;
+void XParamButton::Rebind(std::uint8_t* newBase, XMulti* newMulti) {
+    Base = newBase;
+    Multi = newMulti;
     ReadValue();
     update();
 }

@@ -17,7 +17,7 @@ public:
     using TEvent = std::function<void(XParamButton&)>;
 
     // The button belongs to Parent, the container of the row.
-    XParamButton(const QString& Caption, QWidget* Parent, int Left, int Top);
+    XParamButton(const QString& caption, QWidget* parent, int left, int top);
 
     XSynthesizer* Synthesizer = nullptr;
     std::int32_t ControllerNumber = 0;
@@ -38,25 +38,25 @@ public:
     virtual void ReadValue();
     virtual void WriteValue();
     // The entry point of every change: marks the bank, takes the state and writes it.
-    void SetState(bool NewState);
+    void SetState(bool newState);
 
     bool GetOpen() const override { return Open; }
-    void SetOpen(bool NewOpen) override { Open = NewOpen; }
+    void SetOpen(bool newOpen) override { Open = newOpen; }
     bool GetHighlight() const override { return Highlighted; }
-    void SetHighlight(bool Highlight) override;
+    void SetHighlight(bool highlight) override;
     bool GetGrouped() const override { return Grouped; }
-    void SetGrouped(bool NewGrouped) override { Grouped = NewGrouped; }
+    void SetGrouped(bool newGrouped) override { Grouped = newGrouped; }
     std::int32_t GetGroupNumber() const override { return GroupNumber; }
-    void SetGroupNumber(std::int32_t NewGroupNumber) override { GroupNumber = NewGroupNumber; }
+    void SetGroupNumber(std::int32_t newGroupNumber) override { GroupNumber = newGroupNumber; }
     std::int32_t GetTop() const override { return y(); }
     bool GetVisible() const override { return !isHidden(); }
-    void SetVisible(bool Visible, bool Companion) override;
+    void SetVisible(bool visible, bool companion) override;
     void Repaint() override { update(); }
 
-    void Rebind(std::uint8_t* NewBase, XMulti* NewMulti) override;
+    void Rebind(std::uint8_t* newBase, XMulti* newMulti) override;
     std::int32_t GetControllerNumber() const override { return ControllerNumber; }
-    void ApplyControlChange(std::uint8_t Data) override { SetState(Data != 0); }
+    void ApplyControlChange(std::uint8_t controlValue) override { SetState(controlValue != 0); }
 
 protected:
-    void SwitchChanged(bool NewActive) override { SetState(NewActive); }
+    void SwitchChanged(bool newActive) override { SetState(newActive); }
 };

@@ -10,42 +10,42 @@
 
 namespace {
 
-TComboItems ReadItems(const QString& ItemText, bool HideDashed, bool Markup) {
-    TComboItems Items = SplitComboItems(ItemText);
-    if (!Markup)
-        return Items;
-    Items = ApplyComboMarkup(Items, HideDashed);
+TComboItems ReadItems(const QString& itemText, bool hideDashed, bool markup) {
+    TComboItems items = SplitComboItems(itemText);
+    if (!markup)
+        return items;
+    items = ApplyComboMarkup(items, hideDashed);
     if (LookSettings.ComboSort)
-        SortComboItems(Items);
-    return Items;
+        SortComboItems(items);
+    return items;
 }
 
 } // namespace
 
 // The items are read before anything else: a badly marked item text then fails while no control
 // calls back into this binder and the shared variable does not name it.
-XParamCombo::XParamCombo(QObject* Owner, const QString& Name, QWidget* Parent, int Left, int Top,
-                         const QString& ItemText, bool NoCaption, const QString& Caption,
-                         XParamCombo** SharedList, bool HideDashed, bool Markup)
-    : XParam(Owner) {
-    setObjectName(Name);
-    XParamCombo* Lender = SharedList != nullptr ? *SharedList : nullptr;
-    TComboItems Items =
-        Lender != nullptr ? Lender->ListControl().Items : ReadItems(ItemText, HideDashed, Markup);
-    if (!NoCaption)
-        CreateCaption(Parent, Left, Top, Caption.isEmpty() ? Name : Caption);
-    CreateListControl(Parent, Left, Top, Lender != nullptr);
-    listControl->Items = std::move(Items);
-    if (Lender != nullptr) {
-        listControl->List = Lender->ListControl().List;
+XParamCombo::XParamCombo(QObject* owner, const QString& name, QWidget* parent, int left, int top,
+                         const QString& itemText, bool noCaption, const QString& caption,
+                         XParamCombo** sharedList, bool hideDashed, bool markup)
+    : XParam(owner) {
+    setObjectName(name);
+    XParamCombo* lender = sharedList != nullptr ? *sharedList : nullptr;
+    TComboItems items =
+        lender != nullptr ? lender->ListControl().Items : ReadItems(itemText, hideDashed, markup);
+    if (!noCaption)
+        CreateCaption(parent, left, top, caption.isEmpty() ? name : caption);
+    CreateListControl(parent, left, top, lender != nullptr);
+    listControl->Items = std::move(items);
+    if (lender != nullptr) {
+        listControl->List = lender->ListControl().List;
     } else {
         FillDropDown();
-        if (SharedList != nullptr)
-            *SharedList = this;
+        if (sharedList != nullptr)
+            *sharedList = this;
     }
-    const bool Empty = listControl->Items.isEmpty();
-    listControl->ItemIndex = Empty ? -1 : 0;
-    listControl->Text = Empty ? QString() : listControl->Items.first().Text;
+    const bool empty = listControl->Items.isEmpty();
+    listControl->ItemIndex = empty ? -1 : 0;
+    listControl->Text = empty ? QString() : listControl->Items.first().Text;
     RowWidth = listControl->width();
     RowHeight = listControl->height() + (captionLabel ? captionLabel->height() : 2);
 }
@@ -55,37 +55,37 @@ XParamCombo::~XParamCombo() {
     delete captionLabel.data();
 }
 
-void XParamCombo::CreateCaption(QWidget* Parent, int Left, int Top, const QString& Text) {
-    captionLabel = new XLabel(Parent, Left, Top);
-    captionLabel->Caption = Text;
+void XParamCombo::CreateCaption(QWidget* parent, int left, int top, const QString& text) {
+    captionLabel = new XLabel(parent, left, top);
+    captionLabel->Caption = text;
     captionLabel->resize(LookSettings.ColumnWidth, captionLabel->height() + 1);
     captionLabel->OnDblClick = [this] { Undo(); };
-    captionLabel->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int,
-                                       int) { RightButton(Button, Shift); };
+    captionLabel->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int,
+                                       int) { RightButton(button, shift); };
 }
 
-void XParamCombo::CreateListControl(QWidget* Parent, int Left, int Top, bool Shared) {
-    listControl = new XCombo(Parent, Shared, Left, Top + 1);
+void XParamCombo::CreateListControl(QWidget* parent, int left, int top, bool shared) {
+    listControl = new XCombo(parent, shared, left, top + 1);
     listControl->OnDblClick = [this] { Undo(); };
-    listControl->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int,
-                                      int) { RightButton(Button, Shift); };
-    listControl->OnItemChosen = [this](std::int32_t ChosenValue) { Chosen(ChosenValue); };
-    listControl->move(Left, Top + (captionLabel ? captionLabel->height() : 2));
+    listControl->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int,
+                                      int) { RightButton(button, shift); };
+    listControl->OnItemChosen = [this](std::int32_t chosenValue) { Chosen(chosenValue); };
+    listControl->move(left, top + (captionLabel ? captionLabel->height() : 2));
 }
 
 void XParamCombo::FillDropDown() {
-    XListBox& List = *listControl->List;
-    List.clear();
-    for (const XComboItem& Item : listControl->Items)
-        List.addItem(Item.Text);
+    XListBox& list = *listControl->List;
+    list.clear();
+    for (const XComboItem& item : listControl->Items)
+        list.addItem(item.Text);
 }
 
-bool XParamCombo::HasItem(std::int32_t Candidate) const {
-    return FindComboValue(listControl->Items, Candidate) >= 0;
+bool XParamCombo::HasItem(std::int32_t candidate) const {
+    return FindComboValue(listControl->Items, candidate) >= 0;
 }
 
-void XParamCombo::ShowValue(std::int32_t Shown) {
-    listControl->SelectValue(Shown);
+void XParamCombo::ShowValue(std::int32_t shown) {
+    listControl->SelectValue(shown);
     listControl->update();
 }
 
@@ -104,10 +104,10 @@ void XParamCombo::WriteValue() {
         OnWrite(*this);
 }
 
-void XParamCombo::SetValue(std::int32_t NewValue) {
+void XParamCombo::SetValue(std::int32_t newValue) {
     MarkModified(Multi, Synthesizer, NoModify);
-    Value = NewValue;
-    listControl->SelectValue(HasItem(NewValue) ? NewValue : 0);
+    Value = newValue;
+    listControl->SelectValue(HasItem(newValue) ? newValue : 0);
     WriteValue();
     listControl->update();
 }
@@ -119,22 +119,22 @@ void XParamCombo::PushUndo() {
 void XParamCombo::Undo() {
     if (UndoList.Empty())
         return;
-    const std::int32_t Earlier = UndoList.Top();
-    SetValue(Earlier);
-    ShowValue(Earlier);
+    const std::int32_t earlier = UndoList.Top();
+    SetValue(earlier);
+    ShowValue(earlier);
     UndoList.Pop();
 }
 
-void XParamCombo::Chosen(std::int32_t ChosenValue) {
-    if (ChosenValue != Value)
+void XParamCombo::Chosen(std::int32_t chosenValue) {
+    if (chosenValue != Value)
         PushUndo();
-    SetValue(ChosenValue);
+    SetValue(chosenValue);
 }
 
-void XParamCombo::RightButton(Qt::MouseButton Button, Qt::KeyboardModifiers Shift) {
-    if (Button != Qt::RightButton)
+void XParamCombo::RightButton(Qt::MouseButton button, Qt::KeyboardModifiers shift) {
+    if (button != Qt::RightButton)
         return;
-    if (Shift & Qt::ControlModifier) {
+    if (shift & Qt::ControlModifier) {
         Undo();
         return;
     }
@@ -144,11 +144,11 @@ void XParamCombo::RightButton(Qt::MouseButton Button, Qt::KeyboardModifiers Shif
     ShowValue(ResetValue);
 }
 
-void XParamCombo::SetHighlight(bool NewHighlight) {
-    Highlight = NewHighlight;
-    listControl->Highlighted = NewHighlight;
+void XParamCombo::SetHighlight(bool newHighlight) {
+    Highlight = newHighlight;
+    listControl->Highlighted = newHighlight;
     if (captionLabel)
-        captionLabel->Color = NewHighlight ? LookSettings.KnobColor : LookSettings.WindowColor;
+        captionLabel->Color = newHighlight ? LookSettings.KnobColor : LookSettings.WindowColor;
     Repaint();
 }
 
@@ -160,12 +160,12 @@ bool XParamCombo::GetVisible() const {
     return !listControl->isHidden();
 }
 
-void XParamCombo::SetVisible(bool Visible, bool Companion) {
-    if (Companion)
+void XParamCombo::SetVisible(bool visible, bool companion) {
+    if (companion)
         return;
     if (captionLabel)
-        captionLabel->setVisible(Visible);
-    listControl->setVisible(Visible);
+        captionLabel->setVisible(visible);
+    listControl->setVisible(visible);
 }
 
 void XParamCombo::Repaint() {
@@ -174,9 +174,9 @@ void XParamCombo::Repaint() {
     listControl->update();
 }
 
-void XParamCombo::Rebind(std::uint8_t* NewBase, XMulti* NewMulti) {
-    Base = NewBase;
-    Multi = NewMulti;
+void XParamCombo::Rebind(std::uint8_t* newBase, XMulti* newMulti) {
+    Base = newBase;
+    Multi = newMulti;
     UndoList.Clear();
     ReadValue();
 }

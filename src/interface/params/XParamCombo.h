@@ -23,9 +23,9 @@ public:
     // ItemText holds one item per line. When SharedList names a variable that already holds a
     // binder, this one copies that binder's items and borrows its drop-down list; otherwise it
     // stores itself there. Markup assigns values and drops lines (see ApplyComboMarkup).
-    XParamCombo(QObject* Owner, const QString& Name, QWidget* Parent, int Left, int Top,
-                const QString& ItemText, bool NoCaption, const QString& Caption,
-                XParamCombo** SharedList, bool HideDashed, bool Markup);
+    XParamCombo(QObject* owner, const QString& name, QWidget* parent, int left, int top,
+                const QString& itemText, bool noCaption, const QString& caption,
+                XParamCombo** sharedList, bool hideDashed, bool markup);
     ~XParamCombo() override;
 
     bool Highlight = false;
@@ -57,33 +57,33 @@ public:
     virtual void ReadValue();
     virtual void WriteValue();
     // The entry point of every change: marks the bank, takes Value unchanged, shows it, writes.
-    void SetValue(std::int32_t NewValue);
+    void SetValue(std::int32_t newValue);
     void PushUndo();
     void Undo();
 
     bool GetOpen() const override { return Open; }
-    void SetOpen(bool NewOpen) override { Open = NewOpen; }
+    void SetOpen(bool newOpen) override { Open = newOpen; }
     bool GetHighlight() const override { return Highlight; }
-    void SetHighlight(bool NewHighlight) override;
+    void SetHighlight(bool newHighlight) override;
     bool GetGrouped() const override { return Grouped; }
-    void SetGrouped(bool NewGrouped) override { Grouped = NewGrouped; }
+    void SetGrouped(bool newGrouped) override { Grouped = newGrouped; }
     std::int32_t GetGroupNumber() const override { return GroupNumber; }
-    void SetGroupNumber(std::int32_t NewGroupNumber) override { GroupNumber = NewGroupNumber; }
+    void SetGroupNumber(std::int32_t newGroupNumber) override { GroupNumber = newGroupNumber; }
     std::int32_t GetTop() const override;
     bool GetVisible() const override;
-    void SetVisible(bool Visible, bool Companion) override;
+    void SetVisible(bool visible, bool companion) override;
     void Repaint() override;
 
-    void Rebind(std::uint8_t* NewBase, XMulti* NewMulti) override;
+    void Rebind(std::uint8_t* newBase, XMulti* newMulti) override;
     std::int32_t GetControllerNumber() const override { return ControllerNumber; }
-    void ApplyControlChange(std::uint8_t Data) override { SetValue(Data); }
+    void ApplyControlChange(std::uint8_t data) override { SetValue(data); }
 
 private:
-    void CreateCaption(QWidget* Parent, int Left, int Top, const QString& Text);
-    void CreateListControl(QWidget* Parent, int Left, int Top, bool Shared);
+    void CreateCaption(QWidget* parent, int left, int top, const QString& text);
+    void CreateListControl(QWidget* parent, int left, int top, bool shared);
     void FillDropDown();
-    void Chosen(std::int32_t ChosenValue);
-    void RightButton(Qt::MouseButton Button, Qt::KeyboardModifiers Shift);
-    bool HasItem(std::int32_t Candidate) const;
-    void ShowValue(std::int32_t Shown);
+    void Chosen(std::int32_t chosenValue);
+    void RightButton(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    bool HasItem(std::int32_t candidate) const;
+    void ShowValue(std::int32_t shown);
 };

@@ -16,49 +16,49 @@ namespace {
 // colour of the look.
 class XEditFrame : public QWidget {
 public:
-    XEditFrame(QWidget* Parent, TColor Fill) : QWidget(Parent), fill(Fill) {
+    XEditFrame(QWidget* parent, TColor color) : QWidget(parent), fill(color) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter Painter(this);
-        FillRect(Painter, rect(), ToQColor(fill));
-        FrameRect(Painter, rect(), ToQColor(LookSettings.FrameColor));
+        QPainter painter(this);
+        FillRect(painter, rect(), ToQColor(fill));
+        FrameRect(painter, rect(), ToQColor(LookSettings.FrameColor));
     }
 
 private:
     TColor fill;
 };
 
-void StyleField(QLineEdit& Field) {
-    Field.setFrame(false);
-    QPalette Palette = Field.palette();
-    Palette.setColor(QPalette::Base, ToQColor(LookSettings.WindowColor));
-    Palette.setColor(QPalette::Text, ToQColor(LookSettings.EditColor));
-    Field.setPalette(Palette);
-    Field.setFont(ControlFont(LookSettings.FontSize, true));
+void StyleField(QLineEdit& field) {
+    field.setFrame(false);
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::Base, ToQColor(LookSettings.WindowColor));
+    palette.setColor(QPalette::Text, ToQColor(LookSettings.EditColor));
+    field.setPalette(palette);
+    field.setFont(ControlFont(LookSettings.FontSize, true));
 }
 
 } // namespace
 
-XParamEdit::XParamEdit(QObject* Owner, const QString& Name, QWidget* Parent, int Left, int Top,
-                       int Width, int Height, const QString& Caption)
-    : XParam(Owner) {
-    setObjectName(Name);
-    captionLabel = new XLabel(Parent, Left, Top);
-    captionLabel->Caption = Caption.isEmpty() ? Name : Caption;
-    textField = new QLineEdit(Parent);
+XParamEdit::XParamEdit(QObject* owner, const QString& name, QWidget* parent, int left, int top,
+                       int width, int height, const QString& caption)
+    : XParam(owner) {
+    setObjectName(name);
+    captionLabel = new XLabel(parent, left, top);
+    captionLabel->Caption = caption.isEmpty() ? name : caption;
+    textField = new QLineEdit(parent);
     StyleField(*textField);
-    textField->setFixedSize(Width - 8, Height - 2);
-    textField->move(Left + 4, Top + captionLabel->height() + 2);
+    textField->setFixedSize(width - 8, height - 2);
+    textField->move(left + 4, top + captionLabel->height() + 2);
     textField->installEventFilter(this);
     connect(textField.data(), &QLineEdit::textChanged, this, GuardedSlot([this] {
                 if (TrackChanges)
                     WriteValue();
             }));
-    frame = new XEditFrame(Parent, LookSettings.WindowColor);
-    frame->setGeometry(Left, textField->y() - 1, Width, Height);
+    frame = new XEditFrame(parent, LookSettings.WindowColor);
+    frame->setGeometry(left, textField->y() - 1, width, height);
     frame->stackUnder(textField);
     TrackChanges = true;
 }
@@ -82,12 +82,12 @@ void XParamEdit::WriteValue() {
 // Entering the field selects its whole text, so that typing replaces it; Qt itself does so only
 // for Tab and shortcuts. A mouse press places the caret instead, and focus that merely comes back
 // from a popup or another window leaves the selection as it was.
-bool XParamEdit::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() != QEvent::FocusIn || Watched != textField.data())
+bool XParamEdit::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::FocusIn || watched != textField.data())
         return false;
-    const Qt::FocusReason Reason = static_cast<QFocusEvent*>(Event)->reason();
-    if (Reason != Qt::MouseFocusReason && Reason != Qt::PopupFocusReason &&
-        Reason != Qt::ActiveWindowFocusReason)
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason &&
+        reason != Qt::ActiveWindowFocusReason)
         textField->selectAll();
     return false;
 }
@@ -100,14 +100,14 @@ bool XParamEdit::GetVisible() const {
     return !textField->isHidden();
 }
 
-void XParamEdit::ShowControls(bool Visible) {
-    captionLabel->setVisible(Visible);
-    textField->setVisible(Visible);
-    frame->setVisible(Visible);
+void XParamEdit::ShowControls(bool visible) {
+    captionLabel->setVisible(visible);
+    textField->setVisible(visible);
+    frame->setVisible(visible);
 }
 
-void XParamEdit::SetVisible(bool Visible, bool Companion) {
-    ShowControls(Companion ? false : Visible);
+void XParamEdit::SetVisible(bool visible, bool companion) {
+    ShowControls(companion ? false : visible);
 }
 
 void XParamEdit::Repaint() {
@@ -116,8 +116,8 @@ void XParamEdit::Repaint() {
     textField->update();
 }
 
-void XParamEdit::Rebind(std::uint8_t* NewBase, XMulti* NewMulti) {
-    Base = NewBase;
-    Multi = NewMulti;
+void XParamEdit::Rebind(std::uint8_t* newBase, XMulti* newMulti) {
+    Base = newBase;
+    Multi = newMulti;
     ReadValue();
 }

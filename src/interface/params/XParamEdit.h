@@ -20,8 +20,8 @@ public:
     using TEvent = std::function<void(XParamEdit&)>;
 
     // Width and Height are the frame's; an empty Caption shows Name.
-    XParamEdit(QObject* Owner, const QString& Name, QWidget* Parent, int Left, int Top, int Width,
-               int Height, const QString& Caption);
+    XParamEdit(QObject* owner, const QString& name, QWidget* parent, int left, int top, int width,
+               int height, const QString& caption);
     ~XParamEdit() override;
 
     XSynthesizer* Synthesizer = nullptr;
@@ -51,27 +51,27 @@ public:
     virtual void WriteValue();
 
     bool GetOpen() const override { return Open; }
-    void SetOpen(bool NewOpen) override { Open = NewOpen; }
+    void SetOpen(bool newOpen) override { Open = newOpen; }
     bool GetHighlight() const override { return false; }
     void SetHighlight(bool) override {}
     bool GetGrouped() const override { return Grouped; }
-    void SetGrouped(bool NewGrouped) override { Grouped = NewGrouped; }
+    void SetGrouped(bool newGrouped) override { Grouped = newGrouped; }
     std::int32_t GetGroupNumber() const override { return GroupNumber; }
-    void SetGroupNumber(std::int32_t NewGroupNumber) override { GroupNumber = NewGroupNumber; }
+    void SetGroupNumber(std::int32_t newGroupNumber) override { GroupNumber = newGroupNumber; }
     std::int32_t GetTop() const override;
     bool GetVisible() const override;
     // A companion request hides the row too: the text row goes with the row it accompanies.
-    void SetVisible(bool Visible, bool Companion) override;
+    void SetVisible(bool visible, bool companion) override;
     void Repaint() override;
 
-    void Rebind(std::uint8_t* NewBase, XMulti* NewMulti) override;
+    void Rebind(std::uint8_t* newBase, XMulti* newMulti) override;
     // Text rows take no control changes.
     std::int32_t GetControllerNumber() const override { return 0; }
     void ApplyControlChange(std::uint8_t) override {}
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void ShowControls(bool Visible);
+    void ShowControls(bool visible);
 };

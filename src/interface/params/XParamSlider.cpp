@@ -17,66 +17,66 @@ namespace {
 
 // Truncation toward zero that stays defined for values beyond 32 bits and for a NaN, which a
 // knob of no width or a calculation in OnRead could hand over.
-std::int32_t TruncatedValue(float Value) {
-    if (std::isnan(Value))
+std::int32_t TruncatedValue(float value) {
+    if (std::isnan(value))
         return 0;
-    const double Truncated = std::trunc(double(Value));
-    if (Truncated <= double(std::numeric_limits<std::int32_t>::min()))
+    const double truncated = std::trunc(double(value));
+    if (truncated <= double(std::numeric_limits<std::int32_t>::min()))
         return std::numeric_limits<std::int32_t>::min();
-    if (Truncated >= double(std::numeric_limits<std::int32_t>::max()))
+    if (truncated >= double(std::numeric_limits<std::int32_t>::max()))
         return std::numeric_limits<std::int32_t>::max();
-    return std::int32_t(Truncated);
+    return std::int32_t(truncated);
 }
 
-void PaintFieldBackground(XEdit& Field, TColor Color) {
-    Field.Color = Color;
-    QPalette Palette = Field.palette();
-    Palette.setColor(QPalette::Base, ToQColor(Color));
-    Field.setPalette(Palette);
+void PaintFieldBackground(XEdit& field, TColor color) {
+    field.Color = color;
+    QPalette palette = field.palette();
+    palette.setColor(QPalette::Base, ToQColor(color));
+    field.setPalette(palette);
 }
 
 } // namespace
 
-XParamSlider::XParamSlider(QObject* Owner, const QString& Name, QWidget* Parent, int Left, int Top,
-                           double KnobMin, double KnobMax, double FieldMin, double FieldMax,
-                           const QString& Caption)
-    : XParam(Owner) {
-    setObjectName(Name);
-    captionLabel = new XLabel(Parent, Left, Top);
-    captionLabel->Caption = Caption.isEmpty() ? Name : Caption;
+XParamSlider::XParamSlider(QObject* owner, const QString& name, QWidget* parent, int left, int top,
+                           double knobMin, double knobMax, double fieldMin, double fieldMax,
+                           const QString& caption)
+    : XParam(owner) {
+    setObjectName(name);
+    captionLabel = new XLabel(parent, left, top);
+    captionLabel->Caption = caption.isEmpty() ? name : caption;
     captionLabel->resize(captionLabel->width(), captionLabel->height() + 1);
     captionLabel->OnDblClick = [this] { Undo(); };
-    captionLabel->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int,
-                                       int) { RightButton(Button, Shift); };
+    captionLabel->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int,
+                                       int) { RightButton(button, shift); };
 
-    numericField = new XEdit(Parent, Left + captionLabel->width(), Top);
-    numericField->Min = FieldMin == KnobBound ? KnobMin : FieldMin;
-    numericField->Max = FieldMax == KnobBound ? KnobMax : FieldMax;
+    numericField = new XEdit(parent, left + captionLabel->width(), top);
+    numericField->Min = fieldMin == KnobBound ? knobMin : fieldMin;
+    numericField->Max = fieldMax == KnobBound ? knobMax : fieldMax;
     numericField->OwnerValue = [this] { return Value; };
-    numericField->OnValueEntered = [this](float Entered) { ValueEntered(Entered); };
+    numericField->OnValueEntered = [this](float entered) { ValueEntered(entered); };
     numericField->installEventFilter(this);
 
-    CreateKnob(Parent, Left, Top + numericField->height() + 1, KnobMin, KnobMax);
+    CreateKnob(parent, left, top + numericField->height() + 1, knobMin, knobMax);
     RowWidth = knob->width();
     RowHeight = numericField->height() + knob->height() + 1;
     captionLabel->resize(knob->width(), captionLabel->height());
 }
 
-void XParamSlider::CreateKnob(QWidget* Parent, int Left, int Top, double KnobMin, double KnobMax) {
-    knob = new XSlider(Parent, Left, Top);
-    knob->Min = KnobMin;
-    knob->Max = KnobMax;
+void XParamSlider::CreateKnob(QWidget* parent, int left, int top, double knobMin, double knobMax) {
+    knob = new XSlider(parent, left, top);
+    knob->Min = knobMin;
+    knob->Max = knobMax;
     knob->AltMin = numericField->Min;
     knob->AltMax = numericField->Max;
-    if (KnobMin > numericField->Min)
+    if (knobMin > numericField->Min)
         knob->OverflowMarks |= XSlider::BelowRange;
-    if (KnobMax < numericField->Max)
+    if (knobMax < numericField->Max)
         knob->OverflowMarks |= XSlider::AboveRange;
-    knob->OnMouseDown = [this](Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int, int) {
-        RightButton(Button, Shift);
+    knob->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int, int) {
+        RightButton(button, shift);
     };
     knob->OnDragStart = [this] { DragStartValue = Value; };
-    knob->OnDragStep = [this](float NewValue) { SetValue(NewValue); };
+    knob->OnDragStep = [this](float newValue) { SetValue(newValue); };
     knob->OnDragEnd = [this] { DragEnded(); };
 }
 
@@ -100,18 +100,18 @@ void XParamSlider::WriteValue() {
         float& Target;
         float Kept;
         ~TRestore() { Target = Kept; }
-    } Restore{Value, Value};
+    } restore{Value, Value};
     StoreValue(Base, Offset, ValueType, TruncatedValue(Value));
     if (OnWrite)
         OnWrite(*this);
 }
 
-void XParamSlider::SetValue(float NewValue) {
-    const float Rounded = std::nearbyint(NewValue);
+void XParamSlider::SetValue(float newValue) {
+    const float rounded = std::nearbyint(newValue);
     MarkModified(Multi, Synthesizer, NoModify);
-    Value = Rounded;
-    numericField->ShowValue(Rounded);
-    knob->Value = Rounded;
+    Value = rounded;
+    numericField->ShowValue(rounded);
+    knob->Value = rounded;
     knob->update();
     WriteValue();
 }
@@ -128,30 +128,30 @@ void XParamSlider::Undo() {
     knob->Anchor = knob->Value;
 }
 
-float XParamSlider::ResetTarget(Qt::KeyboardModifiers Shift) const {
-    const bool WithShift = Shift & Qt::ShiftModifier;
-    const bool WithAlt = Shift & Qt::AltModifier;
-    const double Minimum = std::fabs(knob->Min) <= 0.000001 ? 0.0 : knob->Min;
-    if (WithShift && WithAlt)
+float XParamSlider::ResetTarget(Qt::KeyboardModifiers shift) const {
+    const bool withShift = shift & Qt::ShiftModifier;
+    const bool withAlt = shift & Qt::AltModifier;
+    const double minimum = std::fabs(knob->Min) <= 0.000001 ? 0.0 : knob->Min;
+    if (withShift && withAlt)
         return float(knob->Max);
-    if (WithAlt)
-        return float((Minimum + knob->Max) / 2);
-    if (WithShift)
-        return float(Minimum);
+    if (withAlt)
+        return float((minimum + knob->Max) / 2);
+    if (withShift)
+        return float(minimum);
     return ResetValue;
 }
 
-void XParamSlider::RightButton(Qt::MouseButton Button, Qt::KeyboardModifiers Shift) {
-    if (Button != Qt::RightButton)
+void XParamSlider::RightButton(Qt::MouseButton button, Qt::KeyboardModifiers shift) {
+    if (button != Qt::RightButton)
         return;
-    if (Shift & Qt::ControlModifier) {
+    if (shift & Qt::ControlModifier) {
         Undo();
         return;
     }
-    const float Target = ResetTarget(Shift);
-    if (Value != Target)
+    const float target = ResetTarget(shift);
+    if (Value != target)
         PushUndo();
-    SetValue(Target);
+    SetValue(target);
     knob->Anchor = knob->Value;
 }
 
@@ -160,9 +160,9 @@ void XParamSlider::DragEnded() {
         UndoList.Append(DragStartValue);
 }
 
-void XParamSlider::ValueEntered(float Entered) {
+void XParamSlider::ValueEntered(float entered) {
     PushUndo();
-    SetValue(Entered);
+    SetValue(entered);
 }
 
 // Touch screens have no easy double click, so there a plain click opens the calculator. A click
@@ -170,25 +170,25 @@ void XParamSlider::ValueEntered(float Entered) {
 // click is kept from the field, which would otherwise select a word under the calculator.
 // The event type is tested first: while the field is being destroyed it is no longer an XEdit,
 // and even comparing the guarded pointer would cast it.
-bool XParamSlider::eventFilter(QObject* Watched, QEvent* Event) {
-    const QEvent::Type Opener =
+bool XParamSlider::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type opener =
         LookSettings.TouchScreen ? QEvent::MouseButtonRelease : QEvent::MouseButtonDblClick;
-    if (Event->type() != Opener || Watched != numericField.data())
+    if (event->type() != opener || watched != numericField.data())
         return false;
-    const auto* Mouse = static_cast<QMouseEvent*>(Event);
-    if (Mouse->button() != Qt::LeftButton ||
-        !numericField->rect().contains(Mouse->position().toPoint()))
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton ||
+        !numericField->rect().contains(mouse->position().toPoint()))
         return false;
     Guarded([this] { Modal::Current().RunCalculator(*numericField); });
-    return Event->type() == QEvent::MouseButtonDblClick;
+    return event->type() == QEvent::MouseButtonDblClick;
 }
 
-void XParamSlider::SetHighlight(bool NewHighlight) {
-    Highlight = NewHighlight;
-    knob->Highlighted = NewHighlight;
-    const TColor Background = NewHighlight ? LookSettings.KnobColor : LookSettings.WindowColor;
-    captionLabel->Color = Background;
-    PaintFieldBackground(*numericField, Background);
+void XParamSlider::SetHighlight(bool newHighlight) {
+    Highlight = newHighlight;
+    knob->Highlighted = newHighlight;
+    const TColor background = newHighlight ? LookSettings.KnobColor : LookSettings.WindowColor;
+    captionLabel->Color = background;
+    PaintFieldBackground(*numericField, background);
     Repaint();
 }
 
@@ -200,12 +200,12 @@ bool XParamSlider::GetVisible() const {
     return !knob->isHidden();
 }
 
-void XParamSlider::SetVisible(bool Visible, bool Companion) {
-    if (Companion)
+void XParamSlider::SetVisible(bool visible, bool companion) {
+    if (companion)
         return;
-    captionLabel->setVisible(Visible);
-    numericField->setVisible(Visible);
-    knob->setVisible(Visible);
+    captionLabel->setVisible(visible);
+    numericField->setVisible(visible);
+    knob->setVisible(visible);
 }
 
 void XParamSlider::Repaint() {
@@ -214,9 +214,9 @@ void XParamSlider::Repaint() {
     knob->update();
 }
 
-void XParamSlider::Rebind(std::uint8_t* NewBase, XMulti* NewMulti) {
-    Base = NewBase;
-    Multi = NewMulti;
+void XParamSlider::Rebind(std::uint8_t* newBase, XMulti* newMulti) {
+    Base = newBase;
+    Multi = newMulti;
     UndoList.Clear();
     ReadValue();
 }

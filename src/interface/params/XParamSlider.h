@@ -22,9 +22,9 @@ public:
     // A field bound of this value stands for the knob's own bound.
     static constexpr double KnobBound = 1000000000.0;
 
-    XParamSlider(QObject* Owner, const QString& Name, QWidget* Parent, int Left, int Top,
-                 double KnobMin, double KnobMax, double FieldMin, double FieldMax,
-                 const QString& Caption);
+    XParamSlider(QObject* owner, const QString& name, QWidget* parent, int left, int top,
+                 double knobMin, double knobMax, double fieldMin, double fieldMax,
+                 const QString& caption);
     ~XParamSlider() override;
 
     bool Highlight = false;
@@ -60,34 +60,34 @@ public:
     // when OnWrite fails.
     virtual void WriteValue();
     // The entry point of every change: rounds halves to even, marks the bank, shows, writes.
-    void SetValue(float NewValue);
+    void SetValue(float newValue);
     void PushUndo();
     void Undo();
 
     bool GetOpen() const override { return Open; }
-    void SetOpen(bool NewOpen) override { Open = NewOpen; }
+    void SetOpen(bool newOpen) override { Open = newOpen; }
     bool GetHighlight() const override { return Highlight; }
-    void SetHighlight(bool NewHighlight) override;
+    void SetHighlight(bool newHighlight) override;
     bool GetGrouped() const override { return Grouped; }
-    void SetGrouped(bool NewGrouped) override { Grouped = NewGrouped; }
+    void SetGrouped(bool newGrouped) override { Grouped = newGrouped; }
     std::int32_t GetGroupNumber() const override { return GroupNumber; }
-    void SetGroupNumber(std::int32_t NewGroupNumber) override { GroupNumber = NewGroupNumber; }
+    void SetGroupNumber(std::int32_t newGroupNumber) override { GroupNumber = newGroupNumber; }
     std::int32_t GetTop() const override;
     bool GetVisible() const override;
-    void SetVisible(bool Visible, bool Companion) override;
+    void SetVisible(bool visible, bool companion) override;
     void Repaint() override;
 
-    void Rebind(std::uint8_t* NewBase, XMulti* NewMulti) override;
+    void Rebind(std::uint8_t* newBase, XMulti* newMulti) override;
     std::int32_t GetControllerNumber() const override { return ControllerNumber; }
-    void ApplyControlChange(std::uint8_t Data) override { SetValue(Data); }
+    void ApplyControlChange(std::uint8_t data) override { SetValue(data); }
 
 protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CreateKnob(QWidget* Parent, int Left, int Top, double KnobMin, double KnobMax);
-    void RightButton(Qt::MouseButton Button, Qt::KeyboardModifiers Shift);
-    float ResetTarget(Qt::KeyboardModifiers Shift) const;
+    void CreateKnob(QWidget* parent, int left, int top, double knobMin, double knobMax);
+    void RightButton(Qt::MouseButton button, Qt::KeyboardModifiers shift);
+    float ResetTarget(Qt::KeyboardModifiers shift) const;
     void DragEnded();
-    void ValueEntered(float Entered);
+    void ValueEntered(float entered);
 };

@@ -7,13 +7,13 @@
 template <typename T> class XUndoList {
 public:
     // Skips a value equal to the top entry, so repeated resets leave one entry.
-    void Push(T Value) {
-        if (!Entries.empty() && Entries.back() == Value)
+    void Push(T value) {
+        if (!Entries.empty() && Entries.back() == value)
             return;
-        Entries.push_back(Value);
+        Entries.push_back(value);
     }
     // A finished drag records where it started even when that equals the top entry.
-    void Append(T Value) { Entries.push_back(Value); }
+    void Append(T value) { Entries.push_back(value); }
     bool Empty() const { return Entries.empty(); }
     T Top() const { return Entries.back(); }
     void Pop() { Entries.pop_back(); }
