@@ -3,7 +3,7 @@
 // has made them one line each.
 
 #include "FuzzInput.h"
-#include "editor/model/XSynthesizer.h"
+#include "model/XSynthesizer.h"
 #include "util/FileBytes.h"
 
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 // characters that the stripping of keys and values exposed at a line's ends.)
 
 #include "FuzzInput.h"
-#include "editor/model/XSynthesizer.h"
-#include "interface/LookSettings.h"
+#include "model/XSynthesizer.h"
+#include "interface/services/LookSettings.h"
 #include "util/TPatchFile.h"
 
 #include <QCoreApplication>

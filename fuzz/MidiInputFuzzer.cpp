@@ -7,9 +7,9 @@
 #include "FuzzInput.h"
 #include "editor/MidiInputQueue.h"
 #include "editor/SysExCollector.h"
-#include "editor/model/SysExFile.h"
-#include "editor/model/XSynthesizer.h"
-#include "midi/InProcessMidiService.h"
+#include "model/SysExFile.h"
+#include "model/XSynthesizer.h"
+#include "support/InProcessMidiService.h"
 #include "midi/TMidiInput.h"
 #include "util/Clock.h"
 

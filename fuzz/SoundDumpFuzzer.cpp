@@ -2,7 +2,7 @@
 // exactly the dump that BuildDump makes of the patch it produced.
 
 #include "FuzzInput.h"
-#include "editor/model/SoundDump.h"
+#include "model/SoundDump.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // taken, skipped or stops the import, and only a stop carries an error text.
 
 #include "FuzzInput.h"
-#include "editor/model/SysExFile.h"
-#include "editor/model/XSynthesizer.h"
+#include "model/SysExFile.h"
+#include "model/XSynthesizer.h"
 
 #include <QCoreApplication>
 #include <algorithm>

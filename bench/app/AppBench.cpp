@@ -11,7 +11,7 @@
 //   app_bench incoming
 
 #include "AppRuns.h"
-#include "editor/model/XSynthesizer.h"
+#include "model/XSynthesizer.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -1,8 +1,8 @@
 #include "AppRuns.h"
 #include "editor/TEditorForm.h"
-#include "interface/ScriptedModal.h"
+#include "support/ScriptedModal.h"
 #include "interface/params/XParamSlider.h"
-#include "midi/InProcessMidiService.h"
+#include "support/InProcessMidiService.h"
 #include "midi/TMidiInput.h"
 #include "util/XRegistry.h"
 

@@ -1,7 +1,7 @@
 #include "AppRuns.h"
 #include "calculator/OpenCalculator.h"
 #include "editor/TEditorForm.h"
-#include "interface/ErrorGuard.h"
+#include "interface/services/ErrorGuard.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "editor/model/SoundDump.h"
-#include "editor/model/SysExFile.h"
-#include "editor/model/XSynthesizer.h"
+#include "model/SoundDump.h"
+#include "model/SysExFile.h"
+#include "model/XSynthesizer.h"
 #include "util/FileBytes.h"
 
 #include <QCoreApplication>

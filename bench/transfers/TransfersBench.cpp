@@ -3,10 +3,10 @@
 // take at most 1.1 times its waits, plus the time the peer spent on its replies.
 
 #include "editor/TEditorForm.h"
-#include "editor/model/SoundDump.h"
-#include "editor/model/XSynthesizer.h"
-#include "interface/ScriptedModal.h"
-#include "midi/InProcessMidiService.h"
+#include "model/SoundDump.h"
+#include "model/XSynthesizer.h"
+#include "support/ScriptedModal.h"
+#include "support/InProcessMidiService.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 #include "util/Clock.h"

@@ -1,6 +1,6 @@
 #include "calculator/OpenCalculator.h"
 #include "editor/TEditorForm.h"
-#include "interface/ErrorGuard.h"
+#include "interface/services/ErrorGuard.h"
 
 #include <exception>
 #include <memory>

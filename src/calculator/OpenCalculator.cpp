@@ -1,8 +1,8 @@
 #include "calculator/OpenCalculator.h"
 
 #include "calculator/TCalculator.h"
-#include "interface/Modal.h"
-#include "interface/Screen.h"
+#include "interface/services/Modal.h"
+#include "interface/services/Screen.h"
 #include "interface/controls/XEdit.h"
 #include "util/NumberText.h"
 

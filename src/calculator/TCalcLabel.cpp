@@ -1,6 +1,6 @@
 #include "calculator/TCalcLabel.h"
 
-#include "interface/ErrorGuard.h"
+#include "interface/services/ErrorGuard.h"
 #include "interface/controls/Painting.h"
 
 #include <QMouseEvent>

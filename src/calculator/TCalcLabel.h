@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interface/LookSettings.h"
+#include "interface/services/LookSettings.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "calculator/TCalculator.h"
 
-#include "interface/ErrorGuard.h"
-#include "interface/LookSettings.h"
+#include "interface/services/ErrorGuard.h"
+#include "interface/services/LookSettings.h"
 #include "interface/controls/Painting.h"
 
 #include <QClipboard>

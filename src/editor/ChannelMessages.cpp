@@ -1,6 +1,6 @@
 #include "editor/ChannelMessages.h"
 
-#include "editor/model/XSynthesizer.h"
+#include "model/XSynthesizer.h"
 #include "midi/TMidiOutput.h"
 
 std::uint8_t ChannelStatus(std::uint8_t kind, std::int32_t channel) {

@@ -1,6 +1,6 @@
 #include "editor/TEditorForm.h"
-#include "editor/model/XSynthesizer.h"
-#include "interface/Modal.h"
+#include "model/XSynthesizer.h"
+#include "interface/services/Modal.h"
 #include "interface/controls/XSection.h"
 #include "util/ProcessTexts.h"
 

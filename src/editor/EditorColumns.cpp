@@ -1,6 +1,6 @@
 #include "editor/TEditorForm.h"
-#include "editor/model/XSynthesizer.h"
-#include "interface/LookSettings.h"
+#include "model/XSynthesizer.h"
+#include "interface/services/LookSettings.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XButton.h"
 #include "interface/controls/XLabel.h"

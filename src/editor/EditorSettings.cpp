@@ -1,6 +1,6 @@
 #include "editor/EditorSettings.h"
 
-#include "editor/model/XSynthesizer.h"
+#include "model/XSynthesizer.h"
 #include "util/XRegistry.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "editor/TEditorForm.h"
 #include "editor/XTransfer.h"
-#include "editor/model/XSynthesizer.h"
+#include "model/XSynthesizer.h"
 #include "midi/TMidiOutput.h"
 #include "msgbox/TMsgBox.h"
 

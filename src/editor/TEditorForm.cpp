@@ -3,10 +3,11 @@
 #include "editor/ChannelMessages.h"
 #include "editor/EditorSettings.h"
 #include "editor/XPatchButton.h"
-#include "editor/model/SoundDump.h"
-#include "editor/model/XSynthesizer.h"
-#include "interface/ErrorGuard.h"
-#include "interface/LookSettings.h"
+#include "editor/XSynthesizerHost.h"
+#include "model/SoundDump.h"
+#include "model/XSynthesizer.h"
+#include "interface/services/ErrorGuard.h"
+#include "interface/services/LookSettings.h"
 #include "interface/controls/XScrollBox.h"
 #include "interface/params/IParam.h"
 #include "interface/params/XParam.h"
@@ -47,13 +48,20 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     Position = TPosition::ScreenCenter;
     Hosted = false;
     TerminateOnClose = true;
-    Synthesizer = std::make_unique<XSynthesizer>();
+    auto host = std::make_unique<XSynthesizerHost>();
+    Synthesizer = &host->Synthesizer;
+    Model = std::move(host);
     CurrentPatch = &Synthesizer->Patches[0];
     Synthesizer->OnModifiedChanged = [this] { UpdateModifiedMarker(); };
     AddBankFilter();
     LookSettings.FlatSliders = true;
     TPatchFile lookFile(ProgramDirectory + QStringLiteral("Corvanel.ini"));
-    ReadLookSettings(Synthesizer.get(), lookFile);
+    TModelFlags flags{Synthesizer->Automation, Synthesizer->EditAutomation,
+                      Synthesizer->ExternalControl};
+    ReadLookSettings(lookFile, &flags);
+    Synthesizer->Automation = flags.Automation;
+    Synthesizer->EditAutomation = flags.EditAutomation;
+    Synthesizer->ExternalControl = flags.ExternalControl;
     CreatePorts();
     RestorePlacement();
     Registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
@@ -226,7 +234,7 @@ void TEditorForm::SelectPatch(std::int32_t index) {
 void TEditorForm::RefreshControls(bool sendCurrent) {
     for (IParam* param : Binders) {
         if (auto* binder = dynamic_cast<IBinder*>(param))
-            binder->Rebind(CurrentPatch->Bytes(), Synthesizer->Multi.get());
+            binder->Rebind(CurrentPatch->Bytes());
     }
     if (sendCurrent)
         SendPatch(*CurrentPatch, EditBufferNumber);

@@ -2,9 +2,9 @@
 
 #include "editor/MidiInputQueue.h"
 #include "editor/SysExCollector.h"
-#include "editor/model/ParameterTable.h"
-#include "editor/model/XPatch.h"
-#include "interface/TInterfaceForm.h"
+#include "model/ParameterTable.h"
+#include "model/XPatch.h"
+#include "interface/form/TInterfaceForm.h"
 #include "util/XRegistry.h"
 
 #include <QStringList>
@@ -23,6 +23,7 @@ class XButton;
 class XLabel;
 class XPatchButton;
 class XSection;
+class XSynthesizer;
 
 // The editor's one window: twelve slot buttons over four columns of rows built from the
 // parameter table, the bank title with the action buttons, and the credit line. It owns the
@@ -48,6 +49,8 @@ public:
     // "<None>" followed by the device names, in device-number order.
     QStringList InputNames;
     QStringList OutputNames;
+    // The bank and the device settings; owned by the base window's Model.
+    XSynthesizer* Synthesizer = nullptr;
     XRegistry Registry;
     // The bank title row, kept in the base window's slot for a derived window's title row.
     XSection*& BankTitle = TitleSection;

@@ -1,7 +1,7 @@
 #include "editor/XPatchButton.h"
 
 #include "editor/TEditorForm.h"
-#include "editor/model/XPatch.h"
+#include "model/XPatch.h"
 
 XPatchButton::XPatchButton(TEditorForm* editor, std::int32_t index, QWidget* parent)
     : XButton(parent), Index(index), Editor(editor) {

@@ -2,8 +2,8 @@
 
 #include "editor/ChannelMessages.h"
 #include "editor/SysExCollector.h"
-#include "editor/model/SoundDump.h"
-#include "editor/model/XSynthesizer.h"
+#include "model/SoundDump.h"
+#include "model/XSynthesizer.h"
 #include "midi/TMidiOutput.h"
 #include "util/Clock.h"
 

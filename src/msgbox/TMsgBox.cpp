@@ -1,7 +1,7 @@
 #include "msgbox/TMsgBox.h"
 
-#include "interface/Modal.h"
-#include "interface/Placement.h"
+#include "interface/services/Modal.h"
+#include "interface/services/Placement.h"
 
 #include <QApplication>
 #include <QLabel>

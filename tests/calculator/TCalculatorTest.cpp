@@ -1,11 +1,11 @@
 #include "calculator/TCalculator.h"
 
 #include "calculator/OpenCalculator.h"
-#include "editor/model/XMulti.h"
-#include "interface/FakeScreen.h"
-#include "interface/LookSettings.h"
-#include "interface/Modal.h"
-#include "interface/ScriptedModal.h"
+#include "support/CountingModelHost.h"
+#include "support/FakeScreen.h"
+#include "interface/services/LookSettings.h"
+#include "interface/services/Modal.h"
+#include "support/ScriptedModal.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XEdit.h"
 #include "interface/params/XParamSlider.h"
@@ -395,7 +395,8 @@ struct SliderFixture {
         Slider.Offset = 1;
         Slider.OnWrite = [this](XParamSlider& binder) { Writes.push_back(binder.Value); };
         Record[1] = 40;
-        Slider.Rebind(Record.data(), &Multi);
+        Slider.Model = &Multi;
+        Slider.Rebind(Record.data());
     }
     QPoint FieldPoint() const {
         const XEdit& field = Slider.NumericField();
@@ -404,7 +405,7 @@ struct SliderFixture {
 
     InstalledFakeScreen Screen;
     QWidget Container;
-    XMulti Multi;
+    CountingModelHost Multi;
     std::array<std::uint8_t, 4> Record{};
     XParamSlider Slider{&Container,
                         "Tone",

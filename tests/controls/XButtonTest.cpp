@@ -1,7 +1,7 @@
 #include "interface/controls/XButton.h"
 
 #include "ControlTestSupport.h"
-#include "interface/ScriptedModal.h"
+#include "support/ScriptedModal.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

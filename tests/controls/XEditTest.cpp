@@ -1,7 +1,7 @@
 #include "interface/controls/XEdit.h"
 
 #include "ControlTestSupport.h"
-#include "interface/ScriptedModal.h"
+#include "support/ScriptedModal.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

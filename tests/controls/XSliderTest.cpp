@@ -1,7 +1,7 @@
 #include "interface/controls/XSlider.h"
 
 #include "ControlTestSupport.h"
-#include "interface/FakeScreen.h"
+#include "support/FakeScreen.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "VirtualDisplay.h"
-#include "editor/model/SoundDump.h"
-#include "editor/model/XSynthesizer.h"
+#include "model/SoundDump.h"
+#include "model/XSynthesizer.h"
 #include "midi/MidiPeer.h"
 #include "support/JackServer.h"
 #include "util/XRegistry.h"

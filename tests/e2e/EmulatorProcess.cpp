@@ -1,6 +1,6 @@
 #include "EmulatorProcess.h"
 
-#include "editor/model/ParameterTable.h"
+#include "model/ParameterTable.h"
 
 #include <QFile>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "SynthPeer.h"
 
-#include "editor/model/SoundDump.h"
+#include "model/SoundDump.h"
 
 #include <algorithm>
 

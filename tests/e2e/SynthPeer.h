@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/model/XPatch.h"
+#include "model/XPatch.h"
 
 #include <RtMidi.h>
 #include <array>

@@ -1,7 +1,7 @@
 #include "SynthPeer.h"
 #include "VirtualDisplay.h"
-#include "editor/model/SoundDump.h"
-#include "editor/model/XSynthesizer.h"
+#include "model/SoundDump.h"
+#include "model/XSynthesizer.h"
 #include "support/JackServer.h"
 #include "util/XRegistry.h"
 

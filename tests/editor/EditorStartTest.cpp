@@ -1,5 +1,5 @@
 #include "EditorTestRig.h"
-#include "editor/model/ParameterTable.h"
+#include "model/ParameterTable.h"
 #include "interface/controls/XButton.h"
 #include "interface/controls/XLabel.h"
 

@@ -1,7 +1,7 @@
 #include "ScriptedSynth.h"
 
-#include "editor/model/SoundDump.h"
-#include "midi/InProcessMidiService.h"
+#include "model/SoundDump.h"
+#include "support/InProcessMidiService.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "TransferRig.h"
-#include "editor/model/SysExFile.h"
+#include "model/SysExFile.h"
 #include "support/FileSizeLimit.h"
 #include "util/FileBytes.h"
 #include "util/ProcessTexts.h"

@@ -190,9 +190,9 @@ TEST_F(TransfersTest, NoTransferRunsWithoutAnInputAndAnOutput) {
     for (const char* caption : {"Receive Bank", "Send Bank", "Receive Patch", "Send Patch"}) {
         for (std::int32_t XSynthesizer::*device : {&XSynthesizer::Input, &XSynthesizer::Output}) {
             SCOPED_TRACE(caption);
-            Form->Synthesizer.get()->*device = 0;
+            Form->Synthesizer->*device = 0;
             Click(caption);
-            Form->Synthesizer.get()->*device = 1;
+            Form->Synthesizer->*device = 1;
         }
     }
     EXPECT_TRUE(SentSinceLast().empty());

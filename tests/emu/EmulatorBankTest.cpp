@@ -1,6 +1,6 @@
 #include "EmulatorRig.h"
-#include "editor/model/SoundDump.h"
-#include "editor/model/SysExFile.h"
+#include "model/SoundDump.h"
+#include "model/SysExFile.h"
 #include "util/FileBytes.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "EmulatorRig.h"
-#include "editor/model/SoundDump.h"
+#include "model/SoundDump.h"
 #include "util/Clock.h"
 
 #include <gtest/gtest.h>

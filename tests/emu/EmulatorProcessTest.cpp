@@ -1,5 +1,5 @@
-#include "editor/model/SoundDump.h"
-#include "editor/model/XSynthesizer.h"
+#include "model/SoundDump.h"
+#include "model/XSynthesizer.h"
 #include "midi/RtMidiService.h"
 #include "support/JackServer.h"
 #include "util/FileBytes.h"

@@ -1,6 +1,6 @@
 #include "AnsweringPeer.h"
 
-#include "editor/model/SoundDump.h"
+#include "model/SoundDump.h"
 
 namespace {
 

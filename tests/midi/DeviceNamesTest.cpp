@@ -1,6 +1,6 @@
 #include "midi/DeviceNames.h"
 
-#include "midi/InProcessMidiService.h"
+#include "support/InProcessMidiService.h"
 #include "midi/RtMidiService.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"

@@ -1,6 +1,6 @@
 #include "corvanel-tool/PortsCommand.h"
 
-#include "midi/InProcessMidiService.h"
+#include "support/InProcessMidiService.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

@@ -1,7 +1,7 @@
 #include "midi/TMidiInput.h"
 
 #include "MidiRecorder.h"
-#include "midi/InProcessMidiService.h"
+#include "support/InProcessMidiService.h"
 #include "midi/TMidiOutput.h"
 #include "util/Clock.h"
 

@@ -1,6 +1,6 @@
 #include "midi/TMidiOutput.h"
 
-#include "midi/InProcessMidiService.h"
+#include "support/InProcessMidiService.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "editor/model/ParameterTable.h"
-#include "editor/model/XSynthesizer.h"
+#include "model/ParameterTable.h"
+#include "model/XSynthesizer.h"
 #include "support/FileSizeLimit.h"
 #include "util/FileBytes.h"
 

@@ -1,6 +1,6 @@
-#include "editor/model/ParameterTable.h"
+#include "model/ParameterTable.h"
 
-#include "editor/model/XPatch.h"
+#include "model/XPatch.h"
 
 #include <QString>
 #include <QStringList>

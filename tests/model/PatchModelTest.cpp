@@ -1,4 +1,4 @@
-#include "editor/model/XSynthesizer.h"
+#include "model/XSynthesizer.h"
 
 #include <QDir>
 #include <array>

@@ -1,4 +1,4 @@
-#include "editor/model/SoundDump.h"
+#include "model/SoundDump.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "editor/model/SysExFile.h"
+#include "model/SysExFile.h"
 
-#include "editor/model/SoundDump.h"
-#include "editor/model/XSynthesizer.h"
+#include "model/SoundDump.h"
+#include "model/XSynthesizer.h"
 
 #include <QFile>
 #include <QTemporaryDir>

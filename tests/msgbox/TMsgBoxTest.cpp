@@ -1,7 +1,7 @@
 #include "msgbox/TMsgBox.h"
 
-#include "interface/FakeScreen.h"
-#include "interface/ScriptedModal.h"
+#include "support/FakeScreen.h"
+#include "support/ScriptedModal.h"
 
 #include <QApplication>
 #include <QLabel>

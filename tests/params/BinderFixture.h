@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/model/XSynthesizer.h"
+#include "support/CountingModelHost.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -9,23 +9,18 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 
-// A small record in a real bank: binders are rebound to Record with the synthesizer's XMulti, and
-// every report of a modification is counted.
+// A small record: binders are rebound to Record and tell Host of every modification.
 class BinderFixture : public ::testing::Test {
 protected:
     BinderFixture() {
         Container.resize(640, 480);
         Container.show();
-        Synthesizer.OnModifiedChanged = [this] { ++ModifiedReports; };
     }
 
-    XMulti& Multi() { return *Synthesizer.Multi; }
-    XMulti* MultiPtr() { return Synthesizer.Multi.get(); }
 
     // The row's parent and, for the binders that are objects, their owner.
     QWidget Container;
-    XSynthesizer Synthesizer;
-    int ModifiedReports = 0;
+    CountingModelHost Host;
     std::array<std::uint8_t, 24> Record{};
 };
 

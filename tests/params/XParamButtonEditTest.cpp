@@ -1,5 +1,5 @@
 #include "BinderFixture.h"
-#include "interface/LookSettings.h"
+#include "interface/services/LookSettings.h"
 #include "interface/controls/Painting.h"
 #include "interface/params/XBrowseButton.h"
 #include "interface/params/XParamButton.h"
@@ -25,7 +25,7 @@ protected:
         Switch.ValueType = ValueTypeByte;
         Switch.Offset = SwitchOffset;
         Switch.OnValue = 1;
-        Switch.Synthesizer = &Synthesizer;
+        Switch.Model = &Host;
         Switch.OnWrite = [this](XParamButton& binder) { Writes.push_back(binder.State); };
         // The look's half column is only computed when the look is read.
         Switch.resize(75, 16);
@@ -33,7 +33,7 @@ protected:
 
     void BindAt(std::uint8_t stored) {
         Record[SwitchOffset] = stored;
-        Switch.Rebind(Record.data(), MultiPtr());
+        Switch.Rebind(Record.data());
     }
 
     void Click() { ClickAt(Switch, Qt::LeftButton, QPoint(3, 3)); }
@@ -52,7 +52,7 @@ TEST_F(SwitchTest, AnyValueButOffReadsAsOnAndOnWritesOnValue) {
     Click();
     EXPECT_EQ(Record[SwitchOffset], 1);
     EXPECT_EQ(Writes, (std::vector<bool>{false, true}));
-    EXPECT_EQ(ModifiedReports, 2);
+    EXPECT_EQ(Host.Reports, 2);
 }
 
 TEST_F(SwitchTest, RightReleaseSwitchesToo) {
@@ -78,7 +78,7 @@ TEST_F(SwitchTest, FailingOnWriteStillShowsTheStoredState) {
     EXPECT_THROW(Switch.SetState(true), std::runtime_error);
     EXPECT_EQ(Record[SwitchOffset], 1);
     EXPECT_TRUE(Switch.Active);
-    EXPECT_TRUE(Multi().Modified);
+    EXPECT_TRUE(Host.Modified);
 }
 
 TEST_F(SwitchTest, WideSwitchWritesAllFourBytes) {
@@ -86,7 +86,7 @@ TEST_F(SwitchTest, WideSwitchWritesAllFourBytes) {
     Switch.Offset = 4;
     Switch.OnValue = -1;
     Record.fill(0x55);
-    Switch.Rebind(Record.data(), MultiPtr());
+    Switch.Rebind(Record.data());
     EXPECT_TRUE(Switch.State) << "0x55555555 is not OffValue";
     Switch.SetState(false);
     EXPECT_EQ(ReadStoredValue(Record.data(), 4, ValueTypeInt32), 0);
@@ -99,7 +99,7 @@ TEST_F(SwitchTest, WideSwitchWritesAllFourBytes) {
 TEST_F(SwitchTest, WithoutValueLocationReadsOffAndWritesNothing) {
     Switch.Offset = -1;
     Record.fill(7);
-    Switch.Rebind(Record.data(), MultiPtr());
+    Switch.Rebind(Record.data());
     EXPECT_FALSE(Switch.State);
     Click();
     EXPECT_TRUE(Switch.State);
@@ -131,7 +131,7 @@ TEST(ValueStorage, WidthFollowsTheValueType) {
 class TextTest : public BinderFixture {
 protected:
     TextTest() {
-        Text.Synthesizer = &Synthesizer;
+        Text.Model = &Host;
         Text.OnRead = [this](XParamEdit& binder) {
             binder.TrackChanges = false;
             binder.TextField().setText(Names[Current]);
@@ -145,7 +145,7 @@ protected:
 
     void Show(int index) {
         Current = index;
-        Text.Rebind(Record.data(), MultiPtr());
+        Text.Rebind(Record.data());
     }
 
     XParamEdit Text{&Container, "Patch Name", &Container, 4, 100, 306, 16, ""};
@@ -157,8 +157,8 @@ protected:
 TEST_F(TextTest, ReadingShowsTheTextWithoutMarkingTheBank) {
     Show(1);
     EXPECT_EQ(Text.TextField().text(), "Bright");
-    EXPECT_FALSE(Multi().Modified);
-    EXPECT_EQ(ModifiedReports, 0);
+    EXPECT_FALSE(Host.Modified);
+    EXPECT_EQ(Host.Reports, 0);
     EXPECT_EQ(Writes, 0);
 }
 
@@ -167,7 +167,7 @@ TEST_F(TextTest, EveryKeystrokeStoresTheTrimmedText) {
     QLineEdit& field = Text.TextField();
     field.setCursorPosition(0);
     QTest::keyClick(&field, Qt::Key_Space);
-    EXPECT_TRUE(Multi().Modified);
+    EXPECT_TRUE(Host.Modified);
     EXPECT_EQ(Writes, 1);
     EXPECT_EQ(Names[0], "Warm");
     field.end(false);
@@ -185,7 +185,7 @@ TEST_F(TextTest, ChangesAreIgnoredWhileTrackingIsOff) {
     Text.TrackChanges = false;
     QTest::keyClicks(&Text.TextField(), "x");
     EXPECT_EQ(Writes, 0);
-    EXPECT_FALSE(Multi().Modified);
+    EXPECT_FALSE(Host.Modified);
 }
 
 TEST_F(TextTest, EnteringTheFieldOtherThanByMouseSelectsTheWholeText) {
@@ -302,8 +302,8 @@ TEST_F(RowAnswersTest, HighlightPaintsCaptionAndNumberFieldInTheKnobColour) {
 }
 
 TEST_F(RowAnswersTest, UndoListsKeepOneEntryPerValueAndEmptyOnRebind) {
-    Knob.Rebind(Record.data(), MultiPtr());
-    List.Rebind(Record.data(), MultiPtr());
+    Knob.Rebind(Record.data());
+    List.Rebind(Record.data());
     Knob.PushUndo();
     Knob.PushUndo();
     List.PushUndo();
@@ -311,13 +311,13 @@ TEST_F(RowAnswersTest, UndoListsKeepOneEntryPerValueAndEmptyOnRebind) {
     EXPECT_EQ(Knob.UndoList.Size(), 1u);
     EXPECT_EQ(List.UndoList.Size(), 1u);
 
-    Knob.Rebind(Record.data() + 8, MultiPtr());
-    List.Rebind(Record.data() + 8, MultiPtr());
+    Knob.Rebind(Record.data() + 8);
+    List.Rebind(Record.data() + 8);
     EXPECT_TRUE(Knob.UndoList.Empty()) << "undo never crosses to another record";
     EXPECT_TRUE(List.UndoList.Empty());
     Knob.Undo();
     List.Undo();
-    EXPECT_FALSE(Multi().Modified) << "an empty undo marks nothing";
+    EXPECT_FALSE(Host.Modified) << "an empty undo marks nothing";
 }
 
 // Device settings change without counting as a change of the bank, however often.
@@ -329,11 +329,11 @@ TEST_F(BinderFixture, NoModifyKeepsTheBankUnmodified) {
     XParamButton Switch("On", &Container, 0, 80);
     XParamEdit text(&Container, "Name", &Container, 0, 100, 100, 16, "");
     knob.NoModify = list.NoModify = Switch.NoModify = text.NoModify = true;
-    knob.Synthesizer = list.Synthesizer = Switch.Synthesizer = text.Synthesizer = &Synthesizer;
-    knob.Rebind(Record.data(), MultiPtr());
-    list.Rebind(Record.data(), MultiPtr());
-    Switch.Rebind(Record.data(), MultiPtr());
-    text.Rebind(Record.data(), MultiPtr());
+    knob.Model = list.Model = Switch.Model = text.Model = &Host;
+    knob.Rebind(Record.data());
+    list.Rebind(Record.data());
+    Switch.Rebind(Record.data());
+    text.Rebind(Record.data());
 
     for (int round = 0; round < 2; ++round) {
         knob.SetValue(500);
@@ -341,13 +341,13 @@ TEST_F(BinderFixture, NoModifyKeepsTheBankUnmodified) {
         Switch.SetState(true);
         text.TextField().setText(QString::number(round));
     }
-    EXPECT_FALSE(Multi().Modified);
-    EXPECT_EQ(ModifiedReports, 0);
+    EXPECT_FALSE(Host.Modified);
+    EXPECT_EQ(Host.Reports, 0);
 
     knob.NoModify = false;
     knob.SetValue(500);
-    EXPECT_TRUE(Multi().Modified) << "an unchanged value still marks the bank";
-    EXPECT_EQ(ModifiedReports, 1);
+    EXPECT_TRUE(Host.Modified) << "an unchanged value still marks the bank";
+    EXPECT_EQ(Host.Reports, 1);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "interface/params/XParamCombo.h"
 
 #include "BinderFixture.h"
-#include "interface/LookSettings.h"
+#include "interface/services/LookSettings.h"
 #include "interface/controls/XListBox.h"
 
 #include <QTest>
@@ -21,14 +21,14 @@ protected:
                                                   false, "", shared, false, markup);
         list->ValueType = ValueTypeByte;
         list->Offset = ValueOffset;
-        list->Synthesizer = &Synthesizer;
+        list->Model = &Host;
         list->OnWrite = [this](XParamCombo& binder) { Writes.push_back(binder.Value); };
         return list;
     }
 
     void BindAt(XParamCombo& list, std::uint8_t stored) {
         Record[ValueOffset] = stored;
-        list.Rebind(Record.data(), MultiPtr());
+        list.Rebind(Record.data());
     }
 
     // Drops the list down from the combo and clicks the entry at Row.
@@ -59,7 +59,7 @@ TEST_F(ComboTest, StoredValueWithoutAnItemReadsAsTheFirst) {
         EXPECT_EQ(Record[ValueOffset], Case.Stored) << "reading never writes";
     }
     EXPECT_TRUE(Writes.empty());
-    EXPECT_FALSE(Multi().Modified);
+    EXPECT_FALSE(Host.Modified);
 }
 
 TEST_F(ComboTest, IncomingValueWithoutAnItemIsStoredUnchanged) {
@@ -98,8 +98,8 @@ TEST_F(ComboTest, ChoosingTheShownItemPushesNothingButMarksAndWrites) {
     BindAt(*list, 1);
     Choose(*list, 1);
     EXPECT_TRUE(list->UndoList.Empty());
-    EXPECT_TRUE(Multi().Modified);
-    EXPECT_EQ(ModifiedReports, 1);
+    EXPECT_TRUE(Host.Modified);
+    EXPECT_EQ(Host.Reports, 1);
     EXPECT_EQ(Writes, std::vector<std::int32_t>{1});
 }
 
@@ -109,7 +109,7 @@ TEST_F(ComboTest, RightPressResetsAndCtrlUndoes) {
     BindAt(*list, 1);
     Press(*list->CaptionLabel(), Qt::RightButton, QPoint(2, 2));
     EXPECT_TRUE(list->UndoList.Empty()) << "the value was already the reset value";
-    EXPECT_TRUE(Multi().Modified);
+    EXPECT_TRUE(Host.Modified);
     EXPECT_EQ(Writes, std::vector<std::int32_t>{1});
 
     BindAt(*list, 2);
@@ -174,7 +174,7 @@ TEST_F(ComboTest, SharedListLendsItemsAndDropDown) {
     EXPECT_EQ(second->ListControl().Items[1].Value, 5);
 
     BindAt(*first, 0);
-    second->Rebind(Record.data() + 8, MultiPtr());
+    second->Rebind(Record.data() + 8);
     Choose(*second, 1);
     EXPECT_EQ(Record[8 + ValueOffset], 5);
     EXPECT_EQ(first->Value, 0);

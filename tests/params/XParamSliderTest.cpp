@@ -1,8 +1,8 @@
 #include "interface/params/XParamSlider.h"
 
 #include "BinderFixture.h"
-#include "interface/LookSettings.h"
-#include "interface/ScriptedModal.h"
+#include "interface/services/LookSettings.h"
+#include "support/ScriptedModal.h"
 
 #include <QTest>
 #include <cmath>
@@ -19,14 +19,14 @@ protected:
     SliderTest() {
         Slider.ValueType = ValueTypeByte;
         Slider.Offset = ValueOffset;
-        Slider.Synthesizer = &Synthesizer;
+        Slider.Model = &Host;
         Slider.ResetValue = 64;
         Slider.OnWrite = [this](XParamSlider& binder) { Writes.push_back(binder.Value); };
     }
 
     void BindAt(std::uint8_t stored) {
         Record[ValueOffset] = stored;
-        Slider.Rebind(Record.data(), MultiPtr());
+        Slider.Rebind(Record.data());
     }
 
     // The point of the knob where a press or drag sets Target.
@@ -124,11 +124,11 @@ TEST_F(SliderTest, LeftAndMiddlePressesOnTheCaptionResetNothing) {
 
 TEST_F(SliderTest, ResetToTheHeldValuePushesNothingButMarksAndWrites) {
     BindAt(64);
-    ASSERT_FALSE(Multi().Modified);
+    ASSERT_FALSE(Host.Modified);
     Press(Slider.CaptionLabel(), Qt::RightButton, QPoint(2, 2));
     EXPECT_TRUE(Slider.UndoList.Empty());
-    EXPECT_TRUE(Multi().Modified);
-    EXPECT_EQ(ModifiedReports, 1);
+    EXPECT_TRUE(Host.Modified);
+    EXPECT_EQ(Host.Reports, 1);
     EXPECT_EQ(Writes, std::vector<float>{64});
 }
 
@@ -207,7 +207,7 @@ TEST_F(SliderTest, WithoutValueLocationOnlyTheEventsCarryTheValue) {
     Slider.Offset = -1;
     Slider.OnRead = [](XParamSlider& binder) { binder.Value = 250; };
     Record.fill(0xAA);
-    Slider.Rebind(Record.data(), MultiPtr());
+    Slider.Rebind(Record.data());
     EXPECT_EQ(Slider.Value, 250);
     Slider.SetValue(7);
     EXPECT_EQ(Writes, std::vector<float>{7});

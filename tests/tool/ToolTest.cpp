@@ -1,4 +1,4 @@
-#include "editor/model/XSynthesizer.h"
+#include "model/XSynthesizer.h"
 #include "util/FileBytes.h"
 
 #include <QDir>

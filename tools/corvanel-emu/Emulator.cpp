@@ -1,9 +1,9 @@
 #include "Emulator.h"
 
 #include "PatchTarget.h"
-#include "editor/model/BankFormat.h"
-#include "editor/model/ParameterTable.h"
-#include "editor/model/SoundDump.h"
+#include "model/BankFormat.h"
+#include "model/ParameterTable.h"
+#include "model/SoundDump.h"
 #include "util/Clock.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "EmulatorOptions.h"
-#include "editor/model/XPatch.h"
-#include "editor/model/XSynthesizer.h"
+#include "model/XPatch.h"
+#include "model/XSynthesizer.h"
 
 #include <QString>
 #include <QStringList>

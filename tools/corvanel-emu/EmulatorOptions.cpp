@@ -1,7 +1,7 @@
 #include "EmulatorOptions.h"
 
 #include "PatchTarget.h"
-#include "editor/model/BankFormat.h"
+#include "model/BankFormat.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #include "PatchTarget.h"
 
-#include "editor/model/XPatch.h"
+#include "model/XPatch.h"
 
 std::optional<int> ParsePatchTarget(const QString& text) {
     const QString name = text.trimmed().toUpper();

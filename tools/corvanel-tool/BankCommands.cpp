@@ -1,8 +1,8 @@
 #include "BankCommands.h"
 
-#include "editor/model/BankFormat.h"
-#include "editor/model/ParameterTable.h"
-#include "editor/model/XSynthesizer.h"
+#include "model/BankFormat.h"
+#include "model/ParameterTable.h"
+#include "model/XSynthesizer.h"
 #include "util/NumberText.h"
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "interface/controls/XButton.h"
 
-#include "interface/Focus.h"
+#include "interface/services/Focus.h"
 #include "interface/controls/Painting.h"
 
 #include <QFontMetrics>

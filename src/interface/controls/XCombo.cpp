@@ -1,6 +1,6 @@
 #include "interface/controls/XCombo.h"
 
-#include "interface/Focus.h"
+#include "interface/services/Focus.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XListBox.h"
 

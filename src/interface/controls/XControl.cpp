@@ -1,6 +1,6 @@
 #include "interface/controls/XControl.h"
 
-#include "interface/ErrorGuard.h"
+#include "interface/services/ErrorGuard.h"
 
 #include <QMouseEvent>
 

@@ -1,7 +1,7 @@
 #include "interface/controls/XEdit.h"
 
-#include "interface/ErrorGuard.h"
-#include "interface/Modal.h"
+#include "interface/services/ErrorGuard.h"
+#include "interface/services/Modal.h"
 #include "interface/controls/Painting.h"
 #include "util/NumberText.h"
 

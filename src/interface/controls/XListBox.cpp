@@ -1,6 +1,6 @@
 #include "interface/controls/XListBox.h"
 
-#include "interface/ErrorGuard.h"
+#include "interface/services/ErrorGuard.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XCombo.h"
 

@@ -1,6 +1,6 @@
 #include "interface/controls/XScrollBox.h"
 
-#include "interface/LookSettings.h"
+#include "interface/services/LookSettings.h"
 #include "interface/controls/Painting.h"
 
 XScrollBox::XScrollBox(QWidget* parent) : XControl(parent) {

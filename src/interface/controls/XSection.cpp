@@ -1,6 +1,6 @@
 #include "interface/controls/XSection.h"
 
-#include "interface/Focus.h"
+#include "interface/services/Focus.h"
 #include "interface/controls/XButton.h"
 
 XSection::XSection(QWidget* parent) : XLabel(parent) {

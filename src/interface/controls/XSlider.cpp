@@ -1,8 +1,8 @@
 #include "interface/controls/XSlider.h"
 
-#include "interface/Focus.h"
-#include "interface/LookSettings.h"
-#include "interface/Screen.h"
+#include "interface/services/Focus.h"
+#include "interface/services/LookSettings.h"
+#include "interface/services/Screen.h"
 #include "interface/controls/Painting.h"
 
 #include <QPainter>

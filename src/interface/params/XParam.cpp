@@ -1,7 +1,6 @@
 #include "interface/params/XParam.h"
 
-#include "editor/model/XMulti.h"
-#include "editor/model/XSynthesizer.h"
+#include "interface/params/IModelHost.h"
 
 std::int32_t ReadStoredValue(const std::uint8_t* base, std::int32_t offset,
                              std::uint8_t valueType) {
@@ -29,13 +28,10 @@ void StoreValue(std::uint8_t* base, std::int32_t offset, std::uint8_t valueType,
     bytes[3] = std::uint8_t(word >> 24);
 }
 
-void MarkModified(XMulti* multi, XSynthesizer* synthesizer, bool noModify) {
-    if (noModify)
+void MarkModified(IModelHost* model, bool noModify) {
+    if (noModify || model == nullptr)
         return;
-    if (multi != nullptr)
-        multi->Modified = true;
-    if (synthesizer != nullptr)
-        synthesizer->ModifiedChanged();
+    model->MarkModified();
 }
 
 XParam::XParam(QObject* owner) : QObject(owner) {}

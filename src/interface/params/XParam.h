@@ -3,8 +3,7 @@
 #include <QObject>
 #include <cstdint>
 
-struct XMulti;
-class XSynthesizer;
+class IModelHost;
 
 // Storage width of a value inside the record.
 inline constexpr std::uint8_t ValueTypeInt32 = 2; // 32-bit signed, little-endian
@@ -21,16 +20,16 @@ void StoreValue(std::uint8_t* base, std::int32_t offset, std::uint8_t valueType,
 
 // Every change request marks the bank, also one that sets the value already held; device
 // settings opt out with NoModify.
-void MarkModified(XMulti* multi, XSynthesizer* synthesizer, bool noModify);
+void MarkModified(IModelHost* model, bool noModify);
 
 // What the window needs to rebind a row to another record and to hand it an incoming control
 // change, whatever kind of binder it is.
 class IBinder {
 public:
     virtual ~IBinder() = default;
-    // Sets Base and Multi, empties the undo list and reads the value, so undo never crosses from
+    // Sets Base, empties the undo list and reads the value, so undo never crosses from
     // one record to another.
-    virtual void Rebind(std::uint8_t* base, XMulti* multi) = 0;
+    virtual void Rebind(std::uint8_t* base) = 0;
     // 0 means the binder takes no control changes.
     virtual std::int32_t GetControllerNumber() const = 0;
     // Stores and shows Data through the ordinary change entry point.
@@ -43,7 +42,8 @@ class XParam : public QObject {
 public:
     explicit XParam(QObject* owner);
 
-    XMulti* Multi = nullptr;
+    // Told of every modifying change; may be empty.
+    IModelHost* Model = nullptr;
     std::uint8_t* Base = nullptr;
     std::int32_t ControllerNumber = 0;
     // -1: the binder has no value location and lives on OnRead and OnWrite alone.

@@ -29,7 +29,7 @@ void XParamButton::WriteValue() {
 }
 
 void XParamButton::SetState(bool newState) {
-    MarkModified(Multi, Synthesizer, NoModify);
+    MarkModified(Model, NoModify);
     State = newState;
     WriteValue();
     update();
@@ -45,9 +45,8 @@ void XParamButton::SetVisible(bool visible, bool companion) {
         setVisible(visible);
 }
 
-void XParamButton::Rebind(std::uint8_t* newBase, XMulti* newMulti) {
+void XParamButton::Rebind(std::uint8_t* newBase) {
     Base = newBase;
-    Multi = newMulti;
     ReadValue();
     update();
 }

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <functional>
 
-struct XMulti;
-class XSynthesizer;
 
 // An on/off parameter on a button that latches with each click (the right release clicks too).
 // Any stored value but OffValue reads as on; on writes OnValue. It has no undo and no reset.
@@ -19,7 +17,6 @@ public:
     // The button belongs to Parent, the container of the row.
     XParamButton(const QString& caption, QWidget* parent, int left, int top);
 
-    XSynthesizer* Synthesizer = nullptr;
     std::int32_t ControllerNumber = 0;
     std::int32_t Offset = -1;
     std::int32_t GroupNumber = 0;
@@ -30,7 +27,7 @@ public:
     std::int32_t OffValue = 0;
     std::int32_t OnValue = -1;
     std::uint8_t ValueType = ValueTypeInt32;
-    XMulti* Multi = nullptr;
+    IModelHost* Model = nullptr;
     std::uint8_t* Base = nullptr;
     TEvent OnRead;
     TEvent OnWrite;
@@ -53,7 +50,7 @@ public:
     void SetVisible(bool visible, bool companion) override;
     void Repaint() override { update(); }
 
-    void Rebind(std::uint8_t* newBase, XMulti* newMulti) override;
+    void Rebind(std::uint8_t* newBase) override;
     std::int32_t GetControllerNumber() const override { return ControllerNumber; }
     void ApplyControlChange(std::uint8_t controlValue) override { SetState(controlValue != 0); }
 

@@ -1,6 +1,6 @@
 #include "interface/params/XParamCombo.h"
 
-#include "interface/LookSettings.h"
+#include "interface/services/LookSettings.h"
 #include "interface/controls/XCombo.h"
 #include "interface/controls/XLabel.h"
 #include "interface/controls/XListBox.h"
@@ -105,7 +105,7 @@ void XParamCombo::WriteValue() {
 }
 
 void XParamCombo::SetValue(std::int32_t newValue) {
-    MarkModified(Multi, Synthesizer, NoModify);
+    MarkModified(Model, NoModify);
     Value = newValue;
     listControl->SelectValue(HasItem(newValue) ? newValue : 0);
     WriteValue();
@@ -174,9 +174,8 @@ void XParamCombo::Repaint() {
     listControl->update();
 }
 
-void XParamCombo::Rebind(std::uint8_t* newBase, XMulti* newMulti) {
+void XParamCombo::Rebind(std::uint8_t* newBase) {
     Base = newBase;
-    Multi = newMulti;
     UndoList.Clear();
     ReadValue();
 }

@@ -29,7 +29,6 @@ public:
     ~XParamCombo() override;
 
     bool Highlight = false;
-    XSynthesizer* Synthesizer = nullptr;
     bool Open = true;
     bool Grouped = false;
     bool NoModify = false;
@@ -74,7 +73,7 @@ public:
     void SetVisible(bool visible, bool companion) override;
     void Repaint() override;
 
-    void Rebind(std::uint8_t* newBase, XMulti* newMulti) override;
+    void Rebind(std::uint8_t* newBase) override;
     std::int32_t GetControllerNumber() const override { return ControllerNumber; }
     void ApplyControlChange(std::uint8_t data) override { SetValue(data); }
 

@@ -1,7 +1,7 @@
 #include "interface/params/XParamEdit.h"
 
-#include "interface/ErrorGuard.h"
-#include "interface/LookSettings.h"
+#include "interface/services/ErrorGuard.h"
+#include "interface/services/LookSettings.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XLabel.h"
 
@@ -74,7 +74,7 @@ void XParamEdit::ReadValue() {
 }
 
 void XParamEdit::WriteValue() {
-    MarkModified(Multi, Synthesizer, NoModify);
+    MarkModified(Model, NoModify);
     if (OnWrite)
         OnWrite(*this);
 }
@@ -116,8 +116,7 @@ void XParamEdit::Repaint() {
     textField->update();
 }
 
-void XParamEdit::Rebind(std::uint8_t* newBase, XMulti* newMulti) {
+void XParamEdit::Rebind(std::uint8_t* newBase) {
     Base = newBase;
-    Multi = newMulti;
     ReadValue();
 }

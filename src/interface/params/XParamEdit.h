@@ -24,7 +24,6 @@ public:
                int height, const QString& caption);
     ~XParamEdit() override;
 
-    XSynthesizer* Synthesizer = nullptr;
     bool Open = true;
     bool Grouped = false;
     // OnRead clears it while it puts a text into the field, so that reading never writes.
@@ -64,7 +63,7 @@ public:
     void SetVisible(bool visible, bool companion) override;
     void Repaint() override;
 
-    void Rebind(std::uint8_t* newBase, XMulti* newMulti) override;
+    void Rebind(std::uint8_t* newBase) override;
     // Text rows take no control changes.
     std::int32_t GetControllerNumber() const override { return 0; }
     void ApplyControlChange(std::uint8_t) override {}

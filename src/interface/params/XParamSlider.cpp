@@ -1,8 +1,8 @@
 #include "interface/params/XParamSlider.h"
 
-#include "interface/ErrorGuard.h"
-#include "interface/LookSettings.h"
-#include "interface/Modal.h"
+#include "interface/services/ErrorGuard.h"
+#include "interface/services/LookSettings.h"
+#include "interface/services/Modal.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XEdit.h"
 #include "interface/controls/XLabel.h"
@@ -108,7 +108,7 @@ void XParamSlider::WriteValue() {
 
 void XParamSlider::SetValue(float newValue) {
     const float rounded = std::nearbyint(newValue);
-    MarkModified(Multi, Synthesizer, NoModify);
+    MarkModified(Model, NoModify);
     Value = rounded;
     numericField->ShowValue(rounded);
     knob->Value = rounded;
@@ -214,9 +214,8 @@ void XParamSlider::Repaint() {
     knob->update();
 }
 
-void XParamSlider::Rebind(std::uint8_t* newBase, XMulti* newMulti) {
+void XParamSlider::Rebind(std::uint8_t* newBase) {
     Base = newBase;
-    Multi = newMulti;
     UndoList.Clear();
     ReadValue();
 }

@@ -28,7 +28,6 @@ public:
     ~XParamSlider() override;
 
     bool Highlight = false;
-    XSynthesizer* Synthesizer = nullptr;
     bool Open = true;
     bool Grouped = false;
     bool NoModify = false;
@@ -77,7 +76,7 @@ public:
     void SetVisible(bool visible, bool companion) override;
     void Repaint() override;
 
-    void Rebind(std::uint8_t* newBase, XMulti* newMulti) override;
+    void Rebind(std::uint8_t* newBase) override;
     std::int32_t GetControllerNumber() const override { return ControllerNumber; }
     void ApplyControlChange(std::uint8_t data) override { SetValue(data); }
 

@@ -1,0 +1,10 @@
+#include "editor/XSynthesizerHost.h"
+
+QString XSynthesizerHost::ModelName() const {
+    return Synthesizer.ModelName;
+}
+
+void XSynthesizerHost::MarkModified() {
+    Synthesizer.Multi->Modified = true;
+    Synthesizer.ModifiedChanged();
+}

@@ -1,0 +1,313 @@
+#include "interface/form/TInterfaceForm.h"
+
+#include "interface/params/IModelHost.h"
+#include "interface/services/ErrorGuard.h"
+#include "interface/services/Focus.h"
+#include "interface/services/LookSettings.h"
+#include "interface/services/Placement.h"
+#include "interface/controls/Painting.h"
+#include "util/ProcessTexts.h"
+#include "util/XRegistry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+constexpr int DesignedClientWidth = 766;
+constexpr int DesignedClientHeight = 592;
+constexpr int DesignedPagePanelHeight = 19;
+constexpr int GlideInterval = 5;
+
+QFont LookFont() {
+    QFont font(LookSettings.FontName);
+    font.setPointSize(LookSettings.FontSize);
+    return font;
+}
+
+void Paint(QWidget& target, const QFont& font) {
+    QPalette palette = target.palette();
+    palette.setColor(QPalette::Window, ToQColor(LookSettings.WindowColor));
+    palette.setColor(QPalette::WindowText, ToQColor(LookSettings.FontColor));
+    target.setPalette(palette);
+    target.setAutoFillBackground(true);
+    target.setFont(font);
+}
+
+QWidget* MakePanel(QWidget* parent, const char* name) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    return panel;
+}
+
+} // namespace
+
+TInterfaceForm::TInterfaceForm(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("InterfaceForm"));
+    resize(DesignedClientWidth, DesignedClientHeight);
+    PagePanel = MakePanel(this, "PagePanel");
+    PagePanel->resize(DesignedClientWidth, DesignedPagePanelHeight);
+    PagesPanel = MakePanel(this, "PagesPanel");
+
+    Hosted = true;
+    RandomizerOn = LookSettings.Randomizer;
+    if (LookSettings.BottomButtons) {
+        pagePanelAtBottom = true;
+        PagePanel->resize(PagePanel->width(), PagePanel->height() + 1);
+    }
+    LookSettings.LabelWidth = LookSettings.ColumnWidth - LookSettings.EditWidth;
+    const QFont font = LookFont();
+    Paint(*this, font);
+    Paint(*PagePanel, font);
+
+    GlideTimer = new QTimer(this);
+    GlideTimer->setInterval(GlideInterval);
+    connect(GlideTimer, &QTimer::timeout, this, GuardedSlot([this] { GlideTick(GlideTimer); }));
+
+    PagePanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PagePanel, &QWidget::customContextMenuRequested, this,
+            GuardedSlot([this](QPoint position) { OfferPlacementMenu(position); }));
+    // The window sees every key press of its controls before they do, and the strip's resizes.
+    qApp->installEventFilter(this);
+    AlignPanels();
+}
+
+// The placement is stored while the window is still whole. The store's error cannot leave a
+// destructor, so it goes to the top-level error display instead. The owned objects go before
+// the model, which the binders among them refer to; one of them may free another, so the list
+// of children is read afresh after each deletion.
+TInterfaceForm::~TInterfaceForm() {
+    qApp->removeEventFilter(this);
+    Guarded([this] { SavePlacement(); });
+    while (!children().isEmpty())
+        delete children().first();
+}
+
+void TInterfaceForm::RegisterParam(IParam*, std::int32_t) {}
+
+// No binder of this program starts a glide, so the timer never fires.
+void TInterfaceForm::GlideTick(QObject*) {}
+
+std::int32_t TInterfaceForm::ControlPage() {
+    return 0;
+}
+
+bool TInterfaceForm::HostQuery1(std::int32_t) {
+    return false;
+}
+
+bool TInterfaceForm::HostQuery2(std::int32_t) {
+    return false;
+}
+
+void TInterfaceForm::FocusPage() {}
+
+void TInterfaceForm::ProcessActions() {}
+
+void TInterfaceForm::UpdateModifiedMarker() {}
+
+void TInterfaceForm::ExternalControlMessage(std::array<std::uint8_t, 3>) {}
+
+bool TInterfaceForm::FormCloseQuery() {
+    return AllowClose || !Hosted;
+}
+
+void TInterfaceForm::FormClose() {
+    if (TerminateOnClose)
+        QCoreApplication::quit();
+}
+
+bool TInterfaceForm::FormKeyPress(QKeyEvent& event) {
+    if (!IsTabCharacter(event) || LookSettings.LegacyTab || !focusWidget())
+        return false;
+    const bool backward =
+        event.key() == Qt::Key_Backtab || event.modifiers().testFlag(Qt::ShiftModifier);
+    MoveTabFocus(*this, backward);
+    return true;
+}
+
+void TInterfaceForm::SetFocus() {
+    if (!isVisible())
+        return;
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+int TInterfaceForm::ShowModal() {
+    RestorePlacement();
+    return exec();
+}
+
+void TInterfaceForm::ShowPlaced() {
+    RestorePlacement();
+    show();
+}
+
+bool TInterfaceForm::CanStorePlacement() const {
+    return !Hosted && Model && !Model->ModelName().isEmpty();
+}
+
+QString TInterfaceForm::SettingsKey() const {
+    return RegistryRoot + Model->ModelName();
+}
+
+bool TInterfaceForm::RestorePlacement() {
+    if (!CanStorePlacement() || PlacementRestored)
+        return false;
+    PlacementRestored = true;
+    XRegistry registry;
+    registry.OpenKey(SettingsKey());
+    if (Position != TPosition::Designed)
+        CenterOnScreen();
+    RememberDefaultBounds();
+    const QRect current = Bounds();
+    const QString name = objectName();
+    QRect stored(registry.ReadGroupInteger(name, QStringLiteral("Left"), DefaultBounds.x()),
+                 registry.ReadGroupInteger(name, QStringLiteral("Top"), DefaultBounds.y()),
+                 current.width(), current.height());
+    if (StoreSize) {
+        stored.setWidth(registry.ReadGroupInteger(name, QStringLiteral("Width"), current.width()));
+        stored.setHeight(
+            registry.ReadGroupInteger(name, QStringLiteral("Height"), current.height()));
+    }
+    if (stored != current) {
+        SetBounds(stored);
+        Position = TPosition::Designed;
+    }
+    return true;
+}
+
+bool TInterfaceForm::SavePlacement() {
+    if (!CanStorePlacement() || !PlacementRestored)
+        return false;
+    XRegistry registry;
+    registry.OpenKey(SettingsKey());
+    const QRect current = Bounds();
+    const QString name = objectName();
+    registry.WriteGroupInteger(name, QStringLiteral("Left"), current.x());
+    registry.WriteGroupInteger(name, QStringLiteral("Top"), current.y());
+    if (StoreSize) {
+        registry.WriteGroupInteger(name, QStringLiteral("Width"), current.width());
+        registry.WriteGroupInteger(name, QStringLiteral("Height"), current.height());
+    }
+    return true;
+}
+
+void TInterfaceForm::CenterOnScreen() {
+    SetBounds(CenteredOnScreen(Bounds()));
+    KeepOnScreen();
+}
+
+void TInterfaceForm::RestoreDefaultBounds() {
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    SetBounds(DefaultBounds);
+    KeepOnScreen();
+}
+
+void TInterfaceForm::RememberDefaultBounds() {
+    DefaultBounds = Bounds();
+}
+
+void TInterfaceForm::KeepOnScreen() {
+    SetBounds(::KeepOnScreen(Bounds()));
+}
+
+QRect TInterfaceForm::Bounds() const {
+    return QRect(pos(), frameGeometry().size());
+}
+
+void TInterfaceForm::SetBounds(QRect outer) {
+    const QSize frame = frameGeometry().size() - size();
+    move(outer.topLeft());
+    resize(outer.size() - frame);
+}
+
+void TInterfaceForm::SetClientSize(int width, int height) {
+    resize(width, height);
+    AlignPanels();
+}
+
+void TInterfaceForm::SetPagePanelHeight(int height) {
+    PagePanel->resize(PagePanel->width(), height);
+    AlignPanels();
+}
+
+void TInterfaceForm::AlignPanels() {
+    const int stripHeight = PagePanel->height();
+    const int stripTop = pagePanelAtBottom ? height() - stripHeight : 0;
+    PagePanel->setGeometry(0, stripTop, width(), stripHeight);
+    PagesPanel->setGeometry(0, pagePanelAtBottom ? 0 : stripHeight, width(),
+                            height() - stripHeight);
+}
+
+void TInterfaceForm::AddPlacementCommands() {
+    placementMenu = new QMenu(this);
+    connect(placementMenu->addAction(QStringLiteral("Center")), &QAction::triggered, this,
+            GuardedSlot([this] { CenterOnScreen(); }));
+    connect(placementMenu->addAction(QStringLiteral("Default")), &QAction::triggered, this,
+            GuardedSlot([this] { RestoreDefaultBounds(); }));
+}
+
+// A right click on the strip itself; a slot button takes the right button as a click of its own.
+void TInterfaceForm::OfferPlacementMenu(QPoint position) {
+    if (!placementMenu || PagePanel->childAt(position))
+        return;
+    placementMenu->popup(PagePanel->mapToGlobal(position));
+}
+
+bool TInterfaceForm::event(QEvent* Event) {
+    bool handled = false;
+    Guarded([&] { handled = QDialog::event(Event); });
+    return handled;
+}
+
+// Sees every event of the application, so it looks at the event's type before anything else.
+bool TInterfaceForm::eventFilter(QObject* watched, QEvent* Event) {
+    if (Event->type() == QEvent::Resize && watched == PagePanel) {
+        Guarded([this] { AlignPanels(); });
+        return false;
+    }
+    if (Event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+        static_cast<QWidget*>(watched)->window() != this)
+        return false;
+    bool swallowed = false;
+    Guarded([&] { swallowed = FormKeyPress(*static_cast<QKeyEvent*>(Event)); });
+    return swallowed;
+}
+
+void TInterfaceForm::closeEvent(QCloseEvent* event) {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+// Escape does not close a toolkit window, as QDialog would.
+void TInterfaceForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TInterfaceForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    AlignPanels();
+}
+
+void TInterfaceForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (Position != TPosition::Designed)
+        SetBounds(CenteredOnScreen(Bounds()));
+    if (!shownBefore && !Hosted)
+        AddPlacementCommands();
+    shownBefore = true;
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class IParam;
+class QMenu;
+class QTimer;
+class XParamButton;
+class XParamCombo;
+class XParamEdit;
+class XParamSlider;
+class XSection;
+class IModelHost;
+
+// The base of the toolkit's windows: the dark look of the look-and-feel settings, a top strip
+// for buttons (PagePanel) over the client area for parameter rows (PagesPanel), the row cursor
+// that the row builders advance, window placement with the "Center" and "Default" commands, and
+// the window's Tab handling. Everything runs on the window thread.
+class TInterfaceForm : public QDialog {
+public:
+    // Where the window system puts the window when it is first shown.
+    enum class TPosition { Designed, ScreenCenter, DesktopCenter };
+
+    // Designed as a frameless 766 x 592 client area; a derived window sets its own window flags
+    // and sizes. The look comes from the settings in force now.
+    explicit TInterfaceForm(QWidget* owner = nullptr);
+    ~TInterfaceForm() override;
+
+    QWidget* PagePanel = nullptr;
+    QWidget* PagesPanel = nullptr;
+    // The record against which the row builders compute a binder's Offset; may be empty.
+    const void* RecordBase = nullptr;
+    std::int32_t RowLeft = 0;
+    std::int32_t RowTop = 0;
+    // The largest RowTop a row builder has reached; it never decreases.
+    std::int32_t RowBottom = 0;
+    // Left, top, width and height recorded at the first placement; "Default" returns to them.
+    QRect DefaultBounds;
+    // A derived window's title row; may be empty.
+    XSection* TitleSection = nullptr;
+    // The Randomizer setting as it stood when the window was constructed.
+    bool RandomizerOn = false;
+    bool PlacementRestored = false;
+    // Never started: nothing in this program begins a glide.
+    QTimer* GlideTimer = nullptr;
+    // Lets a hosted window be closed.
+    bool AllowClose = false;
+    // While set, placement is neither restored nor saved and the placement commands are not
+    // offered. A stand-alone window clears it right after construction.
+    bool Hosted = true;
+    // Width and height are stored and restored with the position.
+    bool StoreSize = false;
+    // Closing the window ends the application.
+    bool TerminateOnClose = false;
+    // Holds every row; the derived window creates it.
+    QWidget* PageBox = nullptr;
+    // Handed to every binder that a row builder creates; supplies ModelName for placement. A
+    // derived window sets it before it builds rows; owned, so that it outlives every row.
+    std::unique_ptr<IModelHost> Model;
+    // The start position; RestorePlacement clears it to Designed once it has moved the window.
+    TPosition Position = TPosition::Designed;
+
+    // Called by every row builder right after it created a section or binder, with Tag 0.
+    virtual void RegisterParam(IParam* param, std::int32_t tag);
+    virtual void GlideTick(QObject* sender);
+    // The external control surface's entry points: the settings that would enable that path
+    // are forced off, so nothing calls them and they do nothing here.
+    virtual std::int32_t ControlPage();
+    virtual bool HostQuery1(std::int32_t n);
+    virtual bool HostQuery2(std::int32_t n);
+    virtual void FocusPage();
+    virtual void ProcessActions();
+    // Called when a binder reports a change of the modified state.
+    virtual void UpdateModifiedMarker();
+    virtual void ExternalControlMessage(std::array<std::uint8_t, 3> message);
+
+    // Row builders: each creates one row at the cursor in PageBox, registers it, binds it to
+    // its place in the record and moves the cursor down.
+    XSection* AddSection(const QString& name);
+    XParamButton* AddSwitch(void* valuePtr, const QString& caption, std::int32_t width,
+                            std::int32_t height);
+    XParamButton* AddByteSwitch(void* valuePtr, const QString& caption, std::int32_t width,
+                                std::int32_t height);
+    XParamCombo* AddList(void* valuePtr, const QString& name, const QString& items, bool noCaption,
+                         const QString& caption, std::int32_t width, XParamCombo** sharedList,
+                         bool hideDashed, bool markup);
+    XParamCombo* AddByteList(void* valuePtr, const QString& name, const QString& items,
+                             bool noCaption, const QString& caption, std::int32_t width,
+                             XParamCombo** sharedList, bool hideDashed, bool markup);
+    XParamSlider* AddKnob(void* valuePtr, const QString& name, std::int32_t knobMin,
+                          std::int32_t knobMax, std::int32_t fieldMin, std::int32_t fieldMax,
+                          const QString& caption, bool hexadecimal);
+    XParamSlider* AddByteKnob(void* valuePtr, const QString& name, std::int32_t knobMin,
+                              std::int32_t knobMax, std::int32_t fieldMin, std::int32_t fieldMax,
+                              const QString& caption, bool hexadecimal);
+    XParamEdit* AddTextField(const QString& name, std::int32_t width, std::int32_t height,
+                             const QString& caption);
+
+    // Whether the window may close: always for a stand-alone window.
+    virtual bool FormCloseQuery();
+    // The close action, run before the window hides: with TerminateOnClose the application is
+    // told to end. A derived window adds its own steps first and then calls this one.
+    virtual void FormClose();
+    // Handles the Tab character before the focused control sees it; answers whether it did.
+    virtual bool FormKeyPress(QKeyEvent& event);
+
+    // Gives the window the keyboard focus; ignored while the window is hidden.
+    void SetFocus();
+    // RestorePlacement, then the modal show; answers the dialog's result.
+    int ShowModal();
+    // RestorePlacement, then an ordinary show.
+    void ShowPlaced();
+
+    // Restores the stored placement once; answers whether it did anything.
+    bool RestorePlacement();
+    // Stores the placement; answers whether it did.
+    bool SavePlacement();
+    // The "Center" command.
+    void CenterOnScreen();
+    // The "Default" command.
+    void RestoreDefaultBounds();
+    void RememberDefaultBounds();
+    void KeepOnScreen();
+
+    // Sizes that take effect at once, also on a hidden window, where resize() would lay out the
+    // panels only when the window is shown.
+    void SetClientSize(int width, int height);
+    void SetPagePanelHeight(int height);
+
+    // The window's outer left, top, width and height.
+    QRect Bounds() const;
+    void SetBounds(QRect outer);
+
+    // The "Center" and "Default" commands, offered on a right click on PagePanel outside any
+    // button once the window has been shown stand-alone; empty before.
+    QMenu* PlacementMenu() const { return placementMenu; }
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void AlignPanels();
+    void AddPlacementCommands();
+    void OfferPlacementMenu(QPoint position);
+    QString SettingsKey() const;
+    bool CanStorePlacement() const;
+
+    QMenu* placementMenu = nullptr;
+    // Decided once by the BottomButtons setting in force at construction.
+    bool pagePanelAtBottom = false;
+    bool shownBefore = false;
+};

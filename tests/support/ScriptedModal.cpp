@@ -1,0 +1,50 @@
+#include "support/ScriptedModal.h"
+
+namespace {
+
+template <typename T> T TakeFront(std::deque<T>& answers, T otherwise) {
+    if (answers.empty())
+        return otherwise;
+    T answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
+ScriptedModal::ScriptedModal() : previous(Modal::Install(this)) {}
+
+ScriptedModal::~ScriptedModal() {
+    Modal::Install(previous);
+}
+
+QString ScriptedModal::OpenFile(const TFileRequest& request) {
+    OpenRequests.push_back(request);
+    return TakeFront(OpenAnswers, QString());
+}
+
+QString ScriptedModal::SaveFile(const TFileRequest& request) {
+    SaveRequests.push_back(request);
+    return TakeFront(SaveAnswers, QString());
+}
+
+bool ScriptedModal::AskYesNo(const QString& text) {
+    Questions.append(text);
+    return TakeFront(YesNoAnswers, false);
+}
+
+void ScriptedModal::ShowMessage(const QString& text) {
+    Messages.append(text);
+}
+
+void ScriptedModal::ShowErrorBox(QDialog& box, const QString& text) {
+    ErrorBoxes.append(text);
+    if (OnErrorBox)
+        OnErrorBox(box);
+}
+
+void ScriptedModal::RunCalculator(XEdit& edit) {
+    CalculatorEdits.push_back(&edit);
+    if (OnCalculator)
+        OnCalculator(edit);
+}
