@@ -1,0 +1,55 @@
+#include "library/XLibraryQuery.h"
+
+#include "model/ParameterText.h"
+
+#include <QRegularExpression>
+#include <map>
+
+XLibraryQuery::XLibraryQuery(const QString& text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString& word : text.split(blanks, Qt::SkipEmptyParts)) {
+        const qsizetype equals = word.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            filters.push_back({word.left(equals), word.mid(equals + 1)});
+        else
+            words.append(word);
+    }
+}
+
+bool XLibraryQuery::MatchesFilter(const XLibraryPatch& patch, const XFilter& filter) const {
+    for (const XParameterRow* row : PatchRowsNamed(filter.Parameter)) {
+        const QString shown = ParameterValueText(*row, patch.Data[std::size_t(row->Byte)]);
+        if (shown.compare(filter.Value, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool XLibraryQuery::Matches(const XLibraryPatch& patch) const {
+    for (const XFilter& filter : filters) {
+        if (!MatchesFilter(patch, filter))
+            return false;
+    }
+    const QString tags = patch.Tags.join(QLatin1Char(' '));
+    for (const QString& word : words) {
+        if (!patch.Name.contains(word, Qt::CaseInsensitive) &&
+            !patch.File.contains(word, Qt::CaseInsensitive) &&
+            !tags.contains(word, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::vector<const XLibraryPatch*>>
+DuplicateGroups(const std::vector<const XLibraryPatch*>& patches) {
+    std::map<XPatchData, std::size_t> groupOf;
+    std::vector<std::vector<const XLibraryPatch*>> groups;
+    for (const XLibraryPatch* patch : patches) {
+        const auto [found, added] = groupOf.try_emplace(patch->Data, groups.size());
+        if (added)
+            groups.emplace_back();
+        groups[found->second].push_back(patch);
+    }
+    std::erase_if(groups, [](const auto& group) { return group.size() < 2; });
+    return groups;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "library/XLibraryPatch.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// A search as the user types it: words that must all appear (without letter case) in the
+// patch's name, its file's path or its tags, and filters "Parameter=Value" ("Ensemble=
+// Strings+Chorus", "Octave=Both", "Registration=64") that compare a parameter's value as the
+// library shows it. A filter on a name that is no parameter matches nothing.
+class XLibraryQuery {
+public:
+    explicit XLibraryQuery(const QString& text = {});
+
+    bool Matches(const XLibraryPatch& patch) const;
+    bool Empty() const { return words.isEmpty() && filters.empty(); }
+
+private:
+    struct XFilter {
+        QString Parameter;
+        QString Value;
+    };
+    bool MatchesFilter(const XLibraryPatch& patch, const XFilter& filter) const;
+
+    QStringList words;
+    std::vector<XFilter> filters;
+};
+
+// The patches of Patches whose seventeen bytes another one of them has too, grouped: each
+// group holds two or more, groups in the order their first member comes.
+std::vector<std::vector<const XLibraryPatch*>>
+DuplicateGroups(const std::vector<const XLibraryPatch*>& patches);

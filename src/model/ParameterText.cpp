@@ -1,0 +1,26 @@
+#include "model/ParameterText.h"
+
+QStringList ParameterEntries(const XParameterRow& row) {
+    if (row.Kind != XRowKind::List || row.Items == nullptr)
+        return {};
+    return QString::fromLatin1(row.Items).split(QLatin1Char('\r'));
+}
+
+QString ParameterValueText(const XParameterRow& row, std::uint8_t value) {
+    if (row.Kind == XRowKind::Switch)
+        return value == row.Max ? QStringLiteral("on") : QStringLiteral("off");
+    const QStringList entries = ParameterEntries(row);
+    const int position = int(value) - row.Min;
+    if (position >= 0 && position < entries.size())
+        return entries[position];
+    return QString::number(value);
+}
+
+std::vector<const XParameterRow*> PatchRowsNamed(const QString& label) {
+    std::vector<const XParameterRow*> rows;
+    for (const XParameterRow& row : ParameterTable()) {
+        if (row.Byte >= 0 && label.compare(QLatin1String(row.Label), Qt::CaseInsensitive) == 0)
+            rows.push_back(&row);
+    }
+    return rows;
+}
