@@ -59,9 +59,11 @@ XLibraryDatabase::~XLibraryDatabase() {
     QSqlDatabase::removeDatabase(connectionName);
 }
 
+// The editor's application data folder (its AppDataLocation), spelled out so that the tool,
+// whose application name differs, opens the same database.
 QString XLibraryDatabase::DefaultPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/library.sqlite");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Corvanel/library.sqlite");
 }
 
 void XLibraryDatabase::CreateTables() {
@@ -71,8 +73,7 @@ void XLibraryDatabase::CreateTables() {
                                  "name TEXT, data BLOB, PRIMARY KEY (path, slot))"));
     Run(database, QStringLiteral("CREATE TABLE IF NOT EXISTS tags (data BLOB, tag TEXT, "
                                  "PRIMARY KEY (data, tag))"));
-    Run(database,
-        QStringLiteral("CREATE TABLE IF NOT EXISTS favourites (data BLOB PRIMARY KEY)"));
+    Run(database, QStringLiteral("CREATE TABLE IF NOT EXISTS favourites (data BLOB PRIMARY KEY)"));
 }
 
 std::optional<XLibraryDatabase::XStamp> XLibraryDatabase::Stamp(const QString& path) const {
@@ -121,8 +122,11 @@ std::vector<XLibraryFile> XLibraryDatabase::Files() const {
         database, QStringLiteral("SELECT path, size, modified, error FROM files ORDER BY path"));
     while (fileQuery.next()) {
         positions[fileQuery.value(0).toString()] = files.size();
-        files.push_back({fileQuery.value(0).toString(), fileQuery.value(1).toLongLong(),
-                         fileQuery.value(2).toLongLong(), fileQuery.value(3).toString(), {}});
+        files.push_back({fileQuery.value(0).toString(),
+                         fileQuery.value(1).toLongLong(),
+                         fileQuery.value(2).toLongLong(),
+                         fileQuery.value(3).toString(),
+                         {}});
     }
     QSqlQuery patchQuery = Run(
         database, QStringLiteral("SELECT path, slot, name, data FROM patches ORDER BY path, slot"));
@@ -140,9 +144,8 @@ std::vector<XLibraryFile> XLibraryDatabase::Files() const {
 }
 
 QStringList XLibraryDatabase::Tags(const XPatchData& data) const {
-    QSqlQuery query =
-        Run(database, QStringLiteral("SELECT tag FROM tags WHERE data = ? ORDER BY tag"),
-            {Blob(data)});
+    QSqlQuery query = Run(
+        database, QStringLiteral("SELECT tag FROM tags WHERE data = ? ORDER BY tag"), {Blob(data)});
     QStringList tags;
     while (query.next())
         tags.append(query.value(0).toString());

@@ -20,7 +20,8 @@ public:
     XLibraryDatabase(const XLibraryDatabase&) = delete;
     XLibraryDatabase& operator=(const XLibraryDatabase&) = delete;
 
-    // The per-user database: library.sqlite in the application's data folder.
+    // The per-user database: library.sqlite in the editor's data folder
+    // (~/.local/share/Corvanel by default).
     static QString DefaultPath();
 
     // The cached size and time of the file at Path, when it is cached.

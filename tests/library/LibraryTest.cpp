@@ -142,8 +142,8 @@ TEST_F(LibraryTest, DuplicatesAreGroupedByTheirBytesWhateverTheirNames) {
 
 TEST(LibraryQuery, MatchesWordsOverNameFileAndTagsAndFiltersByShownValues) {
     XSynthesizer bank;
-    XLibraryPatch patch{"/banks/Orchestra.cvb", 3, "Big Strings", PatchData(bank.Patches[0]),
-                        {"lush"}, false};
+    XLibraryPatch patch{"/banks/Orchestra.cvb",     3,        "Big Strings",
+                        PatchData(bank.Patches[0]), {"lush"}, false};
     patch.Data[1] = 1; // Octave "Both"
     patch.Data[2] = 1; // Ensemble "Strings+Chorus"
     patch.Data[0] = 64;

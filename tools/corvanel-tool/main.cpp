@@ -1,4 +1,5 @@
 #include "BankCommands.h"
+#include "LibraryCommand.h"
 #include "PortsCommand.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ struct XCommand {
 const std::array Commands{
     XCommand{"show", "show FILE", RunShowCommand},
     XCommand{"convert", "convert IN OUT [--current SLOT] [--device-id N]", RunConvertCommand},
+    XCommand{"library", "library add FOLDER | list [QUERY] | duplicates", RunLibraryCommand},
     XCommand{
         "ports", "ports",
         [](const QStringList&, std::ostream& out, std::ostream&) { return RunPortsCommand(out); }},
@@ -35,6 +37,11 @@ void PrintUsage(std::ostream& out) {
            "convert  converts IN to OUT by their extensions. Edit-buffer dumps of a .syx input\n"
            "         land in SLOT (A1 to C4, default A1); --device-id (0 to 127, default 0)\n"
            "         is the device number of the dumps written to a .syx output.\n"
+           "library  the editor's patch library: add indexes FOLDER and keeps it; list prints\n"
+           "         every patch whose name, file or tags hold all words of QUERY and that\n"
+           "         passes its Parameter=Value filters (Ensemble=Strings+Chorus); duplicates\n"
+           "         prints the patches with the same data bytes, a group a paragraph. One\n"
+           "         patch a line: file, slot, name, tags. Exit 1 when nothing matched.\n"
            "ports    prints the MIDI input and output devices at the positions the editor\n"
            "         lists them.\n"
            "\n"

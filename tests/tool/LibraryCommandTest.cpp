@@ -1,0 +1,79 @@
+#include "model/BankFormat.h"
+#include "model/XSynthesizer.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// corvanel-tool library with a settings store and a data folder of the test's own.
+class LibraryCommandTest : public ::testing::Test {
+protected:
+    struct Result {
+        int ExitCode = -1;
+        QStringList Lines;
+        QString Err;
+    };
+
+    Result Run(const QStringList& arguments) const {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("XDG_CONFIG_HOME", Home.filePath("config"));
+        environment.insert("XDG_DATA_HOME", Home.filePath("data"));
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(CORVANEL_BINARY_DIR "/tools/corvanel-tool"),
+                   QStringList{"library"} + arguments);
+        EXPECT_TRUE(tool.waitForFinished(30000));
+        return {tool.exitCode(),
+                QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+                QString::fromUtf8(tool.readAllStandardError())};
+    }
+
+    void WriteBank(const QString& name, const QString& first, std::uint8_t ensemble) const {
+        XSynthesizer bank;
+        bank.Patches[0].Name = first;
+        bank.Patches[0].Ensemble = ensemble;
+        for (int slot = 1; slot < PatchCount; ++slot)
+            bank.Patches[slot].Registration = std::uint8_t(slot + (name.size() * 13));
+        ::WriteBank(bank, Banks.filePath(name));
+    }
+
+    QTemporaryDir Home;
+    QTemporaryDir Banks;
+};
+
+TEST_F(LibraryCommandTest, AddListAndDuplicatesShareOneIndex) {
+    WriteBank("ensemble.cvb", "Chorus Pad", 1);
+    WriteBank("copy.syx", "A dump holds no name", 1);
+
+    const Result added = Run({"add", Banks.path()});
+    EXPECT_EQ(added.ExitCode, 0) << added.Err.toStdString();
+    EXPECT_EQ(added.Lines, QStringList{"library: 2 files, 24 patches"});
+
+    const Result found = Run({"list", "chorus", "Ensemble=Strings+Chorus"});
+    EXPECT_EQ(found.ExitCode, 0);
+    EXPECT_EQ(found.Lines, QStringList{Banks.filePath("ensemble.cvb") + "\tA1\tChorus Pad\t"});
+
+    const Result none = Run({"list", "Octave=8va"});
+    EXPECT_EQ(none.ExitCode, 1);
+    EXPECT_TRUE(none.Lines.isEmpty());
+
+    const Result duplicates = Run({"duplicates"});
+    EXPECT_EQ(duplicates.ExitCode, 0);
+    EXPECT_EQ(duplicates.Lines,
+              QStringList({Banks.filePath("copy.syx") + "\tA1\tA1\t",
+                           Banks.filePath("ensemble.cvb") + "\tA1\tChorus Pad\t"}));
+}
+
+TEST_F(LibraryCommandTest, UsageAndFolderErrorsExitTwo) {
+    for (const QStringList& arguments :
+         {QStringList{}, QStringList{"add"}, QStringList{"add", Banks.filePath("missing")},
+          QStringList{"duplicates", "extra"}, QStringList{"remove"}}) {
+        const Result result = Run(arguments);
+        EXPECT_EQ(result.ExitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(result.Err.startsWith("corvanel-tool: ")) << result.Err.toStdString();
+    }
+}
+
+} // namespace
