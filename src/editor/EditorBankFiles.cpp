@@ -1,10 +1,15 @@
+#include "editor/EditorSettings.h"
 #include "editor/TEditorForm.h"
-#include "model/XSynthesizer.h"
-#include "interface/services/Modal.h"
 #include "interface/controls/XSection.h"
+#include "interface/services/Modal.h"
+#include "model/SysExFile.h"
+#include "model/XSynthesizer.h"
+#include "msgbox/TMsgBox.h"
 #include "util/ProcessTexts.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -15,9 +20,16 @@ TFileRequest BankRequest(const QString& title, const QString& fileName) {
     return {title, PatchFileFilter, BankExtension, fileName};
 }
 
-void ShowTitle(XSection& title, const QString& text) {
-    title.Caption = text;
-    title.repaint();
+bool IsSysExPath(const QString& path) {
+    return QFileInfo(path).suffix().compare(QStringLiteral("syx"), Qt::CaseInsensitive) == 0;
+}
+
+[[noreturn]] void RaiseNoDump(const QString& path, const XImportResult& result) {
+    QString text = QStringLiteral("\"%1\" is not a bank file: it holds no valid sound dump.")
+                       .arg(QDir::toNativeSeparators(path));
+    if (result.Stopped)
+        text += QLatin1Char('\n') + result.ErrorText;
+    throw std::runtime_error(text.toStdString());
 }
 
 } // namespace
@@ -26,26 +38,47 @@ QString TEditorForm::BankFileName() const {
     return QFileInfo(Synthesizer->PatchFile).fileName();
 }
 
+void TEditorForm::ShowBankName(const QString& name) {
+    ShownBankName = name;
+    UpdateModifiedMarker();
+}
+
+// The marker comes from Modified alone, never from the text shown, so that a file whose name
+// starts with "*" still shows it.
 void TEditorForm::UpdateModifiedMarker() {
     if (!BankTitle)
         return;
-    const QString text = BankTitle->Caption.trimmed();
-    const bool marked = text.startsWith(QLatin1Char('*'));
-    if (Modified() && !marked)
-        ShowTitle(*BankTitle, QLatin1Char('*') + text);
-    else if (!Modified() && marked)
-        ShowTitle(*BankTitle, text.mid(1));
+    const QString text = (Modified() ? QStringLiteral("*") : QString()) + ShownBankName;
+    if (BankTitle->Caption == text)
+        return;
+    BankTitle->Caption = text;
+    BankTitle->repaint();
 }
 
 void TEditorForm::ReadBankFile() {
-    const QString previousTitle = BankTitle->Caption;
-    ShowTitle(*BankTitle, BankFileName());
-    try {
-        Synthesizer->LoadBank();
-    } catch (...) {
-        ShowTitle(*BankTitle, previousTitle);
-        throw;
+    if (IsSysExPath(Synthesizer->PatchFile)) {
+        ReadSysExAsBank();
+        return;
     }
+    Synthesizer->LoadBank();
+    ShowBankName(BankFileName());
+}
+
+// Dumps are taken into a fresh bank the way "Import Patch/Bank" reads them, and the window
+// keeps no bank path: a later save asks for a bank file instead of writing text over the dumps.
+// A file with content but not one dump leaves the bank as it was.
+void TEditorForm::ReadSysExAsBank() {
+    const QString path = Synthesizer->PatchFile;
+    XSynthesizer fresh;
+    const XImportResult result = ImportSysExFile(fresh, path, CurrentIndex);
+    if (result.Imported == 0 && QFileInfo(path).size() > 0)
+        RaiseNoDump(path, result);
+    Synthesizer->Patches = fresh.Patches;
+    Synthesizer->PatchFile.clear();
+    Synthesizer->Multi->Modified = true;
+    ShowBankName(QString());
+    if (result.Stopped)
+        ShowError(result.ErrorText);
 }
 
 void TEditorForm::LoadBankFromFile(bool sendCurrent) {
@@ -61,7 +94,7 @@ void TEditorForm::LoadBankDialog(QObject* sender) {
         Modal::Current().OpenFile(BankRequest(QStringLiteral("Load Bank"), Synthesizer->PatchFile));
     if (chosen.isEmpty())
         return;
-    const QString previous = std::exchange(Synthesizer->PatchFile, chosen);
+    const QString previous = std::exchange(Synthesizer->PatchFile, AbsoluteBankPath(chosen));
     try {
         ReadBankFile();
     } catch (...) {
@@ -80,13 +113,20 @@ void TEditorForm::SavePrompt() {
         SaveBankDialog();
 }
 
-// A failed write keeps the bank marked modified under its old path.
+// A failed write keeps the bank marked modified under its old path. A bank file never goes
+// over System Exclusive dumps, which "Export Bank" writes.
 void TEditorForm::SaveBankDialog() {
     const QString chosen =
         Modal::Current().SaveFile(BankRequest(QStringLiteral("Save Bank"), Synthesizer->PatchFile));
     if (chosen.isEmpty())
         return;
-    const QString previous = std::exchange(Synthesizer->PatchFile, chosen);
+    if (IsSysExPath(chosen))
+        throw std::runtime_error(
+            QStringLiteral("\"%1\" is a System Exclusive file: save the bank as a .cvb file, or "
+                           "use \"Export Bank\" for dumps.")
+                .arg(QDir::toNativeSeparators(chosen))
+                .toStdString());
+    const QString previous = std::exchange(Synthesizer->PatchFile, AbsoluteBankPath(chosen));
     try {
         Synthesizer->SaveBank();
     } catch (...) {
@@ -94,6 +134,5 @@ void TEditorForm::SaveBankDialog() {
         throw;
     }
     Synthesizer->Multi->Modified = false;
-    UpdateModifiedMarker();
-    ShowTitle(*BankTitle, BankFileName());
+    ShowBankName(BankFileName());
 }

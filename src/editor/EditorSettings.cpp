@@ -3,6 +3,8 @@
 #include "model/XSynthesizer.h"
 #include "util/XRegistry.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const QString SynthesizerGroup = QStringLiteral("Synthesizer");
@@ -21,6 +23,10 @@ std::int32_t ReadDevice(const XRegistry& registry, const QString& name, const QS
 
 } // namespace
 
+QString AbsoluteBankPath(const QString& path) {
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
+
 std::int32_t DevicePosition(const QStringList& names, const QString& name) {
     for (qsizetype position = 0; position < names.size(); ++position) {
         if (names[position].compare(name, Qt::CaseInsensitive) == 0)
@@ -33,7 +39,8 @@ void LoadEditorSettings(XSynthesizer& synthesizer, const XRegistry& registry,
                         const QString& bankFileArgument, const QStringList& inputNames,
                         const QStringList& outputNames) {
     const QString storedFile = registry.ReadGroupString(SynthesizerGroup, PatchFileName, QString());
-    synthesizer.PatchFile = bankFileArgument.isEmpty() ? storedFile : bankFileArgument;
+    synthesizer.PatchFile =
+        AbsoluteBankPath(bankFileArgument.isEmpty() ? storedFile : bankFileArgument);
     synthesizer.DeviceID = registry.ReadGroupInteger(MidiGroup, DeviceIDName, 0);
     synthesizer.Channel = registry.ReadGroupInteger(MidiGroup, ChannelName, 0);
     synthesizer.Input = ReadDevice(registry, InputName, inputNames);

@@ -14,8 +14,12 @@ class XSynthesizer;
 // Position of Name among Names, letter case ignored; 0 ("<None>") when it is not there.
 std::int32_t DevicePosition(const QStringList& names, const QString& name);
 
+// Path made absolute against the current folder, so that a bank named on the command line is
+// found again from any folder; an empty path stays empty.
+QString AbsoluteBankPath(const QString& path);
+
 // Fills the synthesizer's settings from the store. A non-empty BankFileArgument wins over the
-// stored bank file. A value of the wrong kind raises the store's error.
+// stored bank file; either is made absolute. A value of the wrong kind raises the store's error.
 void LoadEditorSettings(XSynthesizer& synthesizer, const XRegistry& registry,
                         const QString& bankFileArgument, const QStringList& inputNames,
                         const QStringList& outputNames);

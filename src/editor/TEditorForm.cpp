@@ -4,15 +4,15 @@
 #include "editor/EditorSettings.h"
 #include "editor/XPatchButton.h"
 #include "editor/XSynthesizerHost.h"
-#include "model/SoundDump.h"
-#include "model/XSynthesizer.h"
-#include "interface/services/ErrorGuard.h"
-#include "interface/services/LookSettings.h"
 #include "interface/controls/XScrollBox.h"
 #include "interface/params/IParam.h"
 #include "interface/params/XParam.h"
+#include "interface/services/ErrorGuard.h"
+#include "interface/services/LookSettings.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
+#include "model/SoundDump.h"
+#include "model/XSynthesizer.h"
 #include "util/ProcessTexts.h"
 #include "util/TPatchFile.h"
 
@@ -174,12 +174,22 @@ void TEditorForm::OpenStoredDevices() {
     }
 }
 
+// A start bank that is refused leaves the default bank untitled, so that nothing is saved
+// under its name.
 void TEditorForm::LoadStartBank() {
     const QString& patchFile = Synthesizer->PatchFile;
-    if (!patchFile.isEmpty() && QFileInfo::exists(patchFile))
-        Guarded([this] { LoadBankFromFile(false); });
-    else
+    if (patchFile.isEmpty() || !QFileInfo::exists(patchFile)) {
         Guarded([this] { LoadBankDialog(nullptr); });
+        return;
+    }
+    Guarded([this] {
+        try {
+            LoadBankFromFile(false);
+        } catch (...) {
+            Synthesizer->PatchFile.clear();
+            throw;
+        }
+    });
 }
 
 void TEditorForm::SetDeviceSetting(XDeviceSetting setting, std::int32_t value) {

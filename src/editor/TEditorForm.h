@@ -2,9 +2,9 @@
 
 #include "editor/MidiInputQueue.h"
 #include "editor/SysExCollector.h"
+#include "interface/form/TInterfaceForm.h"
 #include "model/ParameterTable.h"
 #include "model/XPatch.h"
-#include "interface/form/TInterfaceForm.h"
 #include "util/XRegistry.h"
 
 #include <QStringList>
@@ -133,9 +133,12 @@ private:
     void FitPageBox();
     void OpenStoredDevices();
     void LoadStartBank();
-    // The title takes the bank file's name and the bank is read; a file that cannot be read
-    // leaves the title as it was.
+    // The bank is read from PatchFile and the title shows its name; a file that cannot be read
+    // leaves the bank and the title as they were. A ".syx" file is read by ReadSysExAsBank.
     void ReadBankFile();
+    void ReadSysExAsBank();
+    // The title shows Name, with "*" in front while the bank is modified.
+    void ShowBankName(const QString& name);
 
     // The bank file's name as the title shows it: the text after the last path separator.
     QString BankFileName() const;
@@ -158,6 +161,8 @@ private:
     // Offset is the byte number of its field.
     XPatch TemplatePatch;
     QString BankFileArgument;
+    // The bank's file name as the title shows it, without the modified marker.
+    QString ShownBankName;
     // Short messages from MidiIn waiting for the window thread; locked inside.
     MidiInputQueue ShortMessages;
     // Set from the end of construction, once every binder has a patch, until teardown begins:

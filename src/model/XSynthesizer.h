@@ -45,8 +45,9 @@ public:
     std::int32_t DeviceSetting(XDeviceSetting setting) const;
     void SetDeviceSetting(XDeviceSetting setting, std::int32_t value);
 
-    // Reads the bank file at PatchFile into Patches. A file that does not exist reads as empty;
-    // one that cannot be read raises before any patch changes.
+    // Reads the bank file at PatchFile into Patches. A file that does not exist or is empty reads
+    // as the default bank; one that cannot be read, or has content but neither an "Engine" nor a
+    // "PatchNN" section, raises before any patch changes.
     void LoadBank();
     // Writes Patches to PatchFile in one step; a failed write leaves the old file whole.
     void SaveBank();

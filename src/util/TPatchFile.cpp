@@ -115,6 +115,13 @@ void TPatchFile::WriteStringValue(const QString& key, const QString& value, int 
     AddEntry(target, name, value);
 }
 
+QStringList TPatchFile::SectionNames() const {
+    QStringList names;
+    for (const SectionEntries& section : Sections)
+        names.append(section.Name);
+    return names;
+}
+
 QByteArray TPatchFile::Text() const {
     QByteArray out;
     for (const SectionEntries& section : Sections) {

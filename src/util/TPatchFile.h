@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     bool ReadStringValue(const QString& key, QString& out, int index = -1) const;
     void WriteByteValue(const QString& key, std::uint8_t value, int index = -1);
     void WriteStringValue(const QString& key, const QString& value, int index = -1);
+
+    // The names of the sections, in the order they first occur.
+    QStringList SectionNames() const;
 
     QByteArray Text() const;
     // Replaces the file at Path in one step; a failed write leaves the old file whole and

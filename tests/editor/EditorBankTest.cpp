@@ -1,7 +1,10 @@
 #include "EditorTestRig.h"
+#include "model/SysExFile.h"
+#include "util/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using EditorBank = EditorRig;
@@ -39,8 +42,8 @@ TEST_F(EditorBank, TheTitleMarksEditsUntilASaveIsConfirmed) {
     EXPECT_EQ(reread.Patches[0].Tone, 20);
 }
 
-// After No the changes stay in memory: the next bank's title comes without "*", but the first
-// edit brings it back and closing asks again.
+// After No the changes stay in memory, so the next bank's title keeps the marker and closing
+// asks again.
 TEST_F(EditorBank, AnsweringNoKeepsTheBankModified) {
     StartConnected();
     const QString other = WriteBank("other.cvb");
@@ -49,10 +52,8 @@ TEST_F(EditorBank, AnsweringNoKeepsTheBankModified) {
     Dialogs.OpenAnswers = {other};
     QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
     EXPECT_EQ(Dialogs.Questions, QStringList{SaveQuestion});
-    EXPECT_EQ(Title(), "other.cvb");
-    EXPECT_TRUE(Form->Modified());
-    Row<XParamSlider>("Tone").SetValue(21);
     EXPECT_EQ(Title(), "*other.cvb");
+    EXPECT_TRUE(Form->Modified());
 }
 
 TEST_F(EditorBank, YesSavesBeforeTheNextBankIsLoaded) {
@@ -125,4 +126,145 @@ TEST_F(EditorBank, ASaveThatFailsWhileClosingKeepsTheWindowOpen) {
     EXPECT_EQ(Dialogs.Messages.size(), 1);
     EXPECT_TRUE(Form->isVisible());
     EXPECT_TRUE(Form->Modified());
+}
+
+// The marker follows Modified, not the title's first character.
+TEST_F(EditorBank, ANameStartingWithAStarStillShowsTheMarker) {
+    Start({"corvanel", WriteBank("*star.cvb")});
+    EXPECT_EQ(Title(), "*star.cvb");
+    Row<XParamSlider>("Tone").SetValue(20);
+    EXPECT_EQ(Title(), "**star.cvb");
+    Dialogs.SaveAnswers = {Folder.filePath("*star.cvb")};
+    Form->SaveBankDialog();
+    EXPECT_EQ(Title(), "*star.cvb");
+}
+
+namespace {
+
+// Twelve dumps of a bank whose B2 is recognisable.
+QByteArray SysExBank() {
+    XSynthesizer bank;
+    bank.Patches[5].Registration = 77;
+    return ExportBank(bank);
+}
+
+} // namespace
+
+// However a .syx file comes in as the bank, its dumps land in a fresh bank with no path behind
+// them, so that Save Bank asks for a bank file and the dumps stay as they were.
+TEST_F(EditorBank, ASysExFileGivenAsTheBankIsImportedAndKeepsNoPath) {
+    enum class Route { CommandLine, StoredPath, LoadBank };
+    for (Route route : {Route::CommandLine, Route::StoredPath, Route::LoadBank}) {
+        SCOPED_TRACE(int(route));
+        ClearStore();
+        const QString dumps = Folder.filePath("victim.SYX");
+        WriteFileBytes(dumps, SysExBank());
+        if (route == Route::CommandLine)
+            Start({"corvanel", dumps});
+        if (route == Route::StoredPath) {
+            Store("Synthesizer", "PatchFile", dumps);
+            Start();
+        }
+        if (route == Route::LoadBank) {
+            StartConnected();
+            Dialogs.OpenAnswers = {dumps};
+            QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
+        }
+        EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+        EXPECT_EQ(Form->Synthesizer->Patches[5].Registration, 77);
+        EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "B2");
+        EXPECT_TRUE(Form->Synthesizer->PatchFile.isEmpty());
+        EXPECT_TRUE(Form->Modified());
+        EXPECT_EQ(Title(), "*");
+
+        Dialogs.SaveAnswers = {dumps};
+        QTest::mouseClick(Form->ActionButtons[1], Qt::LeftButton);
+        ASSERT_EQ(Dialogs.Messages.size(), 1);
+        EXPECT_TRUE(Dialogs.Messages[0].contains("victim.SYX"));
+        EXPECT_TRUE(Form->Modified());
+        Dialogs.SaveAnswers = {Folder.filePath("victim.cvb")};
+        QTest::mouseClick(Form->ActionButtons[1], Qt::LeftButton);
+        EXPECT_TRUE(Dialogs.SaveRequests.front().FileName.isEmpty());
+        EXPECT_EQ(Title(), "victim.cvb");
+        EXPECT_EQ(ReadFileBytes(dumps), SysExBank());
+        Form.reset();
+        EXPECT_EQ(Stored("Synthesizer", "PatchFile"), Folder.filePath("victim.cvb"));
+        Dialogs.Messages.clear();
+        Dialogs.SaveRequests.clear();
+    }
+}
+
+// A file with content that no bank reader could take is refused with its name; an empty one
+// is the default bank.
+TEST_F(EditorBank, LoadBankRefusesAFileThatIsNotABank) {
+    const struct {
+        const char* Name;
+        QByteArray Content;
+        bool Refused;
+    } cases[] = {
+        {"picture.cvb", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), true},
+        {"notes.cvb", "[Notes]\r\nKeep=1\r\n; Patch00\r\n", true},
+        {"noise.syx", "\xF0\x01\x02\xF7 plain text", true},
+        {"engine.cvb", "[engine]\r\n", false},
+        {"patch.cvb", "[ patch42 ]\r\n", false},
+        {"empty.cvb", "", false},
+        {"empty.syx", "", false},
+    };
+    StartConnected();
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Name);
+        Dialogs.Messages.clear();
+        Form->Synthesizer->Patches[5].Name = "Cellos";
+        const QString path = Folder.filePath(each.Name);
+        WriteFileBytes(path, each.Content);
+        const QString before = Form->Synthesizer->PatchFile;
+        Dialogs.OpenAnswers = {path};
+        QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
+        if (!each.Refused) {
+            EXPECT_TRUE(Dialogs.Messages.isEmpty());
+            EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "B2");
+            continue;
+        }
+        ASSERT_EQ(Dialogs.Messages.size(), 1);
+        EXPECT_TRUE(Dialogs.Messages[0].contains(path)) << Dialogs.Messages[0].toStdString();
+        EXPECT_TRUE(Dialogs.Messages[0].contains("is not a bank file"));
+        EXPECT_EQ(Form->Synthesizer->PatchFile, before);
+        EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "Cellos");
+        EXPECT_EQ(ReadFileBytes(path), each.Content);
+    }
+}
+
+TEST_F(EditorBank, AStartBankThatIsRefusedLeavesTheDefaultBankUntitled) {
+    const QString junk = Folder.filePath("junk.cvb");
+    WriteFileBytes(junk, "not a bank\r\n");
+    Start({"corvanel", junk});
+    ASSERT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_TRUE(Dialogs.Messages[0].contains(junk));
+    EXPECT_TRUE(Form->Synthesizer->PatchFile.isEmpty());
+    EXPECT_EQ(Title(), "");
+    EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "B2");
+    Form.reset();
+    EXPECT_EQ(Stored("Synthesizer", "PatchFile"), "");
+    EXPECT_EQ(ReadFileBytes(junk), "not a bank\r\n");
+}
+
+// A path typed relative to the folder the program started in is found again from any other.
+TEST_F(EditorBank, BankPathsAreMadeAbsolute) {
+    const QString bank = WriteBank("bank.cvb");
+    const QString other = WriteBank("other.cvb");
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(Folder.path());
+    Start({"corvanel", "bank.cvb"});
+    EXPECT_EQ(Form->Synthesizer->PatchFile, bank);
+    Dialogs.OpenAnswers = {"other.cvb"};
+    QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
+    EXPECT_EQ(Form->Synthesizer->PatchFile, other);
+    Dialogs.SaveAnswers = {"./saved.cvb"};
+    QTest::mouseClick(Form->ActionButtons[1], Qt::LeftButton);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(Form->Synthesizer->PatchFile, Folder.filePath("saved.cvb"));
+    EXPECT_TRUE(QFileInfo(Form->Synthesizer->PatchFile).isAbsolute());
+    Form.reset();
+    EXPECT_TRUE(QFileInfo(Stored("Synthesizer", "PatchFile")).isAbsolute());
+    EXPECT_TRUE(QFileInfo::exists(Stored("Synthesizer", "PatchFile")));
 }

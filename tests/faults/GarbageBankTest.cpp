@@ -46,10 +46,6 @@ QByteArray Garbage(qsizetype size) {
     return text;
 }
 
-Bytes Fields(const XPatch& patch) {
-    return Bytes(patch.Bytes(), patch.Bytes() + PatchByteCount);
-}
-
 class GarbageBank : public EditorRig {
 protected:
     // The window thread's CPU time for loading Path through the "Load Bank" button.
@@ -69,10 +65,10 @@ protected:
 
 } // namespace
 
-// Nothing in garbage names a patch section, so every slot reads as its default patch; loading
-// takes time in proportion to the size, where a reader that rescans what it has read would take
-// a hundred times as long for ten times the bytes.
-TEST_F(GarbageBank, AHundredMebibytesLoadAsDefaultPatchesInLinearTime) {
+// Nothing in garbage names a patch section, so the file is refused and the bank stays as it was;
+// reading it takes time in proportion to the size, where a reader that rescans what it has read
+// would take a hundred times as long for ten times the bytes.
+TEST_F(GarbageBank, AHundredMebibytesAreRefusedInLinearTime) {
     StartConnected();
     Row<XParamSlider>("Tone").SetValue(20);
     Dialogs.YesNoAnswers = {false, false, false};
@@ -82,17 +78,13 @@ TEST_F(GarbageBank, AHundredMebibytesLoadAsDefaultPatchesInLinearTime) {
     const std::int64_t smallTime = std::min(LoadNanoseconds(small), LoadNanoseconds(small));
     const std::int64_t largeTime = LoadNanoseconds(large);
 
-    EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
-    EXPECT_EQ(Title(), "large.cvb");
-    EXPECT_EQ(Form->Synthesizer->PatchFile, large);
-    for (int index = 0; index < PatchCount; ++index) {
-        XPatch Default;
-        ResetPatch(Default, index);
-        EXPECT_EQ(Fields(Form->Synthesizer->Patches[index]), Fields(Default)) << index;
-        EXPECT_EQ(Form->Synthesizer->Patches[index].Name, SlotName(index));
-    }
-    EXPECT_EQ(Row<XParamSlider>("Tone").Value, 0);
-    // The edit made before is still unsaved.
+    ASSERT_EQ(Dialogs.Messages.size(), 3);
+    EXPECT_TRUE(Dialogs.Messages[2].contains(large)) << Dialogs.Messages[2].toStdString();
+    EXPECT_TRUE(Dialogs.Messages[2].contains("is not a bank file"));
+    EXPECT_EQ(Title(), "*bank.cvb");
+    EXPECT_EQ(Form->Synthesizer->PatchFile, Folder.filePath("bank.cvb"));
+    EXPECT_EQ(Row<XParamSlider>("Tone").Value, 20);
+    EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "Cellos");
     EXPECT_TRUE(Form->Modified());
     const double ratio = double(largeTime) / double(smallTime);
     RecordProperty("LoadRatio", std::to_string(ratio));

@@ -162,3 +162,38 @@ TEST_F(BankFileTest, AFailedSaveKeepsTheOldFileAndNamesIt) {
     EXPECT_EQ(ReadFileBytes(Synthesizer.PatchFile), old);
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("bank.cvb")});
 }
+
+// Content with no section that a bank has is something else, and reading it as a bank would
+// lead a later save to replace it; an empty file is the default bank like a missing one.
+TEST_F(BankFileTest, AFileWithoutBankSectionsIsRefusedBeforeAnyPatchChanges) {
+    const struct {
+        const char* Content;
+        bool Refused;
+    } cases[] = {
+        {"random words\r\n", true},
+        {"[Patch1]\r\n[Patch123]\r\n[XPatch00]\r\n", true},
+        {"[PATCH11]\r\n", false},
+        {"[ Engine ]\r\n", false},
+        {"", false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.Content);
+        Write("bank.cvb", each.Content);
+        Synthesizer.PatchFile = PathOf("bank.cvb");
+        Synthesizer.Patches[0].Name = QStringLiteral("Edited");
+        if (!each.Refused) {
+            Synthesizer.LoadBank();
+            EXPECT_EQ(Synthesizer.Patches[0].Name, QStringLiteral("A1"));
+            continue;
+        }
+        try {
+            Synthesizer.LoadBank();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            const QString text = QString::fromUtf8(error.what());
+            EXPECT_TRUE(text.contains(PathOf("bank.cvb"))) << error.what();
+            EXPECT_TRUE(text.contains(QStringLiteral("is not a bank file"))) << error.what();
+        }
+        EXPECT_EQ(Synthesizer.Patches[0].Name, QStringLiteral("Edited"));
+    }
+}
