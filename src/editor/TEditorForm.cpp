@@ -2,6 +2,7 @@
 
 #include "editor/ChannelMessages.h"
 #include "editor/EditorSettings.h"
+#include "editor/TLibraryForm.h"
 #include "editor/XPatchButton.h"
 #include "editor/XSynthesizerHost.h"
 #include "interface/controls/XScrollBox.h"
@@ -68,6 +69,7 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     BankFileArgument = arguments.value(1);
     LoadSettings();
     BuildPage();
+    BuildShortcuts();
     OpenStoredDevices();
     LoadStartBank();
     Guarded([this] { PatchButtons[0]->Click(); });
@@ -114,6 +116,9 @@ void TEditorForm::BuildPage() {
 // on a window whose own part is already gone.
 TEditorForm::~TEditorForm() {
     Constructed = false;
+    if (library)
+        library->OnClosed = nullptr;
+    library.reset();
     Guarded([this] { SaveSettings(); });
     Synthesizer->OnModifiedChanged = nullptr;
     delete PageBox;
@@ -225,6 +230,7 @@ void TEditorForm::SelectPatch(std::int32_t index) {
     previous->repaint();
     CurrentIndex = index;
     CurrentPatch = &Synthesizer->Patches[index];
+    auditioning = false;
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     PagePanel->setFocus();

@@ -22,6 +22,7 @@ class TMidiOutput;
 class XButton;
 class XLabel;
 class XPatchButton;
+class TLibraryForm;
 class XSection;
 class XSynthesizer;
 
@@ -101,6 +102,15 @@ public:
     // and sent to the edit buffer.
     void ShowChangedBank();
 
+    // The library window (EditorLibrary.cpp), opened by Ctrl+L and the strip's menu; made when
+    // first asked for. The database path is the per-user one unless a test sets another first.
+    TLibraryForm& OpenLibrary();
+    QString LibraryDatabasePath;
+    // A patch from the library into Slot, with its name: the bank is marked modified and the
+    // slot becomes current, so the patch is heard.
+    void CopyPatchToSlot(const XPatch& patch, std::int32_t slot);
+    void AddStripCommands(QMenu& menu) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -156,6 +166,14 @@ private:
     void WakeForQueuedMessages();
     void ApplyShortMessage(const TShortMessage& message);
     void ApplyControlChange(std::uint8_t number, std::uint8_t value);
+
+    void BuildShortcuts();
+    // A library patch went to the edit buffer; the current patch goes back there when the
+    // library closes.
+    void AuditionPatch(const XPatch& patch);
+    void EndAudition();
+    std::unique_ptr<TLibraryForm> library;
+    bool auditioning = false;
 
     // The record that the row builders measure each binder's Offset against, so that an
     // Offset is the byte number of its field.

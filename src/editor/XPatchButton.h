@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class QMimeData;
 class TEditorForm;
 
 // A slot button of the top strip. It has no OnClick, so it is a switch whose filled look marks
@@ -18,4 +19,12 @@ public:
     TEditorForm* Editor = nullptr;
 
     void Click() override;
+    // What a drop does: a patch from the library lands in this slot. Answers whether the
+    // dropped data held one.
+    bool DropPatch(const QMimeData& dropped);
+
+protected:
+    // A patch dragged from the library lands in this slot.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };

@@ -7,3 +7,10 @@ XPatchData PatchData(const XPatch& patch) {
     std::copy_n(patch.Bytes(), PatchByteCount, data.begin());
     return data;
 }
+
+XPatch MakePatch(const XPatchData& data, const QString& name) {
+    XPatch patch;
+    std::copy(data.begin(), data.end(), patch.Bytes());
+    patch.Name = name;
+    return patch;
+}

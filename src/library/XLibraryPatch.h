@@ -33,3 +33,5 @@ struct XLibraryFile {
 };
 
 XPatchData PatchData(const XPatch& patch);
+// A patch of the bank with these bytes and this name.
+XPatch MakePatch(const XPatchData& data, const QString& name);

@@ -40,6 +40,16 @@ bool XLibraryQuery::Matches(const XLibraryPatch& patch) const {
     return true;
 }
 
+bool XLibraryQuery::MatchesFile(const QString& path) const {
+    if (!filters.empty())
+        return false;
+    for (const QString& word : words) {
+        if (!path.contains(word, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
 std::vector<std::vector<const XLibraryPatch*>>
 DuplicateGroups(const std::vector<const XLibraryPatch*>& patches) {
     std::map<XPatchData, std::size_t> groupOf;

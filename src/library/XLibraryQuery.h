@@ -15,6 +15,9 @@ public:
     explicit XLibraryQuery(const QString& text = {});
 
     bool Matches(const XLibraryPatch& patch) const;
+    // Whether a file that gave no patches stays in view: only a search without filters whose
+    // words are all in its path.
+    bool MatchesFile(const QString& path) const;
     bool Empty() const { return words.isEmpty() && filters.empty(); }
 
 private:

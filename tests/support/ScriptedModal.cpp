@@ -23,6 +23,11 @@ QString ScriptedModal::OpenFile(const TFileRequest& request) {
     return TakeFront(OpenAnswers, QString());
 }
 
+QString ScriptedModal::ChooseFolder(const QString& title) {
+    FolderRequests.append(title);
+    return TakeFront(FolderAnswers, QString());
+}
+
 QString ScriptedModal::SaveFile(const TFileRequest& request) {
     SaveRequests.push_back(request);
     return TakeFront(SaveAnswers, QString());

@@ -17,6 +17,7 @@ public:
 
     QString OpenFile(const TFileRequest& request) override;
     QString SaveFile(const TFileRequest& request) override;
+    QString ChooseFolder(const QString& title) override;
     bool AskYesNo(const QString& text) override;
     void ShowMessage(const QString& text) override;
     void ShowErrorBox(QDialog& box, const QString& text) override;
@@ -25,6 +26,7 @@ public:
     // Script: the answers, taken from the front. An empty file name is a cancel.
     std::deque<QString> OpenAnswers;
     std::deque<QString> SaveAnswers;
+    std::deque<QString> FolderAnswers;
     std::deque<bool> YesNoAnswers;
     // Runs the error box instead of leaving it unshown, e.g. to exec it and press a key.
     std::function<void(QDialog&)> OnErrorBox;
@@ -33,6 +35,7 @@ public:
     // What was asked, in order.
     std::vector<TFileRequest> OpenRequests;
     std::vector<TFileRequest> SaveRequests;
+    QStringList FolderRequests;
     QStringList Questions;
     QStringList Messages;
     QStringList ErrorBoxes;

@@ -110,6 +110,8 @@ void TInterfaceForm::ProcessActions() {}
 
 void TInterfaceForm::UpdateModifiedMarker() {}
 
+void TInterfaceForm::AddStripCommands(QMenu&) {}
+
 void TInterfaceForm::ExternalControlMessage(std::array<std::uint8_t, 3>) {}
 
 bool TInterfaceForm::FormCloseQuery() {
@@ -251,6 +253,7 @@ void TInterfaceForm::AddPlacementCommands() {
             GuardedSlot([this] { CenterOnScreen(); }));
     connect(placementMenu->addAction(QStringLiteral("Default")), &QAction::triggered, this,
             GuardedSlot([this] { RestoreDefaultBounds(); }));
+    AddStripCommands(*placementMenu);
 }
 
 // A right click on the strip itself; a slot button takes the right button as a click of its own.

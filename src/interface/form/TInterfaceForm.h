@@ -77,6 +77,8 @@ public:
     virtual void ProcessActions();
     // Called when a binder reports a change of the modified state.
     virtual void UpdateModifiedMarker();
+    // Adds a derived window's commands to the strip's menu, after "Center" and "Default".
+    virtual void AddStripCommands(QMenu& menu);
     virtual void ExternalControlMessage(std::array<std::uint8_t, 3> message);
 
     // Row builders: each creates one row at the cursor in PageBox, registers it, binds it to

@@ -81,6 +81,10 @@ QString DesktopModal::OpenFile(const TFileRequest& request) {
     return RunFileDialog(request, QFileDialog::AcceptOpen);
 }
 
+QString DesktopModal::ChooseFolder(const QString& title) {
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title);
+}
+
 // QFileDialog in save mode asks before it replaces an existing file.
 QString DesktopModal::SaveFile(const TFileRequest& request) {
     return RunFileDialog(request, QFileDialog::AcceptSave);

@@ -28,6 +28,8 @@ public:
     virtual QString OpenFile(const TFileRequest& request) = 0;
     // The chosen file (replacing an existing one was confirmed), or empty when cancelled.
     virtual QString SaveFile(const TFileRequest& request) = 0;
+    // The chosen existing folder, or empty when cancelled.
+    virtual QString ChooseFolder(const QString& title) = 0;
     // A warning with the buttons Yes and No; true for Yes. Closing it otherwise answers No.
     virtual bool AskYesNo(const QString& text) = 0;
     // A plain message box titled with the application's display name; the top-level error
@@ -50,6 +52,7 @@ class DesktopModal : public Modal {
 public:
     QString OpenFile(const TFileRequest& request) override;
     QString SaveFile(const TFileRequest& request) override;
+    QString ChooseFolder(const QString& title) override;
     bool AskYesNo(const QString& text) override;
     void ShowMessage(const QString& text) override;
     void ShowErrorBox(QDialog& box, const QString& text) override;

@@ -1,0 +1,57 @@
+#include "editor/TEditorForm.h"
+#include "editor/TLibraryForm.h"
+#include "editor/XPatchButton.h"
+#include "interface/params/IModelHost.h"
+#include "interface/services/ErrorGuard.h"
+#include "library/XLibraryDatabase.h"
+#include "model/XSynthesizer.h"
+
+#include <QMenu>
+#include <QShortcut>
+
+// New commands live in keys and in the strip's menu, so the window's layout stays as it is.
+void TEditorForm::BuildShortcuts() {
+    auto* openLibrary = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
+    connect(openLibrary, &QShortcut::activated, this, GuardedSlot([this] { OpenLibrary(); }));
+}
+
+void TEditorForm::AddStripCommands(QMenu& menu) {
+    connect(menu.addAction(QStringLiteral("Library...")), &QAction::triggered, this,
+            GuardedSlot([this] { OpenLibrary(); }));
+}
+
+TLibraryForm& TEditorForm::OpenLibrary() {
+    if (!library) {
+        const QString path =
+            LibraryDatabasePath.isEmpty() ? XLibraryDatabase::DefaultPath() : LibraryDatabasePath;
+        library = std::make_unique<TLibraryForm>(this, path);
+        library->OnAudition = [this](const XPatch& patch) { AuditionPatch(patch); };
+        library->OnCopyToSlot = [this](const XPatch& patch, int slot) {
+            CopyPatchToSlot(patch, slot);
+        };
+        library->OnClosed = [this] { EndAudition(); };
+    }
+    library->show();
+    library->raise();
+    library->activateWindow();
+    return *library;
+}
+
+void TEditorForm::AuditionPatch(const XPatch& patch) {
+    auditioning = true;
+    SendPatch(patch, EditBufferNumber);
+}
+
+void TEditorForm::EndAudition() {
+    if (!std::exchange(auditioning, false))
+        return;
+    SendPatch(*CurrentPatch, EditBufferNumber);
+}
+
+void TEditorForm::CopyPatchToSlot(const XPatch& patch, std::int32_t slot) {
+    if (slot < 0 || slot >= PatchCount)
+        return;
+    Synthesizer->Patches[std::size_t(slot)] = patch;
+    Model->MarkModified();
+    PatchButtons[std::size_t(slot)]->Click();
+}

@@ -1,0 +1,23 @@
+#include "editor/PatchMime.h"
+
+#include <QMimeData>
+#include <algorithm>
+
+QMimeData* MakePatchMimeData(const XPatch& patch) {
+    QByteArray bytes(reinterpret_cast<const char*>(patch.Bytes()), PatchByteCount);
+    bytes += patch.Name.toLatin1();
+    auto* data = new QMimeData;
+    data->setData(PatchMimeType, bytes);
+    data->setText(patch.Name);
+    return data;
+}
+
+std::optional<XPatch> PatchFromMimeData(const QMimeData& data) {
+    const QByteArray bytes = data.data(PatchMimeType);
+    if (bytes.size() < PatchByteCount)
+        return std::nullopt;
+    XPatch patch;
+    std::copy_n(bytes.constData(), PatchByteCount, reinterpret_cast<char*>(patch.Bytes()));
+    patch.Name = QString::fromLatin1(bytes.mid(PatchByteCount));
+    return patch;
+}
