@@ -6,7 +6,7 @@
 #include "editor/XPatchButton.h"
 #include "editor/XSynthesizerHost.h"
 #include "interface/controls/XScrollBox.h"
-#include "interface/params/IParam.h"
+#include "interface/controls/IParam.h"
 #include "interface/params/XParam.h"
 #include "interface/services/ErrorGuard.h"
 #include "interface/services/LookSettings.h"

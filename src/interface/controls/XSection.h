@@ -1,7 +1,7 @@
 #pragma once
 
+#include "interface/controls/IParam.h"
 #include "interface/controls/XLabel.h"
-#include "interface/params/IParam.h"
 
 // A section title bar: a label in the section colours that the window lists with its parameter
 // rows. Its release and double-click follow the buttons' rules.

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "interface/controls/IParam.h"
 #include "interface/controls/XButton.h"
-#include "interface/params/IParam.h"
 
 // A plain button that can stand in a column of parameter rows: it holds no value, is never open
 // or grouped, and only its highlight is its own.

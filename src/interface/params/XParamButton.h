@@ -1,12 +1,11 @@
 #pragma once
 
+#include "interface/controls/IParam.h"
 #include "interface/controls/XButton.h"
-#include "interface/params/IParam.h"
 #include "interface/params/XParam.h"
 
 #include <cstdint>
 #include <functional>
-
 
 // An on/off parameter on a button that latches with each click (the right release clicks too).
 // Any stored value but OffValue reads as on; on writes OnValue. It has no undo and no reset.

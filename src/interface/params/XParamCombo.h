@@ -1,8 +1,8 @@
 #pragma once
 
+#include "interface/controls/IParam.h"
 #include "interface/controls/XCombo.h"
 #include "interface/controls/XLabel.h"
-#include "interface/params/IParam.h"
 #include "interface/params/XParam.h"
 #include "interface/params/XUndoList.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "interface/controls/IParam.h"
 #include "interface/controls/XLabel.h"
-#include "interface/params/IParam.h"
 #include "interface/params/XParam.h"
 
 #include <QLineEdit>

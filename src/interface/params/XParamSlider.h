@@ -1,9 +1,9 @@
 #pragma once
 
+#include "interface/controls/IParam.h"
 #include "interface/controls/XEdit.h"
 #include "interface/controls/XLabel.h"
 #include "interface/controls/XSlider.h"
-#include "interface/params/IParam.h"
 #include "interface/params/XParam.h"
 #include "interface/params/XUndoList.h"
 
