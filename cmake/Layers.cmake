@@ -6,6 +6,7 @@ set(CORVANEL_LAYERS
   src/util=0
   src/model=1
   src/midi=1
+  src/library=2
   src/interface/services=2
   src/interface/controls=3
   src/interface/params=4
@@ -20,7 +21,7 @@ set(CORVANEL_LAYERS
 )
 
 # The floors below the toolkit: the command-line programs use them without a window.
-set(CORVANEL_NO_WIDGETS src/util src/model src/midi)
+set(CORVANEL_NO_WIDGETS src/util src/model src/midi src/library)
 
 # corvanel_layer_of(PATH FOLDER LEVEL): the listed folder that holds PATH (relative to the project
 # root) and its floor; both NOTFOUND when no listed folder holds it.
