@@ -48,7 +48,8 @@ void TEditorForm::ShowBankName(const QString& name) {
 void TEditorForm::UpdateModifiedMarker() {
     if (!BankTitle)
         return;
-    const QString text = (Modified() ? QStringLiteral("*") : QString()) + ShownBankName;
+    const QString text = (Modified() ? QStringLiteral("*") : QString()) + ShownBankName +
+                         (Comparing ? QStringLiteral(" (compare)") : QString());
     if (BankTitle->Caption == text)
         return;
     BankTitle->Caption = text;
@@ -62,6 +63,7 @@ void TEditorForm::ReadBankFile() {
     }
     Synthesizer->LoadBank();
     ShowBankName(BankFileName());
+    StartHistory();
 }
 
 // Dumps are taken into a fresh bank the way "Import Patch/Bank" reads them, and the window
@@ -77,6 +79,7 @@ void TEditorForm::ReadSysExAsBank() {
     Synthesizer->PatchFile.clear();
     Synthesizer->Multi->Modified = true;
     ShowBankName(QString());
+    StartHistory();
     if (result.Stopped)
         ShowError(result.ErrorText);
 }

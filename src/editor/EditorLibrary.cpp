@@ -13,9 +13,12 @@
 void TEditorForm::BuildShortcuts() {
     auto* openLibrary = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
     connect(openLibrary, &QShortcut::activated, this, GuardedSlot([this] { OpenLibrary(); }));
+    AddHistoryShortcuts();
 }
 
 void TEditorForm::AddStripCommands(QMenu& menu) {
+    connect(menu.addAction(QStringLiteral("Compare")), &QAction::triggered, this,
+            GuardedSlot([this] { ToggleCompare(); }));
     connect(menu.addAction(QStringLiteral("Library...")), &QAction::triggered, this,
             GuardedSlot([this] { OpenLibrary(); }));
 }

@@ -71,8 +71,12 @@ void TEditorForm::SendCurrentPatch() {
     SendPatch(*CurrentPatch, CurrentIndex);
 }
 
+// A received patch or bank and an import are one step of the history each, and what came in
+// is what a compare goes back to.
 void TEditorForm::ShowChangedBank() {
     Synthesizer->Multi->Modified = true;
     UpdateModifiedMarker();
+    CommitHistoryStep();
+    ComparePoints = Synthesizer->Patches;
     RefreshControls(true);
 }

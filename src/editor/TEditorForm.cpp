@@ -53,7 +53,10 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     Synthesizer = &host->Synthesizer;
     Model = std::move(host);
     CurrentPatch = &Synthesizer->Patches[0];
-    Synthesizer->OnModifiedChanged = [this] { UpdateModifiedMarker(); };
+    Synthesizer->OnModifiedChanged = [this] {
+        UpdateModifiedMarker();
+        NoteBankEdit();
+    };
     AddBankFilter();
     LookSettings.FlatSliders = true;
     TPatchFile lookFile(ProgramDirectory + QStringLiteral("Corvanel.ini"));
@@ -71,6 +74,7 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     BuildPage();
     BuildShortcuts();
     OpenStoredDevices();
+    StartHistory();
     LoadStartBank();
     Guarded([this] { PatchButtons[0]->Click(); });
     Constructed = true;
@@ -225,11 +229,14 @@ void TEditorForm::ReopenPort(XDeviceSetting setting, std::int32_t position) {
 // The slot changes before the output can fail, and the controls follow it in any case, so an
 // edit never lands in another slot than the one shown.
 void TEditorForm::SelectPatch(std::int32_t index) {
+    EndCompare();
+    CommitHistoryStep();
     XPatchButton* previous = PatchButtons[CurrentIndex];
     previous->Active = false;
     previous->repaint();
     CurrentIndex = index;
     CurrentPatch = &Synthesizer->Patches[index];
+    ComparePoints[std::size_t(index)] = *CurrentPatch;
     auditioning = false;
     if (QWidget* focused = focusWidget())
         focused->clearFocus();

@@ -4,6 +4,7 @@
 #include "editor/SysExCollector.h"
 #include "interface/form/TInterfaceForm.h"
 #include "model/ParameterTable.h"
+#include "model/XBankHistory.h"
 #include "model/XPatch.h"
 #include "util/XRegistry.h"
 
@@ -102,6 +103,15 @@ public:
     // and sent to the edit buffer.
     void ShowChangedBank();
 
+    // The bank's history (EditorHistory.cpp): Ctrl+Z undoes every change to the bank in order,
+    // Ctrl+Shift+Z and Ctrl+Y redo. Loading a bank starts a new one.
+    void Undo();
+    void Redo();
+    XBankHistory History;
+    // Ctrl+K: the current slot as edited, or as it was when last selected, loaded or received.
+    void ToggleCompare();
+    bool Comparing = false;
+
     // The library window (EditorLibrary.cpp), opened by Ctrl+L and the strip's menu; made when
     // first asked for. The database path is the per-user one unless a test sets another first.
     TLibraryForm& OpenLibrary();
@@ -168,6 +178,20 @@ private:
     void ApplyControlChange(std::uint8_t number, std::uint8_t value);
 
     void BuildShortcuts();
+    void AddHistoryShortcuts();
+    // A new history, and every slot's compare point, from the bank as it is now.
+    void StartHistory();
+    // Called for every change a row makes to the bank; the step is recorded once the change
+    // is complete (after the event, or at the end of a drag).
+    void NoteBankEdit();
+    void CommitHistoryStep();
+    void ShowHistoryStep(const XHistoryStep& step, bool forward);
+    void EndCompare();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool historyPending = false;
+    bool historyFromMidi = false;
+    XBank ComparePoints;
+    XPatch compareStash;
     // A library patch went to the edit buffer; the current patch goes back there when the
     // library closes.
     void AuditionPatch(const XPatch& patch);

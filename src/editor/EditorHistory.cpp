@@ -1,0 +1,135 @@
+#include "editor/TEditorForm.h"
+#include "editor/XPatchButton.h"
+#include "interface/services/ErrorGuard.h"
+#include "model/ParameterTable.h"
+#include "model/XSynthesizer.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// The controller number that sends the patch byte Index, or 0 when no row sends it.
+int SendingController(int index) {
+    for (const XParameterRow& row : ParameterTable()) {
+        if (row.Byte == index && row.Sends)
+            return row.ControllerNumber;
+    }
+    return 0;
+}
+
+} // namespace
+
+void TEditorForm::AddHistoryShortcuts() {
+    const auto add = [this](const char* keys, void (TEditorForm::*command)()) {
+        auto* shortcut = new QShortcut(QKeySequence(QLatin1String(keys)), this);
+        connect(shortcut, &QShortcut::activated, this,
+                GuardedSlot([this, command] { (this->*command)(); }));
+    };
+    add("Ctrl+Z", &TEditorForm::Undo);
+    add("Ctrl+Shift+Z", &TEditorForm::Redo);
+    add("Ctrl+Y", &TEditorForm::Redo);
+    add("Ctrl+K", &TEditorForm::ToggleCompare);
+}
+
+void TEditorForm::StartHistory() {
+    History.Reset(Synthesizer->Patches);
+    ComparePoints = Synthesizer->Patches;
+    Comparing = false;
+    historyPending = false;
+}
+
+// A drag is one step: while a button is held the step waits for its release.
+void TEditorForm::NoteBankEdit() {
+    if (Comparing) {
+        Comparing = false;
+        UpdateModifiedMarker();
+    }
+    historyFromMidi = historyFromMidi || ApplyingMidi;
+    if (historyPending)
+        return;
+    historyPending = true;
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded([this] { CommitHistoryStep(); }); }, Qt::QueuedConnection);
+}
+
+void TEditorForm::CommitHistoryStep() {
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        historyPending = true;
+        return;
+    }
+    historyPending = false;
+    History.Record(Synthesizer->Patches, std::exchange(historyFromMidi, false));
+}
+
+bool TEditorForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease && historyPending)
+        QMetaObject::invokeMethod(
+            this, [this] { Guarded([this] { CommitHistoryStep(); }); }, Qt::QueuedConnection);
+    return TInterfaceForm::eventFilter(watched, event);
+}
+
+void TEditorForm::Undo() {
+    CommitHistoryStep();
+    if (const XHistoryStep* step = History.Undo(Synthesizer->Patches))
+        ShowHistoryStep(*step, false);
+}
+
+void TEditorForm::Redo() {
+    CommitHistoryStep();
+    if (const XHistoryStep* step = History.Redo(Synthesizer->Patches))
+        ShowHistoryStep(*step, true);
+}
+
+// The patch a step changed becomes current (its program change and dump go out with the slot);
+// in the current patch the changed controls follow, or the whole patch where a byte has no
+// control change of its own.
+void TEditorForm::ShowHistoryStep(const XHistoryStep& step, bool forward) {
+    Synthesizer->Multi->Modified = true;
+    UpdateModifiedMarker();
+    const auto inCurrent = std::ranges::find(step.Patches, CurrentIndex, &XPatchDelta::Slot);
+    if (inCurrent == step.Patches.end()) {
+        PatchButtons[std::size_t(step.Patches.front().Slot)]->Click();
+        return;
+    }
+    RefreshControls(false);
+    if (step.Patches.size() > 1 ||
+        std::ranges::any_of(inCurrent->Bytes, [](const XPatchDelta::XByte& byte) {
+            return SendingController(byte.Index) == 0;
+        })) {
+        SendPatch(*CurrentPatch, EditBufferNumber);
+        return;
+    }
+    for (const XPatchDelta::XByte& byte : inCurrent->Bytes)
+        SendControlChange(SendingController(byte.Index), forward ? byte.After : byte.Before);
+}
+
+// The current slot switches between the patch as edited and as it was when the slot was last
+// selected, loaded or received; the one shown goes to the edit buffer.
+void TEditorForm::ToggleCompare() {
+    CommitHistoryStep();
+    XPatch& shown = *CurrentPatch;
+    if (Comparing) {
+        shown = compareStash;
+    } else {
+        compareStash = shown;
+        shown = ComparePoints[std::size_t(CurrentIndex)];
+    }
+    Comparing = !Comparing;
+    History.Accept(Synthesizer->Patches);
+    UpdateModifiedMarker();
+    RefreshControls(true);
+}
+
+// Leaving the slot while comparing keeps the edited patch, so nothing is lost.
+void TEditorForm::EndCompare() {
+    if (!Comparing)
+        return;
+    *CurrentPatch = compareStash;
+    Comparing = false;
+    History.Accept(Synthesizer->Patches);
+    UpdateModifiedMarker();
+}
