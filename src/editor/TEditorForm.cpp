@@ -15,6 +15,7 @@
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
 #include "util/ProcessTexts.h"
+#include "util/LookFile.h"
 #include "util/TPatchFile.h"
 
 #include <QCloseEvent>
@@ -59,7 +60,7 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     };
     AddBankFilter();
     LookSettings.FlatSliders = true;
-    TPatchFile lookFile(ProgramDirectory + QStringLiteral("Corvanel.ini"));
+    TPatchFile lookFile(FindLookFile(ProgramDirectory));
     TModelFlags flags{Synthesizer->Automation, Synthesizer->EditAutomation,
                       Synthesizer->ExternalControl};
     ReadLookSettings(lookFile, &flags);
