@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and checks that every installed piece is there.
+# Installs the build into a scratch prefix and checks that every installed piece is there and
+# that the desktop entry, the AppStream metainfo and the MIME types pass their validators.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/corvanel bin/corvanel-tool bin/corvanel-emu bin/Corvanel.ini \
-            share/applications/corvanel.desktop share/icons/hicolor/scalable/apps/corvanel.svg \
-            share/corvanel/examples/factory.cvb; do
-  [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
-done
-for program in corvanel corvanel-tool corvanel-emu; do
-  [ -x "$prefix/bin/$program" ] || { echo "not executable: $program"; exit 1; }
+bash "$(dirname "$0")/installed-files-check.sh" "$prefix"
+
+id=com.quillvane.Corvanel
+[ ! -e "$prefix/bin/Corvanel.ini" ] || { echo "Corvanel.ini is installed into bin/"; exit 1; }
+desktop-file-validate "$prefix/share/applications/$id.desktop"
+appstreamcli validate --no-net --explain "$prefix/share/metainfo/$id.metainfo.xml"
+grep -q '^Exec=corvanel %f$' "$prefix/share/applications/$id.desktop"
+grep -q "^Icon=$id\$" "$prefix/share/applications/$id.desktop"
+grep -q '^MimeType=application/x-corvanel-bank;audio/x-syx;$' \
+  "$prefix/share/applications/$id.desktop"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
+  "$prefix/share/metainfo/$id.metainfo.xml"
+
+# The MIME database compiled from the package file alone knows both types, by extension and,
+# for banks, by the [Engine] section the editor writes first.
+update-mime-database "$prefix/share/mime"
+grep -qx 'application/x-corvanel-bank:\*\.cvb' "$prefix/share/mime/globs"
+grep -qx 'audio/x-syx:\*\.syx' "$prefix/share/mime/globs"
+grep -q '^application/x-corvanel-bank$' "$prefix/share/mime/types"
+grep -aq '\[Engine\]' "$prefix/share/mime/magic"
+
+for size in 16 32 48 64 128 256; do
+  file "$prefix/share/icons/hicolor/${size}x$size/apps/$id.png" |
+    grep -q "PNG image data, $size x $size," || { echo "icon ${size}x$size is not $size px"; exit 1; }
 done
 "$prefix/bin/corvanel-tool" show "$prefix/share/corvanel/examples/factory.cvb" >/dev/null
-grep -q '^Exec=corvanel ' "$prefix/share/applications/corvanel.desktop"
