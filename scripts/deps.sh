@@ -7,7 +7,8 @@ corvanel_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fontconfig
 )
-corvanel_test_packages=(jackd2 xvfb xauth xdotool)
+corvanel_test_packages=(jackd2 xvfb xauth xdotool
+  appstream desktop-file-utils shared-mime-info lintian dpkg-dev file)
 corvanel_hardening_packages=(clang-14 libclang-rt-14-dev llvm-14)
 
 corvanel_install() {
@@ -27,8 +28,12 @@ corvanel_install() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
 
+# corvanel_build ROOT [TARGET...]: every target, or only the ones named.
 corvanel_build() {
   local root=$1
+  shift
+  local targets=()
+  [ $# -eq 0 ] || targets=(--target "$@")
   cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build "$root/build" -j"$(nproc)"
+  cmake --build "$root/build" -j"$(nproc)" ${targets[@]+"${targets[@]}"}
 }
