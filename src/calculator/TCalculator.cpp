@@ -1,14 +1,16 @@
 #include "calculator/TCalculator.h"
 
+#include "interface/controls/Painting.h"
 #include "interface/services/ErrorGuard.h"
 #include "interface/services/LookSettings.h"
-#include "interface/controls/Painting.h"
+#include "interface/services/Placement.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 std::function<int(TCalculator&)> TCalculator::ModalRunner = [](TCalculator& calculator) {
     return calculator.exec();
@@ -89,8 +91,10 @@ Qt::KeyboardModifiers ExactModifiers(Qt::KeyboardModifiers modifiers) {
 
 } // namespace
 
+// Where the compositor places windows, a popup is the kind it puts beside its parent's field.
 TCalculator::TCalculator(double startValue, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), engine(startValue) {
+    : QDialog(parent, (ClientPlacesWindows() ? Qt::Dialog : Qt::Popup) | Qt::FramelessWindowHint),
+      engine(startValue) {
     setObjectName(QStringLiteral("Calculator"));
     setFixedSize(ScaledSize(205), ScaledSize(265));
     setFocusPolicy(Qt::StrongFocus);
@@ -302,6 +306,10 @@ void TCalculator::mousePressEvent(QMouseEvent* event) {
     const bool plain =
         !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
     if (event->button() != Qt::LeftButton || !plain)
+        return;
+    // A window cannot move itself where the compositor places windows; the window system
+    // moves it instead.
+    if (!ClientPlacesWindows() && windowHandle() && windowHandle()->startSystemMove())
         return;
     dragging = true;
     dragOffset = event->globalPosition().toPoint() - pos();

@@ -1,9 +1,9 @@
 #include "interface/form/TInterfaceForm.h"
 
-#include "support/CountingModelHost.h"
-#include "support/FakeScreen.h"
 #include "interface/services/LookSettings.h"
 #include "interface/services/Placement.h"
+#include "support/CountingModelHost.h"
+#include "support/FakeScreen.h"
 #include "support/ScriptedModal.h"
 
 #include <QApplication>
@@ -176,18 +176,66 @@ TEST_F(FormTest, SecondStartOpensAtTheStoredPositionWithoutCentringAgain) {
     {
         QSettings settings = Store();
         settings.setValue("EditorForm.Left", 30);
-        settings.setValue("EditorForm.Top", 1500);
+        settings.setValue("EditorForm.Top", 800);
     }
     auto form = StandAlone();
     form->Position = TInterfaceForm::TPosition::ScreenCenter;
     EXPECT_TRUE(form->RestorePlacement());
     EXPECT_EQ(form->Position, TInterfaceForm::TPosition::Designed);
     form->show();
-    EXPECT_EQ(form->Bounds().topLeft(), QPoint(30, 1500)) << "not compared with the screen";
+    EXPECT_EQ(form->Bounds().topLeft(), QPoint(30, 800)) << "partly off the screen stays";
 
     form->move(200, 200);
     EXPECT_FALSE(form->RestorePlacement()) << "only the first call restores";
     EXPECT_EQ(form->Bounds().topLeft(), QPoint(200, 200));
+}
+
+TEST_F(FormTest, AStoredPositionThatCannotBeGrabbedIsMovedOntoTheWorkArea) {
+    struct Case {
+        const char* Name;
+        QPoint Stored;
+        QPoint Expected;
+    } cases[] = {
+        {"a monitor unplugged on the right", {2500, 100}, {1600 - 624, 100}},
+        {"below the work area", {30, 1500}, {30, 960 - 300}},
+        {"title bar and strip above the top", {-3, -30}, {0, 0}},
+        {"only the right part off", {1400, 100}, {1400, 100}},
+        {"only the bottom part off", {100, 900}, {100, 900}},
+    };
+    for (const Case& each : cases) {
+        {
+            QSettings settings = Store();
+            settings.setValue("EditorForm.Left", each.Stored.x());
+            settings.setValue("EditorForm.Top", each.Stored.y());
+        }
+        auto form = StandAlone();
+        auto* button = new QWidget(form->PagePanel);
+        button->setGeometry(0, 0, 40, 16);
+        form->RestorePlacement();
+        EXPECT_EQ(form->Bounds().topLeft(), each.Expected) << each.Name;
+        form->Hosted = true;
+    }
+}
+
+TEST(Placement, OnlyAWaylandCompositorPlacesTheWindowsItself) {
+    for (const char* platform : {"xcb", "offscreen", "windows", "cocoa", "minimal"})
+        EXPECT_TRUE(ClientPlacesWindows(QString::fromLatin1(platform))) << platform;
+    for (const char* platform : {"wayland", "wayland-egl", "Wayland-xcomposite-glx"})
+        EXPECT_FALSE(ClientPlacesWindows(QString::fromLatin1(platform))) << platform;
+}
+
+TEST(Placement, AWindowIsLostWhenNothingOrNeitherTitleNorFirstControlIsOnTheWorkArea) {
+    const QRect work(0, 0, 1600, 960);
+    const QRect window(100, 100, 600, 400);
+    const QRect title(100, 100, 600, 20);
+    const QRect button(104, 124, 40, 16);
+    EXPECT_FALSE(LostOffScreen(window, title, button, work));
+    EXPECT_TRUE(LostOffScreen(window.translated(2000, 0), title, button, work));
+    const QRect offTitle = title.translated(0, -500);
+    const QRect offButton = button.translated(0, -500);
+    EXPECT_TRUE(LostOffScreen(window, offTitle, offButton, work));
+    EXPECT_FALSE(LostOffScreen(window, offTitle, button, work));
+    EXPECT_FALSE(LostOffScreen(window, title, offButton, work));
 }
 
 TEST_F(FormTest, StoreSizeRestoresAndStoresWidthAndHeight) {

@@ -1,11 +1,12 @@
 #include "interface/form/TInterfaceForm.h"
 
+#include "interface/controls/Painting.h"
 #include "interface/params/IModelHost.h"
 #include "interface/services/ErrorGuard.h"
 #include "interface/services/Focus.h"
 #include "interface/services/LookSettings.h"
 #include "interface/services/Placement.h"
-#include "interface/controls/Painting.h"
+#include "interface/services/Screen.h"
 #include "util/ProcessTexts.h"
 #include "util/XRegistry.h"
 
@@ -150,7 +151,23 @@ void TInterfaceForm::ShowPlaced() {
 }
 
 bool TInterfaceForm::CanStorePlacement() const {
-    return !Hosted && Model && !Model->ModelName().isEmpty();
+    return !Hosted && Model && !Model->ModelName().isEmpty() && ClientPlacesWindows();
+}
+
+// The strip of the frame above the client area (one pixel high before the window system has
+// framed the window), for a window whose outer bounds were Outer.
+QRect TInterfaceForm::TitleBarAt(QRect outer) const {
+    const int height = std::max(geometry().y() - frameGeometry().y(), 1);
+    return QRect(outer.topLeft(), QSize(outer.width(), height));
+}
+
+// The first control of the top strip (the first slot button of the editor) at Outer.
+QRect TInterfaceForm::FirstControlAt(QRect outer) const {
+    const QList<QWidget*> controls = PagePanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    if (controls.isEmpty())
+        return {};
+    const QPoint client = outer.topLeft() + (geometry().topLeft() - frameGeometry().topLeft());
+    return controls.first()->geometry().translated(client + PagePanel->pos());
 }
 
 QString TInterfaceForm::SettingsKey() const {
@@ -176,6 +193,9 @@ bool TInterfaceForm::RestorePlacement() {
         stored.setHeight(
             registry.ReadGroupInteger(name, QStringLiteral("Height"), current.height()));
     }
+    if (LostOffScreen(stored, TitleBarAt(stored), FirstControlAt(stored),
+                      Screen::Current().WorkArea()))
+        stored = ::KeepOnScreen(stored);
     if (stored != current) {
         SetBounds(stored);
         Position = TPosition::Designed;

@@ -156,6 +156,8 @@ private:
     void OfferPlacementMenu(QPoint position);
     QString SettingsKey() const;
     bool CanStorePlacement() const;
+    QRect TitleBarAt(QRect outer) const;
+    QRect FirstControlAt(QRect outer) const;
 
     QMenu* placementMenu = nullptr;
     // Decided once by the BottomButtons setting in force at construction.

@@ -2,7 +2,22 @@
 
 #include "interface/services/Screen.h"
 
+#include <QGuiApplication>
 #include <algorithm>
+
+bool ClientPlacesWindows(const QString& platformName) {
+    return !platformName.startsWith(QLatin1String("wayland"), Qt::CaseInsensitive);
+}
+
+bool ClientPlacesWindows() {
+    return ClientPlacesWindows(QGuiApplication::platformName());
+}
+
+bool LostOffScreen(QRect bounds, QRect titleBar, QRect firstControl, QRect workArea) {
+    if (!bounds.intersects(workArea))
+        return true;
+    return !titleBar.intersects(workArea) && !firstControl.intersects(workArea);
+}
 
 QRect KeepOnScreen(QRect bounds, QRect workArea) {
     int left = bounds.x();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 // Bounds (left, top, width, height) moved and shrunk into WorkArea, in this order: a right edge
 // at or past the work area's width moves left to end there; a left edge before the work area
@@ -13,6 +14,18 @@ QRect KeepOnScreen(QRect bounds, QRect workArea);
 
 // As above, in the work area of the current screen seam.
 QRect KeepOnScreen(QRect bounds);
+
+// Whether a window may place itself on the platform named PlatformName (Qt's platform plugin
+// name): not under Wayland, where the compositor places every window and a stored position
+// would only be one the compositor made up.
+bool ClientPlacesWindows(const QString& platformName);
+// As above, for the platform this program runs on.
+bool ClientPlacesWindows();
+
+// Whether a window at Bounds needs moving back onto WorkArea: when none of it is there, or
+// neither its title bar nor its first control (the first slot button) is, so that it cannot be
+// grabbed. A window only partly off the work area stays where it is.
+bool LostOffScreen(QRect bounds, QRect titleBar, QRect firstControl, QRect workArea);
 
 // Bounds moved to the middle of the current screen seam's whole screen, truncating toward zero
 // and never left of or above 0; the size stays.
