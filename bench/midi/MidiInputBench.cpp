@@ -3,10 +3,10 @@
 // (our output, the peer echoes, our input) and a burst of 10,000 control changes.
 // Needs a running JACK server (JACK_DEFAULT_SERVER); bench/run-midi.sh starts one.
 
-#include "MidiPeer.h"
 #include "midi/RtMidiService.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
+#include "support/SynthPeer.h"
 
 #include <RtMidi.h>
 #include <algorithm>
@@ -122,7 +122,7 @@ int Position(const QStringList& names, const std::string& name) {
 // Sends the burst as fast as the JACK path carries it. JACK moves a bounded number of events
 // per cycle and drops the rest at the sender's port, so at most Window messages are on their
 // way at any time; every message missing at the end was lost on the way in.
-double Burst(MidiPeer& source, Arrivals& First, Arrivals& Second, long& firstGot, long& secondGot,
+double Burst(SynthPeer& source, Arrivals& First, Arrivals& Second, long& firstGot, long& secondGot,
              double& secondRate) {
     constexpr long window = 16;
     const long FirstBefore = First.Total();
@@ -185,10 +185,10 @@ int Measure() {
         std::fprintf(stderr, "No JACK server answers; start one or use bench/run-midi.sh\n");
         return 2;
     }
-    MidiPeer source("SourcePeer");
+    SynthPeer source("SourcePeer");
     // One echo serves both sides, so that both round trips cross the same JACK clients in the
     // same order within a cycle; both inputs hear every echo.
-    MidiPeer echo("EchoPeer", true);
+    SynthPeer echo("EchoPeer", {.Echo = true});
     Ours layer(service);
     layer.Input.OnShortMessage = [&](std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
         layer.Counted.Arrived(status, data1, data2);

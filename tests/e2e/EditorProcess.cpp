@@ -8,7 +8,6 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const QString EditorProgram = QStringLiteral(CORVANEL_BINARY_DIR "/src/app/corvanel");
 const QString WindowName = QStringLiteral("^Corvanel Editor by Quillvane");
 
 QString Number(int value) {
@@ -27,28 +26,9 @@ int Field(const QString& geometry, const char* name) {
 
 } // namespace
 
-EditorProcess::~EditorProcess() {
-    Stop();
-}
-
-void EditorProcess::Stop() {
-    if (Program.state() == QProcess::NotRunning)
-        return;
-    Program.terminate();
-    if (!Program.waitForFinished(10000))
-        Program.kill();
-    Program.waitForFinished(5000);
-}
-
 void EditorProcess::Start(const QStringList& arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), Display.Name());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    Program.setProcessEnvironment(environment);
-    Program.setProcessChannelMode(QProcess::ForwardedChannels);
-    Program.start(EditorProgram, arguments);
-    if (!Program.waitForStarted(10000))
-        throw std::runtime_error("corvanel does not start: " + Program.errorString().toStdString());
+    ProgramProcess::Start(arguments, {{QStringLiteral("DISPLAY"), Display.Name()},
+                                      {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
     WindowId = WaitForWindow(WindowName, 30s);
     if (WindowId.isEmpty())
         throw std::runtime_error("the editor window does not show");

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "VirtualDisplay.h"
+#include "support/ProgramProcess.h"
 
 #include <QImage>
 #include <QPoint>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -12,21 +12,16 @@
 
 // The real corvanel program on a virtual display, worked from outside as a person would: mouse
 // and keys through xdotool, windows found by their names. Points are in the coordinates of the
-// editor window. Only the thread that made it may use it.
-class EditorProcess {
+// editor window. Its output goes to the test's own.
+class EditorProcess : public ProgramProcess {
 public:
-    explicit EditorProcess(const VirtualDisplay& display) : Display(display) {}
-    // Ends the program if it still runs.
-    ~EditorProcess();
-    EditorProcess(const EditorProcess&) = delete;
-    EditorProcess& operator=(const EditorProcess&) = delete;
+    explicit EditorProcess(const VirtualDisplay& display)
+        : ProgramProcess(QStringLiteral("src/app/corvanel"), TOutput::Forwarded), Display(display) {
+    }
 
     // Starts it with Arguments (the first names the bank file) on the X platform and waits until
     // its window is shown; raises std::runtime_error when it is not within a generous deadline.
     void Start(const QStringList& arguments);
-    bool Running() const { return Program.state() == QProcess::Running; }
-    // Ends the program as the system ends it at shutdown (SIGTERM) and waits until it is gone.
-    void Stop();
 
     // The editor window's id and its top left corner on the screen.
     const QString& Window() const { return WindowId; }
@@ -60,6 +55,5 @@ private:
     void MoveTo(QPoint at) const;
 
     const VirtualDisplay& Display;
-    QProcess Program;
     QString WindowId;
 };

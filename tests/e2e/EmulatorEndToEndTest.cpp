@@ -108,7 +108,7 @@ protected:
 
     void TearDown() override {
         if (HasFailure())
-            Emulator.SaveTrace(TestLogPath("-emulator.txt"));
+            Emulator.SaveOutput(TestLogPath("-emulator.txt"));
     }
 
     QString Path(const QString& name) const { return Folder.filePath(name); }

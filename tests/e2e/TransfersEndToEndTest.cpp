@@ -1,12 +1,11 @@
-#include "SynthPeer.h"
+#include "EditorProcess.h"
 #include "VirtualDisplay.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
 #include "support/JackServer.h"
+#include "support/SynthPeer.h"
 #include "util/XRegistry.h"
 
-#include <QPoint>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -19,14 +18,6 @@ using PatchBytes = std::array<std::uint8_t, PatchByteCount>;
 
 const auto* const Server = ::testing::AddGlobalTestEnvironment(new JackServerEnvironment);
 
-const QString EditorProgram = QStringLiteral(CORVANEL_BINARY_DIR "/src/app/corvanel");
-const QString WindowTitle = QStringLiteral("Corvanel Editor by Quillvane");
-
-// The action buttons stand in the fourth column under the bank title: left 4 + 3 x (151 + 4),
-// the first at top 22 of the rows below the 19-pixel slot strip, each 16 high with 2 between.
-QPoint ActionCentre(int row) {
-    return {469 + 75, 19 + 22 + 18 * row + 8};
-}
 constexpr int ReceiveBankRow = 2;
 constexpr int SendBankRow = 3;
 constexpr int ReceivePatchRow = 4;
@@ -64,44 +55,17 @@ protected:
         bank.PatchFile = Folder.filePath("bank.cvb");
         bank.SaveBank();
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", Display.Name());
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        Editor.setProcessEnvironment(environment);
-        Editor.setProcessChannelMode(QProcess::ForwardedChannels);
-        Editor.start(EditorProgram, {bank.PatchFile});
-        ASSERT_TRUE(Editor.waitForStarted(10000));
+        Editor.Start({bank.PatchFile});
         // Start-up ends with the program change to A1 and its dump.
         ASSERT_TRUE(Peer.WaitFor([](const auto& All) { return All.size() >= 2; }, 30s));
-        Window = Tool({"search", "--sync", "--onlyvisible", "--name", WindowTitle});
-    }
-
-    void TearDown() override {
-        Editor.terminate();
-        if (!Editor.waitForFinished(10000))
-            Editor.kill();
-        Editor.waitForFinished(5000);
-    }
-
-    QString Tool(const QStringList& arguments) {
-        QProcess run;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DISPLAY", Display.Name());
-        run.setProcessEnvironment(environment);
-        run.start("xdotool", arguments);
-        if (!run.waitForFinished(30000) || run.exitCode() != 0)
-            throw std::runtime_error("xdotool failed: " + run.readAllStandardError().toStdString());
-        return QString::fromUtf8(run.readAllStandardOutput()).trimmed().section('\n', 0, 0);
     }
 
     // Clicks the button until First reaches the peer, since a click before the window takes
     // input is lost, then waits until Last has arrived after it.
     bool Run(int row, const Message& First, const Message& Last) {
         const std::size_t before = Peer.Received().size();
-        const QPoint at = ActionCentre(row);
         for (int attempt = 0; attempt < 10; ++attempt) {
-            Tool({"mousemove", "--window", Window, QString::number(at.x()), QString::number(at.y()),
-                  "click", "1"});
+            Editor.Click(EditorProcess::ActionCentre(row));
             if (Peer.WaitFor([&](const auto& all) { return Contains(all, before, First); }, 3s))
                 break;
         }
@@ -123,8 +87,8 @@ protected:
     QTemporaryDir Folder;
     SynthPeer Peer{"TransferPeer"};
     VirtualDisplay Display;
-    QProcess Editor;
-    QString Window;
+    // Last, so that the editor goes before the peer's ports and the display.
+    EditorProcess Editor{Display};
 };
 
 TEST_F(TransfersEndToEnd, BankAndPatchTransfersLeaveThePeersMemoriesAsTheEditorHasThem) {
@@ -142,18 +106,21 @@ TEST_F(TransfersEndToEnd, BankAndPatchTransfersLeaveThePeersMemoriesAsTheEditorH
     ASSERT_TRUE(Run(SendBankRow, Message{0xC0, 0}, BuildDump(Numbered(11, 10), 11, 0)));
     ASSERT_TRUE(Peer.WaitFor([](const auto& All) { return All.back() == Message{0xC0, 0}; }, 10s));
     for (int index = 0; index < PatchCount; ++index)
-        EXPECT_EQ(Peer.Memory(index), BytesOf(Numbered(index, 10))) << index;
+        EXPECT_EQ(BytesOf(Peer.Memory(index)), BytesOf(Numbered(index, 10))) << index;
 
-    // Every patch the editor makes current goes to the edit buffer, so it is set only now.
+    // Receive Patch starts with the program change to A1, which loads memory A1 into the edit
+    // buffer: what comes back is that memory. It is set aside again before Send Patch, so that
+    // only the send can put the edited patch there.
     const XPatch edited = Numbered(0, 90);
-    Peer.SetMemory(EditBufferNumber, edited);
+    Peer.SetMemory(0, edited);
     ASSERT_TRUE(Run(ReceivePatchRow, BuildRequest(EditBufferNumber, 0),
                     BuildDump(edited, EditBufferNumber, 0)))
         << Tail();
+    Peer.SetMemory(0, Numbered(0, 50));
     ASSERT_TRUE(Run(SendPatchRow, BuildDump(edited, 0, 0), BuildDump(edited, 0, 0)));
-    EXPECT_EQ(Peer.Memory(0), BytesOf(edited));
-    EXPECT_EQ(Peer.Memory(1), BytesOf(Numbered(1, 10)));
-    EXPECT_EQ(Editor.state(), QProcess::Running);
+    EXPECT_EQ(BytesOf(Peer.Memory(0)), BytesOf(edited));
+    EXPECT_EQ(BytesOf(Peer.Memory(1)), BytesOf(Numbered(1, 10)));
+    EXPECT_TRUE(Editor.Running());
 }
 
 } // namespace

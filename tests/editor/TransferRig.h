@@ -1,21 +1,29 @@
 #pragma once
 
 #include "EditorTestRig.h"
-#include "ScriptedSynth.h"
 #include "interface/controls/XButton.h"
 #include "msgbox/TMsgBox.h"
+#include "support/SynthPeer.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <functional>
 
-// An editor connected to the scripted synthesizer, which answers whenever the editor waits.
-// Waits are the sleeps of SysExDelay; the clock never really sleeps.
+// An editor connected to the synthesizer peer, which answers whenever the editor waits. Waits
+// are the sleeps of SysExDelay; the clock never really sleeps.
 class TransferRig : public EditorRig {
 protected:
     static constexpr int Delay = 25;
 
     TransferRig() {
+        // Every byte differs from the editor's default bank and from the other slots.
+        for (int slot = 0; slot < PatchCount; ++slot) {
+            XPatch patch;
+            ResetPatch(patch, slot);
+            for (int byte = 0; byte < PatchByteCount; ++byte)
+                patch.Bytes()[byte] = std::uint8_t(10 + slot * 5 + byte);
+            Synth.SetMemory(slot, patch);
+        }
         StartConnected();
         Form->Synthesizer->SysExDelay = Delay;
         WaitingClock->OnSleep = [this](int milliseconds) {
@@ -54,7 +62,7 @@ protected:
 
     std::shared_ptr<ManualClock> WaitingClock = std::make_shared<ManualClock>();
     ScopedClock InstalledWaitingClock{WaitingClock};
-    ScriptedSynth Synth{*Service, SynthDevice, SynthDevice};
+    SynthPeer Synth{*Service, SynthDevice, SynthDevice};
     int Waits = 0;
     // How many messages had left since the last SentSinceLast at each wait.
     std::vector<std::size_t> SentAtWait;

@@ -6,7 +6,7 @@
 
 namespace {
 
-using TReply = ScriptedSynth::TReply;
+using TReply = SynthPeer::TReply;
 
 class TransfersTest : public TransferRig {};
 
@@ -37,7 +37,7 @@ TEST_F(TransfersTest, ReceiveBankTakesEveryMemoryKeepsTheNamesAndSendsTheCurrent
     EXPECT_EQ(progressWhileWaiting, "  Receiving Bank ...  ");
     EXPECT_EQ(ProgressText(), "(none)");
     for (int index = 0; index < PatchCount; ++index)
-        EXPECT_EQ(PatchBytes(Patch(index)), PatchBytes(Synth.Memories[index])) << index;
+        EXPECT_EQ(PatchBytes(Patch(index)), PatchBytes(Synth.Memory(index))) << index;
     EXPECT_EQ(Patch(5).Name, "Cellos");
     EXPECT_EQ(Patch(11).Name, "C4");
     EXPECT_TRUE(Modified());
@@ -58,7 +58,7 @@ class BankReceiveFaultTest : public TransferRig, public ::testing::WithParamInte
 
 TEST_P(BankReceiveFaultTest, StopsAtTheFailingSlotAndStillEndsTheReceive) {
     const BankFault fault = GetParam();
-    Synth.Faults[fault.Slot] = fault.Reply;
+    Synth.SetReply(fault.Slot, fault.Reply);
     Slot(3).Click();
     SentSinceLast();
     std::vector<Bytes> before;
@@ -73,8 +73,7 @@ TEST_P(BankReceiveFaultTest, StopsAtTheFailingSlotAndStillEndsTheReceive) {
     EXPECT_TRUE(progressUnderErrorBox);
     EXPECT_EQ(ProgressText(), "(none)");
     for (int index = 0; index < PatchCount; ++index) {
-        const Bytes expected =
-            index < fault.Slot ? PatchBytes(Synth.Memories[index]) : before[index];
+        const Bytes expected = index < fault.Slot ? PatchBytes(Synth.Memory(index)) : before[index];
         EXPECT_EQ(PatchBytes(Patch(index)), expected) << index;
     }
     EXPECT_EQ(Patch(5).Name, "Cellos");
@@ -110,7 +109,7 @@ TEST_F(TransfersTest, ReceivePatchPutsTheEditBufferIntoTheCurrentPatch) {
     Slot(5).Click();
     for (const Case& each : cases) {
         SCOPED_TRACE(each.Error.toStdString());
-        Synth.Faults[EditBufferNumber] = each.Reply;
+        Synth.SetReply(EditBufferNumber, each.Reply);
         Form->Synthesizer->Multi->Modified = false;
         ResetPatch(Patch(5), 5);
         Patch(5).Name = "Cellos";
@@ -121,8 +120,10 @@ TEST_F(TransfersTest, ReceivePatchPutsTheEditBufferIntoTheCurrentPatch) {
 
         Click("Receive Patch");
 
+        // The program change before the request loads memory B2 into the synthesizer's edit
+        // buffer, so that is what comes back.
         const bool received = each.Error.isEmpty();
-        EXPECT_EQ(PatchBytes(Patch(5)), received ? PatchBytes(Synth.EditBuffer) : before);
+        EXPECT_EQ(PatchBytes(Patch(5)), received ? PatchBytes(Synth.Memory(5)) : before);
         EXPECT_EQ(Patch(5).Name, "Cellos");
         EXPECT_EQ(Dialogs.ErrorBoxes, received ? QStringList{} : QStringList{each.Error});
         EXPECT_TRUE(Modified());
@@ -143,7 +144,7 @@ TEST_F(TransfersTest, SendPatchStoresTheCurrentPatchInItsOwnSlot) {
 
     EXPECT_EQ(SentSinceLast(), Messages{BuildDump(Patch(6), 6, 0)});
     Synth.Serve();
-    EXPECT_EQ(Synth.Memories[6].Reverb, 77);
+    EXPECT_EQ(Synth.Memory(6).Reverb, 77);
     EXPECT_EQ(Waits, 0);
     EXPECT_FALSE(Modified());
 }
@@ -167,8 +168,8 @@ TEST_F(TransfersTest, SendBankSendsEachSlotAfterItsProgramChangeWithWaitsBetween
     EXPECT_EQ(SentAtWait, paced);
     Synth.Serve();
     for (int index = 0; index < PatchCount; ++index)
-        EXPECT_EQ(PatchBytes(Synth.Memories[index]), PatchBytes(Patch(index))) << index;
-    EXPECT_EQ(Synth.Program, 5);
+        EXPECT_EQ(PatchBytes(Synth.Memory(index)), PatchBytes(Patch(index))) << index;
+    EXPECT_EQ(Synth.Program(), 5);
     EXPECT_FALSE(Modified());
     EXPECT_TRUE(Dialogs.Questions.isEmpty());
 }
@@ -242,7 +243,7 @@ TEST_P(CloseDuringReceiveTest, EndsTheReceiveAtTheNextPollWithoutAnErrorBox) {
 
     EXPECT_EQ(Waits, closeAtWait);
     EXPECT_EQ(SentSinceLast().back(), Request(2));
-    EXPECT_EQ(PatchBytes(Patch(1)), PatchBytes(Synth.Memories[1]));
+    EXPECT_EQ(PatchBytes(Patch(1)), PatchBytes(Synth.Memory(1)));
     EXPECT_EQ(PatchBytes(Patch(2)), thirdSlot);
     EXPECT_TRUE(Dialogs.ErrorBoxes.isEmpty());
     EXPECT_FALSE(Modified());

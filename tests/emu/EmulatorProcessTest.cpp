@@ -1,10 +1,11 @@
+#include "e2e/EmulatorProcess.h"
+
+#include "midi/RtMidiService.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
-#include "midi/RtMidiService.h"
 #include "support/JackServer.h"
 #include "util/FileBytes.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <RtMidi.h>
 #include <chrono>
@@ -18,8 +19,6 @@ using namespace std::chrono_literals;
 using XMessage = std::vector<std::uint8_t>;
 
 const auto* const Server = ::testing::AddGlobalTestEnvironment(new JackServerEnvironment);
-
-const QString EmulatorProgram = QStringLiteral(CORVANEL_BINARY_DIR "/tools/corvanel-emu");
 
 // A second client on the JACK server, connected to the emulator's two ports as the editor
 // would be.
@@ -69,30 +68,11 @@ private:
     RtMidiIn In;
 };
 
-// Reads the emulator's trace until a line equal to Line has come, or its output ends.
-bool WaitForLine(QProcess& emulator, const QString& line) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        while (emulator.canReadLine()) {
-            if (QString::fromUtf8(emulator.readLine()).trimmed() == line)
-                return true;
-        }
-        if (!emulator.waitForReadyRead(1000) && emulator.state() != QProcess::Running)
-            return false;
-    }
-    return false;
-}
-
-void Start(QProcess& emulator, const QStringList& arguments) {
-    emulator.start(EmulatorProgram, arguments);
-    ASSERT_TRUE(emulator.waitForStarted());
-    ASSERT_TRUE(WaitForLine(emulator, "Corvanel Emulator ready on jack, channel 1, device 4"))
-        << emulator.readAllStandardError().toStdString();
-}
-
-bool EndsWithSuccess(QProcess& emulator) {
-    return emulator.waitForFinished(10000) && emulator.exitStatus() == QProcess::NormalExit &&
-           emulator.exitCode() == 0;
+// Starts the emulator and checks the line it gets ready with.
+void Start(EmulatorProcess& emulator, const QStringList& arguments) {
+    emulator.Start(arguments);
+    ASSERT_TRUE(emulator.WaitForLine("Corvanel Emulator ready on jack, channel 1, device 4", 0, 0s))
+        << emulator.Lines().join('\n').toStdString();
 }
 
 // Whether the editor's own MIDI layer lists a device of that name among its inputs or outputs.
@@ -119,9 +99,9 @@ TEST(EmuProcess, AnswersOverJackByteForByteAndSavesWhatItReceivedAtTheEndOfInput
     start.PatchFile = folder.filePath("start.cvb");
     start.SaveBank();
 
-    QProcess emulator;
-    ::Start(emulator,
-            {"--bank", start.PatchFile, "--save", folder.filePath("end.cvb"), "--device-id", "4"});
+    EmulatorProcess emulator;
+    ASSERT_NO_FATAL_FAILURE(::Start(emulator, {"--bank", start.PatchFile, "--save",
+                                               folder.filePath("end.cvb"), "--device-id", "4"}));
     // JACK makes the name of the second client unique; the output port is opened first.
     EXPECT_TRUE(EditorLists(true, "Corvanel Emulator:Corvanel Emulator"));
     EXPECT_TRUE(EditorLists(false, "Corvanel Emulator-01:Corvanel Emulator"));
@@ -133,13 +113,11 @@ TEST(EmuProcess, AnswersOverJackByteForByteAndSavesWhatItReceivedAtTheEndOfInput
     ResetPatch(received, 1);
     received.Animate = 66;
     peer.Send(BuildDump(received, 1, 4));
-    EXPECT_TRUE(WaitForLine(emulator, "dump stored in A2"));
-    emulator.write("cc Registration 99\n");
-    ASSERT_TRUE(emulator.waitForBytesWritten());
+    EXPECT_TRUE(emulator.WaitForLine("dump stored in A2", 0, 10s));
+    emulator.Command("cc Registration 99");
     EXPECT_EQ(peer.Next(), (XMessage{0xB0, 70, 99}));
 
-    emulator.closeWriteChannel();
-    ASSERT_TRUE(EndsWithSuccess(emulator)) << emulator.readAllStandardError().toStdString();
+    ASSERT_TRUE(emulator.Finish()) << emulator.ErrorOutput().toStdString();
     XSynthesizer saved;
     saved.PatchFile = folder.filePath("end.cvb");
     saved.LoadBank();
@@ -149,13 +127,13 @@ TEST(EmuProcess, AnswersOverJackByteForByteAndSavesWhatItReceivedAtTheEndOfInput
 
 TEST(EmuProcess, EndsCleanlyOnSigtermAndSaves) {
     QTemporaryDir folder;
-    QProcess emulator;
-    ::Start(emulator, {"--no-input", "--device-id", "4", "--save", folder.filePath("end.syx")});
+    EmulatorProcess emulator;
+    ASSERT_NO_FATAL_FAILURE(::Start(
+        emulator, {"--no-input", "--device-id", "4", "--save", folder.filePath("end.syx")}));
     EmulatorPeer peer;
     peer.Send({0xB0, 70, 99});
-    EXPECT_TRUE(WaitForLine(emulator, "CC 70 Registration 99"));
-    emulator.terminate();
-    ASSERT_TRUE(EndsWithSuccess(emulator)) << emulator.readAllStandardError().toStdString();
+    EXPECT_TRUE(emulator.WaitForLine("CC 70 Registration 99", 0, 10s));
+    ASSERT_TRUE(emulator.Stop()) << emulator.ErrorOutput().toStdString();
     EXPECT_EQ(ReadFileBytes(folder.filePath("end.syx")).size(), DumpSize * PatchCount);
 }
 
@@ -163,13 +141,12 @@ TEST(EmuProcess, BadArgumentsGiveOneLineAndStatus2) {
     for (const QStringList& arguments :
          {QStringList{"--channel", "17"}, QStringList{"--bank", "/nonexistent/bank.cvb"},
           QStringList{"--what"}}) {
-        QProcess emulator;
-        emulator.start(EmulatorProgram, arguments);
-        ASSERT_TRUE(emulator.waitForFinished(10000));
-        EXPECT_EQ(emulator.exitCode(), 2) << arguments.join(' ').toStdString();
-        const QString error = QString::fromUtf8(emulator.readAllStandardError());
+        ProgramProcess emulator("tools/corvanel-emu");
+        emulator.Start(arguments);
+        EXPECT_EQ(emulator.WaitForExit(10s), 2) << arguments.join(' ').toStdString();
+        const QString error = QString::fromUtf8(emulator.ErrorOutput());
         EXPECT_TRUE(error.startsWith("corvanel-emu: ")) << error.toStdString();
         EXPECT_EQ(error.count('\n'), 1) << error.toStdString();
-        EXPECT_TRUE(emulator.readAllStandardOutput().isEmpty());
+        EXPECT_TRUE(emulator.Lines().isEmpty());
     }
 }

@@ -1,15 +1,15 @@
-#include "AnsweringPeer.h"
 #include "editor/TEditorForm.h"
-#include "model/XSynthesizer.h"
-#include "interface/services/ErrorGuard.h"
-#include "support/ScriptedModal.h"
 #include "interface/controls/XButton.h"
 #include "interface/controls/XSection.h"
 #include "interface/params/XParamCombo.h"
 #include "interface/params/XParamSlider.h"
+#include "interface/services/ErrorGuard.h"
 #include "midi/RtMidiService.h"
 #include "midi/TMidiInput.h"
+#include "model/XSynthesizer.h"
 #include "support/JackServer.h"
+#include "support/ScriptedModal.h"
+#include "support/SynthPeer.h"
 #include "util/Clock.h"
 #include "util/XRegistry.h"
 
@@ -68,14 +68,20 @@ protected:
         store.sync();
     }
 
-    // A peer whose memories differ from the bank in every slot.
-    void MakePeer(int answerLimit = 128) {
-        Peer = std::make_unique<AnsweringPeer>("Strings", answerLimit);
+    // A peer whose memories differ from the bank in every slot, and which answers the requests
+    // for the slots below AnswerLimit only. Tone 99 marks A1, which every Receive Patch brings:
+    // its program change to A1 loads that memory into the edit buffer.
+    void MakePeer(int answerLimit = PatchCount, int toneOfA1 = 99) {
+        Peer = std::make_unique<SynthPeer>("Strings");
         for (int slot = 0; slot < PatchCount; ++slot) {
-            Peer->Memories[slot].Registration = std::uint8_t(100 + slot);
-            Peer->Memories[slot].Tone = std::uint8_t(slot);
+            XPatch patch;
+            ResetPatch(patch, slot);
+            patch.Registration = std::uint8_t(100 + slot);
+            patch.Tone = std::uint8_t(slot == 0 ? toneOfA1 : slot);
+            Peer->SetMemory(slot, patch);
+            if (slot >= answerLimit)
+                Peer->SetReply(slot, SynthPeer::TReply::Silent);
         }
-        Peer->EditBuffer.Tone = 99;
     }
 
     void StartEditor() {
@@ -120,7 +126,7 @@ protected:
     ScriptedModal Dialogs;
     QTemporaryDir Folder;
     XSynthesizer Bank;
-    std::unique_ptr<AnsweringPeer> Peer;
+    std::unique_ptr<SynthPeer> Peer;
     std::unique_ptr<TEditorForm> Form;
 };
 
@@ -163,7 +169,7 @@ TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
     ASSERT_FALSE(Shown().isEmpty());
     EXPECT_EQ(Shown()[0], "Invalid Patch: B1") << Shown().join("\n").toStdString();
     for (int slot = 0; slot < PatchCount; ++slot) {
-        const XPatch& expected = slot < answered ? Peer->Memories[slot] : Bank.Patches[slot];
+        const XPatch expected = slot < answered ? Peer->Memory(slot) : Bank.Patches[slot];
         EXPECT_EQ(Fields(Form->Synthesizer->Patches[slot]), Fields(expected)) << slot;
         EXPECT_EQ(Form->Synthesizer->Patches[slot].Name, Bank.Patches[slot].Name) << slot;
     }
@@ -210,8 +216,7 @@ TEST_F(JackFaults, ASynthesizerUnpluggedWhileItsPortsAreOpenIsReportedAndCanCome
         << Shown().last().toStdString();
     EXPECT_FALSE(Form->MidiIn->IsOpen());
 
-    MakePeer();
-    Peer->EditBuffer.Tone = 55;
+    MakePeer(PatchCount, 55);
     Guarded([&] { Row<XParamCombo>("MIDI Input").SetValue(input); });
     Guarded([&] { Row<XParamCombo>("MIDI Output").SetValue(output); });
     ASSERT_EQ(Shown().size(), before + 1) << Shown().join("\n").toStdString();

@@ -1,10 +1,10 @@
-#include "MidiPeer.h"
 #include "MidiRecorder.h"
 #include "corvanel-tool/PortsCommand.h"
 #include "midi/RtMidiService.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 #include "support/JackServer.h"
+#include "support/SynthPeer.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ protected:
         Output.Open(device);
     }
 
-    std::unique_ptr<MidiPeer> Peer = std::make_unique<MidiPeer>();
+    std::unique_ptr<SynthPeer> Peer = std::make_unique<SynthPeer>("TestPeer");
     std::shared_ptr<RtMidiService> Service = std::make_shared<RtMidiService>(ChooseMidiApi());
     TMidiInput Input{Service};
     TMidiOutput Output{Service};
@@ -77,7 +77,8 @@ TEST_F(JackMidiTest, ShortMessagesTravelBothWays) {
     Output.SendShort(0xC2, 0x0B, 0x7F);
     Output.SendShort(0xB0, 0x4A, 0x40);
     ASSERT_TRUE(Peer->WaitForMessages(2, Patience));
-    EXPECT_EQ(Peer->Received(), (std::vector<MidiPeer::Message>{{0xC2, 0x0B}, {0xB0, 0x4A, 0x40}}));
+    EXPECT_EQ(Peer->Received(),
+              (std::vector<SynthPeer::Message>{{0xC2, 0x0B}, {0xB0, 0x4A, 0x40}}));
 }
 
 TEST_F(JackMidiTest, DumpsTravelBothWaysByteForByte) {
@@ -97,7 +98,7 @@ TEST_F(JackMidiTest, DumpsTravelBothWaysByteForByte) {
     Output.SendLong(Short);
     Output.SendLong(Long);
     ASSERT_TRUE(Peer->WaitForMessages(2, Patience));
-    EXPECT_EQ(Peer->Received(), (std::vector<MidiPeer::Message>{Short, Long}));
+    EXPECT_EQ(Peer->Received(), (std::vector<SynthPeer::Message>{Short, Long}));
 }
 
 TEST_F(JackMidiTest, ClosingWhileThePeerFloodsIsSafe) {
