@@ -1,0 +1,129 @@
+#include "editor/XConnectionCheck.h"
+
+#include "model/SoundDump.h"
+
+#include <QStringList>
+#include <set>
+
+namespace {
+
+constexpr int DeviceOffset = 3;
+
+std::vector<std::vector<std::uint8_t>> Messages(const QByteArray& sysEx) {
+    std::vector<std::vector<std::uint8_t>> messages;
+    std::vector<std::uint8_t> current;
+    for (const char character : sysEx) {
+        const auto byte = std::uint8_t(character);
+        if (byte == 0xF0)
+            current.clear();
+        current.push_back(byte);
+        if (byte == 0xF7) {
+            messages.push_back(current);
+            current.clear();
+        }
+    }
+    if (!current.empty())
+        messages.push_back(current);
+    return messages;
+}
+
+QString KindOfShort(std::uint8_t status) {
+    switch (status & 0xF0) {
+    case 0x80:
+    case 0x90:
+        return QStringLiteral("notes");
+    case 0xB0:
+        return QStringLiteral("control changes");
+    case 0xC0:
+        return QStringLiteral("program changes");
+    case 0xE0:
+        return QStringLiteral("pitch bends");
+    default:
+        break;
+    }
+    if (status == 0xFE)
+        return QStringLiteral("active sensing");
+    if (status == 0xF8)
+        return QStringLiteral("MIDI clock");
+    return QStringLiteral("other short messages");
+}
+
+QString KindsSeen(const std::vector<std::vector<std::uint8_t>>& messages,
+                  const std::vector<std::uint8_t>& statuses) {
+    std::set<QString> kinds;
+    for (const std::uint8_t status : statuses)
+        kinds.insert(KindOfShort(status));
+    for (const std::vector<std::uint8_t>& message : messages) {
+        if (message.size() > 1)
+            kinds.insert(
+                QStringLiteral("System Exclusive of maker %1h")
+                    .arg(QString::number(message[1], 16).toUpper().rightJustified(2, '0')));
+        else
+            kinds.insert(QStringLiteral("broken System Exclusive"));
+    }
+    return QStringList(kinds.begin(), kinds.end()).join(QStringLiteral(", "));
+}
+
+XConnectionVerdict Verdict(XConnectionAnswer answer, const QString& text, int device = -1) {
+    return {answer, text, device};
+}
+
+} // namespace
+
+XConnectionVerdict NoPortsVerdict(bool inputChosen, bool outputChosen) {
+    QString missing;
+    if (!inputChosen && !outputChosen)
+        missing = QStringLiteral("No MIDI input and no MIDI output is chosen.");
+    else if (!inputChosen)
+        missing = QStringLiteral("No MIDI input is chosen.");
+    else
+        missing = QStringLiteral("No MIDI output is chosen.");
+    return Verdict(XConnectionAnswer::NoPorts,
+                   missing + QStringLiteral(" Choose the synthesizer under \"MIDI Input\" and "
+                                            "\"MIDI Output\"."));
+}
+
+XConnectionVerdict JudgeConnection(const XConnectionTrace& trace,
+                                   const std::vector<std::uint8_t>& request, int deviceId) {
+    const std::vector<std::vector<std::uint8_t>> messages = Messages(trace.SysEx);
+    for (const std::vector<std::uint8_t>& message : messages) {
+        if (message == request)
+            return Verdict(XConnectionAnswer::Loop,
+                           QStringLiteral("The request came back unchanged on the input: the "
+                                          "MIDI input hears the editor's own output (a MIDI "
+                                          "loop). Choose the port the synthesizer sends on as "
+                                          "MIDI Input, and check for a thru connection."));
+    }
+    bool damaged = false;
+    for (const std::vector<std::uint8_t>& message : messages) {
+        XPatch scratch;
+        const XDumpResult result = ValidateDump(message, scratch, EditBufferNumber);
+        if (result == XDumpResult::BadChecksum)
+            damaged = true;
+        if (result != XDumpResult::Valid)
+            continue;
+        const int device = message[DeviceOffset];
+        if (device == (deviceId & 0xFF))
+            return Verdict(XConnectionAnswer::Works,
+                           QStringLiteral("The connection works: the synthesizer answered."));
+        return Verdict(XConnectionAnswer::OtherDevice,
+                       QStringLiteral("The synthesizer answered as device %1, but Device ID is "
+                                      "%2.")
+                           .arg(device)
+                           .arg(deviceId),
+                       device);
+    }
+    if (damaged)
+        return Verdict(XConnectionAnswer::BadChecksum,
+                       QStringLiteral("A reply arrived with a bad checksum: a damaged cable or an "
+                                      "overloaded MIDI interface changed its bytes."));
+    if (!messages.empty() || !trace.ShortStatuses.empty())
+        return Verdict(XConnectionAnswer::OtherMessages,
+                       QStringLiteral("No reply to the request arrived, only other messages: %1. "
+                                      "The input works; check that the synthesizer gets the "
+                                      "editor's output and that its Device ID matches.")
+                           .arg(KindsSeen(messages, trace.ShortStatuses)));
+    return Verdict(XConnectionAnswer::Silent,
+                   QStringLiteral("Nothing arrived within a second. Check the MIDI cable, the "
+                                  "chosen ports and that the synthesizer is switched on."));
+}
