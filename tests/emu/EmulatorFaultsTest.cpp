@@ -70,3 +70,20 @@ TEST(EmuFaults, ReplyDelayWaitsBeforeTheReplyLeaves) {
     EXPECT_EQ(Rig.Sent.size(), 1u);
     EXPECT_EQ(Rig.LastLine(), "request for A3 answered after 250 ms");
 }
+
+TEST(EmuFaults, EchoSendsEveryMessageBackUnchangedInsteadOfActingOnIt) {
+    EmulatorRig rig({.Echo = true});
+    const XMessage request = BuildRequest(EditBufferNumber, 0);
+    rig.Receive(request);
+    rig.Receive({0xB0, 70, 99});
+    EXPECT_EQ(rig.Sent, (std::vector<XMessage>{request, {0xB0, 70, 99}}));
+    EXPECT_EQ(rig.Emulator.Memory(0).Registration, 0) << "a loop changes no memory";
+}
+
+TEST(EmuFaults, AnyDeviceAnswersARequestOfAnotherDeviceWithItsOwnNumber) {
+    EmulatorRig rig({.DeviceID = 5, .AnyDevice = true});
+    rig.Receive(BuildRequest(EditBufferNumber, 0));
+    ASSERT_EQ(rig.Sent.size(), 1u);
+    EXPECT_EQ(rig.Sent[0][3], 5);
+    EXPECT_EQ(Check(rig.Sent[0], EditBufferNumber), XDumpResult::Valid);
+}

@@ -136,7 +136,11 @@ void XEmulator::Receive(std::span<const std::uint8_t> message) {
     XOutcome outcome;
     {
         std::lock_guard lock(StateMutex);
-        outcome = message[0] == 0xF0 ? ApplySysEx(message) : ApplyShort(message);
+        if (Settings.Echo)
+            outcome = {.Sent = {XMessage(message.begin(), message.end())},
+                       .Lines = {HexBytes(message) + QStringLiteral(" echoed")}};
+        else
+            outcome = message[0] == 0xF0 ? ApplySysEx(message) : ApplyShort(message);
     }
     Deliver(outcome);
 }
@@ -185,10 +189,14 @@ XEmulator::XOutcome XEmulator::ApplySysEx(std::span<const std::uint8_t> message)
                           .arg(HexBytes(message.subspan(TypeOffset, 1)))}};
 }
 
+bool XEmulator::ForThisDevice(std::span<const std::uint8_t> message) const {
+    return Settings.AnyDevice || message[DeviceOffset] == (Settings.DeviceID & 0xFF);
+}
+
 XEmulator::XOutcome XEmulator::ApplyRequest(std::span<const std::uint8_t> message) {
     if (message.size() != RequestSize || message[RequestSize - 1] != 0xF7)
         return {.Lines = {QStringLiteral("request of %1 bytes ignored").arg(message.size())}};
-    if (message[DeviceOffset] != (Settings.DeviceID & 0xFF))
+    if (!ForThisDevice(message))
         return {
             .Lines = {QStringLiteral("request for device %1 ignored").arg(message[DeviceOffset])}};
     const int number = message[DumpNumberOffset];
@@ -225,7 +233,7 @@ XEmulator::XOutcome XEmulator::Reply(int number) {
 }
 
 XEmulator::XOutcome XEmulator::ApplyDump(std::span<const std::uint8_t> message) {
-    if (message[DeviceOffset] != (Settings.DeviceID & 0xFF))
+    if (!ForThisDevice(message))
         return {.Lines = {QStringLiteral("dump for device %1 ignored").arg(message[DeviceOffset])}};
     if (message.size() <= DumpNumberOffset)
         return {.Lines = {QStringLiteral("dump of %1 bytes ignored").arg(message.size())}};

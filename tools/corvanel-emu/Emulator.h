@@ -53,6 +53,9 @@ private:
 
     XOutcome ApplyShort(std::span<const std::uint8_t> message);
     XOutcome ApplySysEx(std::span<const std::uint8_t> message);
+    // Whether a request or dump is for this synthesizer: its device number, or any with
+    // --any-device.
+    bool ForThisDevice(std::span<const std::uint8_t> message) const;
     XOutcome ApplyRequest(std::span<const std::uint8_t> message);
     XOutcome ApplyDump(std::span<const std::uint8_t> message);
     XOutcome Reply(int number);

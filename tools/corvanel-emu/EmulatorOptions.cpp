@@ -78,6 +78,8 @@ const std::map<QString, XOptionHandler>& OptionHandlers() {
          }},
         {"--silent", [](auto&, auto& out, auto&) { out.Settings.Silent = true; }},
         {"--foreign", [](auto&, auto& out, auto&) { out.Settings.Foreign = true; }},
+        {"--echo", [](auto&, auto& out, auto&) { out.Settings.Echo = true; }},
+        {"--any-device", [](auto&, auto& out, auto&) { out.Settings.AnyDevice = true; }},
         {"--bad-checksum", [](auto& in, auto& out,
                               auto& name) { out.Settings.BadChecksum.insert(in.TargetOf(name)); }},
         {"--truncate",
@@ -118,6 +120,10 @@ QString EmulatorUsage() {
         "  --bad-checksum SLOT answer requests for SLOT with a wrong checksum\n"
         "  --truncate SLOT     answer requests for SLOT with a dump cut short\n"
         "  --foreign           send a foreign System Exclusive message before each reply\n"
+        "  --echo              send every message back unchanged instead of acting on it,\n"
+        "                      as a MIDI loop does\n"
+        "  --any-device        answer requests (and take dumps) for any device number, with\n"
+        "                      its own device number in the reply\n"
         "  --no-input          do not read commands from standard input; run until a signal\n"
         "  --help              show this text\n"
         "SLOT is A1 to C4 or 'edit'; --bad-checksum and --truncate may be given more than once.\n"
