@@ -1,6 +1,7 @@
 #include "calculator/OpenCalculator.h"
 #include "editor/TEditorForm.h"
 #include "interface/services/ErrorGuard.h"
+#include "interface/access/AccessFactory.h"
 
 #include <exception>
 #include <memory>
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     TApplication application(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvanel"));
     InstallCalculator();
+    InstallAccessibility();
     std::unique_ptr<TEditorForm> editor;
     try {
         editor = std::make_unique<TEditorForm>(nullptr, QCoreApplication::arguments());

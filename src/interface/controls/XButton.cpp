@@ -2,14 +2,21 @@
 
 #include "interface/services/Focus.h"
 #include "interface/controls/Painting.h"
+#include "interface/services/ErrorGuard.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <utility>
 
 XButton::XButton(QWidget* parent)
     : XControl(parent), Color(LookSettings.WindowColor), FontColor(LookSettings.FontColor) {
     setFont(ControlFont(LookSettings.FontSize, true));
     resize(LookSettings.HalfColumnWidth, LookSettings.ButtonHeight);
+    // Reached by Tab only: a click keeps the focus rules of the controls.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 XButton::XButton(QWidget* parent, int left, int top) : XButton(parent) {
@@ -39,6 +46,40 @@ void XButton::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x
         XControl::MouseUp(button, shift, x, y);
 }
 
+namespace {
+
+bool IsPressKey(int key) {
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+void XButton::keyPressEvent(QKeyEvent* event) {
+    if (!IsPressKey(event->key()) || event->modifiers() & ~Qt::KeypadModifier) {
+        XControl::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
+        armedKey = event->key();
+}
+
+// A click hands the focus to the container; pressed from the keyboard, the button keeps it, so
+// that the next Tab goes on from here.
+void XButton::keyReleaseEvent(QKeyEvent* event) {
+    if (!IsPressKey(event->key())) {
+        XControl::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || std::exchange(armedKey, 0) != event->key())
+        return;
+    const QPointer<XButton> self(this);
+    Guarded([this] { Click(); });
+    if (self && self->isVisible())
+        self->setFocus(Qt::OtherFocusReason);
+}
+
 QRect XButton::InnerRect() const {
     return Bounds(2, 2, width() - 2, height() - 2);
 }
@@ -54,7 +95,16 @@ struct ButtonColors {
 
 } // namespace
 
+// Switches change Active from many places, all of which repaint; telling the change when it is
+// painted covers every one of them.
 void XButton::paintEvent(QPaintEvent*) {
+    if (paintedActive && *paintedActive != Active && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent stateChange(this, changed);
+        QAccessible::updateAccessibility(&stateChange);
+    }
+    paintedActive = Active;
     const QColor own = ToQColor(Color);
     const QColor fontColor = ToQColor(FontColor);
     const QColor edit = ToQColor(LookSettings.EditColor);

@@ -4,6 +4,7 @@
 #include "interface/controls/XControl.h"
 
 #include <QString>
+#include <optional>
 
 // A flat owner-drawn button. With OnClick it is a push button; without, a switch that flips
 // Active on every click.
@@ -34,8 +35,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Space and Return press a focused button on their release, as a click would.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     // A switch tells its parameter binder here that it flipped.
     virtual void SwitchChanged(bool newActive);
+
+private:
+    // The Space or Return press that landed here; its release presses the button.
+    int armedKey = 0;
+    // The switch state last painted; see paintEvent.
+    std::optional<bool> paintedActive;
 };
 
 // The release rule that buttons and section titles share: a right release, or the release after

@@ -3,8 +3,12 @@
 #include "interface/services/Focus.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XListBox.h"
+#include "interface/services/ErrorGuard.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QPainter>
+#include <utility>
 
 namespace {
 
@@ -14,14 +18,11 @@ void ChooseFor(XCombo* combo, XListBox& list) {
     const QList<QListWidgetItem*> selected = list.selectedItems();
     if (!combo || selected.isEmpty())
         return;
-    const int index = list.row(selected.first());
-    if (index < 0 || index >= combo->Items.size())
-        return;
-    combo->ItemIndex = index;
-    combo->Text = combo->Items[index].Text;
-    combo->update();
-    if (combo->OnItemChosen)
-        combo->OnItemChosen(combo->Items[index].Value);
+    combo->Choose(list.row(selected.first()));
+}
+
+bool IsOpenKey(int key) {
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -30,6 +31,8 @@ XCombo::XCombo(QWidget* parent, bool noList)
     : XControl(parent), Color(LookSettings.WindowColor), FontColor(LookSettings.ValueColor) {
     setFont(ControlFont(LookSettings.FontSize - 1, true));
     resize(LookSettings.ColumnWidth, LookSettings.ComboHeight);
+    // Reached by Tab only: a click keeps the focus rules of the controls.
+    setFocusPolicy(Qt::TabFocus);
     if (noList)
         return;
     ownList = new XListBox(parent);
@@ -53,12 +56,13 @@ void XCombo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int 
         XControl::MouseDown(button, shift, x, y);
 }
 
-void XCombo::DropDown() {
+void XCombo::DropDown(bool fromKeyboard) {
     // A combo made without a list that was never lent one has nothing to show.
     if (!List)
         return;
     XListBox& list = *List;
     list.Combo = this;
+    list.ReturnFocus = fromKeyboard;
     QWidget* container = parentWidget();
     if (list.parentWidget() != container)
         list.setParent(container);
@@ -88,11 +92,70 @@ void XCombo::SelectValue(std::int32_t v) {
         if (Items[index].Value == v) {
             ItemIndex = index;
             Text = Items[index].Text;
+            AnnounceValue();
             return;
         }
     }
     ItemIndex = 0;
     Text.clear();
+    AnnounceValue();
+}
+
+void XCombo::Choose(int index) {
+    if (index < 0 || index >= Items.size())
+        return;
+    ItemIndex = index;
+    Text = Items[index].Text;
+    update();
+    AnnounceValue();
+    if (OnItemChosen)
+        OnItemChosen(Items[index].Value);
+}
+
+void XCombo::AnnounceValue() {
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleValueChangeEvent change(this, Text);
+    QAccessible::updateAccessibility(&change);
+}
+
+void XCombo::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((key == Qt::Key_Down && modifiers == Qt::AltModifier) ||
+        (key == Qt::Key_F4 && modifiers == Qt::NoModifier)) {
+        event->accept();
+        Guarded([this] { DropDown(true); });
+        return;
+    }
+    if (modifiers != Qt::NoModifier) {
+        XControl::keyPressEvent(event);
+        return;
+    }
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        event->accept();
+        const int step = key == Qt::Key_Up ? -1 : 1;
+        Guarded([this, step] { Choose(ItemIndex + step); });
+        return;
+    }
+    if (!IsOpenKey(key)) {
+        XControl::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat())
+        armedKey = key;
+}
+
+void XCombo::keyReleaseEvent(QKeyEvent* event) {
+    if (!IsOpenKey(event->key())) {
+        XControl::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || std::exchange(armedKey, 0) != event->key())
+        return;
+    Guarded([this] { DropDown(true); });
 }
 
 XCombo::Shape XCombo::Geometry() const {

@@ -28,11 +28,15 @@ public:
     ~XCombo() override;
 
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
-    // Shows the list under the combo, or hides it when it is already shown.
-    void DropDown();
+    // Shows the list under the combo, or hides it when it is already shown. Opened from the
+    // keyboard, the list gives the focus back to the combo when it closes.
+    void DropDown(bool fromKeyboard = false);
     // Shows the first entry whose value is V; without one, no text and ItemIndex 0. The caller
     // repaints.
     void SelectValue(std::int32_t v);
+    // Commits the entry at Index as a choice from the list does; an index out of range is
+    // ignored.
+    void Choose(int index);
 
     struct Shape {
         QRect TextField;
@@ -58,8 +62,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Up and Down choose the neighbouring entry; Space, Return, Alt+Down and F4 drop the list
+    // down.
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // Tells assistive technology that the shown entry changed.
+    void AnnounceValue();
+
+    // The Space or Return press that landed here; its release drops the list down, so that
+    // the release cannot reach the list and commit it at once.
+    int armedKey = 0;
     // The list this combo created; it lives in the combo's parent, but goes with the combo.
     QPointer<XListBox> ownList;
 };

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -110,6 +111,34 @@ QString FormatFloat(double value, const QString& format) {
     return negative && !allZero ? QLatin1Char('-') + digits : digits;
 }
 
+// Rounded to a whole number, halves to even, and kept to Lo..Hi.
+float Clamped(double number, double lo, double hi) {
+    number = std::nearbyint(number);
+    if (number < lo)
+        number = lo;
+    else if (number > hi)
+        number = hi;
+    return float(number);
+}
+
+// The step of a stepping key, or 0 for any other key.
+double KeyStep(const QKeyEvent& event, double pageStep) {
+    if (Modifiers(event) != Qt::NoModifier)
+        return 0;
+    switch (event.key()) {
+    case Qt::Key_Up:
+        return 1;
+    case Qt::Key_Down:
+        return -1;
+    case Qt::Key_PageUp:
+        return pageStep;
+    case Qt::Key_PageDown:
+        return -pageStep;
+    default:
+        return 0;
+    }
+}
+
 std::int32_t Truncated(float v) {
     const double t = std::trunc(double(v));
     if (!(t > double(std::numeric_limits<std::int32_t>::min())))
@@ -185,12 +214,7 @@ float XEdit::ParseValue() const {
             number = StrToFloat(text);
         }
     }
-    number = std::nearbyint(number);
-    if (number < Min)
-        number = Min;
-    else if (number > Max)
-        number = Max;
-    return float(number);
+    return Clamped(number, Min, Max);
 }
 
 void XEdit::DoExit() {
@@ -201,11 +225,25 @@ void XEdit::DoExit() {
         ShowValue(OwnerValue ? OwnerValue() : 0.0f);
         throw;
     }
+    EnterValue(value);
+}
+
+void XEdit::EnterValue(double v) {
+    const float value = Clamped(v, Min, Max);
     ShowValue(value);
     if (OwnerValue && value == OwnerValue())
         return;
     if (OnValueEntered)
         OnValueEntered(value);
+}
+
+void XEdit::StepValue(double delta) {
+    const double current = OwnerValue ? double(OwnerValue()) : double(ParseValue());
+    EnterValue(current + delta);
+}
+
+double XEdit::PageStep() const {
+    return std::max(1.0, std::nearbyint((Max - Min) / 10));
 }
 
 QString XEdit::PasteFilter(const QString& text) const {
@@ -293,6 +331,11 @@ void XEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_C && Modifiers(*event) == Qt::AltModifier) {
         event->accept();
         Guarded([this] { Modal::Current().RunCalculator(*this); });
+        return;
+    }
+    if (const double step = KeyStep(*event, PageStep()); step != 0) {
+        event->accept();
+        Guarded([this, step] { StepValue(step); });
         return;
     }
     const std::optional<QChar> character = CharacterOf(*event);

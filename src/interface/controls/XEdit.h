@@ -27,6 +27,14 @@ public:
     // Reads the field and hands a changed number to the owner. On a bad text the field shows the
     // owner's value again and the conversion error goes on to the caller.
     void DoExit();
+    // Enters V as a typed number is entered: rounded (halves to even), clamped to Min..Max,
+    // shown, and handed to the owner when it differs from the owner's value.
+    void EnterValue(double v);
+    // Enters the owner's value (or the field's number without an owner) moved by Delta: Up and
+    // Down step by one, Page Up and Page Down by PageStep.
+    void StepValue(double delta);
+    // A tenth of Min..Max as a whole number, and at least one.
+    double PageStep() const;
     // Pastes the clipboard's text and then keeps only the characters a number can hold.
     void Paste();
     // Keeps only digits, "$", hexadecimal letters and, when Min < 0, "-".

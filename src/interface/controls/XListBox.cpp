@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
+#include <utility>
 
 namespace {
 
@@ -56,6 +57,14 @@ int XListBox::LineHeight() const {
 void XListBox::Choose() {
     if (OnChoose)
         OnChoose(Combo, *this);
+    Close();
+}
+
+void XListBox::Close() {
+    const bool giveBack = std::exchange(ReturnFocus, false) && hasFocus();
+    // The combo takes the focus before the list hides, or hiding would pass it to the next field.
+    if (giveBack && Combo && Combo->isVisible())
+        Combo->setFocus(Qt::OtherFocusReason);
     DoExit();
 }
 
@@ -81,7 +90,7 @@ void XListBox::keyReleaseEvent(QKeyEvent* event) {
     }
     if (event->key() == Qt::Key_Escape) {
         event->accept();
-        hide();
+        Close();
         return;
     }
     QListWidget::keyReleaseEvent(event);
@@ -111,5 +120,6 @@ void XListBox::wheelEvent(QWheelEvent* event) {
 
 void XListBox::focusOutEvent(QFocusEvent* event) {
     QListWidget::focusOutEvent(event);
+    ReturnFocus = false;
     DoExit();
 }

@@ -28,6 +28,9 @@ public:
 
     // Cleared by Qt if that combo goes first.
     QPointer<XCombo> Combo;
+    // Set while the list was dropped down from the keyboard: a choice or Escape gives the focus
+    // back to Combo, so that the next Tab goes on from its row.
+    bool ReturnFocus = false;
     std::function<void(XCombo* combo, XListBox& list)> OnChoose;
     TColor Color;
     TColor FontColor;
@@ -38,4 +41,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // Hides the list and, when it was dropped down from the keyboard, focuses its combo.
+    void Close();
 };

@@ -5,6 +5,7 @@
 #include "interface/services/Screen.h"
 #include "interface/controls/Painting.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <cmath>
 
@@ -146,7 +147,14 @@ XSlider::Shape XSlider::Geometry() const {
     return shape;
 }
 
+// The owner sets Value and repaints, from a drag, a typed number or an incoming control change
+// alike; telling the change when it is painted lets a screen reader follow every one of them.
 void XSlider::paintEvent(QPaintEvent*) {
+    if (paintedValue && *paintedValue != Value && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent change(this, double(Value));
+        QAccessible::updateAccessibility(&change);
+    }
+    paintedValue = Value;
     const Shape shape = Geometry();
     QPainter painter(this);
     FrameRect(painter, shape.Frame, shape.FrameColor);

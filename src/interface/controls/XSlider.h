@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // The knob of a continuous parameter: a strip that shows where Value lies between Min and Max
 // and sets it by a left drag. The pointer's place along the strip sets the value; leaving a band
@@ -67,4 +68,7 @@ private:
     int ScreenRow(bool ctrl, double lo, double hi, int x, int y);
     // The value the pointer stands for, before it is clamped to Lo..Hi.
     double PointerValue(bool ctrl, double lo, double hi, int x, int screenY) const;
+
+    // The value last painted; see paintEvent.
+    std::optional<float> paintedValue;
 };

@@ -35,6 +35,7 @@ XParamCombo::XParamCombo(QObject* owner, const QString& name, QWidget* parent, i
     if (!noCaption)
         CreateCaption(parent, left, top, caption.isEmpty() ? name : caption);
     CreateListControl(parent, left, top, lender != nullptr);
+    listControl->setAccessibleName(caption.isEmpty() ? name : caption);
     listControl->Items = std::move(items);
     if (lender != nullptr) {
         listControl->List = lender->ListControl().List;

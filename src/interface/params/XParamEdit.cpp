@@ -49,6 +49,7 @@ XParamEdit::XParamEdit(QObject* owner, const QString& name, QWidget* parent, int
     captionLabel = new XLabel(parent, left, top);
     captionLabel->Caption = caption.isEmpty() ? name : caption;
     textField = new QLineEdit(parent);
+    textField->setAccessibleName(captionLabel->Caption);
     StyleField(*textField);
     textField->setFixedSize(width - 8, height - 2);
     textField->move(left + 4, top + captionLabel->height() + 2);

@@ -57,6 +57,9 @@ XParamSlider::XParamSlider(QObject* owner, const QString& name, QWidget* parent,
     numericField->installEventFilter(this);
 
     CreateKnob(parent, left, top + numericField->height() + 1, knobMin, knobMax);
+    // Both controls speak for the row; the field is what the keyboard reaches.
+    numericField->setAccessibleName(captionLabel->Caption);
+    knob->setAccessibleName(captionLabel->Caption);
     RowWidth = knob->width();
     RowHeight = numericField->height() + knob->height() + 1;
     captionLabel->resize(knob->width(), captionLabel->height());
