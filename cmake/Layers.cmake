@@ -11,6 +11,7 @@ set(CORVANEL_LAYERS
   src/interface/controls=3
   src/interface/params=4
   src/interface/form=5
+  src/interface/access=5
   src/calculator=6
   src/msgbox=6
   src/editor=7

@@ -3,12 +3,13 @@
 
 corvanel_packages=(
   build-essential cmake pkg-config
-  qt6-base-dev librtmidi-dev libjack-jackd2-dev libasound2-dev
+  qt6-base-dev qt6-base-private-dev librtmidi-dev libjack-jackd2-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fontconfig
 )
 corvanel_test_packages=(jackd2 xvfb xauth xdotool
-  appstream desktop-file-utils shared-mime-info lintian dpkg-dev file)
+  appstream desktop-file-utils shared-mime-info lintian dpkg-dev file
+  dbus-daemon at-spi2-core python3-pyatspi)
 corvanel_hardening_packages=(clang-14 libclang-rt-14-dev llvm-14)
 
 corvanel_install() {

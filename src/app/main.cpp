@@ -1,4 +1,5 @@
 #include "calculator/OpenCalculator.h"
+#include "calculator/TAccessibleCalcLabel.h"
 #include "editor/TEditorForm.h"
 #include "interface/services/ErrorGuard.h"
 #include "interface/access/AccessFactory.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvanel"));
     InstallCalculator();
     InstallAccessibility();
+    InstallCalculatorAccessibility();
     std::unique_ptr<TEditorForm> editor;
     try {
         editor = std::make_unique<TEditorForm>(nullptr, QCoreApplication::arguments());

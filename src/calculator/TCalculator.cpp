@@ -5,6 +5,7 @@
 #include "interface/services/LookSettings.h"
 #include "interface/services/Placement.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -179,6 +180,8 @@ void TCalculator::ShowDisplay() {
     statusLabel->Face = engine.StatusText();
     displayLabel->update();
     statusLabel->update();
+    QAccessibleEvent changed(displayLabel, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TCalculator::Act(const std::function<void()>& action) {

@@ -50,6 +50,10 @@ void TEditorForm::UpdateModifiedMarker() {
         return;
     const QString text = (Modified() ? QStringLiteral("*") : QString()) + ShownBankName +
                          (Comparing ? QStringLiteral(" (compare)") : QString());
+    // A screen reader hears the star that marks the bank modified in words.
+    BankTitle->setAccessibleName(ShownBankName +
+                                 (Modified() ? QStringLiteral(", modified") : QString()) +
+                                 (Comparing ? QStringLiteral(" (compare)") : QString()));
     if (BankTitle->Caption == text)
         return;
     BankTitle->Caption = text;

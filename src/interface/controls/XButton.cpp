@@ -98,7 +98,7 @@ struct ButtonColors {
 // Switches change Active from many places, all of which repaint; telling the change when it is
 // painted covers every one of them.
 void XButton::paintEvent(QPaintEvent*) {
-    if (paintedActive && *paintedActive != Active && QAccessible::isActive()) {
+    if (paintedActive && *paintedActive != Active) {
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent stateChange(this, changed);

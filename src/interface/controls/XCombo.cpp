@@ -1,9 +1,9 @@
 #include "interface/controls/XCombo.h"
 
+#include "interface/services/ErrorGuard.h"
 #include "interface/services/Focus.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XListBox.h"
-#include "interface/services/ErrorGuard.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -63,6 +63,8 @@ void XCombo::DropDown(bool fromKeyboard) {
     XListBox& list = *List;
     list.Combo = this;
     list.ReturnFocus = fromKeyboard;
+    // A shared list speaks for the combo that dropped it down.
+    list.setAccessibleName(accessibleName());
     QWidget* container = parentWidget();
     if (list.parentWidget() != container)
         list.setParent(container);
@@ -113,8 +115,6 @@ void XCombo::Choose(int index) {
 }
 
 void XCombo::AnnounceValue() {
-    if (!QAccessible::isActive())
-        return;
     QAccessibleValueChangeEvent change(this, Text);
     QAccessible::updateAccessibility(&change);
 }
