@@ -1,10 +1,10 @@
 #include "EditorProcess.h"
 #include "VirtualDisplay.h"
-#include "midi/MidiPeer.h"
 #include "model/ParameterTable.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
 #include "support/JackServer.h"
+#include "support/SynthPeer.h"
 #include "util/XRegistry.h"
 
 #include <QProcess>
@@ -16,7 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Message = MidiPeer::Message;
+using Message = SynthPeer::Message;
 
 const auto* const Server = ::testing::AddGlobalTestEnvironment(new JackServerEnvironment);
 
@@ -85,7 +85,7 @@ protected:
     Message Dump(int slot, int number) const { return BuildDump(Bank.Patches[slot], number, 0); }
 
     QTemporaryDir Folder;
-    MidiPeer Peer{"AccessPeer"};
+    SynthPeer Peer{"AccessPeer"};
     VirtualDisplay Display;
     XSynthesizer Bank;
     std::size_t Seen = 0;
