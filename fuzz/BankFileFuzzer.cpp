@@ -26,7 +26,7 @@ void Load(XSynthesizer& synthesizer, const QString& path) {
 }
 
 bool SameBytes(const XPatch& a, const XPatch& b) {
-    return std::equal(a.Bytes(), a.Bytes() + PatchByteCount, b.Bytes());
+    return a.Data == b.Data;
 }
 
 } // namespace

@@ -13,7 +13,7 @@ constexpr int FillBegin = 23;
 constexpr int FillEnd = 30;
 
 bool SameBytes(const XPatch& a, const XPatch& b) {
-    return std::equal(a.Bytes(), a.Bytes() + PatchByteCount, b.Bytes());
+    return a.Data == b.Data;
 }
 
 } // namespace

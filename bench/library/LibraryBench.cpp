@@ -57,14 +57,14 @@ bool HistoryFigures() {
     std::mt19937 random(7);
     for (int edit = 0; edit < 10000; ++edit) {
         XPatch& patch = bank[random() % PatchCount];
-        patch.Bytes()[random() % PatchByteCount] = std::uint8_t(random() % 128);
+        patch.Data[random() % PatchByteCount] = std::uint8_t(random() % 128);
         history.Record(bank, false);
     }
     bool within =
         Report("history: 10,000 edits", double(history.MemoryBytes()) / 1048576, "MiB", 10);
     for (XPatch& patch : bank) {
         for (int byte = 0; byte < PatchByteCount; ++byte)
-            patch.Bytes()[byte] = std::uint8_t(127 - patch.Bytes()[byte]);
+            patch.Data[byte] = std::uint8_t(127 - patch.Data[byte]);
         patch.Name += QStringLiteral(" received");
     }
     history.Record(bank, false);
@@ -79,8 +79,8 @@ void WriteBankFiles(const QString& folder, int count) {
     for (int file = 0; file < count; ++file) {
         for (int slot = 0; slot < PatchCount; ++slot) {
             bank.Patches[slot].Name = QStringLiteral("Patch %1-%2").arg(file).arg(slot);
-            bank.Patches[slot].Registration = std::uint8_t((file * 12 + slot) % 128);
-            bank.Patches[slot].Tone = std::uint8_t(file % 128);
+            bank.Patches[slot].Registration() = std::uint8_t((file * 12 + slot) % 128);
+            bank.Patches[slot].Tone() = std::uint8_t(file % 128);
         }
         const QString sub = folder + QStringLiteral("/set%1").arg(file / 100);
         QDir().mkpath(sub);

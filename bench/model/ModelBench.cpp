@@ -18,7 +18,7 @@ QTemporaryDir& Folder() {
 void FillBank(XSynthesizer& synthesizer) {
     for (int index = 0; index < PatchCount; ++index) {
         for (int byte = 0; byte < PatchByteCount; ++byte)
-            synthesizer.Patches[index].Bytes()[byte] = static_cast<std::uint8_t>(index * 9 + byte);
+            synthesizer.Patches[index].Data[byte] = static_cast<std::uint8_t>(index * 9 + byte);
         synthesizer.Patches[index].Name = QStringLiteral("Bench Patch %1").arg(index);
     }
 }
@@ -55,7 +55,7 @@ void ImportSysExFileOfMiB(benchmark::State& state) {
         if (result.Stopped)
             throw std::logic_error("the benchmark data holds a bad checksum");
         imported = result.Imported;
-        benchmark::DoNotOptimize(synthesizer.Patches[0].Tone);
+        benchmark::DoNotOptimize(synthesizer.Patches[0].Tone());
     }
     state.counters["dumps"] = imported;
     state.SetBytesProcessed(state.iterations() * state.range(0) * 1024 * 1024);
@@ -78,7 +78,7 @@ void LoadBank(benchmark::State& state) {
     synthesizer.SaveBank();
     for (auto _ : state) {
         synthesizer.LoadBank();
-        benchmark::DoNotOptimize(synthesizer.Patches[11].Reverb);
+        benchmark::DoNotOptimize(synthesizer.Patches[11].Reverb());
     }
 }
 BENCHMARK(LoadBank)->Unit(benchmark::kMicrosecond);

@@ -1,4 +1,5 @@
 #include "editor/TEditorForm.h"
+#include "editor/PatchField.h"
 #include "model/XSynthesizer.h"
 #include "interface/services/LookSettings.h"
 #include "interface/controls/Painting.h"
@@ -56,7 +57,7 @@ std::vector<TEditorForm::TAction> TEditorForm::Actions() {
 }
 
 void TEditorForm::BuildColumns() {
-    RecordBase = &TemplatePatch;
+    RecordBase = std::as_bytes(std::span(TemplatePatch.Data));
     RowLeft = ColumnStart;
     RowTop = ColumnStart;
     int column = 1;
@@ -102,7 +103,7 @@ void TEditorForm::BuildSwitch(const XParameterRow& row, XSection* title) {
         RowTop = title->y();
     }
     XParamButton* Switch =
-        AddByteSwitch(TemplatePatch.Bytes() + row.Byte, QString::fromLatin1(row.Label), 0, 0);
+        AddByteSwitch(TemplatePatch.Data.at(row.Byte), QString::fromLatin1(row.Label), 0, 0);
     if (inTitleRow)
         Switch->move(RowLeft + LookSettings.ColumnWidth - LookSettings.HalfColumnWidth,
                      Switch->y());
@@ -138,12 +139,12 @@ template <typename Binder> void TEditorForm::ConnectRow(Binder& binding, const X
 }
 
 void TEditorForm::BuildKnob(const XParameterRow& row) {
-    void* value = row.Byte >= 0 ? TemplatePatch.Bytes() + row.Byte : nullptr;
     const QString name = QString::fromLatin1(row.Label);
     XParamSlider* knob =
         row.Setting == XDeviceSetting::SysExDelay
-            ? AddKnob(value, name, row.Min, row.Max, row.Min, row.Max, QString(), false)
-            : AddByteKnob(value, name, row.Min, row.Max, row.Min, row.Max, QString(), false);
+            ? AddKnob(nullptr, name, row.Min, row.Max, row.Min, row.Max, QString(), false)
+            : AddByteKnob(PatchField(TemplatePatch, row.Byte), name, row.Min, row.Max, row.Min,
+                          row.Max, QString(), false);
     if (row.MarkerLook)
         knob->Knob().Flat = false;
     ConnectRow(*knob, row);
@@ -155,7 +156,7 @@ void TEditorForm::BuildList(const XParameterRow& row) {
     const int width = row.DoubleWidth ? DoubleColumnWidth() : 0;
     XParamCombo* list = nullptr;
     if (row.Byte >= 0) {
-        list = AddByteList(TemplatePatch.Bytes() + row.Byte, name, QString::fromLatin1(row.Items),
+        list = AddByteList(TemplatePatch.Data.at(row.Byte), name, QString::fromLatin1(row.Items),
                            false, QString(), width, nullptr, false, true);
     } else {
         const QStringList& names = row.Setting == XDeviceSetting::Output ? OutputNames : InputNames;

@@ -2,6 +2,7 @@
 
 #include "editor/ChannelMessages.h"
 #include "editor/EditorSettings.h"
+#include "editor/PatchField.h"
 #include "editor/TLibraryForm.h"
 #include "editor/XPatchButton.h"
 #include "editor/XSynthesizerHost.h"
@@ -12,6 +13,7 @@
 #include "interface/services/LookSettings.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
+#include "model/ParameterTable.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
 #include "util/ProcessTexts.h"
@@ -22,6 +24,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <exception>
+#include <span>
+#include <stdexcept>
 
 namespace {
 
@@ -255,10 +259,15 @@ void TEditorForm::SelectPatch(std::int32_t index) {
         std::rethrow_exception(failure);
 }
 
+// Binders holds one row for each row of the parameter table, in the table's order, so the table
+// names the byte each binder edits.
 void TEditorForm::RefreshControls(bool sendCurrent) {
-    for (IParam* param : Binders) {
-        if (auto* binder = dynamic_cast<IBinder*>(param))
-            binder->Rebind(CurrentPatch->Bytes());
+    const std::span<const XParameterRow> rows = ParameterTable();
+    if (Binders.size() != rows.size())
+        throw std::logic_error("The editor's rows differ from the parameter table.");
+    for (std::size_t index = 0; index < Binders.size(); ++index) {
+        if (auto* binder = dynamic_cast<IBinder*>(Binders[index]))
+            binder->Rebind(PatchField(*CurrentPatch, rows[index].Byte));
     }
     if (sendCurrent)
         SendPatch(*CurrentPatch, EditBufferNumber);

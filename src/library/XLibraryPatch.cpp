@@ -4,7 +4,7 @@
 
 XPatchData PatchData(const XPatch& patch) {
     XPatchData data{};
-    std::copy_n(patch.Bytes(), PatchByteCount, data.begin());
+    std::ranges::copy(patch.Data, data.begin());
     return data;
 }
 

@@ -62,7 +62,7 @@ void XSynthesizer::LoadBank() {
             if (key.Byte < 0)
                 reader.ReadStringValue(key.Key, patch.Name);
             else
-                reader.ReadByteValue(key.Key, patch.Bytes()[key.Byte]);
+                reader.ReadByteValue(key.Key, patch.Data.at(key.Byte));
         }
     }
 }
@@ -79,7 +79,7 @@ void XSynthesizer::SaveBank() {
             if (key.Byte < 0)
                 file.WriteStringValue(key.Key, OneLine(patch.Name));
             else
-                file.WriteByteValue(key.Key, patch.Bytes()[key.Byte]);
+                file.WriteByteValue(key.Key, patch.Data.at(key.Byte));
         }
     }
     file.Save(PatchFile);

@@ -32,7 +32,7 @@ std::vector<std::uint8_t> BuildDump(const XPatch& patch, int number, std::int32_
     dump.insert(dump.end(), {LowByte(deviceId), DumpType, LowByte(number)});
     dump.resize(DumpSize - 1, 0);
     dump.push_back(0xF7);
-    std::copy_n(patch.Bytes(), PatchByteCount, dump.begin() + DataOffset);
+    std::ranges::copy(patch.Data, dump.begin() + DataOffset);
     dump[ChecksumOffset] = Checksum(dump);
     return dump;
 }
@@ -48,7 +48,7 @@ XDumpResult ValidateDump(std::span<const std::uint8_t> message, XPatch& patch, i
         return XDumpResult::WrongNumber;
     if (message[ChecksumOffset] != Checksum(message))
         return XDumpResult::BadChecksum;
-    std::copy_n(message.begin() + DataOffset, PatchByteCount, patch.Bytes());
+    std::copy_n(message.begin() + DataOffset, PatchByteCount, patch.Data.begin());
     return XDumpResult::Valid;
 }
 

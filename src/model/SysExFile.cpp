@@ -83,7 +83,7 @@ private:
         }
         XPatch& patch = Synthesizer.Patches[slot];
         ResetPatch(patch, slot);
-        std::copy_n(received.Bytes(), PatchByteCount, patch.Bytes());
+        patch.Data = received.Data;
         ++Result.Imported;
         return true;
     }

@@ -6,8 +6,8 @@ XPatchDelta Difference(const XPatch& before, const XPatch& after, int slot) {
     XPatchDelta delta;
     delta.Slot = slot;
     for (int index = 0; index < PatchByteCount; ++index) {
-        const std::uint8_t was = before.Bytes()[index];
-        const std::uint8_t now = after.Bytes()[index];
+        const std::uint8_t was = before.Data[index];
+        const std::uint8_t now = after.Data[index];
         if (was != now)
             delta.Bytes.push_back({std::uint8_t(index), was, now});
     }
@@ -23,7 +23,7 @@ void Apply(const XHistoryStep& step, XBank& bank, bool forward) {
     for (const XPatchDelta& delta : step.Patches) {
         XPatch& patch = bank[std::size_t(delta.Slot)];
         for (const XPatchDelta::XByte& byte : delta.Bytes)
-            patch.Bytes()[byte.Index] = forward ? byte.After : byte.Before;
+            patch.Data[byte.Index] = forward ? byte.After : byte.Before;
         if (delta.NameChanged)
             patch.Name = forward ? delta.NameAfter : delta.NameBefore;
     }

@@ -7,13 +7,13 @@ QString SlotName(int index) {
 
 void ResetPatch(XPatch& patch, int index) {
     patch = XPatch{};
-    patch.Ensemble = 1;
-    patch.EnsembleOn = 1;
-    patch.Crescendo = 32;
-    patch.Release = 64;
-    patch.Split = 1;
-    patch.SplitKey = 60;
-    patch.Envelope = 1;
-    patch.Decay = 64;
+    patch.Ensemble() = 1;
+    patch.EnsembleOn() = 1;
+    patch.Crescendo() = 32;
+    patch.Release() = 64;
+    patch.Split() = 1;
+    patch.SplitKey() = 60;
+    patch.Envelope() = 1;
+    patch.Decay() = 64;
     patch.Name = SlotName(index);
 }

@@ -1,14 +1,14 @@
 #include "calculator/TCalculator.h"
 
 #include "calculator/OpenCalculator.h"
-#include "support/CountingModelHost.h"
-#include "support/FakeScreen.h"
-#include "interface/services/LookSettings.h"
-#include "interface/services/Modal.h"
-#include "support/ScriptedModal.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XEdit.h"
 #include "interface/params/XParamSlider.h"
+#include "interface/services/LookSettings.h"
+#include "interface/services/Modal.h"
+#include "support/CountingModelHost.h"
+#include "support/FakeScreen.h"
+#include "support/ScriptedModal.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -391,12 +391,10 @@ struct SliderFixture {
         InstallCalculator();
         Container.resize(400, 300);
         Container.show();
-        Slider.ValueType = ValueTypeByte;
-        Slider.Offset = 1;
         Slider.OnWrite = [this](XParamSlider& binder) { Writes.push_back(binder.Value); };
         Record[1] = 40;
         Slider.Model = &Multi;
-        Slider.Rebind(Record.data());
+        Slider.Rebind(Record[1]);
     }
     QPoint FieldPoint() const {
         const XEdit& field = Slider.NumericField();

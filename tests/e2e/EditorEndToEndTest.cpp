@@ -27,7 +27,7 @@ protected:
         registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer.InputName()));
 
         Bank.PatchFile = Folder.filePath("bank.cvb");
-        Bank.Patches[5].Registration = 33;
+        Bank.Patches[5].Registration() = 33;
         Bank.SaveBank();
 
         Editor.Start({Bank.PatchFile});
@@ -68,7 +68,7 @@ TEST_F(EditorEndToEnd, SlotClicksAndLiveEditsReachThePeer) {
     ASSERT_TRUE(ClickUntilDumped(5, Dump(5)));
 
     Peer.Send({0xB0, 70, 100});
-    Bank.Patches[5].Registration = 100;
+    Bank.Patches[5].Registration() = 100;
     EXPECT_TRUE(ClickUntilDumped(5, Dump(5)));
     EXPECT_TRUE(Editor.Running());
 }

@@ -51,7 +51,7 @@ Bank Varied(int seed) {
         ResetPatch(patches[index], index);
         for (const XParameterRow& row : ParameterTable()) {
             if (row.Byte >= 0)
-                patches[index].Bytes()[row.Byte] = std::uint8_t(
+                patches[index].Data[row.Byte] = std::uint8_t(
                     row.Min + (seed + index * 7 + row.Byte * 3) % (row.Max - row.Min + 1));
         }
     }

@@ -48,7 +48,7 @@ QMap<QString, int> EmulatorProcess::Values(const XPatch& patch) {
     QMap<QString, int> values;
     for (const XParameterRow& row : ParameterTable()) {
         if (row.Byte >= 0)
-            values.insert(QLatin1String(row.Field), patch.Bytes()[row.Byte]);
+            values.insert(QLatin1String(row.Field), patch.Data[row.Byte]);
     }
     return values;
 }

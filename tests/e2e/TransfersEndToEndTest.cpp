@@ -27,13 +27,13 @@ XPatch Numbered(int index, int base) {
     XPatch patch;
     ResetPatch(patch, index);
     for (int byte = 0; byte < PatchByteCount; ++byte)
-        patch.Bytes()[byte] = std::uint8_t((base + index * 9 + byte) & 0x7F);
+        patch.Data[byte] = std::uint8_t((base + index * 9 + byte) & 0x7F);
     return patch;
 }
 
 PatchBytes BytesOf(const XPatch& patch) {
     PatchBytes bytes{};
-    std::copy_n(patch.Bytes(), PatchByteCount, bytes.begin());
+    std::ranges::copy(patch.Data, bytes.begin());
     return bytes;
 }
 

@@ -39,7 +39,7 @@ TEST_F(EditorBank, TheTitleMarksEditsUntilASaveIsConfirmed) {
     XSynthesizer reread;
     reread.PatchFile = saved;
     reread.LoadBank();
-    EXPECT_EQ(reread.Patches[0].Tone, 20);
+    EXPECT_EQ(reread.Patches[0].Tone(), 20);
 }
 
 // After No the changes stay in memory, so the next bank's title keeps the marker and closing
@@ -69,7 +69,7 @@ TEST_F(EditorBank, YesSavesBeforeTheNextBankIsLoaded) {
     XSynthesizer reread;
     reread.PatchFile = Folder.filePath("bank.cvb");
     reread.LoadBank();
-    EXPECT_EQ(reread.Patches[0].Tone, 20);
+    EXPECT_EQ(reread.Patches[0].Tone(), 20);
 }
 
 TEST_F(EditorBank, AFailedSaveShowsItsErrorAndKeepsTheBankModifiedUnderItsOldName) {
@@ -94,7 +94,7 @@ TEST_F(EditorBank, AnUnreadableBankReachesTheTopLevelWithNothingChanged) {
     ASSERT_EQ(Dialogs.Messages.size(), 1);
     EXPECT_EQ(Title(), "*bank.cvb");
     EXPECT_EQ(Form->Synthesizer->PatchFile, Folder.filePath("bank.cvb"));
-    EXPECT_EQ(Form->Synthesizer->Patches[0].Tone, 20);
+    EXPECT_EQ(Form->Synthesizer->Patches[0].Tone(), 20);
 }
 
 TEST_F(EditorBank, ClosingAModifiedBanksWindowAsksOnceAndClosesWhateverTheAnswer) {
@@ -144,7 +144,7 @@ namespace {
 // Twelve dumps of a bank whose B2 is recognisable.
 QByteArray SysExBank() {
     XSynthesizer bank;
-    bank.Patches[5].Registration = 77;
+    bank.Patches[5].Registration() = 77;
     return ExportBank(bank);
 }
 
@@ -171,7 +171,7 @@ TEST_F(EditorBank, ASysExFileGivenAsTheBankIsImportedAndKeepsNoPath) {
             QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
         }
         EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
-        EXPECT_EQ(Form->Synthesizer->Patches[5].Registration, 77);
+        EXPECT_EQ(Form->Synthesizer->Patches[5].Registration(), 77);
         EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "B2");
         EXPECT_TRUE(Form->Synthesizer->PatchFile.isEmpty());
         EXPECT_TRUE(Form->Modified());

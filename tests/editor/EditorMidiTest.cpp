@@ -28,8 +28,8 @@ TEST_F(EditorMidi, SwitchingSlotsEmptiesTheUndoLists) {
     registration.SetValue(40);
     QTest::mouseClick(&Slot(5), Qt::LeftButton);
     registration.Undo();
-    EXPECT_EQ(Form->Synthesizer->Patches[5].Registration, 99);
-    EXPECT_EQ(Form->Synthesizer->Patches[0].Registration, 40);
+    EXPECT_EQ(Form->Synthesizer->Patches[5].Registration(), 99);
+    EXPECT_EQ(Form->Synthesizer->Patches[0].Registration(), 40);
 }
 
 TEST_F(EditorMidi, EditsSendControlChangesAndMarkTheBankAsTheirRowsSay) {
@@ -65,7 +65,7 @@ TEST_F(EditorMidi, ListsAndTheSwitchSendTheirValues) {
     QTest::mouseClick(&EnsembleSwitch(), Qt::LeftButton);
     EXPECT_EQ(SentSinceLast(),
               (Messages{{0xB0, 71, 2}, {0xB0, 75, std::uint8_t(1 - wasOn)}, {0xB0, 75, wasOn}}));
-    EXPECT_EQ(Form->Synthesizer->Patches[0].Octave, 2);
+    EXPECT_EQ(Form->Synthesizer->Patches[0].Octave(), 2);
 }
 
 TEST_F(EditorMidi, ChangingTheChannelMovesWhatIsSentAndLeavesTheBankUnmodified) {
@@ -101,8 +101,8 @@ TEST_F(EditorMidi, IncomingControlChangesMoveTheRowsWithoutAnEcho) {
         XPatch Default;
         ResetPatch(Default, 0);
         Receive(SynthDevice, each.Incoming);
-        EXPECT_EQ(Form->Synthesizer->Patches[0].Bytes()[each.Byte],
-                  each.Expected < 0 ? Default.Bytes()[each.Byte] : each.Expected);
+        EXPECT_EQ(Form->Synthesizer->Patches[0].Data[each.Byte],
+                  each.Expected < 0 ? Default.Data[each.Byte] : each.Expected);
         EXPECT_EQ(Form->Modified(), each.Modified);
         EXPECT_TRUE(SentSinceLast().empty());
         EXPECT_FALSE(Form->ApplyingMidi);
@@ -118,7 +118,7 @@ TEST_F(EditorMidi, TheEnsembleRowsFollowIncomingControlChanges) {
     EXPECT_FALSE(EnsembleSwitch().Active);
     Receive(SynthDevice, {0xB0, 75, 64});
     EXPECT_TRUE(EnsembleSwitch().Active);
-    EXPECT_EQ(Form->Synthesizer->Patches[0].EnsembleOn, 1);
+    EXPECT_EQ(Form->Synthesizer->Patches[0].EnsembleOn(), 1);
     // Once moved by the synthesizer, SplitKey still never sends.
     Receive(SynthDevice, {0xB0, 83, 50});
     SentSinceLast();
@@ -186,8 +186,8 @@ TEST_F(EditorMidi, AFailingOutputIsReportedAndTheClickedSlotStillBecomesCurrent)
     EXPECT_EQ(Form->CurrentIndex, 5);
     EXPECT_TRUE(Slot(5).Active);
     Row<XParamSlider>("Registration").SetValue(3);
-    EXPECT_EQ(Form->Synthesizer->Patches[5].Registration, 3);
-    EXPECT_EQ(Form->Synthesizer->Patches[0].Registration, 0);
+    EXPECT_EQ(Form->Synthesizer->Patches[5].Registration(), 3);
+    EXPECT_EQ(Form->Synthesizer->Patches[0].Registration(), 0);
 }
 
 // The pick is stored before the port is reopened, so a device that is busy now is still the

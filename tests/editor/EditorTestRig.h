@@ -69,7 +69,7 @@ protected:
     QString WriteBank(const QString& name) {
         XSynthesizer bank;
         bank.PatchFile = Folder.filePath(name);
-        bank.Patches[5].Registration = 99;
+        bank.Patches[5].Registration() = 99;
         bank.Patches[5].Name = "Cellos";
         bank.SaveBank();
         return bank.PatchFile;

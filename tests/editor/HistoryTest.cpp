@@ -25,17 +25,17 @@ TEST_F(History, EveryKindOfChangeIsUndoneAndRedoneWithWhatTheSynthesizerNeeds) {
     };
     const Case cases[] = {
         {"a typed knob value", [this] { Row<XParamSlider>("Registration").SetValue(40); },
-         [](const XPatch& p) { return p.Registration == 40; },
+         [](const XPatch& p) { return p.Registration() == 40; },
          [](bool undo) {
              return Messages{{0xB0, 70, std::uint8_t(undo ? 0 : 40)}};
          }},
         {"a list choice", [this] { Row<XParamCombo>("Octave").SetValue(2); },
-         [](const XPatch& p) { return p.Octave == 2; },
+         [](const XPatch& p) { return p.Octave() == 2; },
          [](bool undo) {
              return Messages{{0xB0, 71, std::uint8_t(undo ? 0 : 2)}};
          }},
         {"the switch", [this] { EnsembleSwitch().SetState(false); },
-         [](const XPatch& p) { return p.EnsembleOn == 0; },
+         [](const XPatch& p) { return p.EnsembleOn() == 0; },
          [](bool undo) {
              return Messages{{0xB0, 75, std::uint8_t(undo ? 1 : 0)}};
          }},
@@ -44,13 +44,13 @@ TEST_F(History, EveryKindOfChangeIsUndoneAndRedoneWithWhatTheSynthesizerNeeds) {
              for (std::uint8_t value : {20, 30, 55})
                  Receive(SynthDevice, {0xB0, 70, value});
          },
-         [](const XPatch& p) { return p.Registration == 55; },
+         [](const XPatch& p) { return p.Registration() == 55; },
          [](bool undo) {
              return Messages{{0xB0, 70, std::uint8_t(undo ? 0 : 55)}};
          }},
         {"a byte without a control change (the whole patch goes)",
          [this] { Row<XParamSlider>("SplitKey").SetValue(72); },
-         [](const XPatch& p) { return p.SplitKey == 72; },
+         [](const XPatch& p) { return p.SplitKey() == 72; },
          [this](bool) { return Messages{EditBufferDump(0)}; }},
         {"the patch name", [this] { Row<XParamEdit>("Patch Name").TextField().setText("Lead"); },
          [](const XPatch& p) { return p.Name == "Lead"; }, [](bool) { return Messages{}; }},
@@ -58,12 +58,12 @@ TEST_F(History, EveryKindOfChangeIsUndoneAndRedoneWithWhatTheSynthesizerNeeds) {
          [this] {
              XPatch pasted = Current();
              pasted.Name = "Pasted";
-             pasted.Tone = 9;
+             pasted.Tone() = 9;
              Form->CopyPatchToSlot(pasted, 0);
          },
-         [](const XPatch& p) { return p.Name == "Pasted" && p.Tone == 9; },
+         [](const XPatch& p) { return p.Name == "Pasted" && p.Tone() == 9; },
          [this](bool) {
-             return Messages{{0xB0, 76, Current().Tone}};
+             return Messages{{0xB0, 76, Current().Tone()}};
          }},
     };
     for (const Case& each : cases) {
@@ -97,20 +97,20 @@ TEST_F(History, UndoShowsTheSlotItChangesAndAnImportIsOneStep) {
     SentSinceLast();
     Form->Undo();
     EXPECT_EQ(Form->CurrentIndex, 0);
-    EXPECT_EQ(Current().Registration, 0);
+    EXPECT_EQ(Current().Registration(), 0);
     EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(0), EditBufferDump(0)}));
 
     XSynthesizer other;
     for (XPatch& patch : other.Patches)
-        patch.Reverb = 33;
+        patch.Reverb() = 33;
     WriteFileBytes(Folder.filePath("other.syx"), ExportBank(other));
     Dialogs.OpenAnswers = {Folder.filePath("other.syx")};
     Dialogs.YesNoAnswers = {false};
     Form->ImportSysEx();
-    EXPECT_EQ(Form->Synthesizer->Patches[7].Reverb, 33);
+    EXPECT_EQ(Form->Synthesizer->Patches[7].Reverb(), 33);
     Form->Undo();
     for (const XPatch& patch : Form->Synthesizer->Patches)
-        EXPECT_EQ(patch.Reverb, 0);
+        EXPECT_EQ(patch.Reverb(), 0);
     EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "Cellos");
 }
 
@@ -136,14 +136,14 @@ TEST_F(History, CompareSwitchesBetweenTheEditedPatchAndItsStartAndAnEditContinue
 
     Form->ToggleCompare();
     EXPECT_TRUE(Form->Comparing);
-    EXPECT_EQ(Current().Registration, 0);
+    EXPECT_EQ(Current().Registration(), 0);
     EXPECT_EQ(Row<XParamSlider>("Registration").Value, 0);
     EXPECT_TRUE(Title().endsWith(" (compare)")) << Title().toStdString();
     EXPECT_EQ(SentSinceLast(), (Messages{EditBufferDump(0)}));
 
     Form->ToggleCompare();
     EXPECT_FALSE(Form->Comparing);
-    EXPECT_EQ(Current().Registration, 40);
+    EXPECT_EQ(Current().Registration(), 40);
     EXPECT_EQ(SentSinceLast(), (Messages{edited}));
     EXPECT_FALSE(Title().endsWith(" (compare)"));
 
@@ -151,11 +151,11 @@ TEST_F(History, CompareSwitchesBetweenTheEditedPatchAndItsStartAndAnEditContinue
     Row<XParamSlider>("Tone").SetValue(12);
     Settle();
     EXPECT_FALSE(Form->Comparing) << "an edit continues from the compared patch";
-    EXPECT_EQ(Current().Registration, 0);
-    EXPECT_EQ(Current().Tone, 12);
+    EXPECT_EQ(Current().Registration(), 0);
+    EXPECT_EQ(Current().Tone(), 12);
     Form->Undo();
-    EXPECT_EQ(Current().Tone, 0);
-    EXPECT_EQ(Current().Registration, 0);
+    EXPECT_EQ(Current().Tone(), 0);
+    EXPECT_EQ(Current().Registration(), 0);
 }
 
 } // namespace

@@ -29,10 +29,10 @@ protected:
                           std::uint8_t registration) {
         XSynthesizer bank;
         bank.Patches[0].Name = first;
-        bank.Patches[0].Octave = octave;
-        bank.Patches[0].Registration = registration;
+        bank.Patches[0].Octave() = octave;
+        bank.Patches[0].Registration() = registration;
         for (int slot = 1; slot < PatchCount; ++slot)
-            bank.Patches[slot].Tone = std::uint8_t(slot + 12 * name.size());
+            bank.Patches[slot].Tone() = std::uint8_t(slot + 12 * name.size());
         QDir().mkpath(QFileInfo(Banks() + "/" + name).absolutePath());
         ::WriteBank(bank, Banks() + "/" + name);
     }
@@ -103,8 +103,8 @@ TEST_F(LibraryWindow, AuditionSendsOnlyTheEditBufferAndTheCurrentPatchComesBackO
     const int pad = RowNamed(library, "Chorus Pad");
     library.AuditionRow(pad);
     XPatch expected = Form->Synthesizer->Patches[0];
-    expected.Octave = 2;
-    expected.Registration = 10;
+    expected.Octave() = 2;
+    expected.Registration() = 10;
     EXPECT_EQ(SentSinceLast(), (Messages{BuildDump(expected, EditBufferNumber, 0)}));
     EXPECT_EQ(ExportBank(*Form->Synthesizer), bankBefore);
     EXPECT_FALSE(Form->Modified());
@@ -121,18 +121,18 @@ TEST_F(LibraryWindow, CopyToSlotByKeyAndByDragPutsThePatchIntoTheBankAndSendsIt)
     library.Table().setCurrentIndex(library.Table().model()->index(pad, 0));
     QTest::keyClicks(&library.Table(), "b1");
     EXPECT_EQ(Form->Synthesizer->Patches[4].Name, "Chorus Pad");
-    EXPECT_EQ(Form->Synthesizer->Patches[4].Registration, 10);
+    EXPECT_EQ(Form->Synthesizer->Patches[4].Registration(), 10);
     EXPECT_TRUE(Form->Modified());
     EXPECT_EQ(Form->CurrentIndex, 4);
     EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(4), EditBufferDump(4)}));
 
     XPatch dragged = Form->Synthesizer->Patches[0];
     dragged.Name = "Dragged";
-    dragged.Registration = 77;
+    dragged.Registration() = 77;
     std::unique_ptr<QMimeData> data(MakePatchMimeData(dragged));
     EXPECT_TRUE(Slot(9).DropPatch(*data));
     EXPECT_EQ(Form->Synthesizer->Patches[9].Name, "Dragged");
-    EXPECT_EQ(Form->Synthesizer->Patches[9].Registration, 77);
+    EXPECT_EQ(Form->Synthesizer->Patches[9].Registration(), 77);
     EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(9), EditBufferDump(9)}));
 }
 

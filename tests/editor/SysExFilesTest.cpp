@@ -33,7 +33,7 @@ void ExpectRequest(const TFileRequest& request, const QString& title, const QStr
 TEST_F(SysExFilesTest, AnExportedBankImportsBackByteForByteUnderTheSlotNames) {
     for (int index = 0; index < PatchCount; ++index) {
         for (int byte = 0; byte < PatchByteCount; ++byte)
-            Patch(index).Bytes()[byte] = std::uint8_t(index * 7 + byte * 3);
+            Patch(index).Data[byte] = std::uint8_t(index * 7 + byte * 3);
         Patch(index).Name = "Ensemble " + QString::number(index);
     }
     std::vector<Bytes> exported;
@@ -67,7 +67,7 @@ TEST_F(SysExFilesTest, AnExportedBankImportsBackByteForByteUnderTheSlotNames) {
 }
 
 TEST_F(SysExFilesTest, AnExportedPatchLandsInTheSlotThatIsCurrentWhenItIsImported) {
-    Patch(0).Phaser = 55;
+    Patch(0).Phaser() = 55;
     Export("Export Patch", Path("one.syx"));
     ExpectRequest(Dialogs.SaveRequests.at(0), "Export Patch", Path("bank.syx"));
     const QByteArray file = ReadFileBytes(Path("one.syx"));
@@ -89,7 +89,7 @@ TEST_F(SysExFilesTest, AnExportedPatchLandsInTheSlotThatIsCurrentWhenItIsImporte
 TEST_F(SysExFilesTest, ImportEndsWithTheBankMarkedAndTheCurrentPatchSent) {
     XPatch second;
     ResetPatch(second, 1);
-    second.Tone = 33;
+    second.Tone() = 33;
     Bytes stopping = BuildDump(second, 1, 0);
     Bytes bad = BuildDump(second, 2, 0);
     bad[30] ^= 0x01;
@@ -119,9 +119,9 @@ TEST_F(SysExFilesTest, ImportEndsWithTheBankMarkedAndTheCurrentPatchSent) {
         Import(Path("import.syx"));
 
         EXPECT_EQ(Dialogs.ErrorBoxes, each.Errors);
-        EXPECT_EQ(Patch(1).Tone, each.ToneOfA2);
-        EXPECT_EQ(Patch(2).Tone, 0);
-        EXPECT_EQ(Patch(3).Tone, 0);
+        EXPECT_EQ(Patch(1).Tone(), each.ToneOfA2);
+        EXPECT_EQ(Patch(2).Tone(), 0);
+        EXPECT_EQ(Patch(3).Tone(), 0);
         EXPECT_TRUE(Modified());
         EXPECT_EQ(Title(), "*bank.cvb");
         EXPECT_EQ(SentSinceLast(), Messages{EditBufferDump(0)});

@@ -21,7 +21,7 @@ protected:
             XPatch patch;
             ResetPatch(patch, slot);
             for (int byte = 0; byte < PatchByteCount; ++byte)
-                patch.Bytes()[byte] = std::uint8_t(10 + slot * 5 + byte);
+                patch.Data[byte] = std::uint8_t(10 + slot * 5 + byte);
             Synth.SetMemory(slot, patch);
         }
         StartConnected();
@@ -70,5 +70,5 @@ protected:
 };
 
 inline Bytes PatchBytes(const XPatch& patch) {
-    return Bytes(patch.Bytes(), patch.Bytes() + PatchByteCount);
+    return Bytes(patch.Data.begin(), patch.Data.end());
 }

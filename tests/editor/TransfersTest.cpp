@@ -137,14 +137,14 @@ TEST_F(TransfersTest, ReceivePatchPutsTheEditBufferIntoTheCurrentPatch) {
 
 TEST_F(TransfersTest, SendPatchStoresTheCurrentPatchInItsOwnSlot) {
     Slot(6).Click();
-    Patch(6).Reverb = 77;
+    Patch(6).Reverb() = 77;
     SentSinceLast();
 
     Click("Send Patch");
 
     EXPECT_EQ(SentSinceLast(), Messages{BuildDump(Patch(6), 6, 0)});
     Synth.Serve();
-    EXPECT_EQ(Synth.Memory(6).Reverb, 77);
+    EXPECT_EQ(Synth.Memory(6).Reverb(), 77);
     EXPECT_EQ(Waits, 0);
     EXPECT_FALSE(Modified());
 }
@@ -211,7 +211,7 @@ TEST_F(TransfersTest, TheWindowAppliesIncomingControlChangesWhileATransferWaits)
 
     Click("Send Bank");
 
-    EXPECT_EQ(Patch(0).Ensemble, 2);
+    EXPECT_EQ(Patch(0).Ensemble(), 2);
     EXPECT_TRUE(Modified());
 }
 

@@ -9,7 +9,7 @@
 namespace {
 
 std::vector<std::uint8_t> BytesOf(const XPatch& patch) {
-    return {patch.Bytes(), patch.Bytes() + PatchByteCount};
+    return {patch.Data.begin(), patch.Data.end()};
 }
 
 } // namespace
@@ -17,17 +17,17 @@ std::vector<std::uint8_t> BytesOf(const XPatch& patch) {
 TEST(EmuBank, StartsFromABankFileWithA1InTheEditBuffer) {
     QTemporaryDir folder;
     XSynthesizer source;
-    source.Patches[0].Registration = 42;
-    source.Patches[7].Reverb = 17;
+    source.Patches[0].Registration() = 42;
+    source.Patches[7].Reverb() = 17;
     source.Patches[7].Name = "Warm Pad";
     source.PatchFile = folder.filePath("start.cvb");
     source.SaveBank();
 
     EmulatorRig rig;
     rig.Emulator.LoadBank(source.PatchFile);
-    EXPECT_EQ(rig.Emulator.Memory(7).Reverb, 17);
+    EXPECT_EQ(rig.Emulator.Memory(7).Reverb(), 17);
     EXPECT_EQ(rig.Emulator.Memory(7).Name, "Warm Pad");
-    EXPECT_EQ(rig.Emulator.EditBuffer().Registration, 42);
+    EXPECT_EQ(rig.Emulator.EditBuffer().Registration(), 42);
 }
 
 TEST(EmuBank, SavesWhatItReceivedInEitherFormat) {
@@ -35,7 +35,7 @@ TEST(EmuBank, SavesWhatItReceivedInEitherFormat) {
     EmulatorRig rig({.DeviceID = 3});
     XPatch sent;
     ResetPatch(sent, 11);
-    sent.Phaser = 77;
+    sent.Phaser() = 77;
     rig.Receive(BuildDump(sent, 11, 3));
     rig.Receive({0xB0, 70, 55}); // the edit buffer is not a memory and is not saved
 
@@ -44,7 +44,7 @@ TEST(EmuBank, SavesWhatItReceivedInEitherFormat) {
     fromBankFile.PatchFile = folder.filePath("out.cvb");
     fromBankFile.LoadBank();
     EXPECT_EQ(BytesOf(fromBankFile.Patches[11]), BytesOf(sent));
-    EXPECT_EQ(fromBankFile.Patches[0].Registration, 0);
+    EXPECT_EQ(fromBankFile.Patches[0].Registration(), 0);
 
     rig.Emulator.SaveBank(folder.filePath("out.syx"));
     const QByteArray dumps = ReadFileBytes(folder.filePath("out.syx"));
@@ -59,7 +59,7 @@ TEST(EmuBank, UnusableBankFilesRaiseAndLeaveTheMemoriesAlone) {
     QTemporaryDir folder;
     XPatch changed;
     ResetPatch(changed, 1);
-    changed.Phaser = 9;
+    changed.Phaser() = 9;
     XMessage dumps = BuildDump(changed, 1, 0);
     XMessage broken = BuildDump(changed, 2, 0);
     broken[30] ^= 0x01;
@@ -70,6 +70,6 @@ TEST(EmuBank, UnusableBankFilesRaiseAndLeaveTheMemoriesAlone) {
     for (const char* name : {"missing.cvb", "broken.syx", "bank.txt"}) {
         EmulatorRig rig;
         EXPECT_THROW(rig.Emulator.LoadBank(folder.filePath(name)), std::runtime_error) << name;
-        EXPECT_EQ(rig.Emulator.Memory(1).Phaser, 0) << name;
+        EXPECT_EQ(rig.Emulator.Memory(1).Phaser(), 0) << name;
     }
 }

@@ -9,12 +9,12 @@ namespace {
 XPatch DistinctPatch(int seed) {
     XPatch patch;
     for (int byte = 0; byte < PatchByteCount; ++byte)
-        patch.Bytes()[byte] = static_cast<std::uint8_t>((seed + 5 * byte) & 0x7F);
+        patch.Data[byte] = static_cast<std::uint8_t>((seed + 5 * byte) & 0x7F);
     return patch;
 }
 
 std::vector<std::uint8_t> BytesOf(const XPatch& patch) {
-    return {patch.Bytes(), patch.Bytes() + PatchByteCount};
+    return {patch.Data.begin(), patch.Data.end()};
 }
 
 } // namespace
@@ -98,9 +98,9 @@ TEST(EmuDialogue, ControlChangesOnItsChannelEditTheEditBufferByTheParameterTable
         EmulatorRig rig({.Channel = 3});
         rig.Receive({0xB3, static_cast<std::uint8_t>(each.Controller),
                      static_cast<std::uint8_t>(each.Value)});
-        EXPECT_EQ(rig.Emulator.EditBuffer().Bytes()[each.Byte], each.Stored) << each.Line;
+        EXPECT_EQ(rig.Emulator.EditBuffer().Data[each.Byte], each.Stored) << each.Line;
         EXPECT_EQ(rig.LastLine(), each.Line);
-        EXPECT_EQ(rig.Emulator.Memory(0).Bytes()[each.Byte], defaultA1.Bytes()[each.Byte]);
+        EXPECT_EQ(rig.Emulator.Memory(0).Data[each.Byte], defaultA1.Data[each.Byte]);
         EXPECT_TRUE(rig.Sent.empty());
     }
 }

@@ -77,7 +77,7 @@ TEST(EmuFaults, EchoSendsEveryMessageBackUnchangedInsteadOfActingOnIt) {
     rig.Receive(request);
     rig.Receive({0xB0, 70, 99});
     EXPECT_EQ(rig.Sent, (std::vector<XMessage>{request, {0xB0, 70, 99}}));
-    EXPECT_EQ(rig.Emulator.Memory(0).Registration, 0) << "a loop changes no memory";
+    EXPECT_EQ(rig.Emulator.Memory(0).Registration(), 0) << "a loop changes no memory";
 }
 
 TEST(EmuFaults, AnyDeviceAnswersARequestOfAnotherDeviceWithItsOwnNumber) {

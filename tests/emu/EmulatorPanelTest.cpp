@@ -7,12 +7,12 @@ TEST(EmuPanel, CommandsSendOnTheChannelAndActOnTheEditBuffer) {
     EmulatorRig rig({.Channel = 2, .DeviceID = 6});
     rig.Emulator.PanelCommand("cc Registration 99");
     rig.Emulator.PanelCommand("  CC 74   2 ");
-    EXPECT_EQ(rig.Emulator.EditBuffer().Registration, 99);
-    EXPECT_EQ(rig.Emulator.EditBuffer().Ensemble, 2);
+    EXPECT_EQ(rig.Emulator.EditBuffer().Registration(), 99);
+    EXPECT_EQ(rig.Emulator.EditBuffer().Ensemble(), 2);
     const XMessage editedDump = BuildDump(rig.Emulator.EditBuffer(), EditBufferNumber, 6);
     rig.Emulator.PanelCommand("dump edit");
     rig.Emulator.PanelCommand("program b2");
-    EXPECT_EQ(rig.Emulator.EditBuffer().Registration, rig.Emulator.Memory(5).Registration);
+    EXPECT_EQ(rig.Emulator.EditBuffer().Registration(), rig.Emulator.Memory(5).Registration());
     rig.Emulator.PanelCommand("dump C4");
     rig.Emulator.PanelCommand("program 12");
 

@@ -87,7 +87,7 @@ bool EditorLists(bool inputs, const std::string& name) {
 }
 
 std::vector<std::uint8_t> BytesOf(const XPatch& patch) {
-    return {patch.Bytes(), patch.Bytes() + PatchByteCount};
+    return {patch.Data.begin(), patch.Data.end()};
 }
 
 } // namespace
@@ -95,7 +95,7 @@ std::vector<std::uint8_t> BytesOf(const XPatch& patch) {
 TEST(EmuProcess, AnswersOverJackByteForByteAndSavesWhatItReceivedAtTheEndOfInput) {
     QTemporaryDir folder;
     XSynthesizer start;
-    start.Patches[10].Tone = 101;
+    start.Patches[10].Tone() = 101;
     start.PatchFile = folder.filePath("start.cvb");
     start.SaveBank();
 
@@ -111,7 +111,7 @@ TEST(EmuProcess, AnswersOverJackByteForByteAndSavesWhatItReceivedAtTheEndOfInput
 
     XPatch received;
     ResetPatch(received, 1);
-    received.Animate = 66;
+    received.Animate() = 66;
     peer.Send(BuildDump(received, 1, 4));
     EXPECT_TRUE(emulator.WaitForLine("dump stored in A2", 0, 10s));
     emulator.Command("cc Registration 99");
@@ -122,7 +122,7 @@ TEST(EmuProcess, AnswersOverJackByteForByteAndSavesWhatItReceivedAtTheEndOfInput
     saved.PatchFile = folder.filePath("end.cvb");
     saved.LoadBank();
     EXPECT_EQ(BytesOf(saved.Patches[1]), BytesOf(received));
-    EXPECT_EQ(saved.Patches[10].Tone, 101);
+    EXPECT_EQ(saved.Patches[10].Tone(), 101);
 }
 
 TEST(EmuProcess, EndsCleanlyOnSigtermAndSaves) {

@@ -115,5 +115,5 @@ TEST_F(FileFaults, TheSameSaveSucceedsOnceTheDiskHasRoom) {
     XSynthesizer reread;
     reread.PatchFile = old;
     reread.LoadBank();
-    EXPECT_EQ(reread.Patches[0].Tone, 20);
+    EXPECT_EQ(reread.Patches[0].Tone(), 20);
 }

@@ -40,7 +40,7 @@ public:
 };
 
 Bytes Fields(const XPatch& patch) {
-    return Bytes(patch.Bytes(), patch.Bytes() + PatchByteCount);
+    return Bytes(patch.Data.begin(), patch.Data.end());
 }
 
 // The editor window in this process over the RtMidi backend on a JACK server of the test's own,
@@ -51,7 +51,7 @@ protected:
         Server.MakeDefault();
         ClearStore();
         for (int slot = 0; slot < PatchCount; ++slot) {
-            Bank.Patches[slot].Registration = std::uint8_t(10 + slot);
+            Bank.Patches[slot].Registration() = std::uint8_t(10 + slot);
             Bank.Patches[slot].Name = QStringLiteral("Old %1").arg(slot);
         }
         Bank.PatchFile = Folder.filePath("bank.cvb");
@@ -76,8 +76,8 @@ protected:
         for (int slot = 0; slot < PatchCount; ++slot) {
             XPatch patch;
             ResetPatch(patch, slot);
-            patch.Registration = std::uint8_t(100 + slot);
-            patch.Tone = std::uint8_t(slot == 0 ? toneOfA1 : slot);
+            patch.Registration() = std::uint8_t(100 + slot);
+            patch.Tone() = std::uint8_t(slot == 0 ? toneOfA1 : slot);
             Peer->SetMemory(slot, patch);
             if (slot >= answerLimit)
                 Peer->SetReply(slot, SynthPeer::TReply::Silent);
@@ -177,7 +177,7 @@ TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
     EXPECT_EQ(Form->BankTitle->Caption, "*bank.cvb");
 
     Guarded([&] { Row<XParamSlider>("Tone").SetValue(33); });
-    EXPECT_EQ(Form->CurrentPatch->Tone, 33);
+    EXPECT_EQ(Form->CurrentPatch->Tone(), 33);
     Dialogs.YesNoAnswers = {false};
     Form->show();
     EXPECT_TRUE(Form->close());
@@ -195,15 +195,15 @@ TEST_F(JackFaults, ASynthesizerUnpluggedWhileItsPortsAreOpenIsReportedAndCanCome
     StartEditor();
     Click("Receive Patch");
     ASSERT_TRUE(Shown().isEmpty()) << Shown().join("\n").toStdString();
-    ASSERT_EQ(Form->CurrentPatch->Tone, 99);
+    ASSERT_EQ(Form->CurrentPatch->Tone(), 99);
 
     Peer->Vanish();
     Guarded([&] { Row<XParamSlider>("Tone").SetValue(33); });
-    EXPECT_EQ(Form->CurrentPatch->Tone, 33);
+    EXPECT_EQ(Form->CurrentPatch->Tone(), 33);
     Click("Receive Patch");
     ASSERT_FALSE(Shown().isEmpty());
     EXPECT_EQ(Shown().last(), "Invalid Patch: Edit Buffer");
-    EXPECT_EQ(Form->CurrentPatch->Tone, 33);
+    EXPECT_EQ(Form->CurrentPatch->Tone(), 33);
     EXPECT_EQ(Form->CurrentPatch->Name, Bank.Patches[0].Name);
     EXPECT_TRUE(Form->Modified());
 
@@ -222,5 +222,5 @@ TEST_F(JackFaults, ASynthesizerUnpluggedWhileItsPortsAreOpenIsReportedAndCanCome
     ASSERT_EQ(Shown().size(), before + 1) << Shown().join("\n").toStdString();
     Click("Receive Patch");
     EXPECT_EQ(Shown().size(), before + 1) << Shown().join("\n").toStdString();
-    EXPECT_EQ(Form->CurrentPatch->Tone, 55);
+    EXPECT_EQ(Form->CurrentPatch->Tone(), 55);
 }

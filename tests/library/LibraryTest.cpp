@@ -23,7 +23,7 @@ protected:
     void WriteBank(const QString& name, const QString& patchName, std::uint8_t registration) {
         XSynthesizer bank;
         bank.Patches[0].Name = patchName;
-        bank.Patches[0].Registration = registration;
+        bank.Patches[0].Registration() = registration;
         QDir().mkpath(QFileInfo(PathOf(name)).absolutePath());
         ::WriteBank(bank, PathOf(name));
     }
@@ -113,7 +113,7 @@ TEST_F(LibraryTest, TagsAndFavouritesFollowAPatchIntoAnotherFileAndSlot) {
 
     XSynthesizer bank;
     bank.Patches[7].Name = "Moved Pad";
-    bank.Patches[7].Registration = 99;
+    bank.Patches[7].Registration() = 99;
     ::WriteBank(bank, PathOf("second.syx"));
     QFile::remove(PathOf("first.cvb"));
     files = Scan();

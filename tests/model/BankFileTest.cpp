@@ -51,11 +51,11 @@ TEST_F(BankFileTest, SavedValuesAndLatin1NamesComeBack) {
     for (int index = 0; index < PatchCount; ++index) {
         XPatch& patch = Synthesizer.Patches[index];
         for (int byte = 0; byte < PatchByteCount; ++byte)
-            patch.Bytes()[byte] = static_cast<std::uint8_t>(index * 17 + byte * 13);
+            patch.Data[byte] = static_cast<std::uint8_t>(index * 17 + byte * 13);
         // A no-break space (A0h) and a next-line character (85h) are Latin-1 text, not blanks.
         patch.Name = QStringLiteral("\u0085Cr\u00e8me %1\u00a0").arg(index);
     }
-    Synthesizer.Patches[2].Bytes()[16] = 255;
+    Synthesizer.Patches[2].Data[16] = 255;
     Synthesizer.PatchFile = PathOf("bank.cvb");
     Synthesizer.SaveBank();
     EXPECT_TRUE(ReadFileBytes(Synthesizer.PatchFile)
@@ -67,9 +67,7 @@ TEST_F(BankFileTest, SavedValuesAndLatin1NamesComeBack) {
     loaded.LoadBank();
     for (int index = 0; index < PatchCount; ++index) {
         EXPECT_EQ(loaded.Patches[index].Name, Synthesizer.Patches[index].Name);
-        EXPECT_TRUE(std::equal(loaded.Patches[index].Bytes(),
-                               loaded.Patches[index].Bytes() + PatchByteCount,
-                               Synthesizer.Patches[index].Bytes()))
+        EXPECT_TRUE(loaded.Patches[index].Data == Synthesizer.Patches[index].Data)
             << index;
     }
 }
@@ -81,22 +79,20 @@ TEST_F(BankFileTest, ALineBreakInANameCannotAddEntries) {
     XSynthesizer loaded;
     loaded.PatchFile = Synthesizer.PatchFile;
     loaded.LoadBank();
-    EXPECT_EQ(loaded.Patches[0].Registration, 0);
+    EXPECT_EQ(loaded.Patches[0].Registration(), 0);
     EXPECT_EQ(loaded.Patches[0].Name, QStringLiteral("Two  Strings.Registration=99"));
 }
 
 TEST_F(BankFileTest, AHandEditedFileFollowsTheReadingRules) {
     for (XPatch& patch : Synthesizer.Patches)
-        patch.Tremolo = 50; // every patch is reset before it is read
+        patch.Tremolo() = 50; // every patch is reset before it is read
     Synthesizer.PatchFile = QStringLiteral(CORVANEL_TEST_DATA "/model/hand-edited.cvb");
     Synthesizer.LoadBank();
 
     XSynthesizer fresh;
     for (int index : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10}) {
         EXPECT_EQ(Synthesizer.Patches[index].Name, SlotName(index));
-        EXPECT_TRUE(std::equal(Synthesizer.Patches[index].Bytes(),
-                               Synthesizer.Patches[index].Bytes() + PatchByteCount,
-                               fresh.Patches[index].Bytes()))
+        EXPECT_TRUE(Synthesizer.Patches[index].Data == fresh.Patches[index].Data)
             << index;
     }
 
@@ -108,17 +104,17 @@ TEST_F(BankFileTest, AHandEditedFileFollowsTheReadingRules) {
         std::uint8_t Expected;
     };
     const Case cases[] = {
-        {"hexadecimal with $, any letter case, first of three", a4.SplitKey, 72},
-        {"out of range kept as it is", a4.Octave, 7},
-        {"garbage reads as 0", a4.Tone, 0},
-        {"low eight bits of 300", a4.Crescendo, 44},
-        {"0x prefix", a4.Reverb, 127},
-        {"negative", a4.Phaser, 255},
-        {"a repeated section is ignored", a4.Attack, 0},
-        {"line without = leaves the default", a4.Decay, 64},
-        {"line before the first section ignored", a4.Registration, 0},
-        {"key missing from the file", a4.Tremolo, 0},
-        {"0X prefix with blanks and tabs", Synthesizer.Patches[11].Balance, 16},
+        {"hexadecimal with $, any letter case, first of three", a4.SplitKey(), 72},
+        {"out of range kept as it is", a4.Octave(), 7},
+        {"garbage reads as 0", a4.Tone(), 0},
+        {"low eight bits of 300", a4.Crescendo(), 44},
+        {"0x prefix", a4.Reverb(), 127},
+        {"negative", a4.Phaser(), 255},
+        {"a repeated section is ignored", a4.Attack(), 0},
+        {"line without = leaves the default", a4.Decay(), 64},
+        {"line before the first section ignored", a4.Registration(), 0},
+        {"key missing from the file", a4.Tremolo(), 0},
+        {"0X prefix with blanks and tabs", Synthesizer.Patches[11].Balance(), 16},
     };
     for (const Case& Case : cases)
         EXPECT_EQ(Case.Actual, Case.Expected) << Case.What;

@@ -27,19 +27,19 @@ TEST(XSynthesizer, StartsWithTheDefaultBankAndDeviceSettings) {
     for (int index = 0; index < PatchCount; ++index) {
         const XPatch& patch = synthesizer.Patches[index];
         EXPECT_EQ(patch.Name, SlotName(index));
-        EXPECT_TRUE(std::equal(defaults.begin(), defaults.end(), patch.Bytes())) << index;
+        EXPECT_EQ(patch.Data, defaults) << index;
     }
 }
 
 TEST(ResetPatch, OverwritesEveryByteAndTheName) {
     XPatch patch;
-    std::fill_n(patch.Bytes(), PatchByteCount, 0x55);
+    patch.Data.fill(0x55);
     patch.Name = QStringLiteral("Old");
     ResetPatch(patch, 5);
     EXPECT_EQ(patch.Name, QStringLiteral("B2"));
-    EXPECT_EQ(patch.Registration, 0);
-    EXPECT_EQ(patch.SplitKey, 60);
-    EXPECT_EQ(patch.Reverb, 0);
+    EXPECT_EQ(patch.Registration(), 0);
+    EXPECT_EQ(patch.SplitKey(), 60);
+    EXPECT_EQ(patch.Reverb(), 0);
 }
 
 TEST(XSynthesizer, ModifiedChangedReachesTheHookWhenOneIsSet) {

@@ -24,14 +24,14 @@ TEST(BuildDump, FreshA1) {
 
 TEST(BuildDump, KeepsTheLowBitsOfDeviceAndNumberInTheChecksum) {
     XPatch patch = FreshPatch(0);
-    patch.Reverb = 0xFF; // stored as it came from a file
+    patch.Reverb() = 0xFF; // stored as it came from a file
     const Bytes dump = BuildDump(patch, EditBufferNumber, 0x105);
     EXPECT_EQ(dump[3], 0x05);
     EXPECT_EQ(dump[5], 0x7F);
     EXPECT_EQ(dump[22], 0xFF);
     XPatch back;
     EXPECT_EQ(ValidateDump(dump, back, EditBufferNumber), XDumpResult::Valid);
-    EXPECT_EQ(back.Reverb, 0xFF);
+    EXPECT_EQ(back.Reverb(), 0xFF);
 }
 
 TEST(BuildRequest, EditBufferOfDevice5) {
@@ -40,7 +40,7 @@ TEST(BuildRequest, EditBufferOfDevice5) {
 
 TEST(ValidateDump, ReportsTheFirstFailingCheckAndChangesThePatchOnlyWhenValid) {
     XPatch source = FreshPatch(3);
-    source.Tone = 99;
+    source.Tone() = 99;
     const Bytes valid = BuildDump(source, 3, 0);
     const auto with = [&valid](int offset, std::uint8_t value) {
         Bytes changed = valid;
@@ -82,7 +82,7 @@ TEST(ValidateDump, ReportsTheFirstFailingCheckAndChangesThePatchOnlyWhenValid) {
         target.Name = QStringLiteral("Kept");
         EXPECT_EQ(ValidateDump(Case.Message, target, Case.Expected), Case.Result) << Case.Name;
         EXPECT_EQ(target.Name, QStringLiteral("Kept")) << Case.Name;
-        EXPECT_EQ(target.Tone, Case.Result == XDumpResult::Valid ? 99 : 0) << Case.Name;
+        EXPECT_EQ(target.Tone(), Case.Result == XDumpResult::Valid ? 99 : 0) << Case.Name;
     }
 }
 

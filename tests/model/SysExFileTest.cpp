@@ -18,7 +18,7 @@ QByteArray Dump(const XPatch& patch, int number) {
 XPatch PatchWithTone(std::uint8_t tone) {
     XPatch patch;
     ResetPatch(patch, 0);
-    patch.Tone = tone;
+    patch.Tone() = tone;
     return patch;
 }
 
@@ -27,7 +27,7 @@ protected:
     XImportResult Import(const QByteArray& data, int currentIndex = 0) {
         return ImportSysEx(Synthesizer, data, currentIndex);
     }
-    std::uint8_t ToneOf(int index) const { return Synthesizer.Patches[index].Tone; }
+    std::uint8_t ToneOf(int index) const { return Synthesizer.Patches[index].Tone(); }
 
     XSynthesizer Synthesizer;
 };
@@ -39,7 +39,7 @@ TEST_F(SysExFileTest, AnExportedBankImportsBackWithSlotNames) {
     source.DeviceID = 9;
     for (int index = 0; index < PatchCount; ++index) {
         for (int byte = 0; byte < PatchByteCount; ++byte)
-            source.Patches[index].Bytes()[byte] = static_cast<std::uint8_t>(index * 7 + byte);
+            source.Patches[index].Data[byte] = static_cast<std::uint8_t>(index * 7 + byte);
         source.Patches[index].Name = QStringLiteral("Named");
     }
     const QByteArray bank = ExportBank(source);
@@ -54,9 +54,7 @@ TEST_F(SysExFileTest, AnExportedBankImportsBackWithSlotNames) {
     EXPECT_EQ(result.Imported, PatchCount);
     for (int index = 0; index < PatchCount; ++index) {
         EXPECT_EQ(Synthesizer.Patches[index].Name, SlotName(index));
-        EXPECT_TRUE(std::equal(Synthesizer.Patches[index].Bytes(),
-                               Synthesizer.Patches[index].Bytes() + PatchByteCount,
-                               source.Patches[index].Bytes()))
+        EXPECT_TRUE(Synthesizer.Patches[index].Data == source.Patches[index].Data)
             << index;
     }
     EXPECT_FALSE(Synthesizer.Multi->Modified);
@@ -65,7 +63,7 @@ TEST_F(SysExFileTest, AnExportedBankImportsBackWithSlotNames) {
 TEST_F(SysExFileTest, EditBufferDumpsLandInTheCurrentSlotOthersInTheirOwn) {
     Synthesizer.Patches[5].Name = QStringLiteral("Renamed");
     XSynthesizer source;
-    source.Patches[2].Tone = 42;
+    source.Patches[2].Tone() = 42;
     const QByteArray patch = ExportPatch(source, 2);
     ASSERT_EQ(patch.size(), DumpSize);
     EXPECT_EQ(patch[DumpNumberOffset], EditBufferNumber);
@@ -100,7 +98,7 @@ TEST_F(SysExFileTest, ForeignMessagesAreSkippedButStrayBytesSpoilTheDumpTheyPrec
         EXPECT_FALSE(result.Stopped) << Case.Name;
         EXPECT_EQ(result.Imported, Case.Imported) << Case.Name;
         EXPECT_EQ(result.Skipped, Case.Skipped) << Case.Name;
-        EXPECT_EQ(fresh.Patches[0].Tone, Case.Imported > 0 ? 1 : 0) << Case.Name;
+        EXPECT_EQ(fresh.Patches[0].Tone(), Case.Imported > 0 ? 1 : 0) << Case.Name;
     }
 }
 
@@ -127,7 +125,7 @@ TEST_F(SysExFileTest, AFileIsReadInPiecesWithoutLosingMessagesAcrossThem) {
     };
     XSynthesizer source;
     for (int index = 0; index < PatchCount; ++index)
-        source.Patches[index].Tone = static_cast<std::uint8_t>(index + 1);
+        source.Patches[index].Tone() = static_cast<std::uint8_t>(index + 1);
     // The first foreign message spans the first 64 KiB boundary, the first dump the second.
     const QByteArray data = foreign(70000) + foreign(128 * 1024 - 70000 - 16) + ExportBank(source);
     QTemporaryDir folder;

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 
-// A small record: binders are rebound to Record and tell Host of every modification.
+// A small record: binders are rebound to its bytes or to Wide and tell Host of every
+// modification.
 class BinderFixture : public ::testing::Test {
 protected:
     BinderFixture() {
@@ -17,11 +18,11 @@ protected:
         Container.show();
     }
 
-
     // The row's parent and, for the binders that are objects, their owner.
     QWidget Container;
     CountingModelHost Host;
     std::array<std::uint8_t, 24> Record{};
+    std::int32_t Wide = 0;
 };
 
 // Mouse events with exact positions and modifiers; Held is what stays pressed after the event.

@@ -1,11 +1,11 @@
 #include "BinderFixture.h"
-#include "interface/services/LookSettings.h"
 #include "interface/controls/Painting.h"
 #include "interface/params/XBrowseButton.h"
 #include "interface/params/XParamButton.h"
 #include "interface/params/XParamCombo.h"
 #include "interface/params/XParamEdit.h"
 #include "interface/params/XParamSlider.h"
+#include "interface/services/LookSettings.h"
 #include "util/NumberText.h"
 
 #include <QImage>
@@ -22,8 +22,6 @@ constexpr int SwitchOffset = 3;
 class SwitchTest : public BinderFixture {
 protected:
     SwitchTest() {
-        Switch.ValueType = ValueTypeByte;
-        Switch.Offset = SwitchOffset;
         Switch.OnValue = 1;
         Switch.Model = &Host;
         Switch.OnWrite = [this](XParamButton& binder) { Writes.push_back(binder.State); };
@@ -33,7 +31,7 @@ protected:
 
     void BindAt(std::uint8_t stored) {
         Record[SwitchOffset] = stored;
-        Switch.Rebind(Record.data());
+        Switch.Rebind(Record[SwitchOffset]);
     }
 
     void Click() { ClickAt(Switch, Qt::LeftButton, QPoint(3, 3)); }
@@ -81,25 +79,20 @@ TEST_F(SwitchTest, FailingOnWriteStillShowsTheStoredState) {
     EXPECT_TRUE(Host.Modified);
 }
 
-TEST_F(SwitchTest, WideSwitchWritesAllFourBytes) {
-    Switch.ValueType = ValueTypeInt32;
-    Switch.Offset = 4;
+TEST_F(SwitchTest, WideSwitchWritesTheWholeValue) {
     Switch.OnValue = -1;
-    Record.fill(0x55);
-    Switch.Rebind(Record.data());
+    Wide = 0x55555555;
+    Switch.Rebind(Wide);
     EXPECT_TRUE(Switch.State) << "0x55555555 is not OffValue";
     Switch.SetState(false);
-    EXPECT_EQ(ReadStoredValue(Record.data(), 4, ValueTypeInt32), 0);
+    EXPECT_EQ(Wide, 0);
     Switch.SetState(true);
-    EXPECT_EQ(ReadStoredValue(Record.data(), 4, ValueTypeInt32), -1);
-    EXPECT_EQ(Record[3], 0x55);
-    EXPECT_EQ(Record[8], 0x55);
+    EXPECT_EQ(Wide, -1);
 }
 
 TEST_F(SwitchTest, WithoutValueLocationReadsOffAndWritesNothing) {
-    Switch.Offset = -1;
     Record.fill(7);
-    Switch.Rebind(Record.data());
+    Switch.Rebind(XValueLocation());
     EXPECT_FALSE(Switch.State);
     Click();
     EXPECT_TRUE(Switch.State);
@@ -108,22 +101,58 @@ TEST_F(SwitchTest, WithoutValueLocationReadsOffAndWritesNothing) {
         EXPECT_EQ(byte, 7);
 }
 
-TEST(ValueStorage, WidthFollowsTheValueType) {
-    std::uint8_t bytes[6] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
-    StoreValue(bytes, 1, ValueTypeInt32, 1000);
-    EXPECT_EQ(bytes[1], 0xE8);
-    EXPECT_EQ(bytes[2], 0x03);
-    EXPECT_EQ(bytes[3], 0x00);
-    EXPECT_EQ(bytes[4], 0x00);
-    EXPECT_EQ(bytes[5], 0xEE);
-    EXPECT_EQ(ReadStoredValue(bytes, 1, ValueTypeInt32), 1000);
-    StoreValue(bytes, 1, ValueTypeByte, 0x1FF);
-    EXPECT_EQ(bytes[1], 0xFF) << "only the low byte";
-    EXPECT_EQ(bytes[2], 0x03);
-    EXPECT_EQ(ReadStoredValue(bytes, 1, ValueTypeByte), 255) << "bytes are unsigned";
-    StoreValue(bytes, 0, ValueTypeInt32, -2);
-    EXPECT_EQ(ReadStoredValue(bytes, 0, ValueTypeInt32), -2);
-    EXPECT_EQ(ReadStoredValue(bytes, -1, ValueTypeByte), 0);
+// A location is made only from a field of one of the two stored types, never from an address, a
+// read-only field or a field of another width.
+static_assert(std::is_constructible_v<XValueLocation, std::uint8_t&>);
+static_assert(std::is_constructible_v<XValueLocation, std::int32_t&>);
+static_assert(!std::is_constructible_v<XValueLocation, std::uint8_t*>);
+static_assert(!std::is_constructible_v<XValueLocation, void*>);
+static_assert(!std::is_constructible_v<XValueLocation, std::nullptr_t>);
+static_assert(!std::is_constructible_v<XValueLocation, const std::uint8_t&>);
+static_assert(!std::is_constructible_v<XValueLocation, std::uint8_t&&>);
+static_assert(!std::is_constructible_v<XValueLocation, std::int16_t&>);
+static_assert(!std::is_constructible_v<XValueLocation, std::uint32_t&>);
+static_assert(!std::is_constructible_v<XValueRef<std::int32_t>, std::uint8_t&>);
+static_assert(!std::is_constructible_v<XValueRef<std::uint8_t>, std::int32_t&>);
+
+TEST(XValueLocation, ReadsAndStoresInTheWidthOfItsField) {
+    struct {
+        std::uint8_t Before = 0xEE;
+        std::uint8_t Byte = 0xEE;
+        std::int32_t Word = 0;
+        std::uint8_t After = 0xEE;
+    } record;
+    const XValueLocation byte(record.Byte);
+    const XValueLocation word(record.Word);
+    word.Store(1000);
+    EXPECT_EQ(word.Read(), 1000);
+    byte.Store(0x1FF);
+    EXPECT_EQ(record.Byte, 0xFF) << "only the low byte";
+    EXPECT_EQ(byte.Read(), 255) << "bytes are unsigned";
+    EXPECT_EQ(record.Word, 1000);
+    EXPECT_EQ(record.Before, 0xEE);
+    EXPECT_EQ(record.After, 0xEE);
+    word.Store(-2);
+    EXPECT_EQ(word.Read(), -2);
+    EXPECT_EQ(byte.ValueType(), ValueTypeByte);
+    EXPECT_EQ(word.ValueType(), ValueTypeInt32);
+}
+
+// Without a field a location reads 0 and stores nothing, and keeps the width it was made for.
+TEST(XValueLocation, WithoutFieldReadsZeroAndKeepsItsWidth) {
+    const struct {
+        XValueLocation Location;
+        std::uint8_t ValueType;
+    } cases[] = {{XValueLocation(), ValueTypeInt32},
+                 {XValueRef<std::int32_t>(nullptr), ValueTypeInt32},
+                 {XValueRef<std::uint8_t>(nullptr), ValueTypeByte}};
+    for (const auto& Case : cases) {
+        EXPECT_TRUE(Case.Location.Empty());
+        Case.Location.Store(5);
+        EXPECT_EQ(Case.Location.Read(), 0);
+        EXPECT_EQ(Case.Location.ValueType(), Case.ValueType);
+        EXPECT_EQ(Case.Location.Address(), nullptr);
+    }
 }
 
 // A patch name row as a window would configure it: OnRead puts the owner's text into the field
@@ -145,7 +174,7 @@ protected:
 
     void Show(int index) {
         Current = index;
-        Text.Rebind(Record.data());
+        Text.Rebind(XValueLocation());
     }
 
     XParamEdit Text{&Container, "Patch Name", &Container, 4, 100, 306, 16, ""};
@@ -302,8 +331,8 @@ TEST_F(RowAnswersTest, HighlightPaintsCaptionAndNumberFieldInTheKnobColour) {
 }
 
 TEST_F(RowAnswersTest, UndoListsKeepOneEntryPerValueAndEmptyOnRebind) {
-    Knob.Rebind(Record.data());
-    List.Rebind(Record.data());
+    Knob.Rebind(Record[0]);
+    List.Rebind(Record[0]);
     Knob.PushUndo();
     Knob.PushUndo();
     List.PushUndo();
@@ -311,8 +340,8 @@ TEST_F(RowAnswersTest, UndoListsKeepOneEntryPerValueAndEmptyOnRebind) {
     EXPECT_EQ(Knob.UndoList.Size(), 1u);
     EXPECT_EQ(List.UndoList.Size(), 1u);
 
-    Knob.Rebind(Record.data() + 8);
-    List.Rebind(Record.data() + 8);
+    Knob.Rebind(Record[8]);
+    List.Rebind(Record[8]);
     EXPECT_TRUE(Knob.UndoList.Empty()) << "undo never crosses to another record";
     EXPECT_TRUE(List.UndoList.Empty());
     Knob.Undo();
@@ -330,10 +359,8 @@ TEST_F(BinderFixture, NoModifyKeepsTheBankUnmodified) {
     XParamEdit text(&Container, "Name", &Container, 0, 100, 100, 16, "");
     knob.NoModify = list.NoModify = Switch.NoModify = text.NoModify = true;
     knob.Model = list.Model = Switch.Model = text.Model = &Host;
-    knob.Rebind(Record.data());
-    list.Rebind(Record.data());
-    Switch.Rebind(Record.data());
-    text.Rebind(Record.data());
+    for (IBinder* binder : std::initializer_list<IBinder*>{&knob, &list, &Switch, &text})
+        binder->Rebind(XValueLocation());
 
     for (int round = 0; round < 2; ++round) {
         knob.SetValue(500);

@@ -1,8 +1,8 @@
 #include "interface/params/XParamCombo.h"
 
 #include "BinderFixture.h"
-#include "interface/services/LookSettings.h"
 #include "interface/controls/XListBox.h"
+#include "interface/services/LookSettings.h"
 
 #include <QTest>
 #include <memory>
@@ -19,8 +19,6 @@ protected:
                                           bool markup = true) {
         auto list = std::make_unique<XParamCombo>(&Container, "Octave", &Container, 4, 40, items,
                                                   false, "", shared, false, markup);
-        list->ValueType = ValueTypeByte;
-        list->Offset = ValueOffset;
         list->Model = &Host;
         list->OnWrite = [this](XParamCombo& binder) { Writes.push_back(binder.Value); };
         return list;
@@ -28,7 +26,7 @@ protected:
 
     void BindAt(XParamCombo& list, std::uint8_t stored) {
         Record[ValueOffset] = stored;
-        list.Rebind(Record.data());
+        list.Rebind(Record[ValueOffset]);
     }
 
     // Drops the list down from the combo and clicks the entry at Row.
@@ -174,7 +172,7 @@ TEST_F(ComboTest, SharedListLendsItemsAndDropDown) {
     EXPECT_EQ(second->ListControl().Items[1].Value, 5);
 
     BindAt(*first, 0);
-    second->Rebind(Record.data() + 8);
+    second->Rebind(Record[8 + ValueOffset]);
     Choose(*second, 1);
     EXPECT_EQ(Record[8 + ValueOffset], 5);
     EXPECT_EQ(first->Value, 0);

@@ -17,8 +17,6 @@ constexpr int ValueOffset = 2;
 class SliderTest : public BinderFixture {
 protected:
     SliderTest() {
-        Slider.ValueType = ValueTypeByte;
-        Slider.Offset = ValueOffset;
         Slider.Model = &Host;
         Slider.ResetValue = 64;
         Slider.OnWrite = [this](XParamSlider& binder) { Writes.push_back(binder.Value); };
@@ -26,7 +24,7 @@ protected:
 
     void BindAt(std::uint8_t stored) {
         Record[ValueOffset] = stored;
-        Slider.Rebind(Record.data());
+        Slider.Rebind(Record[ValueOffset]);
     }
 
     // The point of the knob where a press or drag sets Target.
@@ -162,14 +160,12 @@ TEST_F(SliderTest, SetValueRoundsHalvesToEven) {
 }
 
 TEST_F(SliderTest, WideValuesAreStoredTruncatedTowardZero) {
-    Slider.ValueType = ValueTypeInt32;
-    Slider.Offset = 4;
-    BindAt(0);
+    Slider.Rebind(Wide);
     const std::pair<float, std::int32_t> cases[] = {
         {-7, -7}, {3e9f, 2147483647}, {-3e9f, -2147483647 - 1}, {std::nanf(""), 0}};
     for (const auto& [Given, Stored] : cases) {
         Slider.SetValue(Given);
-        EXPECT_EQ(ReadStoredValue(Record.data(), 4, ValueTypeInt32), Stored) << Given;
+        EXPECT_EQ(Wide, Stored) << Given;
     }
 }
 
@@ -204,10 +200,9 @@ TEST_F(SliderTest, RebindEmptiesTheUndoList) {
 }
 
 TEST_F(SliderTest, WithoutValueLocationOnlyTheEventsCarryTheValue) {
-    Slider.Offset = -1;
     Slider.OnRead = [](XParamSlider& binder) { binder.Value = 250; };
     Record.fill(0xAA);
-    Slider.Rebind(Record.data());
+    Slider.Rebind(XValueLocation());
     EXPECT_EQ(Slider.Value, 250);
     Slider.SetValue(7);
     EXPECT_EQ(Writes, std::vector<float>{7});

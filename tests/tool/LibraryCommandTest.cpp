@@ -33,9 +33,9 @@ protected:
     void WriteBank(const QString& name, const QString& first, std::uint8_t ensemble) const {
         XSynthesizer bank;
         bank.Patches[0].Name = first;
-        bank.Patches[0].Ensemble = ensemble;
+        bank.Patches[0].Ensemble() = ensemble;
         for (int slot = 1; slot < PatchCount; ++slot)
-            bank.Patches[slot].Registration = std::uint8_t(slot + (name.size() * 13));
+            bank.Patches[slot].Registration() = std::uint8_t(slot + (name.size() * 13));
         ::WriteBank(bank, Banks.filePath(name));
     }
 

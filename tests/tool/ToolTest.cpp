@@ -56,7 +56,7 @@ protected:
 };
 
 bool SameBytes(const XPatch& left, const XPatch& right) {
-    return std::equal(left.Bytes(), left.Bytes() + PatchByteCount, right.Bytes());
+    return left.Data == right.Data;
 }
 
 } // namespace
@@ -102,11 +102,11 @@ TEST_F(ToolTest, ABankSurvivesConversionThroughSystemExclusiveWithoutItsNames) {
 TEST_F(ToolTest, EditBufferDumpsLandInTheSlotGivenByCurrent) {
     ASSERT_EQ(Run({"convert", "edit-buffer.syx", "current.cvb", "--current", "b2"}).ExitCode, 0);
     const auto bank = Load("current.cvb");
-    EXPECT_EQ(bank->Patches[5].Tone, 77);
-    EXPECT_EQ(bank->Patches[0].Tone, 0);
+    EXPECT_EQ(bank->Patches[5].Tone(), 77);
+    EXPECT_EQ(bank->Patches[0].Tone(), 0);
 
     ASSERT_EQ(Run({"convert", "edit-buffer.syx", "default.cvb"}).ExitCode, 0);
-    EXPECT_EQ(Load("default.cvb")->Patches[0].Tone, 77);
+    EXPECT_EQ(Load("default.cvb")->Patches[0].Tone(), 77);
 }
 
 TEST_F(ToolTest, AnImportStoppedByABadChecksumWritesWhatCameBeforeAndExits1) {
@@ -114,9 +114,9 @@ TEST_F(ToolTest, AnImportStoppedByABadChecksumWritesWhatCameBeforeAndExits1) {
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(result.Err, "Invalid Checksum: A2\n");
     const auto bank = Load("partial.cvb");
-    EXPECT_EQ(bank->Patches[0].Tone, 11);
-    EXPECT_EQ(bank->Patches[1].Tone, 0);
-    EXPECT_EQ(bank->Patches[2].Tone, 0);
+    EXPECT_EQ(bank->Patches[0].Tone(), 11);
+    EXPECT_EQ(bank->Patches[1].Tone(), 0);
+    EXPECT_EQ(bank->Patches[2].Tone(), 0);
 
     const ToolRun shown = Run({"show", "bad-checksum.syx"});
     EXPECT_EQ(shown.ExitCode, 1);

@@ -253,7 +253,7 @@ QString XEmulator::ApplyControl(int number, int value) {
     for (const XParameterRow& row : ParameterTable()) {
         if (row.Byte < 0 || row.ControllerNumber != number)
             continue;
-        Edit.Bytes()[row.Byte] = StoredValue(row, value);
+        Edit.Data.at(row.Byte) = StoredValue(row, value);
         changes << DescribeValue(row, value);
     }
     if (changes.isEmpty())
@@ -343,7 +343,7 @@ XEmulator::XOutcome XEmulator::Show(const QStringList& words) {
     QStringList values;
     for (const XParameterRow* row : PatchRowsByByte())
         values
-            << QStringLiteral("%1 %2").arg(QLatin1String(row->Field)).arg(patch.Bytes()[row->Byte]);
+            << QStringLiteral("%1 %2").arg(QLatin1String(row->Field)).arg(patch.Data.at(row->Byte));
     return {.Lines = {QStringLiteral("%1: %2").arg(PatchTargetName(*number),
                                                    values.join(QStringLiteral(", ")))}};
 }

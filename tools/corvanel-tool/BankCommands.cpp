@@ -81,7 +81,7 @@ void PrintBank(const XSynthesizer& synthesizer, std::ostream& out) {
             if (key.Byte < 0)
                 out << patch.Name.toStdString();
             else
-                out << static_cast<int>(patch.Bytes()[key.Byte]);
+                out << static_cast<int>(patch.Data.at(key.Byte));
         }
         out << '\n';
     }

@@ -1,6 +1,6 @@
-#include "interface/form/TInterfaceForm.h"
 #include "interface/controls/XEdit.h"
 #include "interface/controls/XSection.h"
+#include "interface/form/TInterfaceForm.h"
 #include "interface/params/XParamButton.h"
 #include "interface/params/XParamCombo.h"
 #include "interface/params/XParamEdit.h"
@@ -10,15 +10,23 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 
 namespace {
 
-// Byte distance of the field from the record, or -1 for a row without a value location.
-std::int32_t OffsetOf(const void* valuePtr, const void* recordBase) {
-    if (valuePtr == nullptr)
+// Byte position of the field in the record, or -1 for a row without a value location. Only a
+// field that lies wholly inside the record has a position there.
+std::int32_t OffsetOf(const XValueLocation& location, std::span<const std::byte> record) {
+    const std::byte* field = location.Address();
+    if (field == nullptr)
         return -1;
-    return std::int32_t(reinterpret_cast<std::uintptr_t>(valuePtr) -
-                        reinterpret_cast<std::uintptr_t>(recordBase));
+    const std::less<const std::byte*> before;
+    const std::byte* end = record.data() + record.size();
+    if (before(field, record.data()) || !before(field, end) ||
+        std::size_t(end - field) < location.Width())
+        throw std::logic_error("A row's field lies outside the record of the row builders.");
+    return std::int32_t(field - record.data());
 }
 
 // A provisional number from 1 to 4 until the window assigns the parameter's own; -1 gives 4.
@@ -26,15 +34,61 @@ std::int32_t InitialControllerNumber(std::int32_t offset) {
     return std::int32_t((std::uint32_t(offset) & 15) >> 2) + 1;
 }
 
-template <typename Binder> void BindRow(TInterfaceForm& form, Binder& row, const void* valuePtr) {
+template <typename Binder>
+void BindRow(TInterfaceForm& form, Binder& row, XValueLocation location, std::int32_t offset) {
     form.RegisterParam(&row, 0);
-    row.Offset = OffsetOf(valuePtr, form.RecordBase);
-    row.ControllerNumber = InitialControllerNumber(row.Offset);
+    row.Location = location;
+    row.Offset = offset;
+    row.ControllerNumber = InitialControllerNumber(offset);
     row.Model = form.Model.get();
 }
 
 void RaiseRowBottom(TInterfaceForm& form) {
     form.RowBottom = std::max(form.RowBottom, form.RowTop);
+}
+
+XParamButton* AddSwitchAt(TInterfaceForm& form, XValueLocation value, const QString& caption,
+                          std::int32_t width, std::int32_t height) {
+    const std::int32_t offset = OffsetOf(value, form.RecordBase);
+    auto* Switch = new XParamButton(caption, form.PageBox, form.RowLeft, form.RowTop);
+    if (width >= 1)
+        Switch->resize(width, Switch->height());
+    if (height >= 1)
+        Switch->resize(Switch->width(), height);
+    BindRow(form, *Switch, value, offset);
+    form.RowTop += Switch->height();
+    RaiseRowBottom(form);
+    return Switch;
+}
+
+XParamCombo* AddListAt(TInterfaceForm& form, XValueLocation value, const QString& name,
+                       const QString& items, bool noCaption, const QString& caption,
+                       std::int32_t width, XParamCombo** sharedList, bool hideDashed, bool markup) {
+    const std::int32_t offset = OffsetOf(value, form.RecordBase);
+    auto* list = new XParamCombo(&form, name, form.PageBox, form.RowLeft, form.RowTop, items,
+                                 noCaption, caption, sharedList, hideDashed, markup);
+    if (width > 0) {
+        list->RowWidth = width;
+        list->ListControl().resize(width, list->ListControl().height());
+    }
+    BindRow(form, *list, value, offset);
+    form.RowTop += list->RowHeight;
+    RaiseRowBottom(form);
+    return list;
+}
+
+XParamSlider* AddKnobAt(TInterfaceForm& form, XValueLocation value, const QString& name,
+                        std::int32_t knobMin, std::int32_t knobMax, std::int32_t fieldMin,
+                        std::int32_t fieldMax, const QString& caption, bool hexadecimal) {
+    const std::int32_t offset = OffsetOf(value, form.RecordBase);
+    auto* knob = new XParamSlider(&form, name, form.PageBox, form.RowLeft, form.RowTop, knobMin,
+                                  knobMax, fieldMin, fieldMax, caption);
+    BindRow(form, *knob, value, offset);
+    form.RowTop += knob->RowHeight;
+    knob->NumericField().Kind = value.ValueType();
+    knob->NumericField().Hexadecimal = hexadecimal;
+    RaiseRowBottom(form);
+    return knob;
 }
 
 } // namespace
@@ -50,83 +104,46 @@ XSection* TInterfaceForm::AddSection(const QString& name) {
     return section;
 }
 
-XParamButton* TInterfaceForm::AddSwitch(void* valuePtr, const QString& caption, std::int32_t width,
-                                        std::int32_t height) {
-    auto* Switch = new XParamButton(caption, PageBox, RowLeft, RowTop);
-    if (width >= 1)
-        Switch->resize(width, Switch->height());
-    if (height >= 1)
-        Switch->resize(Switch->width(), height);
-    BindRow(*this, *Switch, valuePtr);
-    RowTop += Switch->height();
-    RaiseRowBottom(*this);
-    return Switch;
+XParamButton* TInterfaceForm::AddSwitch(XValueRef<std::int32_t> value, const QString& caption,
+                                        std::int32_t width, std::int32_t height) {
+    return AddSwitchAt(*this, value, caption, width, height);
 }
 
-XParamButton* TInterfaceForm::AddByteSwitch(void* valuePtr, const QString& caption,
+XParamButton* TInterfaceForm::AddByteSwitch(XValueRef<std::uint8_t> value, const QString& caption,
                                             std::int32_t width, std::int32_t height) {
-    XParamButton* Switch = AddSwitch(valuePtr, caption, width, height);
-    Switch->ValueType = ValueTypeByte;
-    return Switch;
+    return AddSwitchAt(*this, value, caption, width, height);
 }
 
-XParamCombo* TInterfaceForm::AddList(void* valuePtr, const QString& name, const QString& items,
-                                     bool noCaption, const QString& caption, std::int32_t width,
-                                     XParamCombo** sharedList, bool hideDashed, bool markup) {
-    auto* list = new XParamCombo(this, name, PageBox, RowLeft, RowTop, items, noCaption, caption,
-                                 sharedList, hideDashed, markup);
-    if (width > 0) {
-        list->RowWidth = width;
-        list->ListControl().resize(width, list->ListControl().height());
-    }
-    BindRow(*this, *list, valuePtr);
-    RowTop += list->RowHeight;
-    RaiseRowBottom(*this);
-    return list;
+XParamCombo* TInterfaceForm::AddList(XValueRef<std::int32_t> value, const QString& name,
+                                     const QString& items, bool noCaption, const QString& caption,
+                                     std::int32_t width, XParamCombo** sharedList, bool hideDashed,
+                                     bool markup) {
+    return AddListAt(*this, value, name, items, noCaption, caption, width, sharedList, hideDashed,
+                     markup);
 }
 
-XParamCombo* TInterfaceForm::AddByteList(void* valuePtr, const QString& name, const QString& items,
-                                         bool noCaption, const QString& caption, std::int32_t width,
+XParamCombo* TInterfaceForm::AddByteList(XValueRef<std::uint8_t> value, const QString& name,
+                                         const QString& items, bool noCaption,
+                                         const QString& caption, std::int32_t width,
                                          XParamCombo** sharedList, bool hideDashed, bool markup) {
-    XParamCombo* list =
-        AddList(valuePtr, name, items, noCaption, caption, width, sharedList, hideDashed, markup);
-    list->ValueType = ValueTypeByte;
-    return list;
+    return AddListAt(*this, value, name, items, noCaption, caption, width, sharedList, hideDashed,
+                     markup);
 }
 
-namespace {
-
-XParamSlider* AddKnobOfType(TInterfaceForm& form, std::uint8_t valueType, void* valuePtr,
-                            const QString& name, std::int32_t knobMin, std::int32_t knobMax,
-                            std::int32_t fieldMin, std::int32_t fieldMax, const QString& caption,
-                            bool hexadecimal) {
-    auto* knob = new XParamSlider(&form, name, form.PageBox, form.RowLeft, form.RowTop, knobMin,
-                                  knobMax, fieldMin, fieldMax, caption);
-    BindRow(form, *knob, valuePtr);
-    form.RowTop += knob->RowHeight;
-    knob->ValueType = valueType;
-    knob->NumericField().Kind = valueType;
-    knob->NumericField().Hexadecimal = hexadecimal;
-    RaiseRowBottom(form);
-    return knob;
+XParamSlider* TInterfaceForm::AddKnob(XValueRef<std::int32_t> value, const QString& name,
+                                      std::int32_t knobMin, std::int32_t knobMax,
+                                      std::int32_t fieldMin, std::int32_t fieldMax,
+                                      const QString& caption, bool hexadecimal) {
+    return AddKnobAt(*this, value, name, knobMin, knobMax, fieldMin, fieldMax, caption,
+                     hexadecimal);
 }
 
-} // namespace
-
-XParamSlider* TInterfaceForm::AddKnob(void* valuePtr, const QString& name, std::int32_t knobMin,
-                                      std::int32_t knobMax, std::int32_t fieldMin,
-                                      std::int32_t fieldMax, const QString& caption,
-                                      bool hexadecimal) {
-    return AddKnobOfType(*this, ValueTypeInt32, valuePtr, name, knobMin, knobMax, fieldMin,
-                         fieldMax, caption, hexadecimal);
-}
-
-XParamSlider* TInterfaceForm::AddByteKnob(void* valuePtr, const QString& name, std::int32_t knobMin,
-                                          std::int32_t knobMax, std::int32_t fieldMin,
-                                          std::int32_t fieldMax, const QString& caption,
-                                          bool hexadecimal) {
-    return AddKnobOfType(*this, ValueTypeByte, valuePtr, name, knobMin, knobMax, fieldMin, fieldMax,
-                         caption, hexadecimal);
+XParamSlider* TInterfaceForm::AddByteKnob(XValueRef<std::uint8_t> value, const QString& name,
+                                          std::int32_t knobMin, std::int32_t knobMax,
+                                          std::int32_t fieldMin, std::int32_t fieldMax,
+                                          const QString& caption, bool hexadecimal) {
+    return AddKnobAt(*this, value, name, knobMin, knobMax, fieldMin, fieldMax, caption,
+                     hexadecimal);
 }
 
 XParamEdit* TInterfaceForm::AddTextField(const QString& name, std::int32_t width,

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "interface/params/XValueLocation.h"
+
 #include <QDialog>
 #include <QRect>
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class IParam;
 class QMenu;
@@ -33,8 +37,9 @@ public:
 
     QWidget* PagePanel = nullptr;
     QWidget* PagesPanel = nullptr;
-    // The record against which the row builders compute a binder's Offset; may be empty.
-    const void* RecordBase = nullptr;
+    // The bytes of the record against which the row builders measure a binder's Offset; may be
+    // empty when no row is bound. A bound field must lie inside it.
+    std::span<const std::byte> RecordBase;
     std::int32_t RowLeft = 0;
     std::int32_t RowTop = 0;
     // The largest RowTop a row builder has reached; it never decreases.
@@ -82,24 +87,27 @@ public:
     virtual void ExternalControlMessage(std::array<std::uint8_t, 3> message);
 
     // Row builders: each creates one row at the cursor in PageBox, registers it, binds it to
-    // its place in the record and moves the cursor down.
+    // its field of the record (nullptr for none) and moves the cursor down. The plain builders
+    // bind a 32-bit field and the Byte builders a byte; a field of the other type does not
+    // compile. A field outside RecordBase raises std::logic_error before any row is made.
     XSection* AddSection(const QString& name);
-    XParamButton* AddSwitch(void* valuePtr, const QString& caption, std::int32_t width,
-                            std::int32_t height);
-    XParamButton* AddByteSwitch(void* valuePtr, const QString& caption, std::int32_t width,
-                                std::int32_t height);
-    XParamCombo* AddList(void* valuePtr, const QString& name, const QString& items, bool noCaption,
-                         const QString& caption, std::int32_t width, XParamCombo** sharedList,
-                         bool hideDashed, bool markup);
-    XParamCombo* AddByteList(void* valuePtr, const QString& name, const QString& items,
-                             bool noCaption, const QString& caption, std::int32_t width,
-                             XParamCombo** sharedList, bool hideDashed, bool markup);
-    XParamSlider* AddKnob(void* valuePtr, const QString& name, std::int32_t knobMin,
+    XParamButton* AddSwitch(XValueRef<std::int32_t> value, const QString& caption,
+                            std::int32_t width, std::int32_t height);
+    XParamButton* AddByteSwitch(XValueRef<std::uint8_t> value, const QString& caption,
+                                std::int32_t width, std::int32_t height);
+    XParamCombo* AddList(XValueRef<std::int32_t> value, const QString& name, const QString& items,
+                         bool noCaption, const QString& caption, std::int32_t width,
+                         XParamCombo** sharedList, bool hideDashed, bool markup);
+    XParamCombo* AddByteList(XValueRef<std::uint8_t> value, const QString& name,
+                             const QString& items, bool noCaption, const QString& caption,
+                             std::int32_t width, XParamCombo** sharedList, bool hideDashed,
+                             bool markup);
+    XParamSlider* AddKnob(XValueRef<std::int32_t> value, const QString& name, std::int32_t knobMin,
                           std::int32_t knobMax, std::int32_t fieldMin, std::int32_t fieldMax,
                           const QString& caption, bool hexadecimal);
-    XParamSlider* AddByteKnob(void* valuePtr, const QString& name, std::int32_t knobMin,
-                              std::int32_t knobMax, std::int32_t fieldMin, std::int32_t fieldMax,
-                              const QString& caption, bool hexadecimal);
+    XParamSlider* AddByteKnob(XValueRef<std::uint8_t> value, const QString& name,
+                              std::int32_t knobMin, std::int32_t knobMax, std::int32_t fieldMin,
+                              std::int32_t fieldMax, const QString& caption, bool hexadecimal);
     XParamEdit* AddTextField(const QString& name, std::int32_t width, std::int32_t height,
                              const QString& caption);
 

@@ -1,22 +1,11 @@
 #pragma once
 
+#include "interface/params/XValueLocation.h"
+
 #include <QObject>
 #include <cstdint>
 
 class IModelHost;
-
-// Storage width of a value inside the record.
-inline constexpr std::uint8_t ValueTypeInt32 = 2; // 32-bit signed, little-endian
-inline constexpr std::uint8_t ValueTypeByte = 3;  // one unsigned byte
-
-// The integer at Base + Offset in the width of ValueType; 0 when Offset is negative or there is
-// no record, so a binder without a value location reads 0.
-std::int32_t ReadStoredValue(const std::uint8_t* base, std::int32_t offset, std::uint8_t valueType);
-
-// Stores Value at Base + Offset: all four bytes for type 2, the low byte for type 3. Touches no
-// memory when Offset is negative or there is no record.
-void StoreValue(std::uint8_t* base, std::int32_t offset, std::uint8_t valueType,
-                std::int32_t value);
 
 // Every change request marks the bank, also one that sets the value already held; device
 // settings opt out with NoModify.
@@ -27,9 +16,10 @@ void MarkModified(IModelHost* model, bool noModify);
 class IBinder {
 public:
     virtual ~IBinder() = default;
-    // Sets Base, empties the undo list and reads the value, so undo never crosses from
-    // one record to another.
-    virtual void Rebind(std::uint8_t* base) = 0;
+    // Takes the value's place in another record (an empty one for a row without a value
+    // location), empties the undo list and reads the value, so undo never crosses from one
+    // record to another.
+    virtual void Rebind(XValueLocation location) = 0;
     // 0 means the binder takes no control changes.
     virtual std::int32_t GetControllerNumber() const = 0;
     // Stores and shows Data through the ordinary change entry point.
@@ -44,9 +34,11 @@ public:
 
     // Told of every modifying change; may be empty.
     IModelHost* Model = nullptr;
-    std::uint8_t* Base = nullptr;
+    // The binder reads and stores its value here, in the width of the field's type.
+    XValueLocation Location;
     std::int32_t ControllerNumber = 0;
-    // -1: the binder has no value location and lives on OnRead and OnWrite alone.
+    // Byte position of the field in the record the row builder measured it against; -1: the
+    // binder has no value location and lives on OnRead and OnWrite alone.
     std::int32_t Offset = -1;
     std::int32_t GroupNumber = 0;
 };

@@ -10,7 +10,7 @@ XParamButton::XParamButton(const QString& caption, QWidget* parent, int left, in
 }
 
 void XParamButton::ReadValue() {
-    State = Offset >= 0 && ReadStoredValue(Base, Offset, ValueType) != OffValue;
+    State = !Location.Empty() && Location.Read() != OffValue;
     if (OnRead)
         OnRead(*this);
     Active = State;
@@ -23,7 +23,7 @@ void XParamButton::WriteValue() {
         XParamButton& Button;
         ~TShowState() { Button.Active = Button.State; }
     } showState{*this};
-    StoreValue(Base, Offset, ValueType, State ? OnValue : OffValue);
+    Location.Store(State ? OnValue : OffValue);
     if (OnWrite)
         OnWrite(*this);
 }
@@ -45,8 +45,8 @@ void XParamButton::SetVisible(bool visible, bool companion) {
         setVisible(visible);
 }
 
-void XParamButton::Rebind(std::uint8_t* newBase) {
-    Base = newBase;
+void XParamButton::Rebind(XValueLocation newLocation) {
+    Location = newLocation;
     ReadValue();
     update();
 }

@@ -17,6 +17,7 @@ public:
     XParamButton(const QString& caption, QWidget* parent, int left, int top);
 
     std::int32_t ControllerNumber = 0;
+    // As in XParam: the field's byte position, -1 without a value location.
     std::int32_t Offset = -1;
     std::int32_t GroupNumber = 0;
     bool Open = true;
@@ -25,9 +26,9 @@ public:
     bool NoModify = false;
     std::int32_t OffValue = 0;
     std::int32_t OnValue = -1;
-    std::uint8_t ValueType = ValueTypeInt32;
     IModelHost* Model = nullptr;
-    std::uint8_t* Base = nullptr;
+    // Where the state is read and stored, in the width of the field's type.
+    XValueLocation Location;
     TEvent OnRead;
     TEvent OnWrite;
 
@@ -49,7 +50,7 @@ public:
     void SetVisible(bool visible, bool companion) override;
     void Repaint() override { update(); }
 
-    void Rebind(std::uint8_t* newBase) override;
+    void Rebind(XValueLocation newLocation) override;
     std::int32_t GetControllerNumber() const override { return ControllerNumber; }
     void ApplyControlChange(std::uint8_t controlValue) override { SetState(controlValue != 0); }
 

@@ -1,10 +1,10 @@
 #include "interface/params/XParamCombo.h"
 
-#include "interface/services/LookSettings.h"
 #include "interface/controls/XCombo.h"
 #include "interface/controls/XLabel.h"
 #include "interface/controls/XListBox.h"
 #include "interface/params/ComboItems.h"
+#include "interface/services/LookSettings.h"
 
 #include <utility>
 
@@ -91,7 +91,7 @@ void XParamCombo::ShowValue(std::int32_t shown) {
 }
 
 void XParamCombo::ReadValue() {
-    Value = ReadStoredValue(Base, Offset, ValueType);
+    Value = Location.Read();
     if (OnRead)
         OnRead(*this);
     if (!HasItem(Value))
@@ -100,7 +100,7 @@ void XParamCombo::ReadValue() {
 }
 
 void XParamCombo::WriteValue() {
-    StoreValue(Base, Offset, ValueType, Value);
+    Location.Store(Value);
     if (OnWrite)
         OnWrite(*this);
 }
@@ -175,8 +175,8 @@ void XParamCombo::Repaint() {
     listControl->update();
 }
 
-void XParamCombo::Rebind(std::uint8_t* newBase) {
-    Base = newBase;
+void XParamCombo::Rebind(XValueLocation newLocation) {
+    Location = newLocation;
     UndoList.Clear();
     ReadValue();
 }

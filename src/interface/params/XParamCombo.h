@@ -32,7 +32,6 @@ public:
     bool Open = true;
     bool Grouped = false;
     bool NoModify = false;
-    std::uint8_t ValueType = ValueTypeInt32;
     std::int32_t RowWidth = 0;
     std::int32_t RowHeight = 0;
     std::int32_t Value = 0;
@@ -73,7 +72,7 @@ public:
     void SetVisible(bool visible, bool companion) override;
     void Repaint() override;
 
-    void Rebind(std::uint8_t* newBase) override;
+    void Rebind(XValueLocation newLocation) override;
     std::int32_t GetControllerNumber() const override { return ControllerNumber; }
     void ApplyControlChange(std::uint8_t data) override { SetValue(data); }
 

@@ -1,9 +1,9 @@
 #include "interface/params/XParamEdit.h"
 
-#include "interface/services/ErrorGuard.h"
-#include "interface/services/LookSettings.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XLabel.h"
+#include "interface/services/ErrorGuard.h"
+#include "interface/services/LookSettings.h"
 
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -117,7 +117,7 @@ void XParamEdit::Repaint() {
     textField->update();
 }
 
-void XParamEdit::Rebind(std::uint8_t* newBase) {
-    Base = newBase;
+void XParamEdit::Rebind(XValueLocation newLocation) {
+    Location = newLocation;
     ReadValue();
 }

@@ -63,7 +63,7 @@ public:
     void SetVisible(bool visible, bool companion) override;
     void Repaint() override;
 
-    void Rebind(std::uint8_t* newBase) override;
+    void Rebind(XValueLocation newLocation) override;
     // Text rows take no control changes.
     std::int32_t GetControllerNumber() const override { return 0; }
     void ApplyControlChange(std::uint8_t) override {}

@@ -1,12 +1,12 @@
 #include "interface/params/XParamSlider.h"
 
-#include "interface/services/ErrorGuard.h"
-#include "interface/services/LookSettings.h"
-#include "interface/services/Modal.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XEdit.h"
 #include "interface/controls/XLabel.h"
 #include "interface/controls/XSlider.h"
+#include "interface/services/ErrorGuard.h"
+#include "interface/services/LookSettings.h"
+#include "interface/services/Modal.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -90,7 +90,7 @@ XParamSlider::~XParamSlider() {
 }
 
 void XParamSlider::ReadValue() {
-    Value = float(ReadStoredValue(Base, Offset, ValueType));
+    Value = float(Location.Read());
     if (OnRead)
         OnRead(*this);
     numericField->ShowValue(Value);
@@ -104,7 +104,7 @@ void XParamSlider::WriteValue() {
         float Kept;
         ~TRestore() { Target = Kept; }
     } restore{Value, Value};
-    StoreValue(Base, Offset, ValueType, TruncatedValue(Value));
+    Location.Store(TruncatedValue(Value));
     if (OnWrite)
         OnWrite(*this);
 }
@@ -217,8 +217,8 @@ void XParamSlider::Repaint() {
     knob->update();
 }
 
-void XParamSlider::Rebind(std::uint8_t* newBase) {
-    Base = newBase;
+void XParamSlider::Rebind(XValueLocation newLocation) {
+    Location = newLocation;
     UndoList.Clear();
     ReadValue();
 }

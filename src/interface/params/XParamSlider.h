@@ -31,7 +31,6 @@ public:
     bool Open = true;
     bool Grouped = false;
     bool NoModify = false;
-    std::uint8_t ValueType = ValueTypeInt32;
     float Value = 0;
     float DragStartValue = 0;
     float ResetValue = 0;
@@ -76,7 +75,7 @@ public:
     void SetVisible(bool visible, bool companion) override;
     void Repaint() override;
 
-    void Rebind(std::uint8_t* newBase) override;
+    void Rebind(XValueLocation newLocation) override;
     std::int32_t GetControllerNumber() const override { return ControllerNumber; }
     void ApplyControlChange(std::uint8_t data) override { SetValue(data); }
 
