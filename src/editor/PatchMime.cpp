@@ -4,7 +4,7 @@
 #include <algorithm>
 
 QMimeData* MakePatchMimeData(const XPatch& patch) {
-    QByteArray bytes(reinterpret_cast<const char*>(patch.Bytes()), PatchByteCount);
+    QByteArray bytes(reinterpret_cast<const char*>(patch.Data.data()), PatchByteCount);
     bytes += patch.Name.toLatin1();
     auto* data = new QMimeData;
     data->setData(PatchMimeType, bytes);
@@ -17,7 +17,7 @@ std::optional<XPatch> PatchFromMimeData(const QMimeData& data) {
     if (bytes.size() < PatchByteCount)
         return std::nullopt;
     XPatch patch;
-    std::copy_n(bytes.constData(), PatchByteCount, reinterpret_cast<char*>(patch.Bytes()));
+    std::copy_n(bytes.constData(), PatchByteCount, patch.Data.begin());
     patch.Name = QString::fromLatin1(bytes.mid(PatchByteCount));
     return patch;
 }

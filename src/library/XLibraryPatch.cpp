@@ -10,7 +10,7 @@ XPatchData PatchData(const XPatch& patch) {
 
 XPatch MakePatch(const XPatchData& data, const QString& name) {
     XPatch patch;
-    std::copy(data.begin(), data.end(), patch.Bytes());
+    patch.Data = data;
     patch.Name = name;
     return patch;
 }
