@@ -1,11 +1,7 @@
 #include "library/XLibraryPatch.h"
 
-#include <algorithm>
-
 XPatchData PatchData(const XPatch& patch) {
-    XPatchData data{};
-    std::ranges::copy(patch.Data, data.begin());
-    return data;
+    return patch.Data;
 }
 
 XPatch MakePatch(const XPatchData& data, const QString& name) {

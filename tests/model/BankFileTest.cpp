@@ -67,8 +67,7 @@ TEST_F(BankFileTest, SavedValuesAndLatin1NamesComeBack) {
     loaded.LoadBank();
     for (int index = 0; index < PatchCount; ++index) {
         EXPECT_EQ(loaded.Patches[index].Name, Synthesizer.Patches[index].Name);
-        EXPECT_TRUE(loaded.Patches[index].Data == Synthesizer.Patches[index].Data)
-            << index;
+        EXPECT_TRUE(loaded.Patches[index].Data == Synthesizer.Patches[index].Data) << index;
     }
 }
 
@@ -92,8 +91,7 @@ TEST_F(BankFileTest, AHandEditedFileFollowsTheReadingRules) {
     XSynthesizer fresh;
     for (int index : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10}) {
         EXPECT_EQ(Synthesizer.Patches[index].Name, SlotName(index));
-        EXPECT_TRUE(Synthesizer.Patches[index].Data == fresh.Patches[index].Data)
-            << index;
+        EXPECT_TRUE(Synthesizer.Patches[index].Data == fresh.Patches[index].Data) << index;
     }
 
     const XPatch& a4 = Synthesizer.Patches[3];

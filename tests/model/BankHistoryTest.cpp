@@ -7,8 +7,7 @@ namespace {
 
 bool Same(const XBank& left, const XBank& right) {
     for (std::size_t slot = 0; slot < left.size(); ++slot) {
-        if (left[slot].Name != right[slot].Name ||
-            !left[slot].Data == right[slot].Data)
+        if (left[slot].Name != right[slot].Name || left[slot].Data != right[slot].Data)
             return false;
     }
     return true;
@@ -66,8 +65,8 @@ TEST_F(BankHistoryTest, PanelTurnsAndTypedNamesJoinOneStepOtherChangesDoNot) {
     } cases[] = {
         {"one knob on the panel", [](XBank& b, int r) { b[0].Tone() = std::uint8_t(r + 1); }, true,
          1},
-        {"one knob in the window", [](XBank& b, int r) { b[0].Tone() = std::uint8_t(r + 1); }, false,
-         3},
+        {"one knob in the window", [](XBank& b, int r) { b[0].Tone() = std::uint8_t(r + 1); },
+         false, 3},
         {"a name typed", [](XBank& b, int r) { b[2].Name += QChar('a' + r); }, false, 1},
         {"two knobs on the panel",
          [](XBank& b, int r) {

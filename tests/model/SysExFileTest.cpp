@@ -54,8 +54,7 @@ TEST_F(SysExFileTest, AnExportedBankImportsBackWithSlotNames) {
     EXPECT_EQ(result.Imported, PatchCount);
     for (int index = 0; index < PatchCount; ++index) {
         EXPECT_EQ(Synthesizer.Patches[index].Name, SlotName(index));
-        EXPECT_TRUE(Synthesizer.Patches[index].Data == source.Patches[index].Data)
-            << index;
+        EXPECT_TRUE(Synthesizer.Patches[index].Data == source.Patches[index].Data) << index;
     }
     EXPECT_FALSE(Synthesizer.Multi->Modified);
 }
