@@ -61,8 +61,8 @@ protected:
         registry.WriteGroupString("MIDI", "Input", QString::fromStdString(Peer.OutputName()));
         registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer.InputName()));
         Bank.PatchFile = Folder.filePath("bank.cvb");
-        Bank.Patches[5].Registration = 33;
-        Bank.Patches[5].Octave = 0;
+        Bank.Patches[5].Registration() = 33;
+        Bank.Patches[5].Octave() = 0;
         Bank.SaveBank();
     }
 
@@ -110,8 +110,8 @@ TEST_F(AccessibilityEndToEnd, AWholeEditWithTheKeysAlone) {
 
     const int sendPatch = 5;
     Press(window, Repeated("Tab", ActionStop(sendPatch) - TabStop("Octave")) << "space");
-    Bank.Patches[5].Registration = 34;
-    Bank.Patches[5].Octave = 1;
+    Bank.Patches[5].Registration() = 34;
+    Bank.Patches[5].Octave() = 1;
     EXPECT_EQ(Arrived(Seen + 1), (std::vector<Message>{Dump(5, 5)}));
     EXPECT_TRUE(editor.Running());
 }
@@ -153,7 +153,7 @@ TEST_F(AccessibilityEndToEnd, TheAccessibilityBusNamesReadsAndPressesTheControls
         EXPECT_TRUE(lines.contains(QString::fromLatin1(expected))) << expected << "\n"
                                                                    << errors.toStdString();
     EXPECT_TRUE(
-        lines.contains(QStringLiteral("value Registration %1").arg(Bank.Patches[0].Registration)));
+        lines.contains(QStringLiteral("value Registration %1").arg(Bank.Patches[0].Registration())));
     EXPECT_EQ(probe.exitCode(), 0) << errors.toStdString();
     ASSERT_EQ(received.size(), 4u);
     EXPECT_EQ(received[2], (Message{0xC0, 5}));
