@@ -26,9 +26,10 @@ int Field(const QString& geometry, const char* name) {
 
 } // namespace
 
-void EditorProcess::Start(const QStringList& arguments) {
-    ProgramProcess::Start(arguments, {{QStringLiteral("DISPLAY"), Display.Name()},
-                                      {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+void EditorProcess::Start(const QStringList& arguments, std::map<QString, QString> environment) {
+    environment[QStringLiteral("DISPLAY")] = Display.Name();
+    environment[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("xcb");
+    ProgramProcess::Start(arguments, environment);
     WindowId = WaitForWindow(WindowName, 30s);
     if (WindowId.isEmpty())
         throw std::runtime_error("the editor window does not show");
@@ -99,6 +100,26 @@ void EditorProcess::Drag(QPoint from, const std::vector<QPoint>& path) const {
     for (const QPoint& step : path)
         MoveTo(step);
     Display.Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void EditorProcess::DragOnScreen(QPoint from, const std::vector<QPoint>& path) const {
+    const auto moveTo = [this](QPoint at) {
+        Display.Xdotool({QStringLiteral("mousemove"), Number(at.x()), Number(at.y())});
+    };
+    moveTo(from);
+    Display.Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (const QPoint& step : path) {
+        moveTo(step);
+        QThread::msleep(30);
+    }
+    Display.Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void EditorProcess::Place(const QString& target, QRect bounds) const {
+    Display.Xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), target,
+                     Number(bounds.width()), Number(bounds.height())});
+    Display.Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), target,
+                     Number(bounds.x()), Number(bounds.y())});
 }
 
 // Without a window manager nothing gives a new window the keyboard, so it is given directly.

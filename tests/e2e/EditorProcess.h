@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <map>
 #include <vector>
 
 // The real corvanel program on a virtual display, worked from outside as a person would: mouse
@@ -21,7 +22,7 @@ public:
 
     // Starts it with Arguments (the first names the bank file) on the X platform and waits until
     // its window is shown; raises std::runtime_error when it is not within a generous deadline.
-    void Start(const QStringList& arguments);
+    void Start(const QStringList& arguments, std::map<QString, QString> environment = {});
 
     // The editor window's id and its top left corner on the screen.
     const QString& Window() const { return WindowId; }
@@ -42,6 +43,10 @@ public:
     void Click(QPoint at) const;
     // A left-button drag from From through the points of Path, released at the last one.
     void Drag(QPoint from, const std::vector<QPoint>& path) const;
+    // The same on the whole screen, for a drag from one window into another.
+    void DragOnScreen(QPoint from, const std::vector<QPoint>& path) const;
+    // Places the window Target with its top left corner at At on the screen and sizes it.
+    void Place(const QString& target, QRect bounds) const;
     // Gives Target the keyboard and types Text into it, or presses the xdotool key names Keys.
     void Type(const QString& target, const QString& text) const;
     void Key(const QString& target, const QString& keys) const;
