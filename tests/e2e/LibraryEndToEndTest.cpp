@@ -33,8 +33,8 @@ protected:
         QDir().mkpath(Folder.filePath("banks"));
         XSynthesizer library;
         library.Patches[6].Name = "Solo Cello";
-        library.Patches[6].Registration = 91;
-        library.Patches[6].Reverb = 17;
+        library.Patches[6].Registration() = 91;
+        library.Patches[6].Reverb() = 17;
         WriteBank(library, Folder.filePath("banks/orchestra.cvb"));
         Cello = library.Patches[6];
 
