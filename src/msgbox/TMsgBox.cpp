@@ -13,6 +13,9 @@
 
 namespace {
 
+// The result of an error box closed by its second button.
+constexpr int OfferChosen = 2;
+
 constexpr int Border = 1;
 constexpr int ProgressWidth = 256;
 constexpr int ProgressHeight = 128;
@@ -45,6 +48,21 @@ int WidestLine(const QFontMetrics& metrics, const QStringList& lines) {
     for (const QString& line : lines)
         widest = std::max(widest, metrics.horizontalAdvance(line));
     return widest;
+}
+
+// Beside OK, which moves left to make room; the box widens when both do not fit.
+void AddOfferButton(TMsgBox& box, const QString& offer) {
+    auto* button = new QPushButton(offer, box.Client);
+    button->setObjectName(QStringLiteral("OfferButton"));
+    button->setFont(DialogFont(ErrorPoints));
+    const int width = std::max(ButtonWidth, button->sizeHint().width());
+    if (box.width() < ButtonWidth + width + 3 * ButtonGap)
+        box.SetBoxSize(ButtonWidth + width + 3 * ButtonGap, box.height());
+    const int left = (box.width() - ButtonWidth - width - ButtonGap) / 2;
+    box.Button->move(left, box.Button->y());
+    button->setGeometry(left + ButtonWidth + ButtonGap, box.Button->y(), width,
+                        box.Button->height());
+    QObject::connect(button, &QPushButton::clicked, &box, [&box] { box.done(OfferChosen); });
 }
 
 void AddOkButton(TMsgBox& box) {
@@ -137,8 +155,10 @@ std::unique_ptr<TMsgBox> ShowProgress(const QString& text) {
     return box;
 }
 
-void ShowError(const QString& text) {
-    TMsgBox box(QStringLiteral("Error"), ErrorWidth, ErrorHeight);
+namespace {
+
+// The error box's text, sized to it, with its OK button; Offer adds a second button.
+void BuildErrorBox(TMsgBox& box, const QString& text, const QString& offer) {
     const QStringList textLines = Lines(text);
     box.Label = new QLabel(box.Client);
     box.Label->setFont(DialogFont(ErrorPoints));
@@ -150,7 +170,23 @@ void ShowError(const QString& text) {
                            std::max(ErrorHeight * 2 / 3, box.Label->sizeHint().height()));
     FitErrorBox(box, textLines);
     AddOkButton(box);
+    if (!offer.isEmpty())
+        AddOfferButton(box, offer);
     box.setFixedSize(box.size());
     CenterBox(box);
+}
+
+} // namespace
+
+void ShowError(const QString& text) {
+    TMsgBox box(QStringLiteral("Error"), ErrorWidth, ErrorHeight);
+    BuildErrorBox(box, text, QString());
     Modal::Current().ShowErrorBox(box, text);
+}
+
+bool ShowErrorOffering(const QString& text, const QString& offer) {
+    TMsgBox box(QStringLiteral("Error"), ErrorWidth, ErrorHeight);
+    BuildErrorBox(box, text, offer);
+    Modal::Current().ShowErrorBox(box, text);
+    return box.result() == OfferChosen;
 }

@@ -48,3 +48,7 @@ std::unique_ptr<TMsgBox> ShowProgress(const QString& text);
 // (OK, Enter or Escape); the box is gone when the call returns. Line breaks in Text ("\r",
 // "\n" or "\r\n") start new lines.
 void ShowError(const QString& text);
+
+// The error box with a second button, Offer, to the right of OK: answers whether Offer closed
+// the box.
+bool ShowErrorOffering(const QString& text, const QString& offer);

@@ -137,3 +137,31 @@ TEST_F(MsgBoxTest, EnterAndEscapeCloseTheErrorBox) {
         EXPECT_NE(*Result, -1) << Key;
     }
 }
+
+TEST_F(MsgBoxTest, AnOfferedSecondButtonAnswersWhetherItClosedTheBox) {
+    struct Case {
+        const char* Pressed;
+        bool Expected;
+    } cases[] = {{"OfferButton", true}, {"OK", false}, {nullptr, false}};
+    for (const Case& each : cases) {
+        ScriptedModal script;
+        QRect okGeometry;
+        QRect offerGeometry;
+        script.OnErrorBox = [&](QDialog& box) {
+            auto* offer = box.findChild<QPushButton*>("OfferButton");
+            ASSERT_NE(offer, nullptr);
+            EXPECT_EQ(offer->text(), "Check Connection");
+            QPushButton* ok = static_cast<TMsgBox&>(box).Button;
+            offerGeometry = offer->geometry();
+            okGeometry = ok->geometry();
+            if (each.Pressed == nullptr)
+                return;
+            QPushButton* pressed = QString(each.Pressed) == "OK" ? ok : offer;
+            QTimer::singleShot(0, pressed, [pressed] { pressed->click(); });
+            box.exec();
+        };
+        EXPECT_EQ(ShowErrorOffering("Invalid Patch: A1", "Check Connection"), each.Expected)
+            << (each.Pressed ? each.Pressed : "not shown");
+        EXPECT_LT(okGeometry.right(), offerGeometry.left()) << "the offer stands right of OK";
+    }
+}
