@@ -110,7 +110,7 @@ cmake --build "$asan_build" -j"$jobs"
 # trips ASan's strndup check inside the library). The flood test measures time and resident
 # memory, which the sanitizers' own overhead would decide; it too runs in the ordinary step.
 if ! ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" --timeout 300 \
-  -E '^(EditorEndToEnd|TransfersEndToEnd|EmulatorEndToEnd|Faults/EmulatorFaults|Flood)\.' \
+  -E '^([A-Za-z]*EndToEnd|Faults/EmulatorFaults|Flood|Packaging)\.' \
   >"$asan_build/ctest.log" 2>&1 ||
   has_report "$asan_build/ctest.log"; then
   grep -E -B2 -A30 'runtime error:|ERROR: |Failed|\*\*\*Exception' "$asan_build/ctest.log" | head -120 || true
