@@ -4,21 +4,12 @@
 // characters that the stripping of keys and values exposed at a line's ends.)
 
 #include "FuzzInput.h"
-#include "model/XSynthesizer.h"
 #include "interface/services/LookSettings.h"
 #include "util/TPatchFile.h"
 
-#include <QCoreApplication>
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    // The synthesizer asks the application object for the program's folder.
-    new QCoreApplication(*argc, *argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TFuzzInput input(data, size);
-    const bool withSynthesizer = input.Byte() & 1;
+    const bool withFlags = input.Byte() & 1;
     TPatchFile file = TPatchFile::FromText(input.Rest());
 
     const QByteArray settled = TPatchFile::FromText(file.Text()).Text();
@@ -26,10 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a written key-value file reads back as it was written");
 
     LookSettings = TLookSettings{};
-    XSynthesizer synthesizer;
-    ReadLookSettings(withSynthesizer ? &synthesizer : nullptr, file);
+    TModelFlags flags;
+    ReadLookSettings(file, withFlags ? &flags : nullptr);
     FuzzCheck(LookSettings.Scale >= 10, "the scale is corrected to at least 10 percent");
-    FuzzCheck(!synthesizer.ExternalControl, "external control stays off");
+    FuzzCheck(!flags.ExternalControl, "external control stays off");
     FuzzCheck(LookSettings.ColumnWidth >= 0 && LookSettings.HalfColumnWidth >= 0 &&
                   LookSettings.QuarterColumnWidth >= 0,
               "column widths are not negative");
