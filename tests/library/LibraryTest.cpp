@@ -82,7 +82,7 @@ TEST_F(LibraryTest, UnreadableFilesAreListedWithTheirErrors) {
         QByteArray Content;
         std::size_t Patches;
     } cases[] = {
-        {"random.syx", QByteArray("\x01\x02\x03 not a dump", 18), 0},
+        {"random.syx", QByteArray("\x01\x02\x03 not a dump"), 0},
         {"empty.syx", QByteArray(), 0},
     };
     for (const Case& each : cases) {
