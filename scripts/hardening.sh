@@ -108,9 +108,11 @@ cmake --build "$asan_build" -j"$jobs"
 # The end-to-end tests drive the real programs through an X server and JACK; they are not
 # unit or widget tests and run in the ordinary test step (and libxkbcommon's X11 keymap reading
 # trips ASan's strndup check inside the library). The flood test measures time and resident
-# memory, which the sanitizers' own overhead would decide; it too runs in the ordinary step.
+# memory, which the sanitizers' own overhead would decide; it too runs in the ordinary step, and
+# so do the README walk-through (end to end as well) and the packaging checks, which check what
+# is installed and packaged, not code.
 if ! ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" --timeout 300 \
-  -E '^([A-Za-z]*EndToEnd|Faults/EmulatorFaults|Flood|Packaging)\.' \
+  -E '^([A-Za-z]*EndToEnd|Faults/EmulatorFaults|Flood|ReadmeWalkThrough|Packaging)\.' \
   >"$asan_build/ctest.log" 2>&1 ||
   has_report "$asan_build/ctest.log"; then
   grep -E -B2 -A30 'runtime error:|ERROR: |Failed|\*\*\*Exception' "$asan_build/ctest.log" | head -120 || true
