@@ -52,6 +52,7 @@ void LoadEditorSettings(XSynthesizer& synthesizer, const XRegistry& registry,
 
 void SaveEditorSettings(const XSynthesizer& synthesizer, XRegistry& registry,
                         const QStringList& inputNames, const QStringList& outputNames) {
+    registry.HoldWrites();
     registry.WriteGroupString(SynthesizerGroup, PatchFileName, synthesizer.PatchFile);
     registry.WriteGroupInteger(MidiGroup, DeviceIDName, synthesizer.DeviceID);
     registry.WriteGroupInteger(MidiGroup, ChannelName, synthesizer.Channel);
@@ -59,4 +60,5 @@ void SaveEditorSettings(const XSynthesizer& synthesizer, XRegistry& registry,
     registry.WriteGroupString(MidiGroup, ThruName, inputNames.value(synthesizer.Thru));
     registry.WriteGroupString(MidiGroup, OutputName, outputNames.value(synthesizer.Output));
     registry.WriteGroupInteger(MidiGroup, SysExDelayName, synthesizer.SysExDelay);
+    registry.Commit();
 }

@@ -19,11 +19,12 @@ std::int32_t DevicePosition(const QStringList& names, const QString& name);
 QString AbsoluteBankPath(const QString& path);
 
 // Fills the synthesizer's settings from the store. A non-empty BankFileArgument wins over the
-// stored bank file; either is made absolute. A value of the wrong kind raises the store's error.
+// stored bank file; either is made absolute. A value of the wrong kind reads as missing and
+// is left in the store's IgnoredValues.
 void LoadEditorSettings(XSynthesizer& synthesizer, const XRegistry& registry,
                         const QString& bankFileArgument, const QStringList& inputNames,
                         const QStringList& outputNames);
 
-// Writes all seven values.
+// Writes all seven values, and the store's file once.
 void SaveEditorSettings(const XSynthesizer& synthesizer, XRegistry& registry,
                         const QStringList& inputNames, const QStringList& outputNames);

@@ -76,6 +76,7 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     Registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
     BankFileArgument = arguments.value(1);
     LoadSettings();
+    ReportIgnoredSettings();
     BuildPage();
     BuildShortcuts();
     OpenStoredDevices();
@@ -157,6 +158,18 @@ bool TEditorForm::Modified() const {
 
 void TEditorForm::LoadSettings() {
     LoadEditorSettings(*Synthesizer, Registry, BankFileArgument, InputNames, OutputNames);
+}
+
+// A stored value of the wrong kind is told once, with the file that holds it, and has been taken
+// as missing; the next save writes a valid one in its place.
+void TEditorForm::ReportIgnoredSettings() {
+    QStringList names = IgnoredPlacementValues;
+    for (const QString& name : Registry.IgnoredValues()) {
+        if (!names.contains(name))
+            names.append(name);
+    }
+    if (!names.isEmpty())
+        ShowTopLevelError(IgnoredValuesText(Registry.FileName(), names));
 }
 
 void TEditorForm::SaveSettings() {

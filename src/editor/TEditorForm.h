@@ -151,6 +151,7 @@ private:
     void BuildActionButtons();
     void BuildCreditLine();
     void FitPageBox();
+    void ReportIgnoredSettings();
     void OpenStoredDevices();
     void LoadStartBank();
     // The bank is read from PatchFile and the title shows its name; a file that cannot be read

@@ -2,7 +2,7 @@
 
 #include "util/NumberText.h"
 
-#include <QStringList>
+#include <QDir>
 #include <stdexcept>
 
 namespace {
@@ -15,6 +15,12 @@ namespace {
 
 QString GroupValueName(const QString& group, const QString& name) {
     return group + QLatin1Char('.') + name;
+}
+
+QString IgnoredValuesText(const QString& fileName, const QStringList& valueNames) {
+    return QStringLiteral("The settings file \"%1\" holds values of the wrong kind, which are "
+                          "taken as missing and replaced at the next save: %2.")
+        .arg(QDir::toNativeSeparators(fileName), valueNames.join(QStringLiteral(", ")));
 }
 
 XRegistry::XRegistry() = default;
@@ -34,45 +40,73 @@ QSettings& XRegistry::Store() const {
     return *Settings;
 }
 
+QString XRegistry::FileName() const {
+    return Store().fileName();
+}
+
+QVariant XRegistry::Stored(const QString& valueName) const {
+    if (!Store().contains(valueName))
+        return {};
+    return Store().value(valueName);
+}
+
+void XRegistry::Ignore(const QString& valueName) const {
+    if (!Ignored.contains(valueName))
+        Ignored.append(valueName);
+}
+
+// A text file store holds every number as text; a store with kinds of its own (the Windows
+// registry) gives 32-bit integers as such.
 std::int32_t XRegistry::ReadGroupInteger(const QString& group, const QString& name,
                                          std::int32_t Default) const {
     const QString valueName = GroupValueName(group, name);
-    if (!Store().contains(valueName))
+    const QVariant stored = Stored(valueName);
+    if (!stored.isValid())
         return Default;
-    const QVariant stored = Store().value(valueName);
-    std::int32_t value = 0;
     if (stored.typeId() == QMetaType::Int)
         return stored.toInt();
-    if (stored.typeId() != QMetaType::QString || !TryStrToInt(stored.toString(), value))
-        Raise(QStringLiteral("Invalid data type for '%1'").arg(valueName));
-    return value;
+    std::int32_t value = 0;
+    if (stored.typeId() == QMetaType::QString && TryStrToInt(stored.toString(), value))
+        return value;
+    Ignore(valueName);
+    return Default;
 }
 
 QString XRegistry::ReadGroupString(const QString& group, const QString& name,
                                    const QString& Default) const {
     const QString valueName = GroupValueName(group, name);
-    if (!Store().contains(valueName))
+    const QVariant stored = Stored(valueName);
+    if (!stored.isValid())
         return Default;
-    const QVariant stored = Store().value(valueName);
-    if (stored.typeId() != QMetaType::QString)
-        Raise(QStringLiteral("Invalid data type for '%1'").arg(valueName));
-    return stored.toString();
+    if (stored.typeId() == QMetaType::QString)
+        return stored.toString();
+    Ignore(valueName);
+    return Default;
 }
 
 void XRegistry::WriteGroupInteger(const QString& group, const QString& name, std::int32_t value) {
-    const QString valueName = GroupValueName(group, name);
-    Store().setValue(valueName, value);
-    Commit(valueName);
+    Store().setValue(GroupValueName(group, name), value);
+    Written();
 }
 
 void XRegistry::WriteGroupString(const QString& group, const QString& name, const QString& value) {
-    const QString valueName = GroupValueName(group, name);
-    Store().setValue(valueName, value);
-    Commit(valueName);
+    Store().setValue(GroupValueName(group, name), value);
+    Written();
 }
 
-void XRegistry::Commit(const QString& valueName) {
+void XRegistry::Written() {
+    if (!Holding)
+        Commit();
+}
+
+void XRegistry::HoldWrites() {
+    Holding = true;
+}
+
+void XRegistry::Commit() {
+    Holding = false;
     Store().sync();
     if (Store().status() != QSettings::NoError)
-        Raise(QStringLiteral("Failed to set data for '%1'").arg(valueName));
+        Raise(QStringLiteral("Failed to write the settings file \"%1\"")
+                  .arg(QDir::toNativeSeparators(FileName())));
 }

@@ -2,6 +2,10 @@
 
 #include "EditorTestRig.h"
 
+#include <QFileInfo>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using EditorSettings = EditorRig;
 
 TEST_F(EditorSettings, AnEmptyStoreGivesTheDefaults) {
@@ -69,9 +73,89 @@ TEST_F(EditorSettings, DevicesAreFoundByName) {
     EXPECT_EQ(Stored("MIDI", "Output"), "<None>");
 }
 
-TEST_F(EditorSettings, AValueOfTheWrongKindRaisesTheStoresError) {
+// One bad value must not lock the user out: it is told once with the file and its name, taken as
+// missing, and written validly at the next save. Numbers out of range stay as they are.
+TEST_F(EditorSettings, ValuesOfTheWrongKindAreReportedOnceAndTakenAsMissing) {
     QSettings raw(QSettings::NativeFormat, QSettings::UserScope, "Quillvane", "Corvanel");
-    raw.setValue("MIDI.Channel", "four");
+    raw.setValue("MIDI.Channel", "abc");
+    raw.setValue("EditorForm.Left", "abc");
+    raw.setValue("MIDI.Output", QByteArray("Synth"));
+    raw.setValue("MIDI.SysExDelay", "4294967296");
+    raw.setValue("MIDI.DeviceID", "300");
     raw.sync();
-    EXPECT_THROW(Start(), std::runtime_error);
+    Start();
+    ASSERT_EQ(Dialogs.Messages.size(), 1) << Dialogs.Messages.join("\n").toStdString();
+    const QString report = Dialogs.Messages[0];
+    EXPECT_TRUE(report.contains(QFileInfo(raw.fileName()).absoluteFilePath()))
+        << report.toStdString();
+    for (const char* name : {"MIDI.Channel", "EditorForm.Left", "MIDI.Output", "MIDI.SysExDelay"})
+        EXPECT_TRUE(report.contains(name)) << name;
+    EXPECT_FALSE(report.contains("DeviceID"));
+    const XSynthesizer& synth = *Form->Synthesizer;
+    EXPECT_EQ(synth.Channel, 0);
+    EXPECT_EQ(synth.Output, 0);
+    EXPECT_EQ(synth.SysExDelay, 100);
+    EXPECT_EQ(synth.DeviceID, 300);
+
+    Row<XParamCombo>("MIDI Output").SetValue(1);
+    EXPECT_TRUE(Service->IsOutputOpen(SynthDevice));
+    Form.reset();
+    Start();
+    EXPECT_EQ(Dialogs.Messages.size(), 1);
+    EXPECT_EQ(Form->Synthesizer->Output, 1);
+    EXPECT_EQ(Form->Synthesizer->SysExDelay, 100);
+    EXPECT_EQ(OpenStore()->ReadGroupInteger("EditorForm", "Left", -1), Form->pos().x());
+}
+
+namespace {
+
+// Counts how often the settings file is put in place: the store writes a whole new file and
+// renames it over the old one.
+class FileReplacements {
+public:
+    explicit FileReplacements(const QString& path)
+        : Descriptor(inotify_init1(IN_NONBLOCK)), Name(QFileInfo(path).fileName().toLocal8Bit()) {
+        inotify_add_watch(Descriptor, QFileInfo(path).absolutePath().toLocal8Bit().constData(),
+                          IN_MOVED_TO);
+    }
+    ~FileReplacements() { close(Descriptor); }
+
+    int Count() {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t size; (size = read(Descriptor, buffer, sizeof buffer)) > 0;) {
+            for (char* next = buffer; next < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(next);
+                if (event->len > 0 && Name == event->name)
+                    ++count;
+                next += sizeof(inotify_event) + event->len;
+            }
+        }
+        return count;
+    }
+
+private:
+    int Descriptor;
+    QByteArray Name;
+};
+
+} // namespace
+
+TEST_F(EditorSettings, ASaveWritesTheFileOnce) {
+    XSynthesizer synth;
+    synth.PatchFile = "/banks/a.cvb";
+    synth.DeviceID = 3;
+    synth.Channel = 4;
+    synth.Input = 1;
+    synth.Thru = 2;
+    synth.Output = 1;
+    synth.SysExDelay = 20;
+    std::unique_ptr<XRegistry> registry = OpenStore();
+    registry->WriteGroupInteger("Other", "Value", 1);
+    registry->Commit();
+    FileReplacements replacements(registry->FileName());
+    SaveEditorSettings(synth, *registry, {"<None>", "Synth", "Keyboard"}, {"<None>", "Synth"});
+    EXPECT_EQ(replacements.Count(), 1);
+    EXPECT_EQ(Stored("MIDI", "Thru"), "Keyboard");
+    EXPECT_EQ(OpenStore()->ReadGroupInteger("MIDI", "SysExDelay", 0), 20);
 }

@@ -300,7 +300,7 @@ TEST_F(FormTest, AStoreThatCannotBeWrittenAtDestructionReportsItsError) {
     }
     blocker.remove();
     ASSERT_EQ(Script.Messages.size(), 1);
-    EXPECT_TRUE(Script.Messages[0].contains("EditorForm.Left")) << Script.Messages[0].toStdString();
+    EXPECT_TRUE(Script.Messages[0].contains(folder + "/")) << Script.Messages[0].toStdString();
 }
 
 TEST_F(FormTest, CenterOnAWorkAreaNarrowerThanTheWindowGivesLeftZeroAndTheAreasWidth) {

@@ -193,6 +193,7 @@ bool TInterfaceForm::RestorePlacement() {
         stored.setHeight(
             registry.ReadGroupInteger(name, QStringLiteral("Height"), current.height()));
     }
+    IgnoredPlacementValues = registry.IgnoredValues();
     if (LostOffScreen(stored, TitleBarAt(stored), FirstControlAt(stored),
                       Screen::Current().WorkArea()))
         stored = ::KeepOnScreen(stored);
@@ -210,12 +211,14 @@ bool TInterfaceForm::SavePlacement() {
     registry.OpenKey(SettingsKey());
     const QRect current = Bounds();
     const QString name = objectName();
+    registry.HoldWrites();
     registry.WriteGroupInteger(name, QStringLiteral("Left"), current.x());
     registry.WriteGroupInteger(name, QStringLiteral("Top"), current.y());
     if (StoreSize) {
         registry.WriteGroupInteger(name, QStringLiteral("Width"), current.width());
         registry.WriteGroupInteger(name, QStringLiteral("Height"), current.height());
     }
+    registry.Commit();
     return true;
 }
 

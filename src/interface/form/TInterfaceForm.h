@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,9 @@ public:
     // The Randomizer setting as it stood when the window was constructed.
     bool RandomizerOn = false;
     bool PlacementRestored = false;
+    // Placement values that RestorePlacement took as missing because they were of the wrong
+    // kind; the window that owns the settings reports them with its own.
+    QStringList IgnoredPlacementValues;
     // Never started: nothing in this program begins a glide.
     QTimer* GlideTimer = nullptr;
     // Lets a hosted window be closed.
