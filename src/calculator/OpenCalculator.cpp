@@ -1,10 +1,13 @@
 #include "calculator/OpenCalculator.h"
 
 #include "calculator/TCalculator.h"
+#include "interface/controls/XEdit.h"
 #include "interface/services/Modal.h"
 #include "interface/services/Screen.h"
-#include "interface/controls/XEdit.h"
 #include "util/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -57,7 +60,12 @@ void OpenCalculator(XEdit& field) {
     calculator.move(CalculatorPosition(corner, calculator.size(), Screen::Current().WorkArea()));
     if (TCalculator::ModalRunner(calculator) != QDialog::Accepted)
         return;
-    field.ShowValue(static_cast<float>(calculator.Result()));
+    const double result = calculator.Result();
+    if (std::isnan(result))
+        return;
+    // Clamped before it narrows to float, so that a result past the float range (or infinity)
+    // reaches the field as its nearest end rather than as "inf".
+    field.ShowValue(static_cast<float>(std::max(field.Min, std::min(result, field.Max))));
     field.DoExit();
 }
 

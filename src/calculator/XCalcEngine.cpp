@@ -9,6 +9,8 @@
 namespace {
 
 const QString BackFace = QStringLiteral("\u2190");
+// Infinity minus infinity, infinity times zero and the like have no number for a result.
+const QString InvalidOperationText = QStringLiteral("Invalid operation");
 
 // Numbers that do not read count as 0.
 double ReadNumber(const QString& text) {
@@ -264,13 +266,24 @@ void XCalcEngine::CompleteCommand(QChar character) {
             state.Memory[digit] = state.Value;
             break;
         case u'D':
-            state.Memory[digit] += state.Value;
-            break;
+            AddToMemory(digit, state.Value);
+            return;
         case u'O':
-            state.Memory[digit] -= state.Value;
-            break;
+            AddToMemory(digit, -state.Value);
+            return;
         }
     }
+    Refresh();
+}
+
+// A register keeps its number when the sum would be none.
+void XCalcEngine::AddToMemory(int digit, double value) {
+    const double sum = state.Memory[digit] + value;
+    if (std::isnan(sum)) {
+        Fail(InvalidOperationText);
+        return;
+    }
+    state.Memory[digit] = sum;
     Refresh();
 }
 
@@ -358,6 +371,10 @@ bool XCalcEngine::Reduce(QChar op) {
             case u'/':
                 state.Value = left / state.Value;
                 break;
+            }
+            if (std::isnan(state.Value)) {
+                Fail(InvalidOperationText);
+                return false;
             }
         }
         state.Operators.remove(0, 1);

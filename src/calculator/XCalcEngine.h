@@ -63,6 +63,7 @@ private:
     void Fail(const QString& message);
     void HandleEditingChar(char16_t code);
     void MemoryCommand(QChar command);
+    void AddToMemory(int digit, double value);
     void CompleteCommand(QChar character);
     void TypeDigit(QChar character);
     void Backspace();

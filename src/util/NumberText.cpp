@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -120,8 +121,13 @@ bool TryStrToFloat(const QString& text, double& value) {
     // from_chars takes no "+", so it is skipped here; a "-" after it would then read as a sign.
     if (*begin == '+' && ++begin != end && *begin == '-')
         return false;
-    const auto [Stop, Error] = std::from_chars(begin, end, value, std::chars_format::general);
-    return Error == std::errc() && Stop == end;
+    // from_chars also reads "nan" and "inf", which are no numbers to this program.
+    double number = 0;
+    const auto [Stop, Error] = std::from_chars(begin, end, number, std::chars_format::general);
+    if (Error != std::errc() || Stop != end || !std::isfinite(number))
+        return false;
+    value = number;
+    return true;
 }
 
 double StrToFloat(const QString& text) {

@@ -28,7 +28,8 @@ bool TryStrToInt(const QString& text, std::int32_t& value);
 std::int32_t StrToInt(const QString& text);
 
 // Decimal floating-point text with "." as the decimal point, optional exponent, surrounding
-// blanks allowed. Returns false for anything else.
+// blanks allowed. Returns false for anything else, "nan", "inf" and numbers beyond a double
+// among them.
 bool TryStrToFloat(const QString& text, double& value);
 
 // As TryStrToFloat, raising "'Text' is not a valid floating point value" on failure.

@@ -306,8 +306,14 @@ TEST(OpenCalculator, OkHandsTheRoundedResultToTheOwner) {
         std::optional<float> Entered;
         const char* FieldText;
     } cases[] = {
-        {"F21/3=", 0.0f, "0"},  {"200=", 127.0f, "127"},      {"63.5=", 64.0f, "64"},
-        {"62.5=", 62.0f, "62"}, {"2*5=", std::nullopt, "10"},
+        {"F21/3=", 0.0f, "0"},
+        {"200=", 127.0f, "127"},
+        {"63.5=", 64.0f, "64"},
+        {"62.5=", 62.0f, "62"},
+        {"2*5=", std::nullopt, "10"},
+        // Infinity minus infinity fails and leaves 0; infinity itself is clamped.
+        {"1000000000000000******-=", 0.0f, "0"},
+        {"1000000000000000*****=", 127.0f, "127"},
     };
     for (const auto& Case : cases) {
         FieldFixture fixture;

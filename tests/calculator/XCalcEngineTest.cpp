@@ -109,6 +109,8 @@ TEST(CalcEngine, FailuresClearTheCalculationButKeepTheMemory) {
         {"0X", "Division by zero"},
         {"9PK", "Invalid argument"},
         {"2+(7/0)", "Division by zero"},
+        {"1000000000000000******-=", "Invalid operation"},
+        {"1000000000000000******=*0=", "Invalid operation"},
     };
     for (const TypingCase& Case : cases) {
         Calculator calc(4);
@@ -122,6 +124,18 @@ TEST(CalcEngine, FailuresClearTheCalculationButKeepTheMemory) {
         calc.Type(QStringLiteral("5"));
         EXPECT_EQ(calc.Display(), QStringLiteral("5.")) << Case.Keys;
     }
+}
+
+// A register that holds infinity keeps it when the opposite infinity is added.
+TEST(CalcEngine, AMemorySumThatIsNoNumberFailsAndKeepsTheRegister) {
+    Calculator calc;
+    calc.Type(QStringLiteral("1000000000000000******=M"));
+    ASSERT_TRUE(std::isinf(calc.Engine.State().Memory[0]));
+    calc.Type(QStringLiteral("PD"));
+    EXPECT_EQ(calc.Display(), QStringLiteral("Invalid operation"));
+    EXPECT_TRUE(std::isinf(calc.Engine.State().Memory[0]));
+    calc.Type(QStringLiteral("R"));
+    EXPECT_EQ(calc.Display(), QStringLiteral("INF."));
 }
 
 TEST(CalcEngine, SixteenOperandsAtMost) {
@@ -199,6 +213,12 @@ TEST(CalcEngine, PasteReadsTheTextAsANumber) {
     EXPECT_EQ(calc.Display(), QStringLiteral("0.015"));
     calc.Engine.Paste(QStringLiteral("abc"));
     EXPECT_EQ(calc.Display(), QStringLiteral("0."));
+    for (const char* text : {"nan", "inf", "-Infinity", "1e999"}) {
+        calc.Engine.Paste(QStringLiteral("5"));
+        calc.Engine.Paste(QString::fromLatin1(text));
+        EXPECT_EQ(calc.Value(), 0) << text;
+        EXPECT_EQ(calc.Display(), QStringLiteral("0.")) << text;
+    }
 }
 
 TEST(CalcEngine, EqualsClosesOnlyWhenNothingWaits) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <variant>
 
@@ -174,6 +175,9 @@ TEST(XEditParse, RoundsHalvesToEvenReadsHexadecimalAndClamps) {
         {"12-3", false, -9, 9, "'12-3' is not a valid floating point value"},
         {"$G1", false, 0, 255, "'$G1' is not a valid integer value"},
         {"1-2", true, -9, 9, "'$1-2' is not a valid integer value"},
+        {"nan", false, 0, 127, "'nan' is not a valid floating point value"},
+        {"-INF", false, -9, 9, "'-INF' is not a valid floating point value"},
+        {"infinity", false, 0, 127, "'infinity' is not a valid floating point value"},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.Text.toStdString() + (c.Hexadecimal ? " (hexadecimal)" : ""));
@@ -212,6 +216,24 @@ TEST(XEditShow, DecimalDropsTrailingZerosAndHexadecimalTruncates) {
         edit.Hexadecimal = c.Hexadecimal;
         edit.ShowValue(c.Value);
         EXPECT_EQ(edit.text(), c.Expected);
+    }
+}
+
+// What reaches the field is always shown as a number of its range.
+TEST(XEditShow, AValueThatIsNoNumberShowsAsAnEndOfTheRange) {
+    XEdit edit;
+    edit.Min = -64;
+    edit.Max = 63;
+    const struct {
+        float Value;
+        const char* Expected;
+    } cases[] = {{std::numeric_limits<float>::quiet_NaN(), "-64"},
+                 {std::numeric_limits<float>::infinity(), "63"},
+                 {-std::numeric_limits<float>::infinity(), "-64"}};
+    for (const auto& each : cases) {
+        edit.ShowValue(each.Value);
+        EXPECT_EQ(edit.text(), each.Expected);
+        EXPECT_EQ(edit.ParseValue(), QString(each.Expected).toFloat());
     }
 }
 

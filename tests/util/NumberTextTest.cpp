@@ -82,6 +82,14 @@ TEST(NumberText, FloatConversionUsesThePointWhateverTheLocale) {
     EXPECT_FALSE(TryStrToFloat(QStringLiteral("+-5"), value));
     EXPECT_TRUE(TryStrToFloat(QStringLiteral("+5"), value));
     EXPECT_DOUBLE_EQ(value, 5);
+    // Texts that the C library reads as NaN or infinity, and numbers beyond a double.
+    for (const char* text :
+         {"nan", "NaN", "-nan", "nan(1)", "inf", "+INF", "-inf", "Infinity", "1e999", "-1e999"}) {
+        value = 7;
+        EXPECT_FALSE(TryStrToFloat(QString::fromLatin1(text), value)) << text;
+        EXPECT_EQ(value, 7) << text;
+    }
+    EXPECT_TRUE(TryStrToFloat(QStringLiteral("1.7e308"), value));
     try {
         StrToFloat(QStringLiteral("0,5"));
         FAIL() << "no error";

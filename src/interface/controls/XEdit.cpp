@@ -1,8 +1,8 @@
 #include "interface/controls/XEdit.h"
 
+#include "interface/controls/Painting.h"
 #include "interface/services/ErrorGuard.h"
 #include "interface/services/Modal.h"
-#include "interface/controls/Painting.h"
 #include "util/NumberText.h"
 
 #include <QContextMenuEvent>
@@ -183,7 +183,13 @@ QString XEdit::ValueText(float v) const {
     return FormatFloat(double(v), DisplayFormat);
 }
 
+// NaN shows as Min and an infinity as the end it points to, so that the field's text always
+// reads back as a number.
 void XEdit::ShowValue(float v) {
+    if (std::isnan(v))
+        v = float(Min);
+    else if (std::isinf(v))
+        v = float(v < 0 ? Min : Max);
     setText(ValueText(v));
 }
 
