@@ -210,6 +210,8 @@ void TEditorForm::BuildActionButtons() {
 void TEditorForm::BuildCreditLine() {
     CreditLine = new XLabel(PageBox, 4, RowTop);
     CreditLine->Caption = Descramble(ScrambledCreditLine);
+    // The credit line belongs to the page's background, which keeps the window's colour.
+    CreditLine->Color = FromQColor(PageBox->palette().color(QPalette::Window));
     CreditLine->Alignment = XLabel::AlignRight;
     CreditLine->setFont(ControlFont(ScaledSize(9), true));
     CreditLine->resize(PageBox->width() - 6, CreditLine->height());

@@ -1,8 +1,11 @@
 #include "EditorTestRig.h"
-#include "model/ParameterTable.h"
 #include "interface/controls/XButton.h"
 #include "interface/controls/XLabel.h"
+#include "interface/services/LookSettings.h"
+#include "model/ParameterTable.h"
 
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -149,4 +152,29 @@ TEST_F(EditorStart, ThePatchNameFieldStoresTrimmedLatin1Text) {
     QTest::mouseClick(&Slot(0), Qt::LeftButton);
     EXPECT_EQ(field.text(), QString::fromUtf8("Größe"));
     EXPECT_EQ(SentSinceLast().back(), EditBufferDump(0));
+}
+
+// The look file's window colour is for the controls; the page under them (the box of rows and
+// the credit line) keeps the window's own colour, as the panels do.
+TEST_F(EditorStart, TheLookFilesWindowColourReachesOnlyTheControls) {
+    const TLookSettings savedLook = LookSettings;
+    const QString folder = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Quillvane";
+    QDir().mkpath(folder);
+    QFile look(folder + "/Corvanel.ini");
+    ASSERT_TRUE(look.open(QIODevice::WriteOnly));
+    look.write("[Editor]\r\nWindowColor=$000080\r\n");
+    look.close();
+    StartConnected();
+    look.remove();
+    LookSettings = savedLook;
+
+    const QImage image = Form->grab().toImage();
+    const QColor window = Form->palette().color(QPalette::Window);
+    EXPECT_EQ(window, QColor(32, 32, 32));
+    const auto at = [&](const QWidget& widget, QPoint point) {
+        return image.pixelColor(widget.mapTo(Form.get(), point));
+    };
+    EXPECT_EQ(at(*Form->PageBox, QPoint(1, 1)), window) << "left of the first column";
+    EXPECT_EQ(at(*Form->CreditLine, QPoint(1, 1)), window) << "left of the credit text";
+    EXPECT_EQ(at(Slot(1), QPoint(2, 2)), QColor(128, 0, 0)) << "inside an idle slot button";
 }

@@ -11,6 +11,10 @@ QColor ToQColor(TColor color) {
     return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
 }
 
+TColor FromQColor(QColor color) {
+    return TColor(color.red()) | TColor(color.green()) << 8 | TColor(color.blue()) << 16;
+}
+
 QFont ControlFont(std::int32_t size, bool bold) {
     QFont font(LookSettings.FontName);
     font.setPointSize(size > 0 ? size : 1);

@@ -15,6 +15,8 @@ class QString;
 
 // 0x00BBGGRR as a Qt colour.
 QColor ToQColor(TColor color);
+// A Qt colour as 0x00BBGGRR.
+TColor FromQColor(QColor color);
 
 // The controls' font: the look's face at Size points.
 QFont ControlFont(std::int32_t size, bool bold);
