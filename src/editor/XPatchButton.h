@@ -10,8 +10,6 @@ class TEditorForm;
 // A slot button of the top strip. It has no OnClick, so it is a switch whose filled look marks
 // the current slot; its click makes its slot current in the editor first.
 class XPatchButton : public XButton {
-    Q_OBJECT
-
 public:
     XPatchButton(TEditorForm* editor, std::int32_t index, QWidget* parent);
 

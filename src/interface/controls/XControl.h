@@ -14,8 +14,6 @@ using XMouseEvent =
 // a double click at the second press of a left double-click (whose release is no click), then
 // the release. Exceptions from the handlers go to the top-level error display.
 class XControl : public QWidget {
-    Q_OBJECT
-
 public:
     explicit XControl(QWidget* parent = nullptr);
     XControl(QWidget* parent, int left, int top);

@@ -12,8 +12,6 @@
 // decimal or hexadecimal, keeps typed and pasted text to what a number can hold, and reads,
 // rounds and clamps the number when the user presses Enter or leaves the field.
 class XEdit : public QLineEdit {
-    Q_OBJECT
-
 public:
     explicit XEdit(QWidget* parent = nullptr);
     XEdit(QWidget* parent, int left, int top);

@@ -12,8 +12,6 @@ class XCombo;
 // entry. It works for the combo that dropped it down last. A release of any mouse button or
 // Enter commits the selection; Escape and the loss of focus close it without a choice.
 class XListBox : public QListWidget {
-    Q_OBJECT
-
 public:
     explicit XListBox(QWidget* parent = nullptr);
 

@@ -6,8 +6,6 @@
 // fits. A click on its empty area takes the keyboard focus when the Shortcuts setting is on,
 // so that the window's keys reach the rows.
 class XScrollBox : public XControl {
-    Q_OBJECT
-
 public:
     explicit XScrollBox(QWidget* parent = nullptr);
 
