@@ -267,6 +267,31 @@ TEST(XEditExit, EnterReadsTheFieldAndTellsTheOwnerOnlyOfAChange) {
     EXPECT_TRUE(modal.Messages.isEmpty());
 }
 
+// A page is a tenth of the range as a whole number, and never less than one step.
+TEST(XEditStep, ArrowsStepByOneAndPageKeysByATenthOfTheRange) {
+    const struct {
+        double Min;
+        double Max;
+        double ExpectedPage;
+    } ranges[] = {{0, 127, 13}, {-64, 63, 13}, {0, 5, 1}, {0, 2000, 200}, {3, 3, 1}};
+    for (const auto& range : ranges) {
+        XEdit edit;
+        edit.Min = range.Min;
+        edit.Max = range.Max;
+        EXPECT_EQ(edit.PageStep(), range.ExpectedPage) << range.Min << ".." << range.Max;
+    }
+    OwnedEdit owned;
+    owned.Edit.setText("99");
+    QTest::keyClick(&owned.Edit, Qt::Key_Up);
+    QTest::keyClick(&owned.Edit, Qt::Key_PageDown);
+    QTest::keyClick(&owned.Edit, Qt::Key_PageDown);
+    QTest::keyClick(&owned.Edit, Qt::Key_Down);
+    QTest::keyClick(&owned.Edit, Qt::Key_Up, Qt::ShiftModifier);
+    // The owner's value, not the text being typed, is the start; the end of the range stops.
+    EXPECT_EQ(owned.Entries, (std::vector<float>{11, 0}));
+    EXPECT_EQ(owned.Edit.text(), "0");
+}
+
 TEST(XEditExit, ABadTextShowsTheOwnersValueAndReportsTheError) {
     ScriptedModal modal;
     OwnedEdit owned;
