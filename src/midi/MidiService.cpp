@@ -1,6 +1,6 @@
 #include "midi/MidiService.h"
 
-#include "midi/RtMidiService.h"
+#include "midi/MidiSystemChoice.h"
 
 #include <mutex>
 
@@ -28,7 +28,7 @@ MidiError::MidiError(std::int32_t code, const std::string& text)
 std::shared_ptr<MidiService> CurrentMidiService() {
     std::lock_guard lock(CurrentMutex);
     if (!Current)
-        Current = std::make_shared<RtMidiService>(ChooseMidiApi());
+        Current = MakeMidiService();
     return Current;
 }
 
@@ -37,4 +37,23 @@ ScopedMidiService::ScopedMidiService(std::shared_ptr<MidiService> replacement)
 
 ScopedMidiService::~ScopedMidiService() {
     ExchangeService(std::move(Previous));
+}
+
+std::unique_ptr<MidiService::WatchToken> MidiService::Watch(MidiChangeHandler handler) {
+    std::lock_guard lock(WatchMutex);
+    const int number = NextWatcher++;
+    Watchers.emplace(number, std::move(handler));
+    return std::make_unique<WatchToken>(*this, number);
+}
+
+void MidiService::Unwatch(int number) {
+    std::lock_guard lock(WatchMutex);
+    Watchers.erase(number);
+}
+
+// The lock is held while the handlers run, so that a token being destroyed waits for them.
+void MidiService::Report(MidiSystemChange change) {
+    std::lock_guard lock(WatchMutex);
+    for (const auto& [number, handler] : Watchers)
+        handler(change);
 }

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -75,10 +77,51 @@ public:
     virtual void Close() = 0;
 };
 
+// What a watch of the MIDI system reports.
+enum class MidiSystemChange {
+    // A device came or went, or was renamed: the device lists may differ from the last ones.
+    DevicesChanged,
+    // The server went away: every open connection is dead, and the lists are empty.
+    ServerGone,
+    // A server answers again; the lists are filled once more.
+    ServerBack,
+};
+
+// Runs on a thread of the service; never throws, never waits for the window thread.
+using MidiChangeHandler = std::function<void(MidiSystemChange change)>;
+
+// Why a service offers no MIDI, for the user to read; empty when it does.
+struct MidiNote {
+    std::string Text;
+    // True when the program refused the MIDI system asked for, rather than found none.
+    bool Refused = false;
+};
+
 // Every operation may raise MidiError. Safe to call from any thread.
 class MidiService {
 public:
+    // Ends the registration of one handler: destroying it returns only when no call of that
+    // handler runs any more, and none starts afterwards.
+    class WatchToken {
+    public:
+        WatchToken(MidiService& service, int number) : Service(service), Number(number) {}
+        ~WatchToken() { Service.Unwatch(Number); }
+        WatchToken(const WatchToken&) = delete;
+        WatchToken& operator=(const WatchToken&) = delete;
+
+    private:
+        MidiService& Service;
+        const int Number;
+    };
+
     virtual ~MidiService() = default;
+    // Handler learns of every change that the service's own watch of the system sees; a
+    // service without a watch never calls it. The token must not outlive the service.
+    std::unique_ptr<WatchToken> Watch(MidiChangeHandler handler);
+    // Whether the service follows the system by itself: without a watch, device lists are
+    // read again at every count.
+    virtual bool Watches() const { return false; }
+    virtual MidiNote Note() const { return {}; }
     virtual int InputCount() = 0;
     virtual std::string InputName(int deviceId) = 0;
     virtual int OutputCount() = 0;
@@ -86,10 +129,21 @@ public:
     virtual std::unique_ptr<MidiInputConnection> OpenInput(int deviceId,
                                                            MidiInputHandler handler) = 0;
     virtual std::unique_ptr<MidiOutputConnection> OpenOutput(int deviceId) = 0;
+
+protected:
+    // Calls every handler in turn, on the calling thread of the service.
+    void Report(MidiSystemChange change);
+
+private:
+    void Unwatch(int number);
+
+    std::mutex WatchMutex;
+    std::map<int, MidiChangeHandler> Watchers; // guarded by WatchMutex
+    int NextWatcher = 0;                       // guarded by WatchMutex
 };
 
-// The service that ports made from now on use: the RtMidi backend, made on first use with the
-// API that the environment chooses, unless a ScopedMidiService installed another.
+// The service that ports made from now on use: made on first use for the MIDI system that the
+// environment chooses (see MakeMidiService), unless a ScopedMidiService installed another.
 std::shared_ptr<MidiService> CurrentMidiService();
 
 // Installs a service for its own lifetime and puts the previous one back afterwards. Ports keep

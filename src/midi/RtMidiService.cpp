@@ -1,17 +1,14 @@
 #include "midi/RtMidiService.h"
 
+#include "midi/AlsaAnnounceWatch.h"
+#include "midi/MidiLibraries.h"
 #include "midi/ReceiveBufferSlot.h"
 #include "midi/ShortMessage.h"
 
 #include <RtMidi.h>
-#include <alsa/asoundlib.h>
 #include <atomic>
-#include <cstdlib>
 #include <iostream>
-#include <jack/jack.h>
 #include <optional>
-#include <streambuf>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -20,52 +17,6 @@ namespace {
 std::int32_t ResultCode(RtMidiError::Type type) {
     return static_cast<std::int32_t>(type) + 1;
 }
-
-bool Verbose() {
-    return std::getenv("CORVANEL_MIDI_VERBOSE") != nullptr;
-}
-
-void IgnoreJackMessage(const char*) {}
-
-void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-
-// JACK and ALSA print their complaints to stderr unless told otherwise; the program reports
-// failures through its own errors instead.
-void SilenceLibraries() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (Verbose())
-            return;
-        jack_set_error_function(IgnoreJackMessage);
-        jack_set_info_function(IgnoreJackMessage);
-        snd_lib_error_set_handler(IgnoreAlsaMessage);
-    });
-}
-
-class DiscardingBuffer : public std::streambuf {
-protected:
-    int overflow(int character) override { return character; }
-};
-
-// RtMidi's constructors report to std::cerr before an error callback can be installed. Only the
-// window thread makes RtMidi objects, and the program itself writes nothing to std::cerr.
-class MutedStandardError {
-public:
-    MutedStandardError() : Lock(ConstructionMutex) {
-        if (!Verbose())
-            Previous = std::cerr.rdbuf(&Discarding);
-    }
-    ~MutedStandardError() {
-        if (Previous)
-            std::cerr.rdbuf(Previous);
-    }
-
-private:
-    static inline std::mutex ConstructionMutex;
-    std::lock_guard<std::mutex> Lock;
-    DiscardingBuffer Discarding;
-    std::streambuf* Previous = nullptr;
-};
 
 // Collects what RtMidi reports through its error callback during one call, so that the call can
 // raise it as MidiError. Warnings count as failures too: RtMidi reports a full output buffer or
@@ -84,7 +35,7 @@ public:
     }
 
     static void Callback(RtMidiError::Type type, const std::string& text, void* trap) {
-        if (Verbose())
+        if (MidiVerbose())
             std::cerr << text << '\n';
         if (type == RtMidiError::DEBUG_WARNING)
             return;
@@ -103,9 +54,10 @@ RtMidi::Api RtMidiApi(MidiSystem system) {
     return system == MidiSystem::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
 }
 
+// RtMidi reports a failing constructor on std::cerr, before its error callback can be set, so
+// the service is made only for a system that answered (AlsaAnswers, a JACK client of ours).
 template <typename Port> std::unique_ptr<Port> MakePort(MidiSystem system, ErrorTrap& trap) {
-    SilenceLibraries();
-    MutedStandardError muted;
+    SilenceMidiLibraries();
     try {
         auto made = std::make_unique<Port>(RtMidiApi(system), RtMidiService::ClientName);
         made->setErrorCallback(&ErrorTrap::Callback, &trap);
@@ -135,28 +87,6 @@ unsigned PortNumber(RtMidi& port, ErrorTrap& trap, const std::string& portName) 
     }
     throw MidiError(ResultCode(RtMidiError::INVALID_DEVICE),
                     "The MIDI device '" + portName + "' is not available.");
-}
-
-bool AlsaAnswers() {
-    if (access("/dev/snd/seq", R_OK | W_OK) != 0)
-        return false;
-    try {
-        ErrorTrap trap;
-        MakePort<RtMidiIn>(MidiSystem::Alsa, trap);
-        return true;
-    } catch (const MidiError&) {
-        return false;
-    }
-}
-
-bool JackAnswers() {
-    SilenceLibraries();
-    jack_status_t status;
-    jack_client_t* probe = jack_client_open("CorvanelProbe", JackNoStartServer, &status);
-    if (!probe)
-        return false;
-    jack_client_close(probe);
-    return true;
 }
 
 class RtMidiInputConnection : public MidiInputConnection {
@@ -232,37 +162,31 @@ private:
 
 } // namespace
 
-MidiSystem ChooseMidiApi() {
-    const char* chosen = std::getenv("CORVANEL_MIDI_API");
-    const std::string name = chosen ? chosen : "";
-    if (name == "none")
-        return MidiSystem::None;
-    if (name == "alsa")
-        return AlsaAnswers() ? MidiSystem::Alsa : MidiSystem::None;
-    if (name == "jack")
-        return JackAnswers() ? MidiSystem::Jack : MidiSystem::None;
-    if (AlsaAnswers())
-        return MidiSystem::Alsa;
-    return JackAnswers() ? MidiSystem::Jack : MidiSystem::None;
-}
-
-const char* MidiSystemName(MidiSystem system) {
-    switch (system) {
-    case MidiSystem::Alsa:
-        return "alsa";
-    case MidiSystem::Jack:
-        return "jack";
-    case MidiSystem::None:
-        break;
+RtMidiService::RtMidiService(MidiSystem chosen, MidiNote note)
+    : Api(chosen), Reason(std::move(note)) {
+    if (Api != MidiSystem::Alsa)
+        return;
+    try {
+        Announcements = std::make_unique<AlsaAnnounceWatch>(
+            [this](MidiSystemChange change) { Changed(change); });
+    } catch (const MidiError&) {
+        // Without the announce port every count lists the devices again.
     }
-    return "none";
 }
 
-RtMidiService::RtMidiService(MidiSystem chosen) : Api(chosen) {}
+RtMidiService::~RtMidiService() {
+    Announcements.reset();
+}
+
+void RtMidiService::Changed(MidiSystemChange change) {
+    ListingStale = true;
+    Report(change);
+}
 
 int RtMidiService::InputCount() {
     std::lock_guard lock(ListMutex);
-    InputsListed = false;
+    if (!Announcements || ListingStale.exchange(false))
+        InputsListed = OutputsListed = false;
     return static_cast<int>(Listing(true).size());
 }
 
@@ -273,7 +197,8 @@ std::string RtMidiService::InputName(int deviceId) {
 
 int RtMidiService::OutputCount() {
     std::lock_guard lock(ListMutex);
-    OutputsListed = false;
+    if (!Announcements || ListingStale.exchange(false))
+        InputsListed = OutputsListed = false;
     return static_cast<int>(Listing(false).size());
 }
 
@@ -308,7 +233,8 @@ std::vector<MidiDeviceEntry>& RtMidiService::Listing(bool inputs) {
 
 MidiDeviceEntry RtMidiService::Device(bool inputs, int deviceId) {
     if (Api == MidiSystem::None)
-        throw MidiError(ResultCode(RtMidiError::NO_DEVICES_FOUND), "No MIDI service is available.");
+        throw MidiError(ResultCode(RtMidiError::NO_DEVICES_FOUND),
+                        Reason.Text.empty() ? "No MIDI service is available." : Reason.Text);
     const std::vector<MidiDeviceEntry>& devices = Listing(inputs);
     if (deviceId < 0 || static_cast<std::size_t>(deviceId) >= devices.size())
         throw MidiError(ResultCode(RtMidiError::INVALID_DEVICE),

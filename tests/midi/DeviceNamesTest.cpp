@@ -1,10 +1,12 @@
 #include "midi/DeviceNames.h"
 
-#include "support/InProcessMidiService.h"
+#include "midi/AlsaAnnounceWatch.h"
 #include "midi/RtMidiService.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
+#include "support/InProcessMidiService.h"
 
+#include <alsa/asoundlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -73,14 +75,69 @@ TEST(MidiApiChoice, UnreachableServiceGivesEmptyListsQuietly) {
         setenv("CORVANEL_MIDI_API", variable, 1);
         const std::string printed = StandardErrorOf([&] {
             EXPECT_EQ(ChooseMidiApi(), MidiSystem::None) << variable;
-            for (const MidiSystem system : {MidiSystem::None, MidiSystem::Jack}) {
-                auto service = std::make_shared<RtMidiService>(system);
-                EXPECT_TRUE(TMidiInput(service).Names().isEmpty());
-                EXPECT_TRUE(TMidiOutput(service).Names().isEmpty());
-            }
+            const std::shared_ptr<MidiService> service = MakeMidiService();
+            EXPECT_TRUE(TMidiInput(service).Names().isEmpty());
+            EXPECT_TRUE(TMidiOutput(service).Names().isEmpty());
         });
         EXPECT_EQ(printed, "") << variable;
     }
     unsetenv("CORVANEL_MIDI_API");
     unsetenv("JACK_DEFAULT_SERVER");
+}
+
+// What each value of the variable gives when no system answers: a note that says what starts
+// one, or for an unknown value a refusal that names the accepted values.
+TEST(MidiApiChoice, ServiceWithoutASystemSaysWhyAndWhatStartsOne) {
+    setenv("JACK_DEFAULT_SERVER", "corvanel-no-such-server", 1);
+    struct Case {
+        const char* Variable;
+        std::vector<std::string> Mentions;
+        bool Refused;
+    };
+    const std::vector<Case> cases = {
+        {"none", {}, false},
+        {"jack", {"JACK", "jackd", "snd-seq"}, false},
+        {"alsa", {"ALSA sequencer", "snd-seq", "jackd"}, false},
+        {"", {"ALSA sequencer", "JACK server", "snd-seq", "jackd"}, false},
+        {"pulse", {"\"pulse\"", "alsa, jack and none"}, true},
+    };
+    for (const Case& tried : cases) {
+        setenv("CORVANEL_MIDI_API", tried.Variable, 1);
+        if (AlsaAnswers() && std::string(tried.Variable) != "none")
+            GTEST_SKIP() << "the ALSA sequencer answers on this machine";
+        const std::shared_ptr<MidiService> service = MakeMidiService();
+        const MidiNote note = service->Note();
+        EXPECT_EQ(note.Text.empty(), tried.Mentions.empty()) << tried.Variable << ": " << note.Text;
+        for (const std::string& mention : tried.Mentions)
+            EXPECT_NE(note.Text.find(mention), std::string::npos)
+                << tried.Variable << ": " << note.Text;
+        EXPECT_EQ(note.Refused, tried.Refused) << tried.Variable;
+        EXPECT_TRUE(TMidiInput(service).Names().isEmpty());
+        EXPECT_TRUE(TMidiOutput(service).Names().isEmpty());
+    }
+    setenv("CORVANEL_MIDI_API", "pulse", 1);
+    EXPECT_THROW(ChooseMidiApi(), MidiError);
+    unsetenv("CORVANEL_MIDI_API");
+    unsetenv("JACK_DEFAULT_SERVER");
+}
+
+// The announce port's events decode into the change that JACK's registration callbacks make;
+// the events about subscriptions and the like are no change of the lists.
+TEST(AlsaAnnounceWatch, ClientAndPortEventsAreDeviceChanges) {
+    const std::vector<std::pair<snd_seq_event_type_t, bool>> events = {
+        {SND_SEQ_EVENT_CLIENT_START, true},     {SND_SEQ_EVENT_CLIENT_EXIT, true},
+        {SND_SEQ_EVENT_CLIENT_CHANGE, true},    {SND_SEQ_EVENT_PORT_START, true},
+        {SND_SEQ_EVENT_PORT_EXIT, true},        {SND_SEQ_EVENT_PORT_CHANGE, true},
+        {SND_SEQ_EVENT_PORT_SUBSCRIBED, false}, {SND_SEQ_EVENT_PORT_UNSUBSCRIBED, false},
+        {SND_SEQ_EVENT_NOTEON, false},          {SND_SEQ_EVENT_SYSEX, false},
+    };
+    for (const auto& [type, isChange] : events) {
+        snd_seq_event_t event{};
+        event.type = type;
+        event.source = {SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE};
+        event.data.addr = {130, 0};
+        const std::optional<MidiSystemChange> change = DecodeAnnounce(event);
+        EXPECT_EQ(change, isChange ? std::optional(MidiSystemChange::DevicesChanged) : std::nullopt)
+            << int(type);
+    }
 }

@@ -1,6 +1,8 @@
 #include "MidiRecorder.h"
+#include "MidiWatchLog.h"
 #include "corvanel-tool/PortsCommand.h"
-#include "midi/RtMidiService.h"
+#include "midi/JackMidiService.h"
+#include "midi/MidiSystemChoice.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 #include "support/JackServer.h"
@@ -8,6 +10,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 #include <sstream>
 #include <thread>
 
@@ -35,7 +38,7 @@ protected:
     }
 
     std::unique_ptr<SynthPeer> Peer = std::make_unique<SynthPeer>("TestPeer");
-    std::shared_ptr<RtMidiService> Service = std::make_shared<RtMidiService>(ChooseMidiApi());
+    std::shared_ptr<MidiService> Service = MakeMidiService();
     TMidiInput Input{Service};
     TMidiOutput Output{Service};
     MidiRecorder Recorder;
@@ -44,7 +47,7 @@ protected:
 } // namespace
 
 TEST_F(JackMidiTest, PeerPortsAreListedByNameAndOwnPortsAreNot) {
-    EXPECT_EQ(Service->System(), MidiSystem::Jack);
+    EXPECT_NE(dynamic_cast<JackMidiService*>(Service.get()), nullptr);
     EXPECT_TRUE(Input.Names().contains(QString::fromStdString(Peer->OutputName())));
     EXPECT_TRUE(Output.Names().contains(QString::fromStdString(Peer->InputName())));
     OpenInput();
@@ -55,7 +58,9 @@ TEST_F(JackMidiTest, PeerPortsAreListedByNameAndOwnPortsAreNot) {
 
 TEST_F(JackMidiTest, PortsCommandChoosesJackAndListsThePeer) {
     std::ostringstream out;
-    EXPECT_EQ(RunPortsCommand(out), 0);
+    std::ostringstream err;
+    EXPECT_EQ(RunPortsCommand(out, err), 0);
+    EXPECT_EQ(err.str(), "");
     EXPECT_NE(out.str().find("Input devices:\n  0 <None>\n  1 " + Peer->OutputName() + "\n"),
               std::string::npos)
         << out.str();
@@ -154,4 +159,60 @@ TEST_F(JackMidiTest, PeerThatVanishesLeavesThePortsUsable) {
     Output.Close();
     EXPECT_FALSE(Input.IsOpen());
     EXPECT_FALSE(Output.IsOpen());
+}
+
+// A client that joins the server during the run is reported and listed, and one that leaves is
+// reported and gone from the lists; the program's own ports, opened meanwhile, never appear.
+TEST_F(JackMidiTest, ClientThatComesAndGoesIsReportedAndFollowedByTheLists) {
+    MidiWatchLog log(*Service);
+    OpenOutput();
+    auto late = std::make_unique<SynthPeer>("LatePeer");
+    ASSERT_TRUE(log.WaitUntil([&] { return TMidiInput(Service).Names().contains("LatePeer:out"); },
+                              Patience));
+    EXPECT_TRUE(TMidiOutput(Service).Names().contains("LatePeer In:in"));
+    EXPECT_GE(log.Count(MidiSystemChange::DevicesChanged), 1);
+
+    late.reset();
+    ASSERT_TRUE(log.WaitUntil([&] { return !TMidiInput(Service).Names().contains("LatePeer:out"); },
+                              Patience));
+    EXPECT_FALSE(TMidiOutput(Service).Names().contains("LatePeer In:in"));
+    EXPECT_EQ(log.Count(MidiSystemChange::ServerGone), 0);
+    for (const QString& name : TMidiInput(Service).Names() + TMidiOutput(Service).Names())
+        EXPECT_FALSE(name.startsWith("Corvanel")) << name.toStdString();
+}
+
+// The first messages after an output opens wait for the connection, so they arrive, once and in
+// order, however soon they are sent.
+TEST_F(JackMidiTest, FirstMessagesAfterAnOpenArriveOnce) {
+    for (int round = 0; round < 20; ++round) {
+        auto peer = std::make_unique<SynthPeer>("FreshPeer" + std::to_string(round));
+        TMidiOutput output(Service);
+        output.Open(output.Names().indexOf(QString::fromStdString(peer->InputName())));
+        output.SendShort(0xC0, 0x00, 0x7F);
+        output.SendLong(SysExMessage(300));
+        ASSERT_TRUE(peer->WaitForMessages(2, Patience)) << round;
+        std::this_thread::sleep_for(30ms);
+        EXPECT_EQ(peer->Received(),
+                  (std::vector<SynthPeer::Message>{{0xC0, 0x00}, SysExMessage(300)}))
+            << round;
+    }
+}
+
+// One client serves every port: the program shows up in the graph once however many it opens.
+TEST_F(JackMidiTest, OneClientServesEveryPort) {
+    OpenInput();
+    OpenOutput();
+    TMidiInput thru(Service);
+    thru.Open(thru.Names().indexOf(QString::fromStdString(Peer->OutputName())));
+    jack_status_t status;
+    jack_client_t* observer = jack_client_open("Observer", JackNoStartServer, &status);
+    ASSERT_NE(observer, nullptr);
+    const char** ports = jack_get_ports(observer, "^Corvanel", nullptr, 0);
+    std::vector<std::string> names;
+    for (const char** port = ports; port && *port; ++port)
+        names.emplace_back(*port);
+    jack_free(ports);
+    jack_client_close(observer);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Corvanel:Input", "Corvanel:Output", "Corvanel:Input 2"}));
 }

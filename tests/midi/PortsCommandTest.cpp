@@ -1,7 +1,9 @@
 #include "corvanel-tool/PortsCommand.h"
 
+#include "midi/MidiSystemChoice.h"
 #include "support/InProcessMidiService.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -10,7 +12,9 @@ TEST(PortsCommand, ListsBothDirectionsWithTheirPositionsAfterNone) {
     service->SetDevices({"Synth:out", "Keys:out"}, {"Synth:in"});
     ScopedMidiService installed(service);
     std::ostringstream out;
-    EXPECT_EQ(RunPortsCommand(out), 0);
+    std::ostringstream err;
+    EXPECT_EQ(RunPortsCommand(out, err), 0);
+    EXPECT_EQ(err.str(), "");
     EXPECT_EQ(out.str(), "Input devices:\n"
                          "  0 <None>\n"
                          "  1 Synth:out\n"
@@ -18,4 +22,19 @@ TEST(PortsCommand, ListsBothDirectionsWithTheirPositionsAfterNone) {
                          "Output devices:\n"
                          "  0 <None>\n"
                          "  1 Synth:in\n");
+}
+
+TEST(PortsCommand, TellsOnStandardErrorWhyNoSystemIsThere) {
+    setenv("JACK_DEFAULT_SERVER", "corvanel-no-such-server", 1);
+    for (const char* variable : {"jack", "pulse"}) {
+        setenv("CORVANEL_MIDI_API", variable, 1);
+        const std::shared_ptr<MidiService> service = MakeMidiService();
+        ScopedMidiService installed(service);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunPortsCommand(out, err), service->Note().Refused ? 2 : 0) << variable;
+        EXPECT_EQ(err.str(), service->Note().Text + "\n") << variable;
+    }
+    unsetenv("CORVANEL_MIDI_API");
+    unsetenv("JACK_DEFAULT_SERVER");
 }

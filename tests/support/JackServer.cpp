@@ -139,6 +139,12 @@ void JackServer::Kill() {
     Killed = true;
 }
 
+void JackServer::Restart() {
+    Stop();
+    Start();
+    Killed = false;
+}
+
 // A killed server leaves its entry in JACK's registry of servers, which holds only a few for the
 // whole machine; a server of the same name takes the entry over and frees it as it stops. Only
 // once the clients of the killed server are gone: libjack crashes a client whose server comes

@@ -49,6 +49,10 @@ public:
     // clients get no word of it. Its entry in JACK's registry is reclaimed when this object goes,
     // after the test's clients, so that killed servers do not use up the few a machine can have.
     void Kill();
+    // Starts the server again under the same name after Stop or Kill, and waits until it answers.
+    // The clients of a killed server must be gone first: libjack trips over a client whose
+    // server comes back under the same name.
+    void Restart();
 
     // A server name unique to this process and call.
     static std::string DefaultName();

@@ -16,9 +16,15 @@ void PrintList(std::ostream& out, const char* title, const QStringList& names) {
 
 } // namespace
 
-int RunPortsCommand(std::ostream& out) {
-    const TMidiInput input;
-    const TMidiOutput output;
+int RunPortsCommand(std::ostream& out, std::ostream& err) {
+    const std::shared_ptr<MidiService> service = CurrentMidiService();
+    const MidiNote note = service->Note();
+    if (!note.Text.empty())
+        err << note.Text << '\n';
+    if (note.Refused)
+        return 2;
+    const TMidiInput input(service);
+    const TMidiOutput output(service);
     PrintList(out, "Input devices", input.Names());
     PrintList(out, "Output devices", output.Names());
     return 0;

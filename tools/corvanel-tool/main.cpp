@@ -21,9 +21,10 @@ const std::array Commands{
     XCommand{"show", "show FILE", RunShowCommand},
     XCommand{"convert", "convert IN OUT [--current SLOT] [--device-id N]", RunConvertCommand},
     XCommand{"library", "library add FOLDER | list [QUERY] | duplicates", RunLibraryCommand},
-    XCommand{
-        "ports", "ports",
-        [](const QStringList&, std::ostream& out, std::ostream&) { return RunPortsCommand(out); }},
+    XCommand{"ports", "ports",
+             [](const QStringList&, std::ostream& out, std::ostream& err) {
+                 return RunPortsCommand(out, err);
+             }},
 };
 
 void PrintUsage(std::ostream& out) {

@@ -1,0 +1,485 @@
+#include "midi/JackMidiService.h"
+
+#include "midi/MidiLibraries.h"
+#include "midi/ReceiveBufferSlot.h"
+#include "midi/ShortMessage.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+enum ResultCodes : std::int32_t {
+    ServerGoneCode = 10,
+    NoDeviceCode = 11,
+    PortCode = 12,
+    BadMessageCode = 13,
+};
+
+// JACK 2 keeps its server sockets here on Linux, named jack_<server>_<uid>_0.
+constexpr const char* JackDirectory = "/dev/shm";
+
+// How long a server whose socket has just appeared may take to accept clients.
+constexpr auto ReconnectPatience = std::chrono::seconds(3);
+constexpr auto ReconnectStep = std::chrono::milliseconds(20);
+
+std::string ServerName() {
+    const char* name = std::getenv("JACK_DEFAULT_SERVER");
+    return name && *name ? name : "default";
+}
+
+std::string SocketName() {
+    return "jack_" + ServerName() + "_" + std::to_string(getuid()) + "_0";
+}
+
+MidiError Gone() {
+    return MidiError(ServerGoneCode, "The JACK server has gone, and MIDI is closed.");
+}
+
+} // namespace
+
+// One port of the client: an input with its handler, or an output with the messages that wait
+// for the process callback.
+struct JackMidiPort {
+    JackMidiPort(bool input, MidiInputHandler handler)
+        : IsInput(input), Handler(std::move(handler)) {}
+
+    void Receive(void* buffer);
+    void Transmit(void* buffer);
+
+    const bool IsInput;
+    const MidiInputHandler Handler;
+    jack_port_t* Handle = nullptr;
+    // The client generation the port belongs to; a port of an earlier one is dead.
+    std::uint64_t Generation = 0;
+    ReceiveBufferSlot Slot;
+    std::atomic<bool> Started = false;
+    // Set while a System Exclusive message continues into the next event.
+    bool InSysEx = false;
+    std::atomic<bool> Dead = false;
+    std::mutex QueueMutex;
+    std::deque<std::vector<std::uint8_t>> Queue; // guarded by QueueMutex
+    std::size_t FrontSent = 0;                   // guarded by QueueMutex
+};
+
+void JackMidiPort::Receive(void* buffer) {
+    const jack_nframes_t count = jack_midi_get_event_count(buffer);
+    for (jack_nframes_t index = 0; index < count; ++index) {
+        jack_midi_event_t event;
+        if (jack_midi_event_get(&event, buffer, index) != 0 || event.size == 0)
+            continue;
+        const std::span<const std::uint8_t> bytes(event.buffer, event.size);
+        const bool sysEx = bytes[0] == 0xF0 || (InSysEx && bytes[0] < 0x80);
+        if (sysEx)
+            InSysEx = bytes.back() != 0xF7;
+        if (!Started)
+            continue;
+        if (sysEx)
+            Slot.Deliver(bytes, Handler);
+        else
+            Handler({MidiInputEvent::Kind::Data,
+                     bytes.first(std::min<std::size_t>(3, bytes.size())), nullptr});
+    }
+}
+
+// Only once the connection exists in this cycle's graph do messages leave the queue; a long
+// message that does not fit goes on in the next cycle, a short one waits whole.
+void JackMidiPort::Transmit(void* buffer) {
+    jack_midi_clear_buffer(buffer);
+    if (jack_port_connected(Handle) <= 0)
+        return;
+    std::lock_guard lock(QueueMutex);
+    while (!Queue.empty()) {
+        const std::vector<std::uint8_t>& message = Queue.front();
+        const std::size_t remaining = message.size() - FrontSent;
+        const std::size_t room = jack_midi_max_event_size(buffer);
+        const std::size_t piece = std::min(remaining, room);
+        if (piece == 0 || (piece < remaining && message[0] != 0xF0))
+            return;
+        if (jack_midi_event_write(buffer, 0, message.data() + FrontSent, piece) != 0)
+            return;
+        FrontSent += piece;
+        if (FrontSent == message.size()) {
+            Queue.pop_front();
+            FrontSent = 0;
+        }
+    }
+}
+
+struct JackCallbacks {
+    static JackMidiService& Of(void* service) { return *static_cast<JackMidiService*>(service); }
+
+    static int Process(jack_nframes_t frames, void* service) {
+        Of(service).ProcessCycle(frames);
+        return 0;
+    }
+    static void Shutdown(jack_status_t, const char*, void* service) {
+        Of(service).ShutdownSeen = true;
+        Of(service).Wake();
+    }
+    static void PortRegistered(jack_port_id_t, int, void* service) { Of(service).NoteChange(); }
+    static void ClientRegistered(const char*, int, void* service) { Of(service).NoteChange(); }
+    static void PortRenamed(jack_port_id_t, const char*, const char*, void* service) {
+        Of(service).NoteChange();
+    }
+};
+
+namespace {
+
+class JackInputConnection : public MidiInputConnection {
+public:
+    JackInputConnection(std::shared_ptr<JackMidiService> service,
+                        std::shared_ptr<JackMidiPort> port)
+        : Service(std::move(service)), Port(std::move(port)) {}
+    ~JackInputConnection() override { Close(); }
+
+    void AddBuffer(MidiBufferHeader& buffer) override { Port->Slot.Add(buffer); }
+    void Start() override { Port->Started = true; }
+    void Stop() override { Port->Started = false; }
+    void Reset() override { Port->Slot.ReturnQueued(Port->Handler); }
+    void Close() override {
+        if (Port)
+            Service->Release(std::exchange(Port, nullptr));
+    }
+
+private:
+    const std::shared_ptr<JackMidiService> Service;
+    std::shared_ptr<JackMidiPort> Port;
+};
+
+class JackOutputConnection : public MidiOutputConnection {
+public:
+    JackOutputConnection(std::shared_ptr<JackMidiService> service,
+                         std::shared_ptr<JackMidiPort> port)
+        : Service(std::move(service)), Port(std::move(port)) {}
+    ~JackOutputConnection() override { Close(); }
+
+    void SendShort(std::uint32_t message) override {
+        const ShortMessage Short(message);
+        if (Short.Bytes().empty())
+            throw MidiError(BadMessageCode, "The status byte of the short message is not valid.");
+        Queue(Short.Bytes());
+    }
+    void SendLong(std::span<const std::uint8_t> bytes) override {
+        if (!bytes.empty())
+            Queue(bytes);
+    }
+    void Close() override {
+        if (Port)
+            Service->Release(std::exchange(Port, nullptr));
+    }
+
+private:
+    // A dead connection drops what it is given: the watch reports the server's loss once.
+    void Queue(std::span<const std::uint8_t> bytes) {
+        if (!Port || Port->Dead)
+            return;
+        std::lock_guard lock(Port->QueueMutex);
+        Port->Queue.emplace_back(bytes.begin(), bytes.end());
+    }
+
+    const std::shared_ptr<JackMidiService> Service;
+    std::shared_ptr<JackMidiPort> Port;
+};
+
+} // namespace
+
+JackMidiService::JackMidiService()
+    : ServerSocket(SocketName()), WakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+std::shared_ptr<JackMidiService> JackMidiService::Connect() {
+    SilenceMidiLibraries();
+    std::shared_ptr<JackMidiService> service(new JackMidiService());
+    {
+        std::lock_guard lock(service->ClientMutex);
+        if (!service->OpenClient())
+            return nullptr;
+    }
+    service->StartMonitor();
+    return service;
+}
+
+JackMidiService::~JackMidiService() {
+    Stopping = true;
+    Wake();
+    if (MonitorThread.joinable())
+        MonitorThread.join();
+    std::lock_guard lock(ClientMutex);
+    CloseClient();
+    if (DirectoryWatch >= 0)
+        close(DirectoryWatch);
+    close(WakeFd);
+}
+
+// With ClientMutex held.
+bool JackMidiService::OpenClient() {
+    jack_status_t status;
+    jack_client_t* client = jack_client_open(ClientName, JackNoStartServer, &status);
+    if (!client)
+        return false;
+    jack_set_process_callback(client, &JackCallbacks::Process, this);
+    jack_on_info_shutdown(client, &JackCallbacks::Shutdown, this);
+    jack_set_port_registration_callback(client, &JackCallbacks::PortRegistered, this);
+    jack_set_client_registration_callback(client, &JackCallbacks::ClientRegistered, this);
+    jack_set_port_rename_callback(client, &JackCallbacks::PortRenamed, this);
+    if (jack_activate(client) != 0) {
+        jack_client_close(client);
+        return false;
+    }
+    Client = client;
+    ++Generation;
+    ListingStale = true;
+    return true;
+}
+
+// With ClientMutex held. The ports go dead first, so that no connection touches them again.
+void JackMidiService::CloseClient() {
+    if (!Client)
+        return;
+    {
+        std::lock_guard lock(ProcessMutex);
+        for (const std::shared_ptr<JackMidiPort>& port : Ports)
+            port->Dead = true;
+        Ports.clear();
+    }
+    jack_client_close(std::exchange(Client, nullptr));
+    InputDevices.clear();
+    OutputDevices.clear();
+    ListingStale = false;
+}
+
+void JackMidiService::StartMonitor() {
+    MonitorThread = std::thread([this] { Monitor(); });
+}
+
+void JackMidiService::Wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(WakeFd, &one, sizeof one);
+}
+
+void JackMidiService::NoteChange() {
+    ListingStale = true;
+    ChangeSeen = true;
+    Wake();
+}
+
+void JackMidiService::ProcessCycle(std::uint32_t frames) {
+    std::lock_guard lock(ProcessMutex);
+    for (const std::shared_ptr<JackMidiPort>& port : Ports) {
+        void* buffer = jack_port_get_buffer(port->Handle, frames);
+        if (port->IsInput)
+            port->Receive(buffer);
+        else
+            port->Transmit(buffer);
+    }
+}
+
+// JACK's callbacks only set flags and wake this thread, which reports on their behalf and does
+// what libjack forbids inside them (closing the client of a vanished server).
+void JackMidiService::Monitor() {
+    while (!Stopping) {
+        pollfd descriptors[2] = {{WakeFd, POLLIN, 0}, {DirectoryWatch, POLLIN, 0}};
+        if (poll(descriptors, DirectoryWatch >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
+            return;
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read1 = read(WakeFd, &count, sizeof count);
+        if (Stopping)
+            return;
+        if (ShutdownSeen.exchange(false))
+            ServerWentAway();
+        if (ChangeSeen.exchange(false))
+            Report(MidiSystemChange::DevicesChanged);
+        if (DirectoryWatch >= 0 && (descriptors[1].revents & POLLIN) && TryReconnect())
+            ServerReturned();
+    }
+}
+
+// The client of a vanished server must be closed before a server of the same name comes back,
+// or libjack trips over it. The watch of JACK's directory starts before the one look that
+// follows, so that a server that came back meanwhile is not missed.
+void JackMidiService::ServerWentAway() {
+    {
+        std::lock_guard lock(ClientMutex);
+        CloseClient();
+    }
+    ChangeSeen = false;
+    Report(MidiSystemChange::ServerGone);
+    DirectoryWatch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (DirectoryWatch >= 0 && inotify_add_watch(DirectoryWatch, JackDirectory, IN_CREATE) < 0) {
+        close(DirectoryWatch);
+        DirectoryWatch = -1;
+    }
+    bool reopened = false;
+    {
+        std::lock_guard lock(ClientMutex);
+        reopened = OpenClient();
+    }
+    if (reopened)
+        ServerReturned();
+}
+
+void JackMidiService::ServerReturned() {
+    if (DirectoryWatch >= 0)
+        close(std::exchange(DirectoryWatch, -1));
+    Report(MidiSystemChange::ServerBack);
+    Report(MidiSystemChange::DevicesChanged);
+}
+
+// True once the client is open again. A killed server leaves its socket behind, so only a
+// socket made anew counts; it may exist a moment before its server accepts clients.
+bool JackMidiService::TryReconnect() {
+    bool socketMade = false;
+    alignas(inotify_event) char events[4096];
+    ssize_t length = 0;
+    while ((length = read(DirectoryWatch, events, sizeof events)) > 0) {
+        for (char* at = events; at < events + length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && ServerSocket == event->name)
+                socketMade = true;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    if (!socketMade)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + ReconnectPatience;
+    while (!Stopping && std::chrono::steady_clock::now() < deadline) {
+        {
+            std::lock_guard lock(ClientMutex);
+            if (OpenClient())
+                return true;
+        }
+        std::this_thread::sleep_for(ReconnectStep);
+    }
+    return false;
+}
+
+const std::vector<MidiDeviceEntry>& JackMidiService::Listing(bool inputs) {
+    if (Client && ListingStale.exchange(false)) {
+        for (const bool direction : {true, false}) {
+            std::vector<std::string> names;
+            if (const char** ports =
+                    jack_get_ports(Client, nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                   direction ? JackPortIsOutput : JackPortIsInput)) {
+                for (const char** port = ports; *port; ++port)
+                    names.emplace_back(*port);
+                jack_free(ports);
+            }
+            (direction ? InputDevices : OutputDevices) = ListDevices(names, false, ClientName);
+        }
+    }
+    return inputs ? InputDevices : OutputDevices;
+}
+
+MidiDeviceEntry JackMidiService::Device(bool inputs, int deviceId) {
+    if (!Client)
+        throw Gone();
+    const std::vector<MidiDeviceEntry>& devices = Listing(inputs);
+    if (deviceId < 0 || static_cast<std::size_t>(deviceId) >= devices.size())
+        throw MidiError(NoDeviceCode, std::string("There is no MIDI ") +
+                                          (inputs ? "input" : "output") + " device number " +
+                                          std::to_string(deviceId) + ".");
+    return devices[static_cast<std::size_t>(deviceId)];
+}
+
+int JackMidiService::InputCount() {
+    std::lock_guard lock(ClientMutex);
+    return static_cast<int>(Listing(true).size());
+}
+
+std::string JackMidiService::InputName(int deviceId) {
+    std::lock_guard lock(ClientMutex);
+    return Device(true, deviceId).Name;
+}
+
+int JackMidiService::OutputCount() {
+    std::lock_guard lock(ClientMutex);
+    return static_cast<int>(Listing(false).size());
+}
+
+std::string JackMidiService::OutputName(int deviceId) {
+    std::lock_guard lock(ClientMutex);
+    return Device(false, deviceId).Name;
+}
+
+std::uint32_t JackMidiService::PeriodFrames() {
+    std::lock_guard lock(ClientMutex);
+    return Client ? jack_get_buffer_size(Client) : 0;
+}
+
+// With ClientMutex held. Ports are named Input, Input 2 ... and Output, Output 2 ... in the
+// order they open; JACK refuses a name that the client already has.
+std::shared_ptr<JackMidiPort> JackMidiService::RegisterPort(bool input, MidiInputHandler handler) {
+    auto port = std::make_shared<JackMidiPort>(input, std::move(handler));
+    const std::string base = input ? "Input" : "Output";
+    for (int number = 1; number <= 16 && !port->Handle; ++number) {
+        const std::string name = number == 1 ? base : base + " " + std::to_string(number);
+        port->Handle = jack_port_register(Client, name.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                                          input ? JackPortIsInput : JackPortIsOutput, 0);
+    }
+    if (!port->Handle)
+        throw MidiError(PortCode, "JACK refuses the program another MIDI port.");
+    port->Generation = Generation;
+    return port;
+}
+
+std::unique_ptr<MidiInputConnection> JackMidiService::OpenInput(int deviceId,
+                                                                MidiInputHandler handler) {
+    std::lock_guard lock(ClientMutex);
+    const MidiDeviceEntry device = Device(true, deviceId);
+    std::shared_ptr<JackMidiPort> port = RegisterPort(true, std::move(handler));
+    const int connected =
+        jack_connect(Client, device.PortName.c_str(), jack_port_name(port->Handle));
+    if (connected != 0 && connected != EEXIST) {
+        Unregister(port);
+        throw MidiError(NoDeviceCode, "The MIDI device '" + device.Name + "' is not available.");
+    }
+    {
+        std::lock_guard processLock(ProcessMutex);
+        Ports.push_back(port);
+    }
+    return std::make_unique<JackInputConnection>(shared_from_this(), std::move(port));
+}
+
+std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) {
+    std::lock_guard lock(ClientMutex);
+    const MidiDeviceEntry device = Device(false, deviceId);
+    std::shared_ptr<JackMidiPort> port = RegisterPort(false, nullptr);
+    {
+        std::lock_guard processLock(ProcessMutex);
+        Ports.push_back(port);
+    }
+    const int connected =
+        jack_connect(Client, jack_port_name(port->Handle), device.PortName.c_str());
+    if (connected != 0 && connected != EEXIST) {
+        Unregister(port);
+        throw MidiError(NoDeviceCode, "The MIDI device '" + device.Name + "' is not available.");
+    }
+    return std::make_unique<JackOutputConnection>(shared_from_this(), std::move(port));
+}
+
+void JackMidiService::Release(const std::shared_ptr<JackMidiPort>& port) {
+    std::lock_guard lock(ClientMutex);
+    Unregister(port);
+}
+
+// With ClientMutex held. Once the port is out of the list no process callback reaches it, and
+// so no handler of it runs.
+void JackMidiService::Unregister(const std::shared_ptr<JackMidiPort>& port) {
+    {
+        std::lock_guard processLock(ProcessMutex);
+        std::erase(Ports, port);
+    }
+    if (Client && !port->Dead && port->Generation == Generation)
+        jack_port_unregister(Client, port->Handle);
+    port->Dead = true;
+}
