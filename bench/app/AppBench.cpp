@@ -135,6 +135,23 @@ int Compare(int argc, char** argv) {
     const TReport bareIdled = bareIdle.Finish();
     const TReport incoming = run({QStringLiteral("incoming")});
 
+    // The same editor with a JACK server running and no stored devices, alternated with the
+    // runs without MIDI, when a server answers (bench/run-app.sh starts one).
+    std::vector<double> jackStart, noneStart, jackRss, jackPss, noneRss, nonePss;
+    QProcessEnvironment withJack = environment;
+    withJack.insert(QStringLiteral("CORVANEL_MIDI_API"), QStringLiteral("jack"));
+    const bool jack = qEnvironmentVariableIsSet("JACK_DEFAULT_SERVER");
+    for (int attempt = 0; jack && attempt < StartRuns; ++attempt) {
+        const TReport jackRun = Child(editor + QStringList{QStringLiteral("0")}, withJack).Finish();
+        const TReport noneRun = run(editor + QStringList{QStringLiteral("0")});
+        jackStart.push_back(jackRun.PaintedMilliseconds);
+        noneStart.push_back(noneRun.PaintedMilliseconds);
+        jackRss.push_back(jackRun.Number("memory", 0) / 1024.0);
+        jackPss.push_back(jackRun.Number("memory", 1) / 1024.0);
+        noneRss.push_back(noneRun.Number("memory", 0) / 1024.0);
+        nonePss.push_back(noneRun.Number("memory", 1) / 1024.0);
+    }
+
     std::printf("Editor window: %d child widgets; bare anchor: a Qt window with as many labels\n",
                 widgets);
     std::printf("%-34s %16s %-22s %16s %-14s\n", "figure", "measured", "anchor", "", "target");
@@ -166,6 +183,18 @@ int Compare(int argc, char** argv) {
                cableMicroseconds, "<= anchor", latency <= cableMicroseconds);
     std::printf("%-34s %10.1f %-5s (99th percentile; max %.1f us)\n", "callback to repaint request",
                 incoming.Number("latency", 1), "us", incoming.Number("latency", 2));
+    if (!jack) {
+        std::printf("(no JACK server: the start-up and memory with JACK are not measured)\n");
+        return met ? 0 : 1;
+    }
+    const double jackTime = Median(jackStart), noneTime = Median(noneStart);
+    met &= Row("start-up with JACK (median)", jackTime, "ms", "CORVANEL_MIDI_API=none", noneTime,
+               "<= +20 ms", jackTime <= noneTime + 20.0);
+    std::printf("%-34s %10.1f %-5s\n", "  difference", jackTime - noneTime, "ms");
+    Row("resident size with JACK (median)", Median(jackRss), "MiB", "without MIDI", Median(noneRss),
+        "reported", true);
+    Row("proportional size with JACK", Median(jackPss), "MiB", "without MIDI", Median(nonePss),
+        "reported", true);
     return met ? 0 : 1;
 }
 

@@ -16,6 +16,20 @@
 
 namespace {
 
+// A figure of /proc/self/smaps_rollup in KiB: Rss counts every page mapped, Pss divides shared
+// pages (JACK's shared memory among them) among the processes that map them.
+long RollupKilobytes(const char* field) {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    std::string name;
+    long value = 0;
+    while (rollup >> name >> value) {
+        if (name == field)
+            return value;
+        rollup.ignore(256, '\n');
+    }
+    return 0;
+}
+
 long PeakResidentBytes() {
     std::ifstream status("/proc/self/status");
     std::string field;
@@ -106,9 +120,9 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
         QCoreApplication::quit();
     };
     FirstPaint watch(*Window, [&] {
-        std::printf("painted\nwidgets %lld\npeak-rss %ld\n",
+        std::printf("painted\nwidgets %lld\npeak-rss %ld\nmemory %ld %ld\n",
                     static_cast<long long>(Window->findChildren<QWidget*>().size()),
-                    PeakResidentBytes());
+                    PeakResidentBytes(), RollupKilobytes("Rss:"), RollupKilobytes("Pss:"));
         std::fflush(stdout);
         if (IdleSeconds <= 0)
             return QCoreApplication::quit();

@@ -6,8 +6,8 @@
 #include "editor/TLibraryForm.h"
 #include "editor/XPatchButton.h"
 #include "editor/XSynthesizerHost.h"
-#include "interface/controls/XScrollBox.h"
 #include "interface/controls/IParam.h"
+#include "interface/controls/XScrollBox.h"
 #include "interface/params/XParam.h"
 #include "interface/services/ErrorGuard.h"
 #include "interface/services/LookSettings.h"
@@ -16,8 +16,8 @@
 #include "model/ParameterTable.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
-#include "util/ProcessTexts.h"
 #include "util/LookFile.h"
+#include "util/ProcessTexts.h"
 #include "util/TPatchFile.h"
 
 #include <QCloseEvent>
@@ -79,6 +79,9 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     ReportIgnoredSettings();
     BuildPage();
     BuildShortcuts();
+    // Said once, before the bank dialog: without a MIDI system the editor works on files alone.
+    if (const MidiNote note = MidiIn->ServiceUsed()->Note(); !note.Text.empty())
+        ShowTopLevelError(QString::fromStdString(note.Text));
     OpenStoredDevices();
     StartHistory();
     LoadStartBank();

@@ -238,7 +238,8 @@ bool JackMidiService::OpenClient() {
     }
     Client = client;
     ++Generation;
-    ListingStale = true;
+    InputsStale = true;
+    OutputsStale = true;
     return true;
 }
 
@@ -255,7 +256,6 @@ void JackMidiService::CloseClient() {
     jack_client_close(std::exchange(Client, nullptr));
     InputDevices.clear();
     OutputDevices.clear();
-    ListingStale = false;
 }
 
 void JackMidiService::StartMonitor() {
@@ -268,7 +268,8 @@ void JackMidiService::Wake() {
 }
 
 void JackMidiService::NoteChange() {
-    ListingStale = true;
+    InputsStale = true;
+    OutputsStale = true;
     ChangeSeen = true;
     Wake();
 }
@@ -363,27 +364,28 @@ bool JackMidiService::TryReconnect() {
     return false;
 }
 
+// Device numbers refer to the listing of the last count, as with RtMidi, so that a list shown
+// to the user keeps meaning the devices it names; a count lists again after a change only.
 const std::vector<MidiDeviceEntry>& JackMidiService::Listing(bool inputs) {
-    if (Client && ListingStale.exchange(false)) {
-        for (const bool direction : {true, false}) {
-            std::vector<std::string> names;
-            if (const char** ports =
-                    jack_get_ports(Client, nullptr, JACK_DEFAULT_MIDI_TYPE,
-                                   direction ? JackPortIsOutput : JackPortIsInput)) {
-                for (const char** port = ports; *port; ++port)
-                    names.emplace_back(*port);
-                jack_free(ports);
-            }
-            (direction ? InputDevices : OutputDevices) = ListDevices(names, false, ClientName);
+    std::atomic<bool>& stale = inputs ? InputsStale : OutputsStale;
+    std::vector<MidiDeviceEntry>& devices = inputs ? InputDevices : OutputDevices;
+    if (Client && stale.exchange(false)) {
+        std::vector<std::string> names;
+        if (const char** ports = jack_get_ports(Client, nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                                inputs ? JackPortIsOutput : JackPortIsInput)) {
+            for (const char** port = ports; *port; ++port)
+                names.emplace_back(*port);
+            jack_free(ports);
         }
+        devices = ListDevices(names, false, ClientName);
     }
-    return inputs ? InputDevices : OutputDevices;
+    return devices;
 }
 
 MidiDeviceEntry JackMidiService::Device(bool inputs, int deviceId) {
     if (!Client)
         throw Gone();
-    const std::vector<MidiDeviceEntry>& devices = Listing(inputs);
+    const std::vector<MidiDeviceEntry>& devices = inputs ? InputDevices : OutputDevices;
     if (deviceId < 0 || static_cast<std::size_t>(deviceId) >= devices.size())
         throw MidiError(NoDeviceCode, std::string("There is no MIDI ") +
                                           (inputs ? "input" : "output") + " device number " +

@@ -19,9 +19,9 @@ struct JackMidiPort;
 // names, in the order JACK lists them; the program's own ports are never listed.
 //
 // The service follows the graph through JACK's registration callbacks and reports every change
-// through Watch; a listing is made again only after one. When the server goes away the client
-// is closed at once, every connection goes dead (a send to it is dropped, closing it is safe)
-// and ServerGone is reported; a thread then sleeps until the server's socket appears again in
+// through Watch; a count lists the devices again only after one. When the server goes away the
+// client is closed at once, every connection goes dead (a send to it is dropped, closing it is
+// safe) and ServerGone is reported; a thread then sleeps until the server's socket appears again in
 // JACK's directory, opens the client anew and reports ServerBack. Nothing polls.
 //
 // An output's messages wait in its queue until the JACK connection to the device exists in the
@@ -78,7 +78,8 @@ private:
     // Taken by the process callback for the whole cycle, and by whoever adds or removes a port.
     std::mutex ProcessMutex;
     std::vector<std::shared_ptr<JackMidiPort>> Ports; // guarded by ProcessMutex
-    std::atomic<bool> ListingStale = true;
+    std::atomic<bool> InputsStale = true;
+    std::atomic<bool> OutputsStale = true;
     std::atomic<bool> ChangeSeen = false;
     std::atomic<bool> ShutdownSeen = false;
     std::atomic<bool> Stopping = false;

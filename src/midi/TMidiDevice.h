@@ -28,6 +28,8 @@ public:
     const QStringList& Names() const { return DeviceNames; }
     // Device number given to the last Open; -1 before the first.
     int DeviceId() const { return LastDeviceId; }
+    // The service the port was made with.
+    const std::shared_ptr<MidiService>& ServiceUsed() const { return Service; }
     // Result code of the last call into the service: 0 for success.
     std::int32_t LastError() const { return LastErrorCode; }
 

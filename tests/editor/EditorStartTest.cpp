@@ -2,6 +2,7 @@
 #include "interface/controls/XButton.h"
 #include "interface/controls/XLabel.h"
 #include "interface/services/LookSettings.h"
+#include "midi/MidiSystemChoice.h"
 #include "model/ParameterTable.h"
 
 #include <QDir>
@@ -177,4 +178,16 @@ TEST_F(EditorStart, TheLookFilesWindowColourReachesOnlyTheControls) {
     EXPECT_EQ(at(*Form->PageBox, QPoint(1, 1)), window) << "left of the first column";
     EXPECT_EQ(at(*Form->CreditLine, QPoint(1, 1)), window) << "left of the credit text";
     EXPECT_EQ(at(Slot(1), QPoint(2, 2)), QColor(128, 0, 0)) << "inside an idle slot button";
+}
+
+// Without a MIDI system the editor says once why, and what starts one, and then works on files.
+TEST_F(EditorStart, WithoutAMidiSystemSaysSoOnceAndStartsAllTheSame) {
+    setenv("CORVANEL_MIDI_API", "pulse", 1);
+    ScopedMidiService without(MakeMidiService());
+    unsetenv("CORVANEL_MIDI_API");
+    StartConnected();
+    const QStringList shown = Dialogs.ErrorBoxes + Dialogs.Messages;
+    ASSERT_EQ(shown.size(), 1) << shown.join("\n").toStdString();
+    EXPECT_TRUE(shown[0].contains("alsa, jack and none"));
+    EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "Cellos");
 }

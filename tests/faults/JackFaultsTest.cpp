@@ -4,8 +4,10 @@
 #include "interface/params/XParamCombo.h"
 #include "interface/params/XParamSlider.h"
 #include "interface/services/ErrorGuard.h"
+#include "midi/MidiSystemChoice.h"
 #include "midi/RtMidiService.h"
 #include "midi/TMidiInput.h"
+#include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
 #include "support/JackServer.h"
 #include "support/ScriptedModal.h"
@@ -223,4 +225,36 @@ TEST_F(JackFaults, ASynthesizerUnpluggedWhileItsPortsAreOpenIsReportedAndCanCome
     Click("Receive Patch");
     EXPECT_EQ(Shown().size(), before + 1) << Shown().join("\n").toStdString();
     EXPECT_EQ(Form->CurrentPatch->Tone(), 55);
+}
+
+// The editor's first words to a synthesizer (program change 0, then A1 as the edit buffer)
+// arrive exactly once at every start: nothing leaves before the JACK connection exists, and
+// nothing is lost or repeated on the way. Over the program's own JACK service. CORVANEL_STARTS sets
+// how often (a bench runs 1,000).
+TEST_F(JackFaults, EveryStartSendsProgramChangeZeroAndTheA1DumpOnce) {
+    const int starts = qEnvironmentVariableIntValue("CORVANEL_STARTS") > 0
+                           ? qEnvironmentVariableIntValue("CORVANEL_STARTS")
+                           : 100;
+    ScopedMidiService programService(MakeMidiService());
+    MakePeer();
+    XSynthesizer loaded;
+    loaded.PatchFile = Bank.PatchFile;
+    loaded.LoadBank();
+    const Bytes programChange = {0xC0, 0x00};
+    const Bytes dump = BuildDump(loaded.Patches[0], EditBufferNumber, 0);
+    int wrong = 0;
+    for (int start = 0; start < starts; ++start) {
+        const std::size_t before = Peer->Received().size();
+        StartEditor();
+        Peer->WaitForMessages(before + 2, std::chrono::seconds(5));
+        Form.reset();
+        const std::vector<SynthPeer::Message> all = Peer->Received();
+        const std::vector<SynthPeer::Message> arrived(all.begin() + std::ptrdiff_t(before),
+                                                      all.end());
+        if (arrived != std::vector<SynthPeer::Message>{programChange, dump})
+            ADD_FAILURE() << "start " << start << ": " << arrived.size() << " messages"
+                          << (++wrong, "");
+    }
+    RecordProperty("starts", starts);
+    EXPECT_EQ(wrong, 0) << " of " << starts << " starts";
 }
