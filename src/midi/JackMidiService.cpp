@@ -276,6 +276,7 @@ void JackMidiService::NoteChange() {
 
 void JackMidiService::ProcessCycle(std::uint32_t frames) {
     std::lock_guard lock(ProcessMutex);
+    ++Cycles;
     for (const std::shared_ptr<JackMidiPort>& port : Ports) {
         void* buffer = jack_port_get_buffer(port->Handle, frames);
         if (port->IsInput)
@@ -456,10 +457,13 @@ std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) 
     std::lock_guard lock(ClientMutex);
     const MidiDeviceEntry device = Device(false, deviceId);
     std::shared_ptr<JackMidiPort> port = RegisterPort(false, nullptr);
+    std::uint64_t cycle = 0;
     {
         std::lock_guard processLock(ProcessMutex);
         Ports.push_back(port);
+        cycle = Cycles;
     }
+    WaitForCycleAfter(cycle);
     const int connected =
         jack_connect(Client, jack_port_name(port->Handle), device.PortName.c_str());
     if (connected != 0 && connected != EEXIST) {
@@ -467,6 +471,16 @@ std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) 
         throw MidiError(NoDeviceCode, "The MIDI device '" + device.Name + "' is not available.");
     }
     return std::make_unique<JackOutputConnection>(shared_from_this(), std::move(port));
+}
+
+// JACK hands a new port the buffer of one closed before, with whatever was last written to it;
+// a device connected before the port's first cycle could read those messages a second time.
+// So the connection waits until the port has had a cycle that cleared its buffer. A server
+// that stalls gets a second.
+void JackMidiService::WaitForCycleAfter(std::uint64_t cycle) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (Cycles < cycle + 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void JackMidiService::Release(const std::shared_ptr<JackMidiPort>& port) {

@@ -66,6 +66,7 @@ private:
     MidiDeviceEntry Device(bool inputs, int deviceId);
     std::shared_ptr<JackMidiPort> RegisterPort(bool input, MidiInputHandler handler);
     void Unregister(const std::shared_ptr<JackMidiPort>& port);
+    void WaitForCycleAfter(std::uint64_t cycle);
 
     friend struct JackCallbacks;
 
@@ -80,6 +81,7 @@ private:
     std::vector<std::shared_ptr<JackMidiPort>> Ports; // guarded by ProcessMutex
     std::atomic<bool> InputsStale = true;
     std::atomic<bool> OutputsStale = true;
+    std::atomic<std::uint64_t> Cycles = 0;
     std::atomic<bool> ChangeSeen = false;
     std::atomic<bool> ShutdownSeen = false;
     std::atomic<bool> Stopping = false;

@@ -252,8 +252,8 @@ TEST_F(JackFaults, EveryStartSendsProgramChangeZeroAndTheA1DumpOnce) {
         const std::vector<SynthPeer::Message> arrived(all.begin() + std::ptrdiff_t(before),
                                                       all.end());
         if (arrived != std::vector<SynthPeer::Message>{programChange, dump})
-            ADD_FAILURE() << "start " << start << ": " << arrived.size() << " messages"
-                          << (++wrong, "");
+            ADD_FAILURE() << "start " << start << ": " << arrived.size() << " messages, first "
+                          << (arrived.empty() ? 0 : int(arrived[0][0])) << (++wrong, "");
     }
     RecordProperty("starts", starts);
     EXPECT_EQ(wrong, 0) << " of " << starts << " starts";
