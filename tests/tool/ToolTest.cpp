@@ -27,6 +27,12 @@ protected:
 
     QString PathOf(const QString& name) const { return Folder.filePath(name); }
 
+    void Write(const QString& name, const QByteArray& content) const {
+        QFile file(PathOf(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+
     ToolRun Run(const QStringList& arguments) const {
         QProcess tool;
         tool.setWorkingDirectory(Folder.path());
@@ -61,8 +67,8 @@ bool SameBytes(const XPatch& left, const XPatch& right) {
 
 } // namespace
 
-TEST_F(ToolTest, ShowPrintsAHeaderOfBankKeysAndOneLinePerSlot) {
-    const ToolRun result = Run({"show", "small.cvb"});
+TEST_F(ToolTest, ShowRawPrintsAHeaderOfBankKeysAndOneLinePerSlot) {
+    const ToolRun result = Run({"show", "--raw", "small.cvb"});
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Err, QString());
     const QStringList lines = result.Out.split('\n', Qt::SkipEmptyParts);
@@ -74,6 +80,43 @@ TEST_F(ToolTest, ShowPrintsAHeaderOfBankKeysAndOneLinePerSlot) {
     EXPECT_EQ(lines[1], "A1\tWarm Pad\t0\t0\t1\t1\t32\t64\t0\t16\t0\t1\t60\t1\t0\t64\t0\t0\t0");
     EXPECT_EQ(lines[2], "A2\tA2\t0\t0\t1\t1\t32\t64\t0\t0\t0\t1\t60\t1\t0\t64\t0\t0\t0");
     EXPECT_EQ(lines[6], "B2\tBright\t0\t2\t1\t1\t32\t64\t0\t0\t0\t1\t60\t1\t0\t64\t0\t0\t100");
+}
+
+TEST_F(ToolTest, ShowNamesEntriesAndSwitchesWithThePatchNameFirstWithin100Columns) {
+    XSynthesizer odd;
+    odd.Patches[3].Name = QStringLiteral("Odd");
+    odd.Patches[3].EnsembleOn() = 0;
+    odd.Patches[3].Envelope() = 0;
+    odd.Patches[3].Split() = 2;
+    odd.Patches[3].Octave() = 9; // no entry of the list: shown as the number
+    odd.PatchFile = PathOf("odd.cvb");
+    odd.SaveBank();
+
+    const ToolRun result = Run({"show", "odd.cvb"});
+    EXPECT_EQ(result.ExitCode, 0);
+    const QStringList lines = result.Out.split('\n');
+    for (const QString& line : lines)
+        EXPECT_LE(line.size(), 100) << line.toStdString();
+    const QStringList a1 = lines.mid(0, 11);
+    EXPECT_EQ(a1.join('\n'),
+              "A1  A1\n"
+              "    Strings  Ensemble      on                    Registration  0\n"
+              "             Octave        Base                  Ensemble      Strings+Chorus\n"
+              "             Crescendo     32                    Release       64\n"
+              "             Balance       0\n"
+              "    Solo     Tone          0                     Tremolo       0\n"
+              "             Split         Layer                 SplitKey      60\n"
+              "             Envelope      Attack-Sustain-Decay  Attack        0\n"
+              "             Decay         64\n"
+              "    Effects  Animate       0                     Phaser        0\n"
+              "             Reverb        0");
+    const qsizetype a4 = lines.indexOf("A4  Odd");
+    ASSERT_GT(a4, 0);
+    EXPECT_EQ(lines[a4 + 1], "    Strings  Ensemble      off                   Registration  0");
+    EXPECT_EQ(lines[a4 + 2],
+              "             Octave        9                     Ensemble      Strings+Chorus");
+    EXPECT_EQ(lines[a4 + 6], "             Split         High                  SplitKey      60");
+    EXPECT_EQ(lines[a4 + 7], "             Envelope      Attack-Release        Attack        0");
 }
 
 TEST_F(ToolTest, ABankSurvivesConversionThroughSystemExclusiveWithoutItsNames) {
@@ -109,19 +152,109 @@ TEST_F(ToolTest, EditBufferDumpsLandInTheSlotGivenByCurrent) {
     EXPECT_EQ(Load("default.cvb")->Patches[0].Tone(), 77);
 }
 
-TEST_F(ToolTest, AnImportStoppedByABadChecksumWritesWhatCameBeforeAndExits1) {
-    const ToolRun result = Run({"convert", "bad-checksum.syx", "partial.cvb"});
-    EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(result.Err, "Invalid Checksum: A2\n");
-    const auto bank = Load("partial.cvb");
+TEST_F(ToolTest, AnImportStoppedByABadDumpLeavesTheOutputAsItWasAndExits1) {
+    Write("kept.cvb", "[Engine]\r\n; hand-made, must survive\r\n");
+    const QMap<QString, QByteArray> before = Snapshot();
+    for (const char* out : {"kept.cvb", "missing.syx"}) {
+        const ToolRun result = Run({"convert", "bad-checksum.syx", out});
+        EXPECT_EQ(result.ExitCode, 1) << out;
+        EXPECT_TRUE(
+            result.Err.startsWith("corvanel-tool: bad-checksum.syx: Invalid Checksum: A2; " +
+                                  QString(out) + " is left as it was"))
+            << result.Err.toStdString();
+        EXPECT_TRUE(result.Err.contains("--keep-partial"));
+    }
+    EXPECT_EQ(Snapshot(), before);
+
+    const ToolRun kept = Run({"convert", "--keep-partial", "bad-checksum.syx", "kept.cvb"});
+    EXPECT_EQ(kept.ExitCode, 1);
+    EXPECT_EQ(kept.Err, "corvanel-tool: bad-checksum.syx: Invalid Checksum: A2; kept.cvb holds "
+                        "the patches read before the stop\n");
+    const auto bank = Load("kept.cvb");
     EXPECT_EQ(bank->Patches[0].Tone(), 11);
     EXPECT_EQ(bank->Patches[1].Tone(), 0);
     EXPECT_EQ(bank->Patches[2].Tone(), 0);
 
-    const ToolRun shown = Run({"show", "bad-checksum.syx"});
+    const ToolRun shown = Run({"show", "--raw", "bad-checksum.syx"});
     EXPECT_EQ(shown.ExitCode, 1);
-    EXPECT_EQ(shown.Err, "Invalid Checksum: A2\n");
+    EXPECT_EQ(shown.Err,
+              "corvanel-tool: bad-checksum.syx: Invalid Checksum: A2 (the import stopped there)\n");
     EXPECT_EQ(shown.Out.split('\n', Qt::SkipEmptyParts).size(), 1 + PatchCount);
+}
+
+TEST_F(ToolTest, ASystemExclusiveFileWithoutAValidDumpIsNoBank) {
+    const QByteArray dump = ReadFileBytes(PathOf("edit-buffer.syx")).mid(6);
+    Write("empty.syx", {});
+    Write("noise.syx", QByteArray("\x12\x34\xf7\x00\xff\xf0\x01\xf7 noise", 13));
+    Write("cut.syx", dump.left(20) + QByteArray(1, '\xf7'));
+    Write("kept.cvb", "[Engine]\r\n");
+    const QMap<QString, QByteArray> before = Snapshot();
+    for (const char* name : {"empty.syx", "noise.syx", "cut.syx"}) {
+        const QString expected =
+            QStringLiteral("corvanel-tool: no sound dump found in %1\n").arg(name);
+        const ToolRun shown = Run({"show", name});
+        EXPECT_EQ(shown.ExitCode, 1) << name;
+        EXPECT_EQ(shown.Out, QString()) << name;
+        EXPECT_EQ(shown.Err, expected);
+        for (const char* out : {"kept.cvb", "new.cvb"}) {
+            const ToolRun converted = Run({"convert", "--keep-partial", name, out});
+            EXPECT_EQ(converted.ExitCode, 1) << name;
+            EXPECT_EQ(converted.Err, expected);
+        }
+    }
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(ToolTest, DiffPrintsOnlyWhatDiffersByNameAndValueAndExitsAsDiffDoes) {
+    ASSERT_EQ(Run({"convert", "small.cvb", "small.syx"}).ExitCode, 0);
+    XSynthesizer other;
+    other.PatchFile = PathOf("small.cvb");
+    other.LoadBank();
+    other.Patches[2].Split() = 2;
+    other.Patches[2].EnsembleOn() = 0;
+    other.PatchFile = PathOf("other.cvb");
+    other.SaveBank();
+
+    struct Case {
+        QStringList Arguments;
+        int ExitCode;
+        const char* Out;
+    };
+    const Case cases[] = {
+        {{"small.cvb", "small.cvb"}, 0, ""},
+        {{"small.cvb:B2", "small.syx:b2"}, 1, "Name: \"Bright\" -> \"B2\"\n"},
+        {{"small.cvb:A1", "small.cvb:B2"},
+         1,
+         "Name: \"Warm Pad\" -> \"Bright\"\nStrings.Octave: Base -> 8va\nSolo.Tone: 16 -> 0\n"
+         "Effects.Reverb: 0 -> 100\n"},
+        {{"small.cvb", "other.cvb"},
+         1,
+         "A3 Strings.EnsembleOn: on -> off\nA3 Solo.Split: Layer -> High\n"},
+        {{"small.cvb:A2", "edit-buffer.syx:A1"}, 1, "Name: \"A2\" -> \"A1\"\nSolo.Tone: 0 -> 77\n"},
+    };
+    for (const Case& each : cases) {
+        const ToolRun result = Run(QStringList{"diff"} + each.Arguments);
+        EXPECT_EQ(result.ExitCode, each.ExitCode) << each.Arguments.join(' ').toStdString();
+        EXPECT_EQ(result.Out, each.Out) << each.Arguments.join(' ').toStdString();
+        EXPECT_EQ(result.Err, QString());
+    }
+
+    Write("empty.syx", {});
+    const QStringList errors[] = {
+        {"small.cvb", "small.cvb:A1"},
+        {"small.cvb", "missing.cvb"},
+        {"small.cvb", "empty.syx"},
+        {"small.cvb", "bad-checksum.syx"},
+        {"small.cvb"},
+        {"small.cvb:D1", "small.cvb:A1"},
+    };
+    for (const QStringList& arguments : errors) {
+        const ToolRun result = Run(QStringList{"diff"} + arguments);
+        EXPECT_EQ(result.ExitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_EQ(result.Out, QString());
+        EXPECT_TRUE(result.Err.startsWith("corvanel-tool: ")) << result.Err.toStdString();
+        EXPECT_EQ(result.Err.count('\n'), 1) << result.Err.toStdString();
+    }
 }
 
 TEST_F(ToolTest, UsageAndFileErrorsGiveOneLineNamingTheCauseAndChangeNoFile) {
@@ -141,6 +274,9 @@ TEST_F(ToolTest, UsageAndFileErrorsGiveOneLineNamingTheCauseAndChangeNoFile) {
         {{"frob", "small.cvb"}, "frob"},
         {{"show"}, "show"},
         {{"show", "small.cvb", "--current", "A1"}, "--current"},
+        {{"--frob"}, "--frob"},
+        {{"diff", "small.cvb", "keep.cvb", "-x"}, "-x"},
+        {{"convert", "small.cvb", "--", "--keep-partial"}, "\"--keep-partial\""},
         {{"convert", "small.cvb", "keep.cvb", "--frob"}, "--frob"},
         {{"convert", "small.cvb", "keep.cvb", "--current"}, "--current"},
         {{"convert", "small.cvb", "keep.cvb", "--current", "D1"}, "D1"},
@@ -159,7 +295,8 @@ TEST_F(ToolTest, UsageAndFileErrorsGiveOneLineNamingTheCauseAndChangeNoFile) {
         const ToolRun result = Run(Case.Arguments);
         EXPECT_EQ(result.ExitCode, 2) << call.toStdString();
         EXPECT_EQ(result.Out, QString()) << call.toStdString();
-        EXPECT_TRUE(result.Err.endsWith('\n') && result.Err.count('\n') == 1)
+        EXPECT_TRUE(result.Err.startsWith("corvanel-tool: ") && result.Err.endsWith('\n') &&
+                    result.Err.count('\n') == 1)
             << call.toStdString() << ": " << result.Err.toStdString();
         EXPECT_TRUE(result.Err.contains(QLatin1String(Case.Named)))
             << call.toStdString() << ": " << result.Err.toStdString();
@@ -167,13 +304,29 @@ TEST_F(ToolTest, UsageAndFileErrorsGiveOneLineNamingTheCauseAndChangeNoFile) {
     EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(ToolTest, HelpPrintsTheUsageAndNoArgumentsIsAnError) {
+TEST_F(ToolTest, HelpAndVersionPrintAndNoArgumentsIsAnError) {
     const ToolRun help = Run({"--help"});
     EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_TRUE(help.Out.contains("corvanel-tool show FILE"));
-    EXPECT_TRUE(help.Out.contains("corvanel-tool convert IN OUT [--current SLOT] [--device-id N]"));
+    for (const char* usage :
+         {"corvanel-tool show [--raw] FILE",
+          "corvanel-tool convert IN OUT [--current SLOT] [--device-id N] [--keep-partial]",
+          "corvanel-tool diff A B", "corvanel-tool ports", "corvanel-tool --version"})
+        EXPECT_TRUE(help.Out.contains(usage)) << usage;
+
+    const ToolRun version = Run({"--version"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_TRUE(version.Out.startsWith("corvanel-tool (Corvanel Editor) 0.9.0\nQt "))
+        << version.Out.toStdString();
+    EXPECT_TRUE(version.Out.contains("\nRtMidi ")) << version.Out.toStdString();
 
     const ToolRun bare = Run({});
     EXPECT_EQ(bare.ExitCode, 2);
-    EXPECT_TRUE(bare.Err.contains("corvanel-tool show FILE"));
+    EXPECT_TRUE(bare.Err.contains("corvanel-tool show [--raw] FILE"));
+}
+
+TEST_F(ToolTest, AFileNameAfterADoubleDashMayStartWithADash) {
+    const ToolRun result = Run({"convert", "--", "small.cvb", "-dash.syx"});
+    EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+    EXPECT_EQ(ReadFileBytes(PathOf("-dash.syx")).size(), 384);
+    EXPECT_EQ(Run({"diff", "--", "-dash.syx", "small.cvb"}).ExitCode, 1);
 }

@@ -1,31 +1,24 @@
 #include "BankCommands.h"
 
+#include "BankFiles.h"
+#include "CommandArguments.h"
+#include "PatchText.h"
+#include "ToolError.h"
 #include "model/BankFormat.h"
 #include "model/ParameterTable.h"
 #include "model/XSynthesizer.h"
 #include "util/NumberText.h"
 
-#include <stdexcept>
-
 namespace {
 
-[[noreturn]] void RaiseUsage(const QString& text) {
-    throw std::runtime_error(text.toStdString());
-}
+// The first edit-buffer dump of a System Exclusive file lands here unless --current says.
+constexpr int DefaultCurrent = 0;
 
-struct XConvertOptions {
-    QString In;
-    QString Out;
-    int CurrentIndex = 0;
-    std::int32_t DeviceID = 0;
-};
-
-int ParseSlot(const QString& text) {
-    for (int index = 0; index < PatchCount; ++index) {
-        if (text.compare(SlotName(index), Qt::CaseInsensitive) == 0)
-            return index;
-    }
-    RaiseUsage(QStringLiteral("--current: \"%1\" is not a slot from A1 to C4").arg(text));
+int ParseCurrent(const QString& text) {
+    const std::optional<int> index = SlotIndex(text);
+    if (!index)
+        RaiseUsage(QStringLiteral("--current: \"%1\" is not a slot from A1 to C4").arg(text));
+    return *index;
 }
 
 std::int32_t ParseDeviceID(const QString& text) {
@@ -35,40 +28,8 @@ std::int32_t ParseDeviceID(const QString& text) {
     return value;
 }
 
-XConvertOptions ParseConvert(const QStringList& arguments) {
-    XConvertOptions options;
-    QStringList files;
-    for (qsizetype position = 0; position < arguments.size(); ++position) {
-        const QString& argument = arguments[position];
-        if (!argument.startsWith(QLatin1String("--"))) {
-            files << argument;
-            continue;
-        }
-        if (argument != QLatin1String("--current") && argument != QLatin1String("--device-id"))
-            RaiseUsage(QStringLiteral("unknown option %1").arg(argument));
-        if (position + 1 == arguments.size())
-            RaiseUsage(QStringLiteral("%1 needs a value").arg(argument));
-        const QString& value = arguments[++position];
-        if (argument == QLatin1String("--current"))
-            options.CurrentIndex = ParseSlot(value);
-        else
-            options.DeviceID = ParseDeviceID(value);
-    }
-    if (files.size() != 2)
-        RaiseUsage(QStringLiteral("convert takes an input and an output file"));
-    options.In = files[0];
-    options.Out = files[1];
-    return options;
-}
-
-int ReportStop(const XImportResult& result, std::ostream& err) {
-    if (!result.Stopped)
-        return 0;
-    err << result.ErrorText.toStdString() << '\n';
-    return 1;
-}
-
-void PrintBank(const XSynthesizer& synthesizer, std::ostream& out) {
+// The numbers of every patch byte under the bank file's keys, one line per slot, tab-separated.
+void PrintRawBank(const XSynthesizer& synthesizer, std::ostream& out) {
     out << "Slot";
     for (const XBankKey& key : BankKeys())
         out << '\t' << key.Key.toStdString();
@@ -87,28 +48,64 @@ void PrintBank(const XSynthesizer& synthesizer, std::ostream& out) {
     }
 }
 
+void PrintBank(const XSynthesizer& synthesizer, std::ostream& out) {
+    for (int index = 0; index < PatchCount; ++index) {
+        if (index > 0)
+            out << '\n';
+        for (const QString& line : PatchLines(synthesizer.Patches[index], index))
+            out << line.toStdString() << '\n';
+    }
+}
+
 } // namespace
 
 int RunShowCommand(const QStringList& arguments, std::ostream& out, std::ostream& err) {
-    for (const QString& argument : arguments) {
-        if (argument.startsWith(QLatin1String("--")))
-            RaiseUsage(QStringLiteral("unknown option %1").arg(argument));
-    }
-    if (arguments.size() != 1)
+    const XCommandArguments command(arguments, {QStringLiteral("--raw")}, {});
+    if (command.Files.size() != 1)
         RaiseUsage(QStringLiteral("show takes one file"));
+    const QString& file = command.Files[0];
     XSynthesizer synthesizer;
-    const XImportResult result = ReadBank(synthesizer, arguments[0], 0);
-    PrintBank(synthesizer, out);
-    return ReportStop(result, err);
+    const XImportResult result = ReadInput(synthesizer, file, DefaultCurrent, 1);
+    if (command.Has(QStringLiteral("--raw")))
+        PrintRawBank(synthesizer, out);
+    else
+        PrintBank(synthesizer, out);
+    if (!result.Stopped)
+        return 0;
+    out.flush();
+    Complain(err, StopText(file, result) + QStringLiteral(" (the import stopped there)"));
+    return 1;
 }
 
 int RunConvertCommand(const QStringList& arguments, std::ostream&, std::ostream& err) {
-    const XConvertOptions options = ParseConvert(arguments);
-    FormatOf(options.In);
-    FormatOf(options.Out);
+    const QString current = QStringLiteral("--current");
+    const QString deviceID = QStringLiteral("--device-id");
+    const QString keepPartial = QStringLiteral("--keep-partial");
+    const XCommandArguments command(arguments, {keepPartial}, {current, deviceID});
+    if (command.Files.size() != 2)
+        RaiseUsage(QStringLiteral("convert takes an input and an output file"));
+    const QString& in = command.Files[0];
+    const QString& out = command.Files[1];
+    const int currentIndex =
+        command.Has(current) ? ParseCurrent(command.Value(current)) : DefaultCurrent;
     XSynthesizer synthesizer;
-    synthesizer.DeviceID = options.DeviceID;
-    const XImportResult result = ReadBank(synthesizer, options.In, options.CurrentIndex);
-    WriteBank(synthesizer, options.Out);
-    return ReportStop(result, err);
+    synthesizer.DeviceID = command.Has(deviceID) ? ParseDeviceID(command.Value(deviceID)) : 0;
+    FormatOf(in);
+    FormatOf(out);
+    const XImportResult result = ReadInput(synthesizer, in, currentIndex, 1);
+    if (!result.Stopped) {
+        WriteOutput(synthesizer, out);
+        return 0;
+    }
+    if (!command.Has(keepPartial)) {
+        Complain(err, StopText(in, result) +
+                          QStringLiteral("; %1 is left as it was (--keep-partial writes the "
+                                         "patches read before the stop)")
+                              .arg(out));
+        return 1;
+    }
+    WriteOutput(synthesizer, out);
+    Complain(err, StopText(in, result) +
+                      QStringLiteral("; %1 holds the patches read before the stop").arg(out));
+    return 1;
 }

@@ -1,6 +1,10 @@
 #include "BankCommands.h"
+#include "DiffCommand.h"
 #include "LibraryCommand.h"
 #include "PortsCommand.h"
+#include "ToolError.h"
+#include "midi/VersionText.h"
+#include "util/Version.h"
 
 #include <QCoreApplication>
 #include <array>
@@ -18,8 +22,10 @@ struct XCommand {
 
 // A new command is one entry here; its usage line joins --help by itself.
 const std::array Commands{
-    XCommand{"show", "show FILE", RunShowCommand},
-    XCommand{"convert", "convert IN OUT [--current SLOT] [--device-id N]", RunConvertCommand},
+    XCommand{"show", "show [--raw] FILE", RunShowCommand},
+    XCommand{"convert", "convert IN OUT [--current SLOT] [--device-id N] [--keep-partial]",
+             RunConvertCommand},
+    XCommand{"diff", "diff A B", RunDiffCommand},
     XCommand{"library", "library add FOLDER | list [QUERY] | duplicates", RunLibraryCommand},
     XCommand{"ports", "ports",
              [](const QStringList&, std::ostream& out, std::ostream& err) {
@@ -32,22 +38,45 @@ void PrintUsage(std::ostream& out) {
     for (const XCommand& command : Commands)
         out << "  corvanel-tool " << command.Usage << '\n';
     out << "  corvanel-tool --help\n"
+           "  corvanel-tool --version\n"
            "\n"
            "FILE, IN and OUT are bank files (.cvb) or System Exclusive files (.syx).\n"
-           "show     prints the twelve patches of FILE, one line each.\n"
-           "convert  converts IN to OUT by their extensions. Edit-buffer dumps of a .syx input\n"
-           "         land in SLOT (A1 to C4, default A1); --device-id (0 to 127, default 0)\n"
-           "         is the device number of the dumps written to a .syx output.\n"
-           "library  the editor's patch library: add indexes FOLDER and keeps it; list prints\n"
-           "         every patch whose name, file or tags hold all words of QUERY and that\n"
-           "         passes its Parameter=Value filters (Ensemble=Strings+Chorus); duplicates\n"
-           "         prints the patches with the same data bytes, a group a paragraph. One\n"
-           "         patch a line: file, slot, name, tags. Exit 1 when nothing matched.\n"
-           "ports    prints the MIDI input and output devices at the positions the editor\n"
-           "         lists them.\n"
            "\n"
-           "Exit status: 0 done, 1 an import stopped at a bad checksum (what came before it is\n"
-           "still written), 2 a usage or file error (no file is changed).\n";
+           "show      prints the twelve patches of FILE: the slot and the name, then every\n"
+           "          parameter by its name, lists by their entries and switches as on/off.\n"
+           "  --raw   prints the numbers instead, one tab-separated line per slot under the\n"
+           "          keys of the bank file.\n"
+           "convert   converts IN to OUT by their extensions. OUT is written only when all of\n"
+           "          IN was read; after a bad dump in IN it is left as it was.\n"
+           "  --current SLOT   edit-buffer dumps of a .syx input land in SLOT (A1 to C4,\n"
+           "                   default A1).\n"
+           "  --device-id N    the device number (0 to 127, default 0) of the dumps written\n"
+           "                   to a .syx output.\n"
+           "  --keep-partial   after a bad dump, writes OUT all the same with the patches read\n"
+           "                   before it (the rest are default patches); the status stays 1.\n"
+           "diff      compares two patches or two banks by parameter name and value and prints\n"
+           "          one line for each that differs. A and B are both banks (FILE) or both\n"
+           "          patches (FILE:SLOT, as bank.cvb:A3 or dumps.syx:B2). Edit-buffer dumps of\n"
+           "          a .syx file count as its slot A1.\n"
+           "library   the editor's patch library: add indexes FOLDER and keeps it; list prints\n"
+           "          every patch whose name, file or tags hold all words of QUERY and that\n"
+           "          passes its Parameter=Value filters (Ensemble=Strings+Chorus); duplicates\n"
+           "          prints the patches with the same data bytes, a group a paragraph. One\n"
+           "          patch a line: file, slot, name, tags. Exit 1 when nothing matched.\n"
+           "ports     prints the MIDI input and output devices at the positions the editor\n"
+           "          lists them. CORVANEL_MIDI_API (alsa, jack or none) chooses the MIDI\n"
+           "          system, as for the editor.\n"
+           "--help    prints this text.\n"
+           "--version prints the version of the tool, of Qt and of RtMidi, and the MIDI\n"
+           "          systems built in.\n"
+           "\n"
+           "Options go anywhere after the command's name; after \"--\" every argument is a\n"
+           "file, so that a name may start with a dash. A .syx file that holds no valid sound\n"
+           "dump is an error.\n"
+           "\n"
+           "Exit status: 0 done (diff: the same), 1 a bad dump stopped the import or a .syx\n"
+           "file held no sound dump (diff: they differ), 2 a usage or file error (no file is\n"
+           "changed).\n";
 }
 
 int Dispatch(const QStringList& arguments) {
@@ -55,17 +84,22 @@ int Dispatch(const QStringList& arguments) {
         PrintUsage(std::cerr);
         return 2;
     }
-    if (arguments[0] == QLatin1String("--help")) {
+    const QString& first = arguments[0];
+    if (first == QLatin1String("--help")) {
         PrintUsage(std::cout);
         return 0;
     }
+    if (first == QLatin1String("--version")) {
+        std::cout << VersionText(std::string("corvanel-tool (Corvanel Editor) ") + CorvanelVersion);
+        return 0;
+    }
     for (const XCommand& command : Commands) {
-        if (arguments[0] == QLatin1String(command.Name))
+        if (first == QLatin1String(command.Name))
             return command.Run(arguments.mid(1), std::cout, std::cerr);
     }
-    std::cerr << "corvanel-tool: unknown command " << arguments[0].toStdString()
-              << " (see corvanel-tool --help)\n";
-    return 2;
+    if (first.startsWith(QLatin1Char('-')))
+        RaiseUsage(QStringLiteral("unknown option %1").arg(first));
+    RaiseUsage(QStringLiteral("unknown command %1").arg(first));
 }
 
 } // namespace
@@ -74,8 +108,11 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     try {
         return Dispatch(application.arguments().mid(1));
+    } catch (const XToolError& error) {
+        Complain(std::cerr, QString::fromStdString(error.what()));
+        return error.Status;
     } catch (const std::exception& error) {
-        std::cerr << "corvanel-tool: " << error.what() << '\n';
+        Complain(std::cerr, QString::fromStdString(error.what()));
         return 2;
     }
 }
