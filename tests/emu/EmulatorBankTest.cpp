@@ -1,8 +1,11 @@
 #include "EmulatorRig.h"
+#include "corvanel-emu/SaveTarget.h"
 #include "model/SoundDump.h"
 #include "model/SysExFile.h"
 #include "util/FileBytes.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -72,4 +75,62 @@ TEST(EmuBank, UnusableBankFilesRaiseAndLeaveTheMemoriesAlone) {
         EXPECT_THROW(rig.Emulator.LoadBank(folder.filePath(name)), std::runtime_error) << name;
         EXPECT_EQ(rig.Emulator.Memory(1).Phaser(), 0) << name;
     }
+}
+
+TEST(EmuBank, ASavePathThatCannotBeWrittenIsRefusedBeforeTheSession) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.cvb"));
+    WriteFileBytes(folder.filePath("notes.txt"), "x");
+    WriteFileBytes(folder.filePath("kept.cvb"), "[Engine]\r\n");
+    struct Case {
+        QString Path;
+        bool Usable;
+    };
+    const Case cases[] = {
+        {folder.filePath("new.cvb"), true},
+        {folder.filePath("kept.cvb"), true},
+        {folder.filePath("folder.cvb"), false},
+        {folder.filePath("missing/out.cvb"), false},
+        {folder.filePath("notes.txt/out.cvb"), false},
+        {QStringLiteral("/proc/corvanel-emu-test.syx"), false}, // read-only even for root
+    };
+    for (const Case& each : cases) {
+        if (each.Usable) {
+            EXPECT_NO_THROW(CheckSaveTarget(each.Path)) << each.Path.toStdString();
+            continue;
+        }
+        try {
+            CheckSaveTarget(each.Path);
+            ADD_FAILURE() << each.Path.toStdString();
+        } catch (const std::runtime_error& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(each.Path)) << error.what();
+        }
+    }
+    // The check leaves nothing behind and changes nothing.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"kept.cvb", "notes.txt"}));
+    EXPECT_EQ(ReadFileBytes(folder.filePath("kept.cvb")), "[Engine]\r\n");
+}
+
+TEST(EmuBank, AFinalSaveThatFailsPutsTheMemoriesInTheTemporaryFolder) {
+    QTemporaryDir folder;
+    EmulatorRig rig;
+    XPatch sent;
+    ResetPatch(sent, 4);
+    sent.Reverb = 99;
+    rig.Receive(BuildDump(sent, 4, 0));
+
+    const XSaveOutcome written = SaveMemories(rig.Emulator, folder.filePath("end.syx"));
+    EXPECT_EQ(written.SavedTo, folder.filePath("end.syx"));
+    EXPECT_TRUE(written.Error.isEmpty());
+
+    const QString gone = folder.filePath("gone/end.syx");
+    const XSaveOutcome refuge = SaveMemories(rig.Emulator, gone);
+    EXPECT_TRUE(refuge.Error.contains(gone)) << refuge.Error.toStdString();
+    EXPECT_TRUE(refuge.SavedTo.startsWith(QDir::tempPath() + "/corvanel-emu-"));
+    EXPECT_TRUE(refuge.SavedTo.endsWith(".syx"));
+    XSynthesizer saved;
+    EXPECT_EQ(ImportSysEx(saved, ReadFileBytes(refuge.SavedTo), 0).Imported, PatchCount);
+    EXPECT_EQ(saved.Patches[4].Reverb, 99);
+    QFile::remove(refuge.SavedTo);
 }

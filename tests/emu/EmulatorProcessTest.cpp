@@ -138,9 +138,11 @@ TEST(EmuProcess, EndsCleanlyOnSigtermAndSaves) {
 }
 
 TEST(EmuProcess, BadArgumentsGiveOneLineAndStatus2) {
+    QTemporaryDir folder;
     for (const QStringList& arguments :
          {QStringList{"--channel", "17"}, QStringList{"--bank", "/nonexistent/bank.cvb"},
-          QStringList{"--what"}}) {
+          QStringList{"--what"}, QStringList{"--save", folder.filePath("missing/end.cvb")},
+          QStringList{"--save", "/proc/end.cvb"}}) {
         ProgramProcess emulator("tools/corvanel-emu");
         emulator.Start(arguments);
         EXPECT_EQ(emulator.WaitForExit(10s), 2) << arguments.join(' ').toStdString();

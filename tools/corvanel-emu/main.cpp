@@ -3,6 +3,7 @@
 #include "EmulatorPorts.h"
 #include "LineReader.h"
 #include "MessageQueue.h"
+#include "SaveTarget.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -14,8 +15,8 @@
 
 namespace {
 
-void Complain(const char* text) {
-    std::cerr << "corvanel-emu: " << text << std::endl;
+void Complain(const QString& text) {
+    std::cerr << "corvanel-emu: " << text.toStdString() << std::endl;
 }
 
 void PrintLine(const QString& line) {
@@ -45,7 +46,7 @@ template <typename Action> void Guarded(Action&& run) {
     try {
         run();
     } catch (const std::exception& error) {
-        Complain(error.what());
+        Complain(QString::fromStdString(error.what()));
     }
 }
 
@@ -81,10 +82,15 @@ int Run(XEmulator& emulator, const XEmulatorOptions& options, const sigset_t& st
     Queue.Close();
     dialogue.join();
     ports.CloseOutput();
-    if (!options.SavePath.isEmpty()) {
-        emulator.SaveBank(options.SavePath);
-        PrintLine(QStringLiteral("memories saved to %1").arg(options.SavePath));
+    if (options.SavePath.isEmpty())
+        return 0;
+    const XSaveOutcome saved = SaveMemories(emulator, options.SavePath);
+    if (!saved.Error.isEmpty()) {
+        Complain(QStringLiteral("%1 The memories are saved to %2 instead.")
+                     .arg(saved.Error, saved.SavedTo));
+        return 1;
     }
+    PrintLine(QStringLiteral("memories saved to %1").arg(saved.SavedTo));
     return 0;
 }
 
@@ -98,7 +104,7 @@ int main(int argc, char** argv) {
     try {
         options = ParseEmulatorArguments(application.arguments().mid(1));
     } catch (const XUsageError& error) {
-        Complain(error.what());
+        Complain(QString::fromStdString(error.what()));
         return 2;
     }
     if (options.Help) {
@@ -109,14 +115,17 @@ int main(int argc, char** argv) {
     try {
         if (!options.BankPath.isEmpty())
             emulator.LoadBank(options.BankPath);
+        // Checked before the session, so that no memory stored in it is lost at the end.
+        if (!options.SavePath.isEmpty())
+            CheckSaveTarget(options.SavePath);
     } catch (const std::exception& error) {
-        Complain(error.what());
+        Complain(QString::fromStdString(error.what()));
         return 2;
     }
     try {
         return Run(emulator, options, stops);
     } catch (const std::exception& error) {
-        Complain(error.what());
+        Complain(QString::fromStdString(error.what()));
         return 1;
     }
 }
