@@ -1,24 +1,46 @@
+#include "CommandLine.h"
 #include "calculator/OpenCalculator.h"
 #include "calculator/TAccessibleCalcLabel.h"
 #include "editor/TEditorForm.h"
 #include "interface/services/ErrorGuard.h"
 #include "interface/access/AccessFactory.h"
+#include "midi/VersionText.h"
+#include "util/Version.h"
 
 #include <exception>
+#include <iostream>
 #include <memory>
 
 // The editor window is built before the message loop runs; an error while it is built has been
 // shown and ends the program, for the window cannot come up half-built.
 int main(int argc, char** argv) {
+    const XEditorCommandLine commandLine = ParseEditorCommandLine(argc, argv);
+    switch (commandLine.Action) {
+    case XEditorCommandLine::XAction::Help:
+        std::cout << EditorUsage();
+        return 0;
+    case XEditorCommandLine::XAction::Version:
+        std::cout << VersionText(std::string("Corvanel Editor ") + CorvanelVersion);
+        return 0;
+    case XEditorCommandLine::XAction::Refuse:
+        std::cerr << "corvanel: " << commandLine.Error.toStdString() << '\n';
+        return 2;
+    case XEditorCommandLine::XAction::Run:
+        break;
+    }
     QCoreApplication::setApplicationName(QStringLiteral("Corvanel"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(CorvanelVersion));
     TApplication application(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvanel"));
     InstallCalculator();
     InstallAccessibility();
     InstallCalculatorAccessibility();
+    QStringList arguments{QCoreApplication::applicationFilePath()};
+    if (!commandLine.BankFile.isEmpty())
+        arguments << commandLine.BankFile;
     std::unique_ptr<TEditorForm> editor;
     try {
-        editor = std::make_unique<TEditorForm>(nullptr, QCoreApplication::arguments());
+        editor = std::make_unique<TEditorForm>(nullptr, arguments);
     } catch (const std::exception& error) {
         ShowTopLevelError(QString::fromUtf8(error.what()));
         return 1;

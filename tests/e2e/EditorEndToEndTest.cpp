@@ -26,12 +26,17 @@ protected:
         registry.WriteGroupString("MIDI", "Input", QString::fromStdString(Peer.OutputName()));
         registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer.InputName()));
 
-        Bank.PatchFile = Folder.filePath("bank.cvb");
+        Bank.PatchFile = Folder.filePath(BankName());
         Bank.Patches[5].Registration() = 33;
         Bank.SaveBank();
 
-        Editor.Start({Bank.PatchFile});
+        Editor.SetWorkingDirectory(Folder.path());
+        Editor.Start(Arguments());
     }
+
+    // The bank's file name in Folder, and the command line that names it.
+    virtual QString BankName() const { return QStringLiteral("bank.cvb"); }
+    virtual QStringList Arguments() const { return {Bank.PatchFile}; }
 
     // Clicks the slot until the program change and the dump Expected follow a click, within a
     // deadline. A click that comes before the window takes input, or before an incoming change
@@ -71,6 +76,21 @@ TEST_F(EditorEndToEnd, SlotClicksAndLiveEditsReachThePeer) {
     Bank.Patches[5].Registration() = 100;
     EXPECT_TRUE(ClickUntilDumped(5, Dump(5)));
     EXPECT_TRUE(Editor.Running());
+}
+
+// A bank whose name starts with a dash, given after "--" as it stands in the working folder.
+class EditorDashNameEndToEnd : public EditorEndToEnd {
+protected:
+    EditorDashNameEndToEnd() { Bank.Patches[0].Tone() = 55; }
+
+    QString BankName() const override { return QStringLiteral("--odd.cvb"); }
+    QStringList Arguments() const override { return {"--", "--odd.cvb"}; }
+};
+
+TEST_F(EditorDashNameEndToEnd, OpensTheBankNamedAfterADoubleDash) {
+    // The dump at start-up carries the bank's A1 (Tone 55), not a default patch.
+    ASSERT_TRUE(Peer.WaitForMessages(2, 30s));
+    EXPECT_EQ(Peer.Received(), (std::vector<Message>{{0xC0, 0x00}, Dump(0)}));
 }
 
 } // namespace

@@ -22,6 +22,8 @@ TEST(EmuOptions, ReadsEveryOption) {
     EXPECT_EQ(defaults.Settings.Channel, 0);
     EXPECT_TRUE(defaults.ReadInput);
     EXPECT_TRUE(defaults.BankPath.isEmpty());
+    EXPECT_FALSE(defaults.Version);
+    EXPECT_TRUE(ParseEmulatorArguments({"--version"}).Version);
 }
 
 TEST(EmuOptions, BadArgumentsRaiseOneLineThatNamesTheProblem) {

@@ -34,6 +34,8 @@ public:
     // Starts it with Arguments, the test's environment and the variables of Environment; raises
     // std::runtime_error when it does not start.
     void Start(const QStringList& arguments, const std::map<QString, QString>& environment = {});
+    // The folder it starts in, for relative names on its command line; the test's by default.
+    void SetWorkingDirectory(const QString& folder) { Program.setWorkingDirectory(folder); }
     bool Running() const { return Program.state() == QProcess::Running; }
     // Ends it as the system ends it at shutdown (SIGTERM), killing it when it does not end in
     // time, and waits until it is gone. True when it ended by itself with status 0.

@@ -6,7 +6,11 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +45,32 @@ protected:
         return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
                 QString::fromUtf8(tool.readAllStandardOutput()),
                 QString::fromUtf8(tool.readAllStandardError())};
+    }
+
+    // The tool run by the shell, so that arguments can be bytes that are not UTF-8, which
+    // QProcess cannot pass; $T is the tool, and printf spells the names.
+    ToolRun RunInShell(const QString& commandLine) const {
+        QProcess shell;
+        shell.setWorkingDirectory(Folder.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("T", CORVANEL_BINARY_DIR "/tools/corvanel-tool");
+        shell.setProcessEnvironment(environment);
+        shell.start("/bin/sh", {"-c", commandLine});
+        EXPECT_TRUE(shell.waitForFinished(30000)) << commandLine.toStdString();
+        return {shell.exitCode(), QString::fromUtf8(shell.readAllStandardOutput()),
+                QString::fromUtf8(shell.readAllStandardError())};
+    }
+
+    // The names in the folder as the system has them, byte for byte.
+    std::set<QByteArray> RawNames() const {
+        std::set<QByteArray> names;
+        DIR* listing = opendir(QFile::encodeName(Folder.path()).constData());
+        while (const dirent* entry = readdir(listing)) {
+            if (entry->d_type == DT_REG)
+                names.insert(entry->d_name);
+        }
+        closedir(listing);
+        return names;
     }
 
     // Every file of the folder with its content, to show that a failed run changed nothing.
@@ -329,4 +359,33 @@ TEST_F(ToolTest, AFileNameAfterADoubleDashMayStartWithADash) {
     EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
     EXPECT_EQ(ReadFileBytes(PathOf("-dash.syx")).size(), 384);
     EXPECT_EQ(Run({"diff", "--", "-dash.syx", "small.cvb"}).ExitCode, 1);
+}
+
+TEST_F(ToolTest, NamesThatAreNotUtf8NameExactlyTheFilesTheyName) {
+    const QByteArray bank = ReadFileBytes(PathOf("small.cvb"));
+    const QByteArray latin = QFile::encodeName(Folder.path()) + "/caf\xe9.cvb";
+    const int file = open(latin.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, bank.constData(), bank.size()), bank.size());
+    close(file);
+
+    const ToolRun shown = RunInShell("\"$T\" show \"$(printf 'caf\\351.cvb')\"");
+    EXPECT_EQ(shown.ExitCode, 0) << shown.Err.toStdString();
+    EXPECT_TRUE(shown.Out.startsWith("A1  Warm Pad\n"));
+
+    const ToolRun converted =
+        RunInShell("\"$T\" convert \"$(printf 'caf\\351.cvb')\" \"$(printf 'out\\351.syx')\" && "
+                   "\"$T\" diff \"$(printf 'caf\\351.cvb')\":B2 \"$(printf 'out\\351.syx')\":B2");
+    EXPECT_EQ(converted.ExitCode, 1) << converted.Err.toStdString();
+    EXPECT_EQ(converted.Out, "Name: \"Bright\" -> \"B2\"\n");
+    EXPECT_EQ(RawNames(), (std::set<QByteArray>{"small.cvb", "bad-checksum.syx", "edit-buffer.syx",
+                                                "caf\xe9.cvb", "out\xe9.syx"}));
+
+    const ToolRun missing = RunInShell("\"$T\" show \"$(printf 'nope\\351.cvb')\"");
+    EXPECT_EQ(missing.ExitCode, 2);
+    EXPECT_EQ(missing.Err, "corvanel-tool: Cannot open file \"nope\\xE9.cvb\". No such file.\n");
+
+    // QTemporaryDir cannot spell these names either.
+    for (const QByteArray& name : {QByteArray("caf\xe9.cvb"), QByteArray("out\xe9.syx")})
+        unlink((QFile::encodeName(Folder.path()) + '/' + name).constData());
 }

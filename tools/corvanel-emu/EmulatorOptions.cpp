@@ -2,6 +2,7 @@
 
 #include "PatchTarget.h"
 #include "model/BankFormat.h"
+#include "util/ArgumentNames.h"
 
 #include <functional>
 #include <map>
@@ -50,7 +51,7 @@ public:
     QString BankPathOf(const QString& option) {
         const QString path = ValueOf(option);
         try {
-            FormatOf(path);
+            FormatOf(ShownName(path));
         } catch (const std::runtime_error& error) {
             Refuse(QStringLiteral("%1: %2").arg(option, QString::fromStdString(error.what())));
         }
@@ -86,6 +87,7 @@ const std::map<QString, XOptionHandler>& OptionHandlers() {
          [](auto& in, auto& out, auto& name) { out.Settings.Truncate.insert(in.TargetOf(name)); }},
         {"--no-input", [](auto&, auto& out, auto&) { out.ReadInput = false; }},
         {"--help", [](auto&, auto& out, auto&) { out.Help = true; }},
+        {"--version", [](auto&, auto& out, auto&) { out.Version = true; }},
     };
     return handlers;
 }
@@ -112,7 +114,10 @@ QString EmulatorUsage() {
         "CORVANEL_MIDI_API: alsa or jack) and prints what it receives.\n"
         "\n"
         "  --bank FILE         start from the bank FILE (.cvb or .syx), not the default patches\n"
-        "  --save FILE         write the twelve memories to FILE (.cvb or .syx) at the end\n"
+        "  --save FILE         write the twelve memories to FILE (.cvb or .syx) at the end;\n"
+        "                      a FILE that cannot be written is refused at the start, and\n"
+        "                      when the end's save fails all the same, the memories go to a\n"
+        "                      file in the temporary folder whose name is printed\n"
         "  --channel N         MIDI channel 1 to 16 (default 1)\n"
         "  --device-id N       device number 0 to 127 (default 0)\n"
         "  --reply-delay MS    wait MS milliseconds before each reply\n"
@@ -126,9 +131,12 @@ QString EmulatorUsage() {
         "                      its own device number in the reply\n"
         "  --no-input          do not read commands from standard input; run until a signal\n"
         "  --help              show this text\n"
+        "  --version           show the versions of the emulator, Qt and RtMidi and the MIDI\n"
+        "                      systems built in\n"
         "SLOT is A1 to C4 or 'edit'; --bad-checksum and --truncate may be given more than once.\n"
         "\n"
         "Lines on standard input act on the panel: type 'help' for the commands.\n"
         "It ends at the end of its input, on Ctrl+C or on SIGTERM.\n"
-        "Exit status: 0 done, 1 a MIDI or file error, 2 a bad command line or bank file.\n");
+        "Exit status: 0 done, 1 a MIDI error or a failed save at the end (see --save), 2 a bad\n"
+        "command line, bank file or --save FILE.\n");
 }

@@ -24,6 +24,7 @@ struct XEmulatorOptions {
     QString SavePath; // empty: nothing is written at the end
     bool ReadInput = true;
     bool Help = false;
+    bool Version = false;
 };
 
 // A command line that cannot be run; what() is one line that says why.

@@ -4,6 +4,9 @@
 #include "LineReader.h"
 #include "MessageQueue.h"
 #include "SaveTarget.h"
+#include "midi/VersionText.h"
+#include "util/ArgumentNames.h"
+#include "util/Version.h"
 
 #include <QCoreApplication>
 #include <csignal>
@@ -102,7 +105,11 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     XEmulatorOptions options;
     try {
-        options = ParseEmulatorArguments(application.arguments().mid(1));
+        // From argv itself, so that a file name that is not UTF-8 keeps its bytes.
+        QStringList arguments;
+        for (int position = 1; position < argc; ++position)
+            arguments << DecodeArgument(argv[position]);
+        options = ParseEmulatorArguments(arguments);
     } catch (const XUsageError& error) {
         Complain(QString::fromStdString(error.what()));
         return 2;
@@ -111,10 +118,14 @@ int main(int argc, char** argv) {
         std::cout << EmulatorUsage().toStdString();
         return 0;
     }
+    if (options.Version) {
+        std::cout << VersionText(std::string("corvanel-emu (Corvanel Editor) ") + CorvanelVersion);
+        return 0;
+    }
     XEmulator emulator(options.Settings);
     try {
         if (!options.BankPath.isEmpty())
-            emulator.LoadBank(options.BankPath);
+            UseForReading(options.BankPath, [&](const QString& path) { emulator.LoadBank(path); });
         // Checked before the session, so that no memory stored in it is lost at the end.
         if (!options.SavePath.isEmpty())
             CheckSaveTarget(options.SavePath);

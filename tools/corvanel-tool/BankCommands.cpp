@@ -7,6 +7,7 @@
 #include "model/BankFormat.h"
 #include "model/ParameterTable.h"
 #include "model/XSynthesizer.h"
+#include "util/ArgumentNames.h"
 #include "util/NumberText.h"
 
 namespace {
@@ -90,8 +91,8 @@ int RunConvertCommand(const QStringList& arguments, std::ostream&, std::ostream&
         command.Has(current) ? ParseCurrent(command.Value(current)) : DefaultCurrent;
     XSynthesizer synthesizer;
     synthesizer.DeviceID = command.Has(deviceID) ? ParseDeviceID(command.Value(deviceID)) : 0;
-    FormatOf(in);
-    FormatOf(out);
+    FormatOf(ShownName(in));
+    FormatOf(ShownName(out));
     const XImportResult result = ReadInput(synthesizer, in, currentIndex, 1);
     if (!result.Stopped) {
         WriteOutput(synthesizer, out);
@@ -101,11 +102,12 @@ int RunConvertCommand(const QStringList& arguments, std::ostream&, std::ostream&
         Complain(err, StopText(in, result) +
                           QStringLiteral("; %1 is left as it was (--keep-partial writes the "
                                          "patches read before the stop)")
-                              .arg(out));
+                              .arg(ShownName(out)));
         return 1;
     }
     WriteOutput(synthesizer, out);
-    Complain(err, StopText(in, result) +
-                      QStringLiteral("; %1 holds the patches read before the stop").arg(out));
+    Complain(err,
+             StopText(in, result) +
+                 QStringLiteral("; %1 holds the patches read before the stop").arg(ShownName(out)));
     return 1;
 }

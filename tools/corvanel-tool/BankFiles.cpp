@@ -3,6 +3,7 @@
 #include "ToolError.h"
 #include "model/BankFormat.h"
 #include "model/XSynthesizer.h"
+#include "util/ArgumentNames.h"
 
 std::optional<int> SlotIndex(const QString& text) {
     for (int index = 0; index < PatchCount; ++index) {
@@ -23,16 +24,19 @@ XPatchSource ParsePatchSource(const QString& text) {
 
 XImportResult ReadInput(XSynthesizer& synthesizer, const QString& file, int currentIndex,
                         int noDumpStatus) {
-    const XImportResult result = ReadBank(synthesizer, file, currentIndex);
-    if (FormatOf(file) == XBankFormat::SysEx && !result.Stopped && result.Imported == 0)
-        throw XToolError(QStringLiteral("no sound dump found in %1").arg(file), noDumpStatus);
+    XImportResult result;
+    UseForReading(file,
+                  [&](const QString& path) { result = ReadBank(synthesizer, path, currentIndex); });
+    if (FormatOf(ShownName(file)) == XBankFormat::SysEx && !result.Stopped && result.Imported == 0)
+        throw XToolError(QStringLiteral("no sound dump found in %1").arg(ShownName(file)),
+                         noDumpStatus);
     return result;
 }
 
 QString StopText(const QString& file, const XImportResult& result) {
-    return file + QStringLiteral(": ") + result.ErrorText;
+    return ShownName(file) + QStringLiteral(": ") + result.ErrorText;
 }
 
 void WriteOutput(XSynthesizer& synthesizer, const QString& file) {
-    WriteBank(synthesizer, file);
+    UseForWriting(file, [&](const QString& path) { WriteBank(synthesizer, path); });
 }

@@ -4,6 +4,7 @@
 #include "PortsCommand.h"
 #include "ToolError.h"
 #include "midi/VersionText.h"
+#include "util/ArgumentNames.h"
 #include "util/Version.h"
 
 #include <QCoreApplication>
@@ -106,8 +107,12 @@ int Dispatch(const QStringList& arguments) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    // From argv itself, so that a file name that is not UTF-8 keeps its bytes.
+    QStringList arguments;
+    for (int position = 1; position < argc; ++position)
+        arguments << DecodeArgument(argv[position]);
     try {
-        return Dispatch(application.arguments().mid(1));
+        return Dispatch(arguments);
     } catch (const XToolError& error) {
         Complain(std::cerr, QString::fromStdString(error.what()));
         return error.Status;
