@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <iosfwd>
 #include <stdexcept>
 
 // An error that ends a command with an exit status of its own. What() is the message without
