@@ -117,7 +117,7 @@ TEST(EmuBank, AFinalSaveThatFailsPutsTheMemoriesInTheTemporaryFolder) {
     EmulatorRig rig;
     XPatch sent;
     ResetPatch(sent, 4);
-    sent.Reverb = 99;
+    sent.Reverb() = 99;
     rig.Receive(BuildDump(sent, 4, 0));
 
     const XSaveOutcome written = SaveMemories(rig.Emulator, folder.filePath("end.syx"));
@@ -131,6 +131,6 @@ TEST(EmuBank, AFinalSaveThatFailsPutsTheMemoriesInTheTemporaryFolder) {
     EXPECT_TRUE(refuge.SavedTo.endsWith(".syx"));
     XSynthesizer saved;
     EXPECT_EQ(ImportSysEx(saved, ReadFileBytes(refuge.SavedTo), 0).Imported, PatchCount);
-    EXPECT_EQ(saved.Patches[4].Reverb, 99);
+    EXPECT_EQ(saved.Patches[4].Reverb(), 99);
     QFile::remove(refuge.SavedTo);
 }
