@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -20,12 +21,9 @@ namespace {
 // pages (JACK's shared memory among them) among the processes that map them.
 long RollupKilobytes(const char* field) {
     std::ifstream rollup("/proc/self/smaps_rollup");
-    std::string name;
-    long value = 0;
-    while (rollup >> name >> value) {
-        if (name == field)
-            return value;
-        rollup.ignore(256, '\n');
+    for (std::string line; std::getline(rollup, line);) {
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::strlen(field)));
     }
     return 0;
 }
