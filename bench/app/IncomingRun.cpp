@@ -1,5 +1,6 @@
 #include "AppRuns.h"
 #include "editor/TEditorForm.h"
+#include "editor/XEditorMidi.h"
 #include "support/ScriptedModal.h"
 #include "interface/params/XParamSlider.h"
 #include "support/InProcessMidiService.h"
@@ -64,13 +65,14 @@ int RunIncoming(int argc, char** argv) {
     std::atomic<int> Applied = 0;
     std::vector<double> latencies; // window thread only
     bool Measuring = false;        // window thread only
-    form.MidiIn->Close();
-    form.MidiIn->OnShortMessage = [&CallbackAt, original = form.MidiIn->OnShortMessage](
+    TMidiInput& input = form.Midi().InputPort();
+    input.Close();
+    input.OnShortMessage = [&CallbackAt, original = input.OnShortMessage](
                                       std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
         CallbackAt = Nanoseconds(Steady::now());
         original(status, data1, data2);
     };
-    form.MidiIn->Open(0);
+    input.Open(0);
     // The knob has requested its repaint when the binder's OnWrite runs.
     XParamSlider& knob = Tone(form);
     knob.OnWrite = [&, original = knob.OnWrite](XParamSlider& binder) {
@@ -109,6 +111,6 @@ int RunIncoming(int argc, char** argv) {
     feeder.join();
     std::printf("latency %.1f %.1f %.1f\n", Percentile(latencies, 0.5), Percentile(latencies, 0.99),
                 Percentile(latencies, 1.0));
-    form.MidiIn->Close();
+    input.Close();
     return 0;
 }

@@ -3,12 +3,11 @@
 // take at most 1.1 times its waits, plus the time the peer spent on its replies.
 
 #include "editor/TEditorForm.h"
+#include "editor/XEditorMidi.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
 #include "support/ScriptedModal.h"
 #include "support/InProcessMidiService.h"
-#include "midi/TMidiInput.h"
-#include "midi/TMidiOutput.h"
 #include "util/Clock.h"
 
 #include <QApplication>
@@ -125,8 +124,8 @@ int main(int Argc, char** Argv) {
     synthesizer.Input = 1;
     synthesizer.Output = 1;
     synthesizer.SysExDelay = SysExDelay;
-    form.MidiIn->Open(0);
-    form.MidiOut->Open(0);
+    form.Midi().Reopen(XDeviceSetting::Input, 1);
+    form.Midi().Reopen(XDeviceSetting::Output, 1);
 
     const bool receiveKept =
         Measure("Receive Bank", *counting, *service, [&] { form.ReceiveBank(); });

@@ -2,9 +2,6 @@
 
 #include <cstdint>
 
-class TMidiOutput;
-class XSynthesizer;
-
 inline constexpr std::uint8_t ControlChangeStatus = 0xB0;
 inline constexpr std::uint8_t ProgramChangeStatus = 0xC0;
 
@@ -12,7 +9,3 @@ inline constexpr std::uint8_t ProgramChangeStatus = 0xC0;
 // of Kind OR Channel are kept: a stored channel outside 0..15 is sent as that sum gives it,
 // never folded back into range.
 std::uint8_t ChannelStatus(std::uint8_t kind, std::int32_t channel);
-
-// The program change to Slot on the synthesizer's channel, with Data2 0. Nothing leaves while
-// no output is open; a failure of the output raises its error.
-void SendProgramChange(TMidiOutput& midiOut, const XSynthesizer& synthesizer, std::int32_t slot);

@@ -1,7 +1,6 @@
-#include "editor/TEditorForm.h"
 #include "editor/PatchField.h"
-#include "model/XSynthesizer.h"
-#include "interface/services/LookSettings.h"
+#include "editor/TEditorForm.h"
+#include "editor/XEditorMidi.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XButton.h"
 #include "interface/controls/XLabel.h"
@@ -11,6 +10,8 @@
 #include "interface/params/XParamCombo.h"
 #include "interface/params/XParamEdit.h"
 #include "interface/params/XParamSlider.h"
+#include "interface/services/LookSettings.h"
+#include "model/XSynthesizer.h"
 #include "util/Descramble.h"
 #include "util/NumberText.h"
 
@@ -112,7 +113,7 @@ void TEditorForm::BuildSwitch(const XParameterRow& row, XSection* title) {
     Switch->OnValue = row.Max;
     if (row.Sends)
         Switch->OnWrite = [this](XParamButton& changed) {
-            SendControlChange(changed.ControllerNumber, changed.State ? 1 : 0);
+            MidiSide->SendControlChange(changed.ControllerNumber, changed.State ? 1 : 0);
         };
 }
 
@@ -133,7 +134,7 @@ template <typename Binder> void TEditorForm::ConnectRow(Binder& binding, const X
         };
     } else if (row.Sends) {
         binding.OnWrite = [this](Binder& changed) {
-            SendControlChange(changed.ControllerNumber, std::int32_t(changed.Value));
+            MidiSide->SendControlChange(changed.ControllerNumber, std::int32_t(changed.Value));
         };
     }
 }
@@ -159,7 +160,8 @@ void TEditorForm::BuildList(const XParameterRow& row) {
         list = AddByteList(TemplatePatch.Data.at(row.Byte), name, QString::fromLatin1(row.Items),
                            false, QString(), width, nullptr, false, true);
     } else {
-        const QStringList& names = row.Setting == XDeviceSetting::Output ? OutputNames : InputNames;
+        const QStringList& names = row.Setting == XDeviceSetting::Output ? MidiSide->OutputNames()
+                                                                         : MidiSide->InputNames();
         // Device names become entries as they are, whatever characters they hold.
         const QString items =
             devices ? names.join(QLatin1Char('\r')) : QString::fromLatin1(row.Items);

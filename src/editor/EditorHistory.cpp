@@ -1,4 +1,5 @@
 #include "editor/TEditorForm.h"
+#include "editor/XEditorMidi.h"
 #include "editor/XPatchButton.h"
 #include "interface/services/ErrorGuard.h"
 #include "model/ParameterTable.h"
@@ -48,7 +49,7 @@ void TEditorForm::NoteBankEdit() {
         Comparing = false;
         UpdateModifiedMarker();
     }
-    historyFromMidi = historyFromMidi || ApplyingMidi;
+    historyFromMidi = historyFromMidi || MidiSide->Applying();
     if (historyPending)
         return;
     historyPending = true;
@@ -100,11 +101,12 @@ void TEditorForm::ShowHistoryStep(const XHistoryStep& step, bool forward) {
         std::ranges::any_of(inCurrent->Bytes, [](const XPatchDelta::XByte& byte) {
             return SendingController(byte.Index) == 0;
         })) {
-        SendPatch(*CurrentPatch, EditBufferNumber);
+        MidiSide->SendDump(*CurrentPatch, EditBufferNumber);
         return;
     }
     for (const XPatchDelta::XByte& byte : inCurrent->Bytes)
-        SendControlChange(SendingController(byte.Index), forward ? byte.After : byte.Before);
+        MidiSide->SendControlChange(SendingController(byte.Index),
+                                    forward ? byte.After : byte.Before);
 }
 
 // The current slot switches between the patch as edited and as it was when the slot was last

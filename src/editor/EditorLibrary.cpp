@@ -1,5 +1,6 @@
 #include "editor/TEditorForm.h"
 #include "editor/TLibraryForm.h"
+#include "editor/XEditorMidi.h"
 #include "editor/XPatchButton.h"
 #include "interface/params/IModelHost.h"
 #include "interface/services/ErrorGuard.h"
@@ -42,13 +43,13 @@ TLibraryForm& TEditorForm::OpenLibrary() {
 
 void TEditorForm::AuditionPatch(const XPatch& patch) {
     auditioning = true;
-    SendPatch(patch, EditBufferNumber);
+    MidiSide->SendDump(patch, EditBufferNumber);
 }
 
 void TEditorForm::EndAudition() {
     if (!std::exchange(auditioning, false))
         return;
-    SendPatch(*CurrentPatch, EditBufferNumber);
+    MidiSide->SendDump(*CurrentPatch, EditBufferNumber);
 }
 
 void TEditorForm::CopyPatchToSlot(const XPatch& patch, std::int32_t slot) {

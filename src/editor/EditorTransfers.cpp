@@ -1,74 +1,67 @@
 #include "editor/TEditorForm.h"
-#include "editor/XTransfer.h"
+#include "editor/XTransferSession.h"
 #include "model/XSynthesizer.h"
-#include "midi/TMidiOutput.h"
 #include "msgbox/TMsgBox.h"
-
-// Each transfer holds its progress box in a unique_ptr, so the box closes on every way out,
-// an error of a port included.
 
 void TEditorForm::ReceiveBank() {
     SavePrompt();
-    if (!XTransfer::DevicesChosen(*Synthesizer))
+    if (!XTransferSession::DevicesChosen(*Synthesizer))
         return;
-    XTransfer transfer(*Synthesizer, *MidiOut, SysExReceived);
-    std::unique_ptr<TMsgBox> progress = ShowProgress(QStringLiteral("Receiving Bank"));
+    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Receiving Bank"));
     // The first slot that fails ends the loop; it and the slots after it keep their old data.
     for (int slot = 0; slot < PatchCount; ++slot) {
-        transfer.ProgramChange(slot);
-        transfer.Wait();
-        transfer.Request(slot);
-        if (!transfer.PollReply())
+        session.ProgramChange(slot);
+        session.Wait();
+        session.Request(slot);
+        if (!session.PollReply())
             return;
-        const QString error = transfer.TakeReply(Synthesizer->Patches[slot], slot);
+        const QString error = session.TakeReply(Synthesizer->Patches[slot], slot);
         if (!error.isEmpty()) {
             ShowError(error);
             break;
         }
     }
-    transfer.ProgramChange(CurrentIndex);
-    progress.reset();
+    session.ProgramChange(CurrentIndex);
+    session.End();
     ShowChangedBank();
 }
 
 void TEditorForm::SendBank() {
-    if (!XTransfer::DevicesChosen(*Synthesizer))
+    if (!XTransferSession::DevicesChosen(*Synthesizer))
         return;
-    XTransfer transfer(*Synthesizer, *MidiOut, SysExReceived);
-    const std::unique_ptr<TMsgBox> progress = ShowProgress(QStringLiteral("Sending Bank"));
+    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Sending Bank"));
     for (int slot = 0; slot < PatchCount; ++slot) {
-        transfer.ProgramChange(slot);
-        transfer.Wait();
-        SendPatch(Synthesizer->Patches[slot], slot);
-        transfer.Wait();
+        session.ProgramChange(slot);
+        session.Wait();
+        session.SendDump(Synthesizer->Patches[slot], slot);
+        session.Wait();
     }
-    transfer.ProgramChange(CurrentIndex);
+    session.ProgramChange(CurrentIndex);
 }
 
 // The edit buffer lands in the current patch, whose name stays.
 void TEditorForm::ReceivePatch() {
-    if (!XTransfer::DevicesChosen(*Synthesizer))
+    if (!XTransferSession::DevicesChosen(*Synthesizer))
         return;
-    XTransfer transfer(*Synthesizer, *MidiOut, SysExReceived);
-    std::unique_ptr<TMsgBox> progress = ShowProgress(QStringLiteral("Receiving Patch"));
-    transfer.ProgramChange(CurrentIndex);
-    transfer.Request(EditBufferNumber);
-    if (!transfer.PollReply())
+    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Receiving Patch"));
+    session.ProgramChange(CurrentIndex);
+    session.Request(EditBufferNumber);
+    if (!session.PollReply())
         return;
-    const QString error = transfer.TakeReply(*CurrentPatch, EditBufferNumber);
+    const QString error = session.TakeReply(*CurrentPatch, EditBufferNumber);
     if (!error.isEmpty())
         ShowError(error);
-    progress.reset();
+    session.End();
     ShowChangedBank();
 }
 
 // The dump carries the current slot's number, so the synthesizer stores it in that memory
 // rather than in its edit buffer.
 void TEditorForm::SendCurrentPatch() {
-    if (!XTransfer::DevicesChosen(*Synthesizer))
+    if (!XTransferSession::DevicesChosen(*Synthesizer))
         return;
-    const std::unique_ptr<TMsgBox> progress = ShowProgress(QStringLiteral("Sending Patch"));
-    SendPatch(*CurrentPatch, CurrentIndex);
+    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Sending Patch"));
+    session.SendDump(*CurrentPatch, CurrentIndex);
 }
 
 // A received patch or bank and an import are one step of the history each, and what came in

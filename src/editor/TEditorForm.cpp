@@ -4,6 +4,7 @@
 #include "editor/EditorSettings.h"
 #include "editor/PatchField.h"
 #include "editor/TLibraryForm.h"
+#include "editor/XEditorMidi.h"
 #include "editor/XPatchButton.h"
 #include "editor/XSynthesizerHost.h"
 #include "interface/controls/IParam.h"
@@ -11,17 +12,15 @@
 #include "interface/params/XParam.h"
 #include "interface/services/ErrorGuard.h"
 #include "interface/services/LookSettings.h"
+#include "midi/MidiService.h"
 #include "midi/TMidiInput.h"
-#include "midi/TMidiOutput.h"
 #include "model/ParameterTable.h"
-#include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
 #include "util/LookFile.h"
 #include "util/ProcessTexts.h"
 #include "util/TPatchFile.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <exception>
 #include <span>
@@ -32,16 +31,11 @@ namespace {
 const QString BankFilter = QStringLiteral("Corvanel Bank Files (*.cvb)|*.cvb|");
 
 constexpr int DesignedPagePanelHeight = 19;
-constexpr int FirstSystemStatus = 0xF0;
 
 // A second window in the same process finds the bank filter already in front.
 void AddBankFilter() {
     if (!PatchFileFilter.startsWith(BankFilter))
         PatchFileFilter = BankFilter + PatchFileFilter;
-}
-
-std::uint8_t LowByte(std::int32_t value) {
-    return std::uint8_t(value & 0xFF);
 }
 
 } // namespace
@@ -71,7 +65,8 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     Synthesizer->Automation = flags.Automation;
     Synthesizer->EditAutomation = flags.EditAutomation;
     Synthesizer->ExternalControl = flags.ExternalControl;
-    CreatePorts();
+    MidiSide = std::make_unique<XEditorMidi>(*Synthesizer);
+    MidiSide->OnShortMessage = [this](const TShortMessage& message) { ApplyShortMessage(message); };
     RestorePlacement();
     Registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
     BankFileArgument = arguments.value(1);
@@ -80,30 +75,13 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     BuildPage();
     BuildShortcuts();
     // Said once, before the bank dialog: without a MIDI system the editor works on files alone.
-    if (const MidiNote note = MidiIn->ServiceUsed()->Note(); !note.Text.empty())
+    if (const MidiNote note = MidiSide->InputPort().ServiceUsed()->Note(); !note.Text.empty())
         ShowTopLevelError(QString::fromStdString(note.Text));
-    OpenStoredDevices();
+    MidiSide->OpenChosenDevices();
     StartHistory();
     LoadStartBank();
     Guarded([this] { PatchButtons[0]->Click(); });
-    Constructed = true;
-    WakeForQueuedMessages();
-}
-
-// The callbacks are assigned before any port can open, and run on the MIDI service's thread.
-void TEditorForm::CreatePorts() {
-    MidiIn = std::make_unique<TMidiInput>();
-    MidiIn->OnShortMessage = [this](std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-        ShortMessageArrived(status, data1, data2);
-    };
-    MidiIn->OnSysEx = [this](TMemoryStream& stream) { SysExReceived.Append(stream.Bytes()); };
-    MidiThru = std::make_unique<TMidiInput>();
-    MidiThru->OnShortMessage = [this](std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-        ForwardThru(status, data1, data2);
-    };
-    InputNames = DeviceChoices(MidiIn->Names());
-    MidiOut = std::make_unique<TMidiOutput>();
-    OutputNames = DeviceChoices(MidiOut->Names());
+    MidiSide->StartDelivery();
 }
 
 // The window's width follows the columns and its height the rows, so the page never scrolls.
@@ -125,10 +103,10 @@ void TEditorForm::BuildPage() {
 // Settings first, while every value is still there; the ports close before they are freed, and
 // the base window stores the placement last. An error box on the way processes events, so
 // incoming messages are no longer applied once teardown begins, and the wakes still pending
-// when the ports have closed are dropped: the base window's error box would otherwise run them
-// on a window whose own part is already gone.
+// when the ports have closed go with the MIDI side: the base window's error box would otherwise
+// run them on a window whose own part is already gone.
 TEditorForm::~TEditorForm() {
-    Constructed = false;
+    MidiSide->StopDelivery();
     if (library)
         library->OnClosed = nullptr;
     library.reset();
@@ -140,15 +118,8 @@ TEditorForm::~TEditorForm() {
     CreditLine = nullptr;
     ActionButtons.clear();
     Binders.clear();
-    for (std::unique_ptr<TMidiInput>* input : {&MidiIn, &MidiThru}) {
-        Guarded([input] { (*input)->Close(); });
-        input->reset();
-    }
-    Guarded([this] { MidiOut->Close(); });
-    MidiOut.reset();
-    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-    InputNames.clear();
-    OutputNames.clear();
+    MidiSide->CloseAll();
+    MidiSide.reset();
 }
 
 void TEditorForm::RegisterParam(IParam* param, std::int32_t) {
@@ -160,7 +131,8 @@ bool TEditorForm::Modified() const {
 }
 
 void TEditorForm::LoadSettings() {
-    LoadEditorSettings(*Synthesizer, Registry, BankFileArgument, InputNames, OutputNames);
+    LoadEditorSettings(*Synthesizer, Registry, BankFileArgument, MidiSide->InputNames(),
+                       MidiSide->OutputNames());
 }
 
 // A stored value of the wrong kind is told once, with the file that holds it, and has been taken
@@ -176,7 +148,7 @@ void TEditorForm::ReportIgnoredSettings() {
 }
 
 void TEditorForm::SaveSettings() {
-    SaveEditorSettings(*Synthesizer, Registry, InputNames, OutputNames);
+    SaveEditorSettings(*Synthesizer, Registry, MidiSide->InputNames(), MidiSide->OutputNames());
 }
 
 void TEditorForm::FitPageBox() {
@@ -190,17 +162,6 @@ void TEditorForm::BuildPatchButtons() {
         button->setGeometry(left, 2, ScaledSize(50), ScaledSize(17));
         left += button->width() + 2;
         PatchButtons[index] = button;
-    }
-}
-
-// A device that cannot be opened, held by another program or gone, is reported and left
-// closed; the editor starts all the same.
-void TEditorForm::OpenStoredDevices() {
-    for (XDeviceSetting Setting :
-         {XDeviceSetting::Input, XDeviceSetting::Thru, XDeviceSetting::Output}) {
-        const std::int32_t position = Synthesizer->DeviceSetting(Setting);
-        if (position > 0)
-            Guarded([&] { Port(Setting).Open(position - 1); });
     }
 }
 
@@ -222,29 +183,14 @@ void TEditorForm::LoadStartBank() {
     });
 }
 
-void TEditorForm::SetDeviceSetting(XDeviceSetting setting, std::int32_t value) {
-    Synthesizer->SetDeviceSetting(setting, value);
-    if (setting == XDeviceSetting::Input || setting == XDeviceSetting::Thru ||
-        setting == XDeviceSetting::Output)
-        ReopenPort(setting, value);
-}
-
-TMidiDevice& TEditorForm::Port(XDeviceSetting setting) {
-    if (setting == XDeviceSetting::Input)
-        return *MidiIn;
-    if (setting == XDeviceSetting::Thru)
-        return *MidiThru;
-    return *MidiOut;
-}
-
 // The new position is stored before the port closes, so that a device that cannot be opened
 // is still the one the list shows and the next start tries again.
-void TEditorForm::ReopenPort(XDeviceSetting setting, std::int32_t position) {
+void TEditorForm::SetDeviceSetting(XDeviceSetting setting, std::int32_t value) {
+    Synthesizer->SetDeviceSetting(setting, value);
+    if (!XEditorMidi::IsPort(setting))
+        return;
     SaveSettings();
-    TMidiDevice& changed = Port(setting);
-    changed.Close();
-    if (position >= 1)
-        changed.Open(position - 1);
+    MidiSide->Reopen(setting, value);
 }
 
 // The slot changes before the output can fail, and the controls follow it in any case, so an
@@ -263,12 +209,10 @@ void TEditorForm::SelectPatch(std::int32_t index) {
         focused->clearFocus();
     PagePanel->setFocus();
     std::exception_ptr failure;
-    if (!ApplyingMidi) {
-        try {
-            SendProgramChange(*MidiOut, *Synthesizer, index);
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    try {
+        MidiSide->SendProgramChange(index);
+    } catch (...) {
+        failure = std::current_exception();
     }
     RefreshControls(!failure);
     if (failure)
@@ -286,62 +230,10 @@ void TEditorForm::RefreshControls(bool sendCurrent) {
             binder->Rebind(PatchField(*CurrentPatch, rows[index].Byte));
     }
     if (sendCurrent)
-        SendPatch(*CurrentPatch, EditBufferNumber);
-}
-
-void TEditorForm::SendPatch(const XPatch& patch, std::int32_t number) {
-    if (ApplyingMidi)
-        return;
-    MidiOut->SendLong(BuildDump(patch, number, Synthesizer->DeviceID));
-}
-
-void TEditorForm::SendControlChange(std::int32_t number, std::int32_t value) {
-    if (ApplyingMidi)
-        return;
-    MidiOut->SendShort(ChannelStatus(ControlChangeStatus, Synthesizer->Channel), LowByte(number),
-                       LowByte(value));
-}
-
-void TEditorForm::ShortMessageArrived(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    if (ShortMessages.Push({status, data1, data2}))
-        WakeForQueuedMessages();
-}
-
-// The output's own lock makes this safe beside the window thread's sends and device changes.
-// A failed send has nowhere to go on this thread and loses the message; an output fault that
-// lasts shows at the window thread's next send.
-void TEditorForm::ForwardThru(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    if (status >= FirstSystemStatus)
-        return;
-    try {
-        MidiOut->SendShort(ChannelStatus(std::uint8_t(status & 0xF0), Synthesizer->Channel), data1,
-                           data2);
-    } catch (const std::exception&) {
-    }
-}
-
-void TEditorForm::WakeForQueuedMessages() {
-    QMetaObject::invokeMethod(
-        this, [this] { ApplyQueuedMessages(); }, Qt::QueuedConnection);
-}
-
-// Messages that arrive while the window is being built wait for the end of construction, which
-// wakes this once more.
-void TEditorForm::ApplyQueuedMessages() {
-    if (!Constructed)
-        return;
-    while (const std::optional<TShortMessage> message = ShortMessages.Pop())
-        Guarded([&] { ApplyShortMessage(*message); });
+        MidiSide->SendDump(*CurrentPatch, EditBufferNumber);
 }
 
 void TEditorForm::ApplyShortMessage(const TShortMessage& message) {
-    if ((message.Status & 0x0F) != Synthesizer->Channel)
-        return;
-    struct TApplying {
-        bool& Flag;
-        explicit TApplying(bool& target) : Flag(target) { Flag = true; }
-        ~TApplying() { Flag = false; }
-    } applying(ApplyingMidi);
     const int kind = message.Status & 0xF0;
     if (kind == ControlChangeStatus)
         ApplyControlChange(message.Data1, message.Data2);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/MidiInputQueue.h"
-#include "editor/SysExCollector.h"
 #include "interface/form/TInterfaceForm.h"
 #include "model/ParameterTable.h"
 #include "model/XBankHistory.h"
@@ -17,20 +16,19 @@
 
 class IParam;
 class QObject;
-class TMidiDevice;
-class TMidiInput;
-class TMidiOutput;
 class XButton;
 class XLabel;
 class XPatchButton;
 class TLibraryForm;
 class XSection;
+class XEditorMidi;
 class XSynthesizer;
 
 // The editor's one window: twelve slot buttons over four columns of rows built from the
-// parameter table, the bank title with the action buttons, and the credit line. It owns the
-// three MIDI ports and the per-user settings key for the whole run. Everything here runs on the
-// window thread, except where a member says otherwise.
+// parameter table, the bank title with the action buttons, and the credit line. It keeps the
+// page, the current patch and the bank file actions; its MIDI side (XEditorMidi) and, while a
+// transfer runs, an XTransferSession do the MIDI work. It owns the per-user settings key for
+// the whole run. Everything here runs on the window thread.
 class TEditorForm : public TInterfaceForm {
 public:
     // Arguments as the program received them, the program's own name first; the next one, when
@@ -38,27 +36,23 @@ public:
     explicit TEditorForm(QWidget* owner = nullptr, const QStringList& arguments = {});
     ~TEditorForm() override;
 
-    // The current patch: always Patches[CurrentIndex].
+    // The page as built and the current patch; only the window changes them. The current patch
+    // is always Patches[CurrentIndex].
     std::int32_t CurrentIndex = 0;
     XPatch* CurrentPatch = nullptr;
     std::array<XPatchButton*, PatchCount> PatchButtons{};
     // Every section title and binder in creation order; not owning.
     std::vector<IParam*> Binders;
-    // Set while an incoming short message is applied: nothing that an edit sends leaves then.
-    bool ApplyingMidi = false;
-    // System Exclusive bytes from MidiIn since a transfer last emptied it; locked inside.
-    SysExCollector SysExReceived;
-    // "<None>" followed by the device names, in device-number order.
-    QStringList InputNames;
-    QStringList OutputNames;
-    // The bank and the device settings; owned by the base window's Model.
-    XSynthesizer* Synthesizer = nullptr;
-    XRegistry Registry;
     // The bank title row, kept in the base window's slot for a derived window's title row.
     XSection*& BankTitle = TitleSection;
     XLabel* CreditLine = nullptr;
     // The nine action buttons, top to bottom.
     std::vector<XButton*> ActionButtons;
+    // The bank and the device settings; owned by the base window's Model.
+    XSynthesizer* Synthesizer = nullptr;
+
+    XEditorMidi& Midi() const { return *MidiSide; }
+    bool Modified() const;
 
     void RegisterParam(IParam* param, std::int32_t tag) override;
     void UpdateModifiedMarker() override;
@@ -68,26 +62,11 @@ public:
     // the program change leaves unless incoming MIDI is being applied, the controls are rebound
     // and the patch goes to the edit buffer.
     void SelectPatch(std::int32_t index);
-    // Rebinds every binder to the current patch; with SendCurrent the patch then goes to the
-    // synthesizer's edit buffer.
-    void RefreshControls(bool sendCurrent);
 
-    // Both send nothing while ApplyingMidi is set or while no output is open.
-    void SendPatch(const XPatch& patch, std::int32_t number);
-    void SendControlChange(std::int32_t number, std::int32_t value);
-
-    void LoadSettings();
-    void SaveSettings();
-
-    // Bank file actions. Sender is the button or title that was clicked; empty at start-up, when
-    // the loaded patch is not sent.
-    void LoadBankFromFile(bool sendCurrent);
+    // What the action buttons run. Sender is the button or title that was clicked; empty at
+    // start-up, when the loaded patch is not sent.
     void LoadBankDialog(QObject* sender);
-    void SavePrompt();
     void SaveBankDialog();
-
-    bool Modified() const;
-
     // The transfers over System Exclusive, paced by SysExDelay (EditorTransfers.cpp).
     void ReceiveBank();
     void SendBank();
@@ -97,11 +76,6 @@ public:
     // System Exclusive files (EditorSysExFiles.cpp).
     void ImportSysEx();
     void ExportSysEx(bool bank);
-    // PatchFile with its extension replaced by ".syx", or ".syx" appended when it has none.
-    QString ProposedSysExFile() const;
-    // After a receive or an import: the bank is marked modified, and the current patch is shown
-    // and sent to the edit buffer.
-    void ShowChangedBank();
 
     // The bank's history (EditorHistory.cpp): Ctrl+Z undoes every change to the bank in order,
     // Ctrl+Shift+Z and Ctrl+Y redo. Loading a bank starts a new one.
@@ -132,8 +106,6 @@ private:
     };
     static std::vector<TAction> Actions();
 
-    // The three ports with their callbacks, and the device lists.
-    void CreatePorts();
     // The slot buttons, the rows of the four columns and the credit line, and the window sized
     // to hold them.
     void BuildPage();
@@ -152,29 +124,36 @@ private:
     void BuildCreditLine();
     void FitPageBox();
     void ReportIgnoredSettings();
-    void OpenStoredDevices();
     void LoadStartBank();
+
+    void LoadSettings();
+    void SaveSettings();
+    // Rebinds every binder to the current patch; with SendCurrent the patch then goes to the
+    // synthesizer's edit buffer.
+    void RefreshControls(bool sendCurrent);
+
+    // Bank file steps (EditorBankFiles.cpp).
+    void LoadBankFromFile(bool sendCurrent);
+    void SavePrompt();
     // The bank is read from PatchFile and the title shows its name; a file that cannot be read
     // leaves the bank and the title as they were. A ".syx" file is read by ReadSysExAsBank.
     void ReadBankFile();
     void ReadSysExAsBank();
     // The title shows Name, with "*" in front while the bank is modified.
     void ShowBankName(const QString& name);
-
     // The bank file's name as the title shows it: the text after the last path separator.
     QString BankFileName() const;
-    // A device list's new position is saved with the other settings and reopens its port.
-    void SetDeviceSetting(XDeviceSetting setting, std::int32_t value);
-    TMidiDevice& Port(XDeviceSetting setting);
-    void ReopenPort(XDeviceSetting setting, std::int32_t position);
+    // PatchFile with its extension replaced by ".syx", or ".syx" appended when it has none.
+    QString ProposedSysExFile() const;
+    // After a receive or an import: the bank is marked modified, and the current patch is shown
+    // and sent to the edit buffer.
+    void ShowChangedBank();
 
-    // The MIDI callbacks; they run on a thread of the MIDI service.
-    void ShortMessageArrived(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
-    void ForwardThru(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
-    // Applies the queued short messages, once the window has been built.
-    void ApplyQueuedMessages();
-    // Safe from any thread: posts ApplyQueuedMessages to the window thread.
-    void WakeForQueuedMessages();
+    // A device list's new position is saved with the other settings; a port's list reopens its
+    // port.
+    void SetDeviceSetting(XDeviceSetting setting, std::int32_t value);
+
+    // An incoming short message on the synthesizer's channel, from the MIDI side.
     void ApplyShortMessage(const TShortMessage& message);
     void ApplyControlChange(std::uint8_t number, std::uint8_t value);
 
@@ -200,24 +179,13 @@ private:
     std::unique_ptr<TLibraryForm> library;
     bool auditioning = false;
 
+    XRegistry Registry;
     // The record that the row builders measure each binder's Offset against, so that an
     // Offset is the byte number of its field.
     XPatch TemplatePatch;
     QString BankFileArgument;
     // The bank's file name as the title shows it, without the modified marker.
     QString ShownBankName;
-    // Short messages from MidiIn waiting for the window thread; locked inside.
-    MidiInputQueue ShortMessages;
-    // Set from the end of construction, once every binder has a patch, until teardown begins:
-    // only then are incoming messages applied.
-    bool Constructed = false;
-
-public:
-    // Declared last, so that when construction fails the ports close before the queue and the
-    // collector that their callbacks deliver into are gone.
-    std::unique_ptr<TMidiInput> MidiIn;
-    std::unique_ptr<TMidiInput> MidiThru;
-    // Also sent on from MidiThru's callback thread: the port's own lock serialises its open,
-    // close and send. The pointer itself is set before and reset after every callback.
-    std::unique_ptr<TMidiOutput> MidiOut;
+    // Made before the settings are read, as they store devices by their names.
+    std::unique_ptr<XEditorMidi> MidiSide;
 };

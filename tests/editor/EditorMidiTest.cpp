@@ -105,7 +105,7 @@ TEST_F(EditorMidi, IncomingControlChangesMoveTheRowsWithoutAnEcho) {
                   each.Expected < 0 ? Default.Data[each.Byte] : each.Expected);
         EXPECT_EQ(Form->Modified(), each.Modified);
         EXPECT_TRUE(SentSinceLast().empty());
-        EXPECT_FALSE(Form->ApplyingMidi);
+        EXPECT_FALSE(Form->Midi().Applying());
     }
 }
 
@@ -158,8 +158,8 @@ TEST_F(EditorMidi, SystemExclusiveBytesAreCollectedInOrder) {
     Receive(SynthDevice, {0xF0, 0x01, 0xF7});
     QByteArray expected(reinterpret_cast<const char*>(dump.data()), qsizetype(dump.size()));
     expected.append("\xF0\x01\xF7", 3);
-    EXPECT_EQ(Form->SysExReceived.Take(), expected);
-    EXPECT_EQ(Form->SysExReceived.Size(), 0u);
+    EXPECT_EQ(Form->Midi().TakeSysEx(), expected);
+    EXPECT_EQ(Form->Midi().SysExSize(), 0u);
 }
 
 TEST_F(EditorMidi, PickingNoOutputSavesAtOnceAndSilencesEditsUntilAnotherIsPicked) {

@@ -1,16 +1,17 @@
 #pragma once
 
 #include "editor/TEditorForm.h"
+#include "editor/XEditorMidi.h"
 #include "editor/XPatchButton.h"
-#include "model/SoundDump.h"
-#include "model/XSynthesizer.h"
-#include "support/ScriptedModal.h"
 #include "interface/controls/XSection.h"
 #include "interface/params/XParamButton.h"
 #include "interface/params/XParamCombo.h"
 #include "interface/params/XParamEdit.h"
 #include "interface/params/XParamSlider.h"
+#include "model/SoundDump.h"
+#include "model/XSynthesizer.h"
 #include "support/InProcessMidiService.h"
+#include "support/ScriptedModal.h"
 #include "util/Clock.h"
 #include "util/XRegistry.h"
 

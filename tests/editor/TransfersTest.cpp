@@ -1,5 +1,5 @@
 #include "TransferRig.h"
-#include "editor/XTransfer.h"
+#include "editor/XTransferSession.h"
 
 #include <QTimer>
 #include <numeric>
@@ -80,7 +80,7 @@ TEST_P(BankReceiveFaultTest, StopsAtTheFailingSlotAndStillEndsTheReceive) {
     EXPECT_TRUE(Modified());
     EXPECT_EQ(Title(), "*bank.cvb");
     EXPECT_EQ(SentSinceLast(), ReceiveTraffic(fault.Slot, 3, EditBufferDump(3)));
-    const int failingSlotWaits = fault.Reply == TReply::Silent ? 1 + XTransfer::MaxPolls : 2;
+    const int failingSlotWaits = fault.Reply == TReply::Silent ? 1 + XTransferSession::MaxPolls : 2;
     EXPECT_EQ(Waits, 2 * fault.Slot + failingSlotWaits);
 }
 
@@ -103,7 +103,7 @@ TEST_F(TransfersTest, ReceivePatchPutsTheEditBufferIntoTheCurrentPatch) {
     };
     const Case cases[] = {
         {TReply::Dump, "", 1},
-        {TReply::Silent, "Invalid Patch: Edit Buffer", XTransfer::MaxPolls},
+        {TReply::Silent, "Invalid Patch: Edit Buffer", XTransferSession::MaxPolls},
         {TReply::BadChecksum, "Invalid Checksum: Edit Buffer", 1},
     };
     Slot(5).Click();

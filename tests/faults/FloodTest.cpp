@@ -124,7 +124,7 @@ TEST_F(Flood, ClicksAreHandledAtOnceAndMemoryStaysBoundedWhileSysExFloodsTheInpu
     EXPECT_TRUE(Slot(5).Active);
     // Three quarters of the flood, 192 MiB, arrived after the first measurement.
     EXPECT_LT(ResidentBytes(), residentAtClick + 32 * MiB);
-    EXPECT_LE(Form->SysExReceived.Size(), SysExCollector::Capacity);
+    EXPECT_LE(Form->Midi().SysExSize(), SysExCollector::Capacity);
     EXPECT_EQ(Form->CurrentPatch->Tone(), (messages - 1) % 128);
     EXPECT_EQ(Row<XParamSlider>("Tone").Value, (messages - 1) % 128);
 }

@@ -1,4 +1,5 @@
 #include "editor/TEditorForm.h"
+#include "editor/XEditorMidi.h"
 #include "interface/controls/XButton.h"
 #include "interface/controls/XSection.h"
 #include "interface/params/XParamCombo.h"
@@ -93,7 +94,7 @@ protected:
         registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer->InputName()));
         Form = std::make_unique<TEditorForm>(nullptr, QStringList{"corvanel", Bank.PatchFile});
         Form->Synthesizer->SysExDelay = SysExDelay;
-        ASSERT_TRUE(Form->MidiIn->IsOpen());
+        ASSERT_TRUE(Form->Midi().IsOpen(XDeviceSetting::Input));
     }
 
     void Click(const QString& caption) {
@@ -210,13 +211,13 @@ TEST_F(JackFaults, ASynthesizerUnpluggedWhileItsPortsAreOpenIsReportedAndCanCome
     EXPECT_TRUE(Form->Modified());
 
     const qsizetype before = Shown().size();
-    const std::int32_t input = Position(Form->InputNames, Peer->OutputName());
-    const std::int32_t output = Position(Form->OutputNames, Peer->InputName());
+    const std::int32_t input = Position(Form->Midi().InputNames(), Peer->OutputName());
+    const std::int32_t output = Position(Form->Midi().OutputNames(), Peer->InputName());
     Guarded([&] { Row<XParamCombo>("MIDI Input").SetValue(input); });
     ASSERT_EQ(Shown().size(), before + 1);
     EXPECT_TRUE(Shown().last().contains(QString::fromStdString(Peer->OutputName())))
         << Shown().last().toStdString();
-    EXPECT_FALSE(Form->MidiIn->IsOpen());
+    EXPECT_FALSE(Form->Midi().IsOpen(XDeviceSetting::Input));
 
     MakePeer(PatchCount, 55);
     Guarded([&] { Row<XParamCombo>("MIDI Input").SetValue(input); });

@@ -1,10 +1,9 @@
-#include "editor/XTransfer.h"
+#include "editor/XTransferSession.h"
 
-#include "editor/ChannelMessages.h"
-#include "editor/SysExCollector.h"
+#include "editor/XEditorMidi.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
-#include "midi/TMidiOutput.h"
+#include "msgbox/TMsgBox.h"
 #include "util/Clock.h"
 
 #include <QCoreApplication>
@@ -17,34 +16,40 @@ std::span<const std::uint8_t> Bytes(const QByteArray& data) {
 
 } // namespace
 
-XTransfer::XTransfer(XSynthesizer& synthesizer, TMidiOutput& midiOut, SysExCollector& sysExReceived)
-    : Synthesizer(synthesizer), MidiOut(midiOut), SysExReceived(sysExReceived) {}
+XTransferSession::XTransferSession(const XSynthesizer& synthesizer, XEditorMidi& midi,
+                                   const QString& progressText)
+    : Synthesizer(synthesizer), Midi(midi), Progress(ShowProgress(progressText)) {}
 
-bool XTransfer::DevicesChosen(const XSynthesizer& synthesizer) {
+XTransferSession::~XTransferSession() = default;
+
+bool XTransferSession::DevicesChosen(const XSynthesizer& synthesizer) {
     return synthesizer.Input != 0 && synthesizer.Output != 0;
 }
 
-void XTransfer::Wait() {
+void XTransferSession::Wait() {
     CurrentClock().Sleep(Synthesizer.SysExDelay);
     QCoreApplication::processEvents();
 }
 
-void XTransfer::ProgramChange(int slot) {
-    SendProgramChange(MidiOut, Synthesizer, slot);
+void XTransferSession::ProgramChange(int slot) {
+    Midi.SendProgramChange(slot);
 }
 
-void XTransfer::Request(int number) {
-    SysExReceived.Clear();
-    MidiOut.SendLong(BuildRequest(number, Synthesizer.DeviceID));
+void XTransferSession::SendDump(const XPatch& patch, int number) {
+    Midi.SendDump(patch, number);
+}
+
+void XTransferSession::Request(int number) {
+    Midi.SendRequest(number);
 }
 
 // A quit asked for during the wait before the request counts as well: a synthesizer that
 // answers at once would otherwise never let the poll wait, and the transfer would run on
 // behind a closed window.
-bool XTransfer::PollReply() {
+bool XTransferSession::PollReply() {
     if (QuitWatch.QuitRequested())
         return false;
-    for (int poll = 0; poll < MaxPolls && SysExReceived.Size() == 0; ++poll) {
+    for (int poll = 0; poll < MaxPolls && Midi.SysExSize() == 0; ++poll) {
         Wait();
         if (QuitWatch.QuitRequested())
             return false;
@@ -52,8 +57,8 @@ bool XTransfer::PollReply() {
     return true;
 }
 
-QString XTransfer::TakeReply(XPatch& patch, int number) {
-    const QByteArray reply = SysExReceived.Take();
+QString XTransferSession::TakeReply(XPatch& patch, int number) {
+    const QByteArray reply = Midi.TakeSysEx();
     switch (ValidateDump(Bytes(reply), patch, number)) {
     case XDumpResult::Valid:
         return {};
@@ -62,4 +67,8 @@ QString XTransfer::TakeReply(XPatch& patch, int number) {
     default:
         return InvalidPatchText(number);
     }
+}
+
+void XTransferSession::End() {
+    Progress.reset();
 }

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "editor/MidiInputQueue.h"
+#include "editor/SysExCollector.h"
+#include "model/ParameterTable.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TMidiDevice;
+class TMidiInput;
+class TMidiOutput;
+class XSynthesizer;
+struct XPatch;
+
+// The editor window's MIDI side: the input, thru and output ports with their device lists, the
+// hand-off of incoming short messages to the window thread, the System Exclusive bytes collected
+// from the input, and the forwarding of the thru port to the output. Channel, device number and
+// the chosen devices are read from the synthesizer's settings whenever they are used. Made, used
+// and destroyed on the window thread, except where a member says otherwise.
+class XEditorMidi {
+public:
+    // The ports are made here, closed; their callbacks are in place before any of them opens.
+    explicit XEditorMidi(const XSynthesizer& synthesizer);
+    ~XEditorMidi();
+    XEditorMidi(const XEditorMidi&) = delete;
+    XEditorMidi& operator=(const XEditorMidi&) = delete;
+
+    // Input, Thru and Output name a port; the other settings do not.
+    static bool IsPort(XDeviceSetting setting);
+
+    // Gets every short message from the input that is on the synthesizer's channel, on the
+    // window thread and in arrival order, while delivery runs. Nothing that this side sends
+    // leaves while it runs, so applying a message never echoes it.
+    std::function<void(const TShortMessage& message)> OnShortMessage;
+    // Messages that arrive before delivery starts or after it stops wait in the queue; starting
+    // delivers those that wait.
+    void StartDelivery();
+    void StopDelivery();
+    // Set while OnShortMessage runs.
+    bool Applying() const { return ApplyingMessage; }
+
+    // "<None>" followed by the device names, in device-number order; the thru port lists the
+    // inputs.
+    const QStringList& InputNames() const { return InputChoices; }
+    const QStringList& OutputNames() const { return OutputChoices; }
+    // Opens each port at the device that the synthesizer's settings choose. A device that cannot
+    // be opened, held by another program or gone, is reported and left closed.
+    void OpenChosenDevices();
+    // Closes Port and opens it at Position of its names; position 0 ("<None>") leaves it closed.
+    // A device that cannot be opened raises the service's error and stays closed.
+    void Reopen(XDeviceSetting port, std::int32_t position);
+    bool IsOpen(XDeviceSetting port) const;
+    // Closes the three ports; the error of one is reported and the others close all the same.
+    // No callback runs once it has returned.
+    void CloseAll();
+
+    // The sends do nothing while Applying or while no output is open; an error of the output
+    // raises. Channel messages go out on the synthesizer's channel, dumps and requests with its
+    // device number.
+    void SendControlChange(std::int32_t number, std::int32_t value);
+    // The program change to Slot, with Data2 0.
+    void SendProgramChange(std::int32_t slot);
+    void SendDump(const XPatch& patch, std::int32_t number);
+    // Empties the collected System Exclusive bytes first, so that only the reply is collected.
+    void SendRequest(std::int32_t number);
+
+    // The System Exclusive bytes that the input received since the last request or take.
+    std::size_t SysExSize() const;
+    QByteArray TakeSysEx();
+
+    // The port itself, for a measurement that hooks its callback; the window never needs it.
+    TMidiInput& InputPort() { return *MidiIn; }
+
+private:
+    TMidiDevice& Port(XDeviceSetting port) const;
+
+    // The callbacks; they run on a thread of the MIDI service.
+    void ShortMessageArrived(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    void ForwardThru(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    // Safe from any thread: posts DeliverQueuedMessages to the window thread.
+    void WakeForQueuedMessages();
+    void DeliverQueuedMessages();
+    void Deliver(const TShortMessage& message);
+
+    const XSynthesizer& Synthesizer;
+    QStringList InputChoices;
+    QStringList OutputChoices;
+    bool Delivering = false;
+    bool ApplyingMessage = false;
+    // Locked inside; both are filled from the input's callback thread.
+    MidiInputQueue ShortMessages;
+    SysExCollector SysExReceived;
+    // The wakes are posted to it, so that those still pending are dropped with it.
+    QObject WakeTarget;
+    // Declared last, so that the ports close before the queue, the collector and the wake target
+    // that their callbacks deliver into are gone.
+    std::unique_ptr<TMidiInput> MidiIn;
+    std::unique_ptr<TMidiInput> MidiThru;
+    // Also sent on from MidiThru's callback thread: the port's own lock serialises its open,
+    // close and send. The pointer itself is set before and reset after every callback.
+    std::unique_ptr<TMidiOutput> MidiOut;
+};
