@@ -22,6 +22,8 @@ void TEditorForm::AddStripCommands(QMenu& menu) {
             GuardedSlot([this] { ToggleCompare(); }));
     connect(menu.addAction(QStringLiteral("Library...")), &QAction::triggered, this,
             GuardedSlot([this] { OpenLibrary(); }));
+    connect(menu.addAction(QStringLiteral("Check Connection")), &QAction::triggered, this,
+            GuardedSlot([this] { CheckConnection(); }));
 }
 
 TLibraryForm& TEditorForm::OpenLibrary() {

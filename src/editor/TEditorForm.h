@@ -23,6 +23,7 @@ class TLibraryForm;
 class XSection;
 class XEditorMidi;
 class XSynthesizer;
+struct XConnectionVerdict;
 
 // The editor's one window: twelve slot buttons over four columns of rows built from the
 // parameter table, the bank title with the action buttons, and the credit line. It keeps the
@@ -94,6 +95,10 @@ public:
     // slot becomes current, so the patch is heard.
     void CopyPatchToSlot(const XPatch& patch, std::int32_t slot);
     void AddStripCommands(QMenu& menu) override;
+    // "Check Connection" (EditorConnection.cpp): one edit-buffer request, and what a second of
+    // input says about the link, in plain words. It changes no patch; a reply of another device
+    // number offers that number as the Device ID.
+    void CheckConnection();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -128,6 +133,7 @@ private:
 
     void LoadSettings();
     void SaveSettings();
+    XConnectionVerdict ListenToConnection();
     // Rebinds every binder to the current patch; with SendCurrent the patch then goes to the
     // synthesizer's edit buffer.
     void RefreshControls(bool sendCurrent);

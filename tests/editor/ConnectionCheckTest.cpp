@@ -1,6 +1,9 @@
+#include "EditorTestRig.h"
 #include "editor/XConnectionCheck.h"
 #include "model/SoundDump.h"
+#include "model/SysExFile.h"
 #include "model/XSynthesizer.h"
+#include "support/SynthPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,92 @@ TEST(ConnectionCheck, NamesThePortThatIsMissing) {
     EXPECT_TRUE(NoPortsVerdict(false, true).Text.startsWith("No MIDI input is chosen."));
     EXPECT_TRUE(NoPortsVerdict(true, false).Text.startsWith("No MIDI output is chosen."));
     EXPECT_TRUE(NoPortsVerdict(false, false).Text.startsWith("No MIDI input and no MIDI output"));
+}
+
+} // namespace
+
+namespace {
+
+// The editor against a peer that plays one fault while Check Connection listens.
+class ConnectionCheckWindow : public EditorRig {
+protected:
+    void Check(const XSynthPeerOptions& options, bool answers) {
+        Peer = std::make_unique<SynthPeer>(*Service, SynthDevice, SynthDevice, options);
+        Clock->OnSleep = [this, answers](int) {
+            if (OnListen)
+                std::exchange(OnListen, nullptr)();
+            if (answers)
+                Peer->Serve();
+        };
+        Form->CheckConnection();
+        Clock->OnSleep = nullptr;
+    }
+
+    std::shared_ptr<ManualClock> Clock = std::make_shared<ManualClock>();
+    ScopedClock InstalledListeningClock{Clock};
+    std::unique_ptr<SynthPeer> Peer;
+    std::function<void()> OnListen;
+};
+
+TEST_F(ConnectionCheckWindow, SaysWhatItSawAndChangesNoPatch) {
+    struct Case {
+        const char* Name;
+        XSynthPeerOptions Options;
+        bool Answers;
+        bool Panel; // the synthesizer's panel sends a control change meanwhile
+        const char* Says;
+    } cases[] = {
+        {"a good reply", {}, true, false, "The connection works"},
+        {"nothing", {}, false, false, "Nothing arrived within a second"},
+        {"a loop", {.Echo = true}, true, false, "MIDI loop"},
+        {"a damaged reply",
+         {.Settings = {.BadChecksum = {EditBufferNumber}}},
+         true,
+         false,
+         "bad checksum"},
+        {"only a knob on the panel", {}, false, true, "only other messages: control changes"},
+    };
+    for (const Case& each : cases) {
+        StartConnected();
+        const QByteArray before = ExportBank(*Form->Synthesizer);
+        if (each.Panel)
+            OnListen = [this] {
+                Service->Inject(SynthDevice, {0xB0, 70, 99});
+                Service->WaitUntilDelivered();
+            };
+        SentSinceLast();
+        Check(each.Options, each.Answers);
+        ASSERT_FALSE(Dialogs.Messages.isEmpty()) << each.Name;
+        EXPECT_TRUE(Dialogs.Messages.back().contains(each.Says))
+            << each.Name << ": " << Dialogs.Messages.back().toStdString();
+        EXPECT_EQ(SentSinceLast(), (Messages{BuildRequest(EditBufferNumber, 0)})) << each.Name;
+        EXPECT_EQ(ExportBank(*Form->Synthesizer), before) << each.Name;
+        EXPECT_FALSE(Form->Modified()) << each.Name;
+    }
+}
+
+TEST_F(ConnectionCheckWindow, AReplyOfAnotherDeviceOffersItsNumber) {
+    for (const bool accept : {false, true}) {
+        StartConnected();
+        Dialogs.YesNoAnswers = {accept};
+        Check({.Settings = {.DeviceID = 5, .AnyDevice = true}}, true);
+        ASSERT_EQ(Dialogs.Questions.size(), 1u);
+        EXPECT_TRUE(Dialogs.Questions[0].endsWith("Set Device ID to 5?"))
+            << Dialogs.Questions[0].toStdString();
+        EXPECT_EQ(Form->Synthesizer->DeviceID, accept ? 5 : 0);
+        EXPECT_EQ(Row<XParamSlider>("Device ID").Value, accept ? 5 : 0);
+        Dialogs.Questions.clear();
+    }
+}
+
+TEST_F(ConnectionCheckWindow, WithoutAnOutputItSaysSoAndSendsNothing) {
+    Store("MIDI", "Input", "Synth");
+    Start({"corvanel", WriteBank("bank.cvb")});
+    SentSinceLast();
+    Form->CheckConnection();
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_TRUE(Dialogs.Messages[0].startsWith("No MIDI output is chosen."));
+    EXPECT_TRUE(Service->Sent(SynthDevice).empty());
 }
 
 } // namespace
