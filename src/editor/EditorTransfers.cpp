@@ -3,36 +3,84 @@
 #include "model/XSynthesizer.h"
 #include "msgbox/TMsgBox.h"
 
+namespace {
+
+QString StepText(const char* action, int slot) {
+    return QStringLiteral("%1: %2, %3 of %4")
+        .arg(QLatin1String(action), SlotName(slot))
+        .arg(slot + 1)
+        .arg(PatchCount);
+}
+
+// What a bank receive that stopped at Failed had done by then.
+QString ReceivedBefore(int failed) {
+    if (failed == 0)
+        return QStringLiteral("Nothing was received; %1 failed.").arg(SlotName(failed));
+    if (failed == 1)
+        return QStringLiteral("A1 was received; %1 failed.").arg(SlotName(failed));
+    return QStringLiteral("A1 to %1 were received; %2 failed.")
+        .arg(SlotName(failed - 1), SlotName(failed));
+}
+
+bool IsNoAnswer(const QString& error) {
+    return error.startsWith(QStringLiteral("Invalid Patch"));
+}
+
+} // namespace
+
+// A synthesizer that does not answer is the most common trouble, so its error box offers the
+// connection check, which runs once the transfer is over.
+bool TEditorForm::ShowTransferError(const QString& error, const QString& detail) {
+    const QString text = detail.isEmpty() ? error : error + QLatin1Char('\n') + detail;
+    if (!IsNoAnswer(error)) {
+        ShowError(text);
+        return false;
+    }
+    return ShowErrorOffering(text, QStringLiteral("Check Connection"));
+}
+
 void TEditorForm::ReceiveBank() {
     SavePrompt();
     if (!XTransferSession::DevicesChosen(*Synthesizer))
         return;
     XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Receiving Bank"));
-    // The first slot that fails ends the loop; it and the slots after it keep their old data.
-    for (int slot = 0; slot < PatchCount; ++slot) {
+    bool checkConnection = false;
+    // The first slot that fails, or a cancel, ends the loop; that slot and the slots after it
+    // keep their old data.
+    for (int slot = 0; slot < PatchCount && !session.Cancelled(); ++slot) {
+        session.ShowStep(StepText("Receiving Bank", slot));
         session.ProgramChange(slot);
         session.Wait();
+        if (session.Cancelled())
+            break;
         session.Request(slot);
         if (!session.PollReply())
             return;
+        if (session.Cancelled())
+            break;
         const QString error = session.TakeReply(Synthesizer->Patches[slot], slot);
         if (!error.isEmpty()) {
-            ShowError(error);
+            checkConnection = ShowTransferError(error, ReceivedBefore(slot));
             break;
         }
     }
     session.ProgramChange(CurrentIndex);
     session.End();
     ShowChangedBank();
+    if (checkConnection)
+        CheckConnection();
 }
 
 void TEditorForm::SendBank() {
     if (!XTransferSession::DevicesChosen(*Synthesizer))
         return;
     XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Sending Bank"));
-    for (int slot = 0; slot < PatchCount; ++slot) {
+    for (int slot = 0; slot < PatchCount && !session.Cancelled(); ++slot) {
+        session.ShowStep(StepText("Sending Bank", slot));
         session.ProgramChange(slot);
         session.Wait();
+        if (session.Cancelled())
+            break;
         session.SendDump(Synthesizer->Patches[slot], slot);
         session.Wait();
     }
@@ -48,11 +96,16 @@ void TEditorForm::ReceivePatch() {
     session.Request(EditBufferNumber);
     if (!session.PollReply())
         return;
-    const QString error = session.TakeReply(*CurrentPatch, EditBufferNumber);
-    if (!error.isEmpty())
-        ShowError(error);
+    bool checkConnection = false;
+    if (!session.Cancelled()) {
+        const QString error = session.TakeReply(*CurrentPatch, EditBufferNumber);
+        if (!error.isEmpty())
+            checkConnection = ShowTransferError(error, QString());
+    }
     session.End();
     ShowChangedBank();
+    if (checkConnection)
+        CheckConnection();
 }
 
 // The dump carries the current slot's number, so the synthesizer stores it in that memory

@@ -134,6 +134,9 @@ private:
     void LoadSettings();
     void SaveSettings();
     XConnectionVerdict ListenToConnection();
+    // The error box of a failed transfer, with Detail under Error; answers whether the user
+    // asked for the connection check it offers when the synthesizer did not answer.
+    bool ShowTransferError(const QString& error, const QString& detail);
     // Rebinds every binder to the current patch; with SendCurrent the patch then goes to the
     // synthesizer's edit buffer.
     void RefreshControls(bool sendCurrent);

@@ -18,7 +18,8 @@ std::span<const std::uint8_t> Bytes(const QByteArray& data) {
 
 XTransferSession::XTransferSession(const XSynthesizer& synthesizer, XEditorMidi& midi,
                                    const QString& progressText)
-    : Synthesizer(synthesizer), Midi(midi), Progress(ShowProgress(progressText)) {}
+    : Synthesizer(synthesizer), Midi(midi),
+      Progress(ShowProgress(progressText, [this] { cancelRequested = true; })) {}
 
 XTransferSession::~XTransferSession() = default;
 
@@ -27,6 +28,8 @@ bool XTransferSession::DevicesChosen(const XSynthesizer& synthesizer) {
 }
 
 void XTransferSession::Wait() {
+    if (cancelRequested)
+        return;
     CurrentClock().Sleep(Synthesizer.SysExDelay);
     QCoreApplication::processEvents();
 }
@@ -49,7 +52,7 @@ void XTransferSession::Request(int number) {
 bool XTransferSession::PollReply() {
     if (QuitWatch.QuitRequested())
         return false;
-    for (int poll = 0; poll < MaxPolls && Midi.SysExSize() == 0; ++poll) {
+    for (int poll = 0; poll < MaxPolls && Midi.SysExSize() == 0 && !cancelRequested; ++poll) {
         Wait();
         if (QuitWatch.QuitRequested())
             return false;
@@ -71,4 +74,9 @@ QString XTransferSession::TakeReply(XPatch& patch, int number) {
 
 void XTransferSession::End() {
     Progress.reset();
+}
+
+void XTransferSession::ShowStep(const QString& text) {
+    if (Progress)
+        Progress->SetText(text);
 }

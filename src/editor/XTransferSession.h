@@ -47,10 +47,18 @@ public:
     // Closes the progress box: the transfer is over, and the window shows what it changed.
     void End();
 
+    // The progress box's text, for the step about to run.
+    void ShowStep(const QString& text);
+    // Set once the user has pressed Cancel (or Escape) in the progress box. The waits and the
+    // poll end at once from then on; the transfer stops at its next check, and the steps done
+    // keep what they did.
+    bool Cancelled() const { return cancelRequested; }
+
 private:
     const XSynthesizer& Synthesizer;
     XEditorMidi& Midi;
     TQuitWatch QuitWatch;
+    bool cancelRequested = false;
     // Made after the quit watch, so that a quit asked for while the box appears is seen.
     std::unique_ptr<TMsgBox> Progress;
 };

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QStyle>
 #include <algorithm>
 
@@ -63,6 +64,21 @@ void AddOfferButton(TMsgBox& box, const QString& offer) {
     button->setGeometry(left + ButtonWidth + ButtonGap, box.Button->y(), width,
                         box.Button->height());
     QObject::connect(button, &QPushButton::clicked, &box, [&box] { box.done(OfferChosen); });
+}
+
+// Under the text, which keeps the space above it.
+void AddCancelButton(TMsgBox& box, const std::function<void()>& onCancel) {
+    box.Button = nullptr;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), box.Client);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    cancel->setFont(DialogFont(ErrorPoints));
+    const int top = box.Client->height() - ButtonHeight - ButtonGap;
+    cancel->setGeometry((box.Client->width() - ButtonWidth) / 2, top, ButtonWidth, ButtonHeight);
+    box.Label->setGeometry(0, 0, box.Client->width(), top);
+    QObject::connect(cancel, &QPushButton::clicked, &box, onCancel);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &box);
+    escape->setContext(Qt::ApplicationShortcut);
+    QObject::connect(escape, &QShortcut::activated, &box, onCancel);
 }
 
 void AddOkButton(TMsgBox& box) {
@@ -143,12 +159,18 @@ void TMsgBox::SetText(const QString& text) {
 }
 
 std::unique_ptr<TMsgBox> ShowProgress(const QString& text) {
+    return ShowProgress(text, nullptr);
+}
+
+std::unique_ptr<TMsgBox> ShowProgress(const QString& text, const std::function<void()>& onCancel) {
     auto box =
         std::make_unique<TMsgBox>(QStringLiteral("Executing"), ProgressWidth, ProgressHeight);
     box->Label = new QLabel(box->Client);
     box->Label->setFont(DialogFont(ProgressPoints));
     box->Label->setAlignment(Qt::AlignCenter);
     box->Label->setGeometry(box->Client->rect());
+    if (onCancel)
+        AddCancelButton(*box, onCancel);
     box->show();
     box->SetText(text);
     box->setFixedSize(box->size());

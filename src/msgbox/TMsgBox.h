@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -43,6 +44,9 @@ private:
 // Creates and shows a progress box with Text (one line). It is not modal: the caller goes on
 // working and the box leaves the screen when the returned object is destroyed, on every way out.
 std::unique_ptr<TMsgBox> ShowProgress(const QString& text);
+// The same with a "Cancel" button under the text; the button, and Escape wherever the keyboard
+// is while the box shows, call OnCancel.
+std::unique_ptr<TMsgBox> ShowProgress(const QString& text, const std::function<void()>& onCancel);
 
 // Shows a modal error box with Text through the modal seam and returns once it has been closed
 // (OK, Enter or Escape); the box is gone when the call returns. Line breaks in Text ("\r",

@@ -1,7 +1,10 @@
 #include "TransferRig.h"
 #include "editor/XTransferSession.h"
 
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -28,13 +31,19 @@ TEST_F(TransfersTest, ReceiveBankTakesEveryMemoryKeepsTheNamesAndSendsTheCurrent
     SentSinceLast();
     Form->Synthesizer->Multi->Modified = true;
     Dialogs.YesNoAnswers = {false};
-    QString progressWhileWaiting;
-    OnWait = [&](int) { progressWhileWaiting = ProgressText(); };
+    QStringList progressWhileWaiting;
+    OnWait = [&](int) {
+        if (progressWhileWaiting.isEmpty() || progressWhileWaiting.back() != ProgressText())
+            progressWhileWaiting.append(ProgressText());
+    };
 
     Click("Receive Bank");
 
     EXPECT_EQ(Dialogs.Questions, QStringList{"Do you want to save bank bank.cvb?"});
-    EXPECT_EQ(progressWhileWaiting, "  Receiving Bank ...  ");
+    ASSERT_EQ(progressWhileWaiting.size(), PatchCount);
+    EXPECT_EQ(progressWhileWaiting.front(), "  Receiving Bank: A1, 1 of 12 ...  ");
+    EXPECT_EQ(progressWhileWaiting[2], "  Receiving Bank: A3, 3 of 12 ...  ");
+    EXPECT_EQ(progressWhileWaiting.back(), "  Receiving Bank: C4, 12 of 12 ...  ");
     EXPECT_EQ(ProgressText(), "(none)");
     for (int index = 0; index < PatchCount; ++index)
         EXPECT_EQ(PatchBytes(Patch(index)), PatchBytes(Synth.Memory(index))) << index;
@@ -52,6 +61,8 @@ struct BankFault {
     int Slot;
     TReply Reply;
     QString Text;
+    // What the error box says under Text about the slots received.
+    QString Detail;
 };
 
 class BankReceiveFaultTest : public TransferRig, public ::testing::WithParamInterface<BankFault> {};
@@ -69,7 +80,7 @@ TEST_P(BankReceiveFaultTest, StopsAtTheFailingSlotAndStillEndsTheReceive) {
 
     Click("Receive Bank");
 
-    EXPECT_EQ(Dialogs.ErrorBoxes, QStringList{fault.Text});
+    EXPECT_EQ(Dialogs.ErrorBoxes, QStringList{fault.Text + "\n" + fault.Detail});
     EXPECT_TRUE(progressUnderErrorBox);
     EXPECT_EQ(ProgressText(), "(none)");
     for (int index = 0; index < PatchCount; ++index) {
@@ -85,12 +96,16 @@ TEST_P(BankReceiveFaultTest, StopsAtTheFailingSlotAndStillEndsTheReceive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, BankReceiveFaultTest,
-                         ::testing::Values(BankFault{8, TReply::BadChecksum,
-                                                     "Invalid Checksum: C1"},
-                                           BankFault{0, TReply::Silent, "Invalid Patch: A1"},
-                                           BankFault{5, TReply::Partial, "Invalid Patch: B2"},
-                                           BankFault{2, TReply::Foreign, "Invalid Patch: A3"},
-                                           BankFault{11, TReply::OtherNumber, "Invalid Patch: C4"}),
+                         ::testing::Values(BankFault{8, TReply::BadChecksum, "Invalid Checksum: C1",
+                                                     "A1 to B4 were received; C1 failed."},
+                                           BankFault{0, TReply::Silent, "Invalid Patch: A1",
+                                                     "Nothing was received; A1 failed."},
+                                           BankFault{5, TReply::Partial, "Invalid Patch: B2",
+                                                     "A1 to B1 were received; B2 failed."},
+                                           BankFault{2, TReply::Foreign, "Invalid Patch: A3",
+                                                     "A1 to A2 were received; A3 failed."},
+                                           BankFault{11, TReply::OtherNumber, "Invalid Patch: C4",
+                                                     "A1 to C3 were received; C4 failed."}),
                          [](const ::testing::TestParamInfo<BankFault>& Info) {
                              return Info.param.Text.split(' ').join("").remove(':').toStdString();
                          });
@@ -254,3 +269,124 @@ TEST_P(CloseDuringReceiveTest, EndsTheReceiveAtTheNextPollWithoutAnErrorBox) {
 INSTANTIATE_TEST_SUITE_P(Waits, CloseDuringReceiveTest, ::testing::Values(5, 6));
 
 } // namespace
+
+namespace {
+
+// The Cancel button of the progress box on the screen; false when none shows.
+bool PressCancel() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = dynamic_cast<TMsgBox*>(window);
+        auto* cancel =
+            box && box->isVisible() ? box->findChild<QPushButton*>("CancelButton") : nullptr;
+        if (cancel) {
+            cancel->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(TransfersTest, CancelStopsABankReceiveAtTheNextWaitAndKeepsWhatCameIn) {
+    struct Case {
+        const char* Name;
+        int Wait;          // the wait during which Cancel is pressed
+        int SlotsReceived; // the slots that hold the synthesizer's data afterwards
+    } cases[] = {{"after the first program change", 1, 0},
+                 {"while A3 is asked for", 6, 2},
+                 {"before C4's reply", 24, 11}};
+    for (const Case& each : cases) {
+        Slot(3).Click();
+        for (int slot = 0; slot < PatchCount; ++slot)
+            ResetPatch(Patch(slot), slot);
+        const XBank before = Form->Synthesizer->Patches;
+        Dialogs.ErrorBoxes.clear();
+        Dialogs.YesNoAnswers = {false};
+        Waits = 0;
+        SentSinceLast();
+        bool pressed = false;
+        OnWait = [&](int wait) {
+            if (wait == each.Wait)
+                pressed = PressCancel();
+        };
+        if (each.Wait == 24)
+            Synth.SetReply(11, TReply::Silent);
+
+        Click("Receive Bank");
+
+        EXPECT_TRUE(pressed) << each.Name;
+        EXPECT_TRUE(Dialogs.ErrorBoxes.isEmpty()) << each.Name << ": nothing says Invalid Patch";
+        EXPECT_EQ(ProgressText(), "(none)") << each.Name;
+        for (int slot = 0; slot < PatchCount; ++slot) {
+            const Bytes expected = slot < each.SlotsReceived ? PatchBytes(Synth.Memory(slot))
+                                                             : PatchBytes(before[slot]);
+            EXPECT_EQ(PatchBytes(Patch(slot)), expected) << each.Name << " slot " << slot;
+        }
+        const Messages sent = SentSinceLast();
+        ASSERT_GE(sent.size(), 2u);
+        EXPECT_EQ(sent[sent.size() - 2], ProgramChange(3)) << each.Name << ": the end step runs";
+        EXPECT_EQ(sent.back(), EditBufferDump(3)) << each.Name;
+        Synth.SetReply(11, TReply::Dump);
+    }
+}
+
+TEST_F(TransfersTest, CancelStopsABankSendAndAPatchReceiveToo) {
+    OnWait = [&](int wait) {
+        if (wait == 3)
+            PressCancel();
+    };
+    Click("Send Bank");
+    Messages sent = SentSinceLast();
+    const auto dumps = std::count_if(sent.begin(), sent.end(),
+                                     [](const Bytes& message) { return message[0] == 0xF0; });
+    EXPECT_EQ(dumps, 1) << "A1 went before the cancel, nothing after it";
+    EXPECT_EQ(sent.back(), ProgramChange(0));
+
+    Synth.SetReply(EditBufferNumber, TReply::Silent);
+    const Bytes before = PatchBytes(Patch(0));
+    Waits = 0;
+    OnWait = [&](int wait) {
+        if (wait == 2)
+            PressCancel();
+    };
+    Click("Receive Patch");
+    EXPECT_TRUE(Dialogs.ErrorBoxes.isEmpty());
+    EXPECT_EQ(PatchBytes(Patch(0)), before);
+    EXPECT_EQ(Waits, 2) << "the poll ends at the cancel";
+}
+
+TEST_F(TransfersTest, AnUnansweredReceiveOffersTheConnectionCheck) {
+    Synth.SetReply(0, TReply::Silent);
+    Synth.SetReply(EditBufferNumber, TReply::Silent);
+    Dialogs.YesNoAnswers = {false};
+    Dialogs.OnErrorBox = [](QDialog& box) {
+        auto* offer = box.findChild<QPushButton*>("OfferButton");
+        ASSERT_NE(offer, nullptr);
+        EXPECT_EQ(offer->text(), "Check Connection");
+        QTimer::singleShot(0, offer, [offer] { offer->click(); });
+        box.exec();
+    };
+    Click("Receive Bank");
+    ASSERT_EQ(Dialogs.Messages.size(), 1u) << "the check ran after the receive";
+    EXPECT_TRUE(Dialogs.Messages[0].startsWith("Nothing arrived within a second"))
+        << Dialogs.Messages[0].toStdString();
+}
+
+TEST_F(TransfersTest, EscapeCancelsLikeTheButton) {
+    OnWait = [&](int wait) {
+        if (wait != 2)
+            return;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* box = dynamic_cast<TMsgBox*>(window); box && box->isVisible()) {
+                box->activateWindow();
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        }
+    };
+    Click("Send Bank");
+    const Messages sent = SentSinceLast();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                            [](const Bytes& message) { return message[0] == 0xF0; }),
+              1);
+}
