@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, JackServerEnds,
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The peer answers A1 to A4; while the editor waits for B1 the server goes. The receive ends
-// with an error naming the slot it stopped at, the four received patches stay in the bank,
+// with an error naming the slot it stopped at and those it received, the four received patches stay in the bank,
 // which is marked modified so that closing offers to save them, and the window stays usable and
 // closes in good time.
 TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
@@ -170,7 +170,8 @@ TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
 
     ASSERT_TRUE(killed);
     ASSERT_FALSE(Shown().isEmpty());
-    EXPECT_EQ(Shown()[0], "Invalid Patch: B1") << Shown().join("\n").toStdString();
+    EXPECT_EQ(Shown()[0], "Invalid Patch: B1\nA1 to A4 were received; B1 failed.")
+        << Shown().join("\n").toStdString();
     for (int slot = 0; slot < PatchCount; ++slot) {
         const XPatch expected = slot < answered ? Peer->Memory(slot) : Bank.Patches[slot];
         EXPECT_EQ(Fields(Form->Synthesizer->Patches[slot]), Fields(expected)) << slot;
