@@ -1,11 +1,11 @@
 #include "EditorProcess.h"
+#include "StoredDevices.h"
 #include "VirtualDisplay.h"
 #include "model/ParameterTable.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
 #include "support/JackServer.h"
 #include "support/SynthPeer.h"
-#include "util/XRegistry.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -56,10 +56,7 @@ QStringList Repeated(const QString& key, int count) {
 class AccessibilityEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        XRegistry registry;
-        registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
-        registry.WriteGroupString("MIDI", "Input", QString::fromStdString(Peer.OutputName()));
-        registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer.InputName()));
+        StoreDevices(Peer.OutputName(), Peer.InputName());
         Bank.PatchFile = Folder.filePath("bank.cvb");
         Bank.Patches[5].Registration() = 33;
         Bank.Patches[5].Octave() = 0;
@@ -152,8 +149,8 @@ TEST_F(AccessibilityEndToEnd, TheAccessibilityBusNamesReadsAndPressesTheControls
           "found heading Strings", "found heading bank.cvb", "pressed B2"})
         EXPECT_TRUE(lines.contains(QString::fromLatin1(expected))) << expected << "\n"
                                                                    << errors.toStdString();
-    EXPECT_TRUE(
-        lines.contains(QStringLiteral("value Registration %1").arg(Bank.Patches[0].Registration())));
+    EXPECT_TRUE(lines.contains(
+        QStringLiteral("value Registration %1").arg(Bank.Patches[0].Registration())));
     EXPECT_EQ(probe.exitCode(), 0) << errors.toStdString();
     ASSERT_EQ(received.size(), 4u);
     EXPECT_EQ(received[2], (Message{0xC0, 5}));

@@ -1,10 +1,10 @@
 #include "EditorProcess.h"
+#include "StoredDevices.h"
 #include "VirtualDisplay.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
 #include "support/JackServer.h"
 #include "support/SynthPeer.h"
-#include "util/XRegistry.h"
 
 #include <QTemporaryDir>
 #include <chrono>
@@ -21,10 +21,7 @@ const auto* const Server = ::testing::AddGlobalTestEnvironment(new JackServerEnv
 class EditorEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        XRegistry registry;
-        registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
-        registry.WriteGroupString("MIDI", "Input", QString::fromStdString(Peer.OutputName()));
-        registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer.InputName()));
+        StoreDevices(Peer.OutputName(), Peer.InputName());
 
         Bank.PatchFile = Folder.filePath(BankName());
         Bank.Patches[5].Registration() = 33;

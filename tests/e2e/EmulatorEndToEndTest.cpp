@@ -1,5 +1,6 @@
 #include "EditorProcess.h"
 #include "EmulatorProcess.h"
+#include "StoredDevices.h"
 #include "TestLogs.h"
 #include "VirtualDisplay.h"
 #include "model/ParameterTable.h"
@@ -97,10 +98,9 @@ QByteArray WaitForFile(const QString& path, qsizetype size) {
 class EmulatorEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        StoreDevices(EmulatorOutput, EmulatorInput);
         XRegistry registry;
         registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
-        registry.WriteGroupString("MIDI", "Input", EmulatorOutput);
-        registry.WriteGroupString("MIDI", "Output", EmulatorInput);
         registry.WriteGroupInteger("MIDI", "SysExDelay", 20);
         EditorBank = Varied(1);
         WriteBank(Path("editor.cvb"), EditorBank);

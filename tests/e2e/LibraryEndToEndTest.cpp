@@ -1,11 +1,11 @@
 #include "EditorProcess.h"
+#include "StoredDevices.h"
 #include "VirtualDisplay.h"
 #include "model/BankFormat.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
 #include "support/JackServer.h"
 #include "support/SynthPeer.h"
-#include "util/XRegistry.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -25,10 +25,7 @@ const auto* const Server = ::testing::AddGlobalTestEnvironment(new JackServerEnv
 class LibraryEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        XRegistry registry;
-        registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
-        registry.WriteGroupString("MIDI", "Input", QString::fromStdString(Peer.OutputName()));
-        registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer.InputName()));
+        StoreDevices(Peer.OutputName(), Peer.InputName());
 
         QDir().mkpath(Folder.filePath("banks"));
         XSynthesizer library;

@@ -1,4 +1,5 @@
 #include "EditorProcess.h"
+#include "StoredDevices.h"
 #include "VirtualDisplay.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
@@ -46,10 +47,9 @@ bool Contains(const std::vector<Message>& all, std::size_t from, const Message& 
 class TransfersEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        StoreDevices(Peer.OutputName(), Peer.InputName());
         XRegistry registry;
         registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
-        registry.WriteGroupString("MIDI", "Input", QString::fromStdString(Peer.OutputName()));
-        registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer.InputName()));
         registry.WriteGroupInteger("MIDI", "SysExDelay", 20);
         XSynthesizer bank;
         bank.PatchFile = Folder.filePath("bank.cvb");
