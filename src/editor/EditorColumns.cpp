@@ -191,7 +191,10 @@ void TEditorForm::BuildBankTitle() {
     BankTitle->Caption.clear();
     BankTitle->Alignment = XLabel::AlignCenter;
     BankTitle->resize(BankTitle->width(), ScaledSize(16));
-    BankTitle->OnClick = [this] { LoadBankDialog(BankTitle); };
+    BankTitle->OnClick = [this] {
+        if (!TransferRunning)
+            LoadBankDialog(BankTitle);
+    };
     RowTop += 2;
 }
 
@@ -204,7 +207,10 @@ void TEditorForm::BuildActionButtons() {
         button->Active = true;
         button->resize(LookSettings.ColumnWidth, ScaledSize(16));
         button->Caption = QString::fromLatin1(action.Caption);
-        button->OnClick = [this, button, handler = action.Handler] { handler(*this, button); };
+        button->OnClick = [this, button, handler = action.Handler] {
+            if (!TransferRunning)
+                handler(*this, button);
+        };
         ActionButtons.push_back(button);
     }
 }

@@ -40,7 +40,8 @@ XConnectionVerdict TEditorForm::ListenToConnection() {
     const bool outputOpen = midi.IsOpen(XDeviceSetting::Output);
     if (!inputOpen || !outputOpen)
         return NoPortsVerdict(inputOpen, outputOpen);
-    XTransferSession session(*Synthesizer, midi, QStringLiteral("Checking Connection"));
+    XTransferSession session(*Synthesizer, midi, QStringLiteral("Checking Connection"),
+                             TransferHandler());
     XConnectionTrace trace;
     const XListening listening(midi, trace);
     midi.SendRequest(EditBufferNumber);

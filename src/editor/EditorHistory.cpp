@@ -74,12 +74,16 @@ bool TEditorForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TEditorForm::Undo() {
+    if (TransferRunning)
+        return;
     CommitHistoryStep();
     if (const XHistoryStep* step = History.Undo(Synthesizer->Patches))
         ShowHistoryStep(*step, false);
 }
 
 void TEditorForm::Redo() {
+    if (TransferRunning)
+        return;
     CommitHistoryStep();
     if (const XHistoryStep* step = History.Redo(Synthesizer->Patches))
         ShowHistoryStep(*step, true);
@@ -112,6 +116,8 @@ void TEditorForm::ShowHistoryStep(const XHistoryStep& step, bool forward) {
 // The current slot switches between the patch as edited and as it was when the slot was last
 // selected, loaded or received; the one shown goes to the edit buffer.
 void TEditorForm::ToggleCompare() {
+    if (TransferRunning)
+        return;
     CommitHistoryStep();
     XPatch& shown = *CurrentPatch;
     if (Comparing) {

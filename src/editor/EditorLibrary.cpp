@@ -44,6 +44,8 @@ TLibraryForm& TEditorForm::OpenLibrary() {
 }
 
 void TEditorForm::AuditionPatch(const XPatch& patch) {
+    if (TransferRunning)
+        return;
     auditioning = true;
     MidiSide->SendDump(patch, EditBufferNumber);
 }
@@ -55,7 +57,7 @@ void TEditorForm::EndAudition() {
 }
 
 void TEditorForm::CopyPatchToSlot(const XPatch& patch, std::int32_t slot) {
-    if (slot < 0 || slot >= PatchCount)
+    if (slot < 0 || slot >= PatchCount || TransferRunning)
         return;
     Synthesizer->Patches[std::size_t(slot)] = patch;
     Model->MarkModified();

@@ -1,5 +1,9 @@
 #include "editor/TEditorForm.h"
+#include "editor/XEditorMidi.h"
+#include "editor/XPatchButton.h"
 #include "editor/XTransferSession.h"
+#include "interface/controls/XButton.h"
+#include "interface/controls/XSection.h"
 #include "model/XSynthesizer.h"
 #include "msgbox/TMsgBox.h"
 
@@ -43,7 +47,8 @@ void TEditorForm::ReceiveBank() {
     SavePrompt();
     if (!XTransferSession::DevicesChosen(*Synthesizer))
         return;
-    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Receiving Bank"));
+    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Receiving Bank"),
+                             TransferHandler());
     bool checkConnection = false;
     // The first slot that fails, or a cancel, ends the loop; that slot and the slots after it
     // keep their old data.
@@ -74,7 +79,8 @@ void TEditorForm::ReceiveBank() {
 void TEditorForm::SendBank() {
     if (!XTransferSession::DevicesChosen(*Synthesizer))
         return;
-    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Sending Bank"));
+    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Sending Bank"),
+                             TransferHandler());
     for (int slot = 0; slot < PatchCount && !session.Cancelled(); ++slot) {
         session.ShowStep(StepText("Sending Bank", slot));
         session.ProgramChange(slot);
@@ -91,7 +97,8 @@ void TEditorForm::SendBank() {
 void TEditorForm::ReceivePatch() {
     if (!XTransferSession::DevicesChosen(*Synthesizer))
         return;
-    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Receiving Patch"));
+    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Receiving Patch"),
+                             TransferHandler());
     session.ProgramChange(CurrentIndex);
     session.Request(EditBufferNumber);
     if (!session.PollReply())
@@ -113,8 +120,28 @@ void TEditorForm::ReceivePatch() {
 void TEditorForm::SendCurrentPatch() {
     if (!XTransferSession::DevicesChosen(*Synthesizer))
         return;
-    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Sending Patch"));
+    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Sending Patch"),
+                             TransferHandler());
     session.SendDump(*CurrentPatch, CurrentIndex);
+}
+
+XTransferSession::TRunningHandler TEditorForm::TransferHandler() {
+    return [this](bool running) { SetTransferRunning(running); };
+}
+
+// The controls stay disabled for user input only; incoming MIDI still selects a slot by its
+// button.
+void TEditorForm::SetTransferRunning(bool running) {
+    TransferRunning = running;
+    for (XButton* button : ActionButtons)
+        button->setEnabled(!running);
+    for (XPatchButton* button : PatchButtons)
+        button->setEnabled(!running);
+    BankTitle->setEnabled(!running);
+}
+
+bool TEditorForm::SlotClickAllowed() const {
+    return !TransferRunning || MidiSide->Applying();
 }
 
 // A received patch or bank and an import are one step of the history each, and what came in

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/MidiInputQueue.h"
+#include "editor/XTransferSession.h"
 #include "interface/form/TInterfaceForm.h"
 #include "model/ParameterTable.h"
 #include "model/XBankHistory.h"
@@ -63,6 +64,8 @@ public:
     // the program change leaves unless incoming MIDI is being applied, the controls are rebound
     // and the patch goes to the edit buffer.
     void SelectPatch(std::int32_t index);
+    // A slot button's click does nothing while a transfer runs, unless incoming MIDI makes it.
+    bool SlotClickAllowed() const;
 
     // What the action buttons run. Sender is the button or title that was clicked; empty at
     // start-up, when the loaded patch is not sent.
@@ -165,6 +168,13 @@ private:
     // An incoming short message on the synthesizer's channel, from the MIDI side.
     void ApplyShortMessage(const TShortMessage& message);
     void ApplyControlChange(std::uint8_t number, std::uint8_t value);
+
+    // While a transfer runs, the actions that change the bank or start MIDI traffic do nothing:
+    // the action buttons, the bank title, the slot buttons, the history keys and the library's
+    // commands. Painting, incoming MIDI and closing the window go on.
+    XTransferSession::TRunningHandler TransferHandler();
+    void SetTransferRunning(bool running);
+    bool TransferRunning = false;
 
     void BuildShortcuts();
     void AddHistoryShortcuts();

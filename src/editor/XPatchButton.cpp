@@ -38,6 +38,8 @@ bool XPatchButton::DropPatch(const QMimeData& dropped) {
 // The slot has changed by the time the output can fail, so the button is filled in either case
 // and the strip never shows another slot than the one being edited.
 void XPatchButton::Click() {
+    if (!Editor->SlotClickAllowed())
+        return;
     try {
         Editor->SelectPatch(Index);
     } catch (...) {

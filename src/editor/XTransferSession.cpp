@@ -7,6 +7,7 @@
 #include "util/Clock.h"
 
 #include <QCoreApplication>
+#include <utility>
 
 namespace {
 
@@ -16,9 +17,18 @@ std::span<const std::uint8_t> Bytes(const QByteArray& data) {
 
 } // namespace
 
+XTransferSession::TRunningScope::TRunningScope(TRunningHandler handler)
+    : Handler(std::move(handler)) {
+    Handler(true);
+}
+
+XTransferSession::TRunningScope::~TRunningScope() {
+    Handler(false);
+}
+
 XTransferSession::XTransferSession(const XSynthesizer& synthesizer, XEditorMidi& midi,
-                                   const QString& progressText)
-    : Synthesizer(synthesizer), Midi(midi),
+                                   const QString& progressText, TRunningHandler onRunning)
+    : Running(std::move(onRunning)), Synthesizer(synthesizer), Midi(midi),
       Progress(ShowProgress(progressText, [this] { cancelRequested = true; })) {}
 
 XTransferSession::~XTransferSession() = default;

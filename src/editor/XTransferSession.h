@@ -3,6 +3,7 @@
 #include "editor/TQuitWatch.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TMsgBox;
@@ -11,18 +12,23 @@ class XSynthesizer;
 struct XPatch;
 
 // One run of a transfer between the bank and the synthesizer (Receive Bank, Send Bank, Receive
-// Patch, Send Patch), made on the window thread by the action that runs it. It shows the progress
-// box from its construction until End or its destruction, so the box closes on every way out, an
-// error of a port included. It holds the steps that the transfers share: the paced waits, program
-// changes, dumps, the request for a dump and the poll for its reply; and from its construction it
-// notices when the application is asked to quit.
+// Patch, Send Patch), made on the window thread by the action that runs it. For its whole life
+// the window's actions are shut, and it shows the progress box from its construction until End;
+// both end on every way out, an error of a port and a close during a wait included. It holds the
+// steps that the transfers share: the paced waits, program changes, dumps, the request for a dump
+// and the poll for its reply; and from its construction it notices when the application is asked
+// to quit.
 class XTransferSession {
 public:
     // The most waits a poll spends on a reply that does not come.
     static constexpr int MaxPolls = 10;
 
+    // Called with true first, before the progress box shows, and with false last: the window
+    // shuts its actions in between.
+    using TRunningHandler = std::function<void(bool running)>;
+
     XTransferSession(const XSynthesizer& synthesizer, XEditorMidi& midi,
-                     const QString& progressText);
+                     const QString& progressText, TRunningHandler onRunning);
     ~XTransferSession();
     XTransferSession(const XTransferSession&) = delete;
     XTransferSession& operator=(const XTransferSession&) = delete;
@@ -55,6 +61,19 @@ public:
     bool Cancelled() const { return cancelRequested; }
 
 private:
+    class TRunningScope {
+    public:
+        explicit TRunningScope(TRunningHandler handler);
+        ~TRunningScope();
+        TRunningScope(const TRunningScope&) = delete;
+        TRunningScope& operator=(const TRunningScope&) = delete;
+
+    private:
+        TRunningHandler Handler;
+    };
+
+    // First, so that the actions open again only after the box has closed.
+    TRunningScope Running;
     const XSynthesizer& Synthesizer;
     XEditorMidi& Midi;
     TQuitWatch QuitWatch;
