@@ -35,6 +35,8 @@ corvanel_build() {
   shift
   local targets=()
   [ $# -eq 0 ] || targets=(--target "$@")
-  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  # CI builds with every warning as an error (CORVANEL_WERROR=ON in .ci/run).
+  cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCORVANEL_WERROR="${CORVANEL_WERROR:-OFF}" >/dev/null
   cmake --build "$root/build" -j"$(nproc)" ${targets[@]+"${targets[@]}"}
 }
