@@ -478,3 +478,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
+
+namespace {
+
+// Escape during a real, slowly answered bank receive: the slots that came in keep the
+// emulator's data, the others the editor's, nothing is asked for after the cancel, and the
+// receive still ends by setting the synthesizer back to the current slot.
+TEST_F(EmulatorEndToEnd, EscapeCancelsABankReceiveAndKeepsWhatCameIn) {
+    const Bank emulatorBank = Varied(40);
+    WriteBank(Path("emulator.cvb"), emulatorBank);
+    ASSERT_NO_FATAL_FAILURE(StartBoth({"--bank", Path("emulator.cvb"), "--reply-delay", "120"}));
+
+    const auto third = ClickUntil(EditorProcess::ActionCentre(ReceiveBankRow),
+                                  QStringLiteral("request for A3 answered after 120 ms"));
+    ASSERT_TRUE(third);
+    Editor.Key(Editor.Window(), QStringLiteral("Escape"));
+    const auto back = Emulator.WaitForLine("program A1 loaded into Edit Buffer", *third, 30s);
+    ASSERT_TRUE(back) << "the receive ends as after a failure";
+    ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", *back, 10s));
+    const QStringList answered = Emulator.Lines().mid(0, *back).filter(" answered after ");
+    EXPECT_LT(answered.size(), PatchCount) << "the cancel came before the end";
+    EXPECT_TRUE(Emulator.Lines().mid(*back).filter("request for").isEmpty())
+        << "nothing is asked for after the cancel";
+    EXPECT_EQ(Editor.WaitForWindow(ErrorBox, 1s), QString()) << "no error box";
+
+    ASSERT_TRUE(SendBank());
+    ASSERT_TRUE(StopBoth());
+    const Bank saved = ReadBank(Path("memories.cvb"));
+    // The reply of the slot asked for when the cancel came may or may not have been taken.
+    const qsizetype asked = answered.size() - 1;
+    for (int index = 0; index < PatchCount; ++index) {
+        if (index == asked)
+            continue;
+        const XPatch& expected = index < asked ? emulatorBank[index] : EditorBank[index];
+        EXPECT_EQ(EmulatorProcess::Values(saved[index]), EmulatorProcess::Values(expected))
+            << SlotName(index).toStdString();
+    }
+}
+
+} // namespace
