@@ -1,6 +1,6 @@
-// The bank-file reader on any file contents. Loading never fails on what a file holds, and a
-// loaded bank survives a save and a second load: its bytes at once, its names once the writer
-// has made them one line each.
+// The bank-file reader on any file contents. A file with content but no bank section is refused
+// before any patch changes; every other file loads, and a loaded bank survives a save and a
+// second load: its bytes at once, its names once the writer has made them one line each.
 
 #include "FuzzInput.h"
 #include "model/XSynthesizer.h"
@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <stdexcept>
 
 namespace {
 
@@ -43,7 +44,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFileBytes(path, input.Rest());
 
     XSynthesizer loaded;
-    Load(loaded, path);
+    try {
+        Load(loaded, path);
+    } catch (const std::runtime_error&) {
+        const XSynthesizer untouched;
+        for (int index = 0; index < PatchCount; ++index)
+            FuzzCheck(SameBytes(loaded.Patches[index], untouched.Patches[index]) &&
+                          loaded.Patches[index].Name == untouched.Patches[index].Name,
+                      "a refused file changes no patch");
+        return 0;
+    }
     loaded.PatchFile = BankPath(QStringLiteral("saved.cvb"));
     loaded.SaveBank();
     XSynthesizer reloaded;
