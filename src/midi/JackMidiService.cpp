@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <future>
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <poll.h>
@@ -209,16 +210,42 @@ std::shared_ptr<JackMidiService> JackMidiService::Connect() {
     return service;
 }
 
+// libjack can wait for ever to close a client whose server has just gone and not yet said so,
+// so the close runs on a thread of its own that is given up after a while. That thread touches
+// nothing of this object: the ports are dead and the client handle is its own.
 JackMidiService::~JackMidiService() {
     Stopping = true;
     Wake();
     if (MonitorThread.joinable())
         MonitorThread.join();
-    std::lock_guard lock(ClientMutex);
-    CloseClient();
+    {
+        std::lock_guard lock(ClientMutex);
+        CloseClientWithin(std::chrono::seconds(2));
+    }
     if (DirectoryWatch >= 0)
         close(DirectoryWatch);
     close(WakeFd);
+}
+
+// With ClientMutex held.
+void JackMidiService::CloseClientWithin(std::chrono::milliseconds patience) {
+    if (!Client)
+        return;
+    {
+        std::lock_guard lock(ProcessMutex);
+        for (const std::shared_ptr<JackMidiPort>& port : Ports)
+            port->Dead = true;
+        Ports.clear();
+    }
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> done = closed->get_future();
+    std::thread([client = std::exchange(Client, nullptr), closed] {
+        jack_client_close(client);
+        closed->set_value();
+    }).detach();
+    done.wait_for(patience);
+    InputDevices.clear();
+    OutputDevices.clear();
 }
 
 // With ClientMutex held.

@@ -4,6 +4,7 @@
 #include "midi/MidiService.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -53,6 +54,8 @@ private:
 
     bool OpenClient();
     void CloseClient();
+    // The same for the destructor, giving the close Patience before it is given up.
+    void CloseClientWithin(std::chrono::milliseconds patience);
     void StartMonitor();
     void Monitor();
     void ServerWentAway();
