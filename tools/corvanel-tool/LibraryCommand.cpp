@@ -44,7 +44,7 @@ std::vector<const XLibraryPatch*> Patches(const std::vector<XLibraryFile>& files
 
 int Add(const QStringList& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.size() != 1)
-        RaiseUsage(QStringLiteral("library add takes one folder"));
+        RaiseUsage(QStringLiteral("catalog add takes one folder"));
     const QFileInfo folder(arguments[0]);
     if (!folder.isDir())
         throw std::runtime_error("cannot add \"" + arguments[0].toStdString() +
@@ -53,7 +53,7 @@ int Add(const QStringList& arguments, std::ostream& out, std::ostream& err) {
     XLibraryDatabase database(XLibraryDatabase::DefaultPath());
     const std::vector<XLibraryFile> files = UpToDate(database, err);
     const std::vector<const XLibraryPatch*> patches = Patches(files);
-    out << "library: " << files.size() << " files, " << patches.size() << " patches\n";
+    out << "catalog: " << files.size() << " files, " << patches.size() << " patches\n";
     return patches.empty() ? 1 : 0;
 }
 
@@ -73,7 +73,7 @@ int List(const QStringList& arguments, std::ostream& out, std::ostream& err) {
 
 int Duplicates(const QStringList& arguments, std::ostream& out, std::ostream& err) {
     if (!arguments.isEmpty())
-        RaiseUsage(QStringLiteral("library duplicates takes no arguments"));
+        RaiseUsage(QStringLiteral("catalog duplicates takes no arguments"));
     XLibraryDatabase database(XLibraryDatabase::DefaultPath());
     const std::vector<XLibraryFile> files = UpToDate(database, err);
     const auto groups = DuplicateGroups(Patches(files));
@@ -96,5 +96,5 @@ int RunLibraryCommand(const QStringList& arguments, std::ostream& out, std::ostr
         return List(arguments.mid(1), out, err);
     if (verb == QLatin1String("duplicates"))
         return Duplicates(arguments.mid(1), out, err);
-    RaiseUsage(QStringLiteral("library needs add, list or duplicates"));
+    RaiseUsage(QStringLiteral("catalog needs add, list or duplicates"));
 }

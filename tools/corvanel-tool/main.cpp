@@ -27,7 +27,7 @@ const std::array Commands{
     XCommand{"convert", "convert IN OUT [--current SLOT] [--device-id N] [--keep-partial]",
              RunConvertCommand},
     XCommand{"diff", "diff A B", RunDiffCommand},
-    XCommand{"library", "library add FOLDER | list [QUERY] | duplicates", RunLibraryCommand},
+    XCommand{"catalog", "catalog add FOLDER | list [QUERY] | duplicates", RunLibraryCommand},
     XCommand{"ports", "ports",
              [](const QStringList&, std::ostream& out, std::ostream& err) {
                  return RunPortsCommand(out, err);
@@ -59,7 +59,7 @@ void PrintUsage(std::ostream& out) {
            "          one line for each that differs. A and B are both banks (FILE) or both\n"
            "          patches (FILE:SLOT, as bank.cvb:A3 or dumps.syx:B2). Edit-buffer dumps of\n"
            "          a .syx file count as its slot A1.\n"
-           "library   the editor's patch library: add indexes FOLDER and keeps it; list prints\n"
+           "catalog   the editor's patch library: add indexes FOLDER and keeps it; list prints\n"
            "          every patch whose name, file or tags hold all words of QUERY and that\n"
            "          passes its Parameter=Value filters (Ensemble=Strings+Chorus); duplicates\n"
            "          prints the patches with the same data bytes, a group a paragraph. One\n"
