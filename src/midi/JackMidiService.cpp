@@ -231,12 +231,7 @@ JackMidiService::~JackMidiService() {
 void JackMidiService::CloseClientWithin(std::chrono::milliseconds patience) {
     if (!Client)
         return;
-    {
-        std::lock_guard lock(ProcessMutex);
-        for (const std::shared_ptr<JackMidiPort>& port : Ports)
-            port->Dead = true;
-        Ports.clear();
-    }
+    ForgetPorts();
     auto closed = std::make_shared<std::promise<void>>();
     std::future<void> done = closed->get_future();
     std::thread([client = std::exchange(Client, nullptr), closed] {
@@ -244,8 +239,6 @@ void JackMidiService::CloseClientWithin(std::chrono::milliseconds patience) {
         closed->set_value();
     }).detach();
     done.wait_for(patience);
-    InputDevices.clear();
-    OutputDevices.clear();
 }
 
 // With ClientMutex held.
@@ -274,13 +267,18 @@ bool JackMidiService::OpenClient() {
 void JackMidiService::CloseClient() {
     if (!Client)
         return;
+    ForgetPorts();
+    jack_client_close(std::exchange(Client, nullptr));
+}
+
+// With ClientMutex held.
+void JackMidiService::ForgetPorts() {
     {
         std::lock_guard lock(ProcessMutex);
         for (const std::shared_ptr<JackMidiPort>& port : Ports)
             port->Dead = true;
         Ports.clear();
     }
-    jack_client_close(std::exchange(Client, nullptr));
     InputDevices.clear();
     OutputDevices.clear();
 }

@@ -56,6 +56,8 @@ private:
     void CloseClient();
     // The same for the destructor, giving the close Patience before it is given up.
     void CloseClientWithin(std::chrono::milliseconds patience);
+    // The ports go dead first, so that no connection touches them again; the listings go too.
+    void ForgetPorts();
     void StartMonitor();
     void Monitor();
     void ServerWentAway();
