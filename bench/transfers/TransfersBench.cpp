@@ -6,8 +6,8 @@
 #include "editor/XEditorMidi.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
-#include "support/ScriptedModal.h"
 #include "support/InProcessMidiService.h"
+#include "support/ScriptedModal.h"
 #include "util/Clock.h"
 
 #include <QApplication>
@@ -124,8 +124,8 @@ int main(int Argc, char** Argv) {
     synthesizer.Input = 1;
     synthesizer.Output = 1;
     synthesizer.SysExDelay = SysExDelay;
-    form.Midi().Reopen(XDeviceSetting::Input, 1);
-    form.Midi().Reopen(XDeviceSetting::Output, 1);
+    form.Midi().Choose(XDeviceSetting::Input, 1);
+    form.Midi().Choose(XDeviceSetting::Output, 1);
 
     const bool receiveKept =
         Measure("Receive Bank", *counting, *service, [&] { form.ReceiveBank(); });

@@ -160,16 +160,17 @@ void TEditorForm::BuildList(const XParameterRow& row) {
         list = AddByteList(TemplatePatch.Data.at(row.Byte), name, QString::fromLatin1(row.Items),
                            false, QString(), width, nullptr, false, true);
     } else {
-        const QStringList& names = row.Setting == XDeviceSetting::Output ? MidiSide->OutputNames()
-                                                                         : MidiSide->InputNames();
-        // Device names become entries as they are, whatever characters they hold.
-        const QString items =
-            devices ? names.join(QLatin1Char('\r')) : QString::fromLatin1(row.Items);
-        list = AddList(nullptr, name, items, false, QString(), width, nullptr, false, !devices);
+        list = AddList(nullptr, name, devices ? QString() : QString::fromLatin1(row.Items), false,
+                       QString(), width, nullptr, false, !devices);
     }
     if (row.DoubleWidth)
         list->ListControl().List->resize(width, list->ListControl().List->height());
     ConnectRow(*list, row);
+    // Device names become entries as they are, whatever characters they hold.
+    if (devices) {
+        DeviceRows[row.Setting] = list;
+        list->ReplaceItems(MidiSide->Choices(row.Setting));
+    }
 }
 
 void TEditorForm::BuildPatchName(const XParameterRow& row) {

@@ -1,9 +1,12 @@
 #include "editor/EditorSettings.h"
 
+#include "editor/XEditorMidi.h"
+#include "midi/TMidiDevice.h"
 #include "model/XSynthesizer.h"
 #include "util/XRegistry.h"
 
 #include <QFileInfo>
+#include <array>
 
 namespace {
 
@@ -12,14 +15,16 @@ const QString MidiGroup = QStringLiteral("MIDI");
 const QString PatchFileName = QStringLiteral("PatchFile");
 const QString DeviceIDName = QStringLiteral("DeviceID");
 const QString ChannelName = QStringLiteral("Channel");
-const QString InputName = QStringLiteral("Input");
-const QString ThruName = QStringLiteral("Thru");
-const QString OutputName = QStringLiteral("Output");
 const QString SysExDelayName = QStringLiteral("SysExDelay");
 
-std::int32_t ReadDevice(const XRegistry& registry, const QString& name, const QStringList& names) {
-    return DevicePosition(names, registry.ReadGroupString(MidiGroup, name, QString()));
-}
+struct TDeviceKey {
+    XDeviceSetting Port;
+    QString Name;
+};
+
+const std::array<TDeviceKey, 3> DeviceKeys{{{XDeviceSetting::Input, QStringLiteral("Input")},
+                                            {XDeviceSetting::Thru, QStringLiteral("Thru")},
+                                            {XDeviceSetting::Output, QStringLiteral("Output")}}};
 
 } // namespace
 
@@ -36,29 +41,31 @@ std::int32_t DevicePosition(const QStringList& names, const QString& name) {
 }
 
 void LoadEditorSettings(XSynthesizer& synthesizer, const XRegistry& registry,
-                        const QString& bankFileArgument, const QStringList& inputNames,
-                        const QStringList& outputNames) {
+                        const QString& bankFileArgument, XEditorMidi& midi) {
     const QString storedFile = registry.ReadGroupString(SynthesizerGroup, PatchFileName, QString());
     synthesizer.PatchFile =
         AbsoluteBankPath(bankFileArgument.isEmpty() ? storedFile : bankFileArgument);
     synthesizer.DeviceID = registry.ReadGroupInteger(MidiGroup, DeviceIDName, 0);
     synthesizer.Channel = registry.ReadGroupInteger(MidiGroup, ChannelName, 0);
-    synthesizer.Input = ReadDevice(registry, InputName, inputNames);
-    synthesizer.Thru = ReadDevice(registry, ThruName, inputNames);
-    synthesizer.Output = ReadDevice(registry, OutputName, outputNames);
+    for (const TDeviceKey& key : DeviceKeys) {
+        midi.SetChosenName(key.Port, registry.ReadGroupString(MidiGroup, key.Name, QString()));
+        synthesizer.SetDeviceSetting(key.Port, midi.ChosenPosition(key.Port));
+    }
     synthesizer.SysExDelay =
         registry.ReadGroupInteger(MidiGroup, SysExDelayName, synthesizer.SysExDelay);
 }
 
 void SaveEditorSettings(const XSynthesizer& synthesizer, XRegistry& registry,
-                        const QStringList& inputNames, const QStringList& outputNames) {
+                        const XEditorMidi& midi) {
     registry.HoldWrites();
     registry.WriteGroupString(SynthesizerGroup, PatchFileName, synthesizer.PatchFile);
     registry.WriteGroupInteger(MidiGroup, DeviceIDName, synthesizer.DeviceID);
     registry.WriteGroupInteger(MidiGroup, ChannelName, synthesizer.Channel);
-    registry.WriteGroupString(MidiGroup, InputName, inputNames.value(synthesizer.Input));
-    registry.WriteGroupString(MidiGroup, ThruName, inputNames.value(synthesizer.Thru));
-    registry.WriteGroupString(MidiGroup, OutputName, outputNames.value(synthesizer.Output));
+    for (const TDeviceKey& key : DeviceKeys) {
+        const QString& chosen = midi.ChosenName(key.Port);
+        registry.WriteGroupString(MidiGroup, key.Name,
+                                  chosen.isEmpty() ? NoDeviceChoice() : chosen);
+    }
     registry.WriteGroupInteger(MidiGroup, SysExDelayName, synthesizer.SysExDelay);
     registry.Commit();
 }

@@ -14,6 +14,7 @@
 #include "interface/services/LookSettings.h"
 #include "midi/MidiService.h"
 #include "midi/TMidiInput.h"
+#include "midi/TMidiWatch.h"
 #include "model/ParameterTable.h"
 #include "model/XSynthesizer.h"
 #include "util/LookFile.h"
@@ -73,6 +74,7 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     LoadSettings();
     ReportIgnoredSettings();
     BuildPage();
+    WatchDevices();
     BuildShortcuts();
     // Said once, before the bank dialog: without a MIDI system the editor works on files alone.
     if (const MidiNote note = MidiSide->InputPort().ServiceUsed()->Note(); !note.Text.empty())
@@ -106,6 +108,7 @@ void TEditorForm::BuildPage() {
 // when the ports have closed go with the MIDI side: the base window's error box would otherwise
 // run them on a window whose own part is already gone.
 TEditorForm::~TEditorForm() {
+    DeviceWatch.reset();
     MidiSide->StopDelivery();
     if (library)
         library->OnClosed = nullptr;
@@ -118,6 +121,7 @@ TEditorForm::~TEditorForm() {
     CreditLine = nullptr;
     ActionButtons.clear();
     Binders.clear();
+    DeviceRows.clear();
     MidiSide->CloseAll();
     MidiSide.reset();
 }
@@ -131,8 +135,7 @@ bool TEditorForm::Modified() const {
 }
 
 void TEditorForm::LoadSettings() {
-    LoadEditorSettings(*Synthesizer, Registry, BankFileArgument, MidiSide->InputNames(),
-                       MidiSide->OutputNames());
+    LoadEditorSettings(*Synthesizer, Registry, BankFileArgument, *MidiSide);
 }
 
 // A stored value of the wrong kind is told once, with the file that holds it, and has been taken
@@ -148,7 +151,7 @@ void TEditorForm::ReportIgnoredSettings() {
 }
 
 void TEditorForm::SaveSettings() {
-    SaveEditorSettings(*Synthesizer, Registry, MidiSide->InputNames(), MidiSide->OutputNames());
+    SaveEditorSettings(*Synthesizer, Registry, *MidiSide);
 }
 
 void TEditorForm::FitPageBox() {
@@ -183,14 +186,22 @@ void TEditorForm::LoadStartBank() {
     });
 }
 
-// The new position is stored before the port closes, so that a device that cannot be opened
-// is still the one the list shows and the next start tries again.
+// The pick is stored before the port opens, so that a device that cannot be opened is still
+// the one the list shows and the next start tries again.
 void TEditorForm::SetDeviceSetting(XDeviceSetting setting, std::int32_t value) {
     Synthesizer->SetDeviceSetting(setting, value);
     if (!XEditorMidi::IsPort(setting))
         return;
+    std::exception_ptr failure;
+    try {
+        MidiSide->Choose(setting, value);
+    } catch (...) {
+        failure = std::current_exception();
+    }
     SaveSettings();
-    MidiSide->Reopen(setting, value);
+    ShowDeviceChoices();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // The slot changes before the output can fail, and the controls follow it in any case, so an

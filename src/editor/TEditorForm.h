@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,8 @@ class XSection;
 class XEditorMidi;
 class XSynthesizer;
 struct XConnectionVerdict;
+class TMidiWatch;
+class XParamCombo;
 
 // The editor's one window: twelve slot buttons over four columns of rows built from the
 // parameter table, the bank title with the action buttons, and the credit line. It keeps the
@@ -207,4 +210,16 @@ private:
     QString ShownBankName;
     // Made before the settings are read, as they store devices by their names.
     std::unique_ptr<XEditorMidi> MidiSide;
+
+    // Device lists that follow the MIDI system (EditorDevices.cpp): the rows of the three
+    // ports, and the watch that reports changes of the system on the window thread. The watch
+    // is made once the rows exist and goes first, before the MIDI side.
+    void WatchDevices();
+    void FollowDevices();
+    // The server's loss is said once; the lists empty and the chosen devices wait for its return.
+    void MidiServerGone();
+    // Each port's row takes its current list and shows its chosen device.
+    void ShowDeviceChoices();
+    std::map<XDeviceSetting, XParamCombo*> DeviceRows;
+    std::unique_ptr<TMidiWatch> DeviceWatch;
 };

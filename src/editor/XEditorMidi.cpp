@@ -1,6 +1,7 @@
 #include "editor/XEditorMidi.h"
 
 #include "editor/ChannelMessages.h"
+#include "editor/EditorSettings.h"
 #include "interface/services/ErrorGuard.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
@@ -13,6 +14,23 @@
 namespace {
 
 constexpr int FirstSystemStatus = 0xF0;
+
+constexpr std::array AllPorts{XDeviceSetting::Input, XDeviceSetting::Thru, XDeviceSetting::Output};
+
+const QString AbsentMark = QStringLiteral(" (not connected)");
+
+std::size_t PortIndex(XDeviceSetting port) {
+    switch (port) {
+    case XDeviceSetting::Input:
+        return 0;
+    case XDeviceSetting::Thru:
+        return 1;
+    case XDeviceSetting::Output:
+        return 2;
+    default:
+        throw std::invalid_argument("not a MIDI port setting");
+    }
+}
 
 std::uint8_t LowByte(std::int32_t value) {
     return std::uint8_t(value & 0xFF);
@@ -42,9 +60,7 @@ XEditorMidi::XEditorMidi(const XSynthesizer& synthesizer) : Synthesizer(synthesi
     MidiThru->OnShortMessage = [this](std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
         ForwardThru(status, data1, data2);
     };
-    InputChoices = DeviceChoices(MidiIn->Names());
     MidiOut = std::make_unique<TMidiOutput>();
-    OutputChoices = DeviceChoices(MidiOut->Names());
 }
 
 // The inputs go first, so that no thru callback sends on an output that is already gone.
@@ -69,20 +85,93 @@ void XEditorMidi::StopDelivery() {
     Delivering = false;
 }
 
+QStringList XEditorMidi::Choices(XDeviceSetting port) const {
+    QStringList choices = DeviceChoices(Port(port).Names());
+    const QString& chosen = ChosenName(port);
+    if (!chosen.isEmpty() && PresentPosition(port) == 0)
+        choices.append(chosen + AbsentMark);
+    return choices;
+}
+
+const QString& XEditorMidi::ChosenName(XDeviceSetting port) const {
+    return Choice(port).Name;
+}
+
+std::int32_t XEditorMidi::ChosenPosition(XDeviceSetting port) const {
+    if (ChosenName(port).isEmpty())
+        return 0;
+    const std::int32_t present = PresentPosition(port);
+    return present > 0 ? present : std::int32_t(Port(port).Names().size()) + 1;
+}
+
+void XEditorMidi::SetChosenName(XDeviceSetting port, const QString& name) {
+    TPortChoice& choice = Choice(port);
+    choice.Name = name.compare(NoDeviceChoice(), Qt::CaseInsensitive) == 0 ? QString() : name;
+    choice.OpenFailed = false;
+    if (const std::int32_t present = PresentPosition(port); present > 0)
+        choice.Name = Port(port).Names()[present - 1];
+}
+
 void XEditorMidi::OpenChosenDevices() {
-    for (XDeviceSetting port :
-         {XDeviceSetting::Input, XDeviceSetting::Thru, XDeviceSetting::Output}) {
-        const std::int32_t position = Synthesizer.DeviceSetting(port);
+    for (XDeviceSetting port : AllPorts) {
+        const std::int32_t position = PresentPosition(port);
         if (position > 0)
-            Guarded([&] { Port(port).Open(position - 1); });
+            Guarded([&] { OpenAt(port, position); });
     }
 }
 
-void XEditorMidi::Reopen(XDeviceSetting port, std::int32_t position) {
-    TMidiDevice& changed = Port(port);
-    changed.Close();
-    if (position >= 1)
-        changed.Open(position - 1);
+void XEditorMidi::Choose(XDeviceSetting port, std::int32_t position) {
+    const QStringList choices = Choices(port);
+    const bool absentEntry = position > 0 && position == choices.size() - 1 &&
+                             PresentPosition(port) == 0 && !ChosenName(port).isEmpty();
+    Port(port).Close();
+    Choice(port).Opened.clear();
+    if (absentEntry)
+        return;
+    SetChosenName(port, position > 0 ? choices.value(position) : QString());
+    if (position > 0)
+        OpenAt(port, position);
+}
+
+void XEditorMidi::FollowDevices() {
+    for (XDeviceSetting port : AllPorts)
+        Guarded([&] { Port(port).ReadNames(); });
+    for (XDeviceSetting port : AllPorts)
+        Guarded([&] { Follow(port); });
+}
+
+// A port whose device has gone is closed, so that the device's return opens it anew: the
+// connection to the device that went is dead even where the port itself lives on.
+void XEditorMidi::Follow(XDeviceSetting port) {
+    TPortChoice& choice = Choice(port);
+    TMidiDevice& device = Port(port);
+    const QStringList& names = device.Names();
+    if (device.IsOpen() && !names.contains(choice.Opened)) {
+        choice.Opened.clear();
+        device.Close();
+    }
+    const std::int32_t position = PresentPosition(port);
+    if (position == 0)
+        choice.OpenFailed = false;
+    if (position == 0 || device.IsOpen() || choice.OpenFailed)
+        return;
+    try {
+        OpenAt(port, position);
+    } catch (...) {
+        choice.OpenFailed = true;
+        throw;
+    }
+}
+
+void XEditorMidi::OpenAt(XDeviceSetting port, std::int32_t position) {
+    TMidiDevice& device = Port(port);
+    device.Open(position - 1);
+    Choice(port).Opened = device.Names().value(position - 1);
+}
+
+std::int32_t XEditorMidi::PresentPosition(XDeviceSetting port) const {
+    const QString& chosen = ChosenName(port);
+    return chosen.isEmpty() ? 0 : DevicePosition(DeviceChoices(Port(port).Names()), chosen);
 }
 
 bool XEditorMidi::IsOpen(XDeviceSetting port) const {
@@ -90,23 +179,23 @@ bool XEditorMidi::IsOpen(XDeviceSetting port) const {
 }
 
 void XEditorMidi::CloseAll() {
-    for (TMidiDevice* port :
-         {static_cast<TMidiDevice*>(MidiIn.get()), static_cast<TMidiDevice*>(MidiThru.get()),
-          static_cast<TMidiDevice*>(MidiOut.get())})
-        Guarded([port] { port->Close(); });
+    for (XDeviceSetting port : AllPorts) {
+        Choice(port).Opened.clear();
+        Guarded([&] { Port(port).Close(); });
+    }
+}
+
+XEditorMidi::TPortChoice& XEditorMidi::Choice(XDeviceSetting port) {
+    return PortChoices[PortIndex(port)];
+}
+
+const XEditorMidi::TPortChoice& XEditorMidi::Choice(XDeviceSetting port) const {
+    return PortChoices[PortIndex(port)];
 }
 
 TMidiDevice& XEditorMidi::Port(XDeviceSetting port) const {
-    switch (port) {
-    case XDeviceSetting::Input:
-        return *MidiIn;
-    case XDeviceSetting::Thru:
-        return *MidiThru;
-    case XDeviceSetting::Output:
-        return *MidiOut;
-    default:
-        throw std::invalid_argument("not a MIDI port setting");
-    }
+    const std::array<TMidiDevice*, 3> ports{MidiIn.get(), MidiThru.get(), MidiOut.get()};
+    return *ports[PortIndex(port)];
 }
 
 void XEditorMidi::SendControlChange(std::int32_t number, std::int32_t value) {

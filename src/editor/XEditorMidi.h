@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,11 +19,13 @@ class TMidiOutput;
 class XSynthesizer;
 struct XPatch;
 
-// The editor window's MIDI side: the input, thru and output ports with their device lists, the
-// hand-off of incoming short messages to the window thread, the System Exclusive bytes collected
-// from the input, and the forwarding of the thru port to the output. Channel, device number and
-// the chosen devices are read from the synthesizer's settings whenever they are used. Made, used
-// and destroyed on the window thread, except where a member says otherwise.
+// The editor window's MIDI side: the input, thru and output ports with their device lists and
+// the device chosen for each, the hand-off of incoming short messages to the window thread, the
+// System Exclusive bytes collected from the input, and the forwarding of the thru port to the
+// output. Channel and device number are read from the synthesizer's settings whenever they are
+// used. A device is chosen by name and stays chosen while it is absent, so that one run without
+// the synthesizer does not lose the choice. Made, used and destroyed on the window thread,
+// except where a member says otherwise.
 class XEditorMidi {
 public:
     // The ports are made here, closed; their callbacks are in place before any of them opens.
@@ -45,16 +48,28 @@ public:
     // Set while OnShortMessage runs.
     bool Applying() const { return ApplyingMessage; }
 
-    // "<None>" followed by the device names, in device-number order; the thru port lists the
-    // inputs.
-    const QStringList& InputNames() const { return InputChoices; }
-    const QStringList& OutputNames() const { return OutputChoices; }
-    // Opens each port at the device that the synthesizer's settings choose. A device that cannot
-    // be opened, held by another program or gone, is reported and left closed.
+    // What Port's list offers: "<None>", the names of the devices present in device-number
+    // order (the thru port lists the inputs) and, while the chosen device is absent, its name
+    // marked as not connected, last.
+    QStringList Choices(XDeviceSetting port) const;
+    // The name of the device chosen for Port, as the settings store it; empty for none.
+    const QString& ChosenName(XDeviceSetting port) const;
+    // Where the chosen device stands in Choices.
+    std::int32_t ChosenPosition(XDeviceSetting port) const;
+    // Chooses the device called Name (letter case ignored while it is present) without opening
+    // it; empty or "<None>" chooses none.
+    void SetChosenName(XDeviceSetting port, const QString& name);
+    // Opens each port whose chosen device is present. A device that cannot be opened, held by
+    // another program, is reported and left closed.
     void OpenChosenDevices();
-    // Closes Port and opens it at Position of its names; position 0 ("<None>") leaves it closed.
-    // A device that cannot be opened raises the service's error and stays closed.
-    void Reopen(XDeviceSetting port, std::int32_t position);
+    // The user's pick of Position in Choices: closes Port and opens the device there. Position 0
+    // chooses none and the absent device's entry keeps it chosen, both leaving the port closed.
+    // A device that cannot be opened raises the service's error, stays chosen and closed.
+    void Choose(XDeviceSetting port, std::int32_t position);
+    // After the system reported a change: reads the lists again, closes each port whose device
+    // has gone, and opens each chosen device that is present and closed as a pick does. An open
+    // that fails is reported and not tried again until the device has gone and come back.
+    void FollowDevices();
     bool IsOpen(XDeviceSetting port) const;
     // Closes the three ports; the error of one is reported and the others close all the same.
     // No callback runs once it has returned.
@@ -78,7 +93,20 @@ public:
     TMidiInput& InputPort() { return *MidiIn; }
 
 private:
+    // The device chosen for one port and the one it has open.
+    struct TPortChoice {
+        QString Name;
+        QString Opened;
+        bool OpenFailed = false;
+    };
+
     TMidiDevice& Port(XDeviceSetting port) const;
+    TPortChoice& Choice(XDeviceSetting port);
+    const TPortChoice& Choice(XDeviceSetting port) const;
+    // Position of the chosen device among the names present, "<None>" first; 0 when absent.
+    std::int32_t PresentPosition(XDeviceSetting port) const;
+    void OpenAt(XDeviceSetting port, std::int32_t position);
+    void Follow(XDeviceSetting port);
 
     // The callbacks; they run on a thread of the MIDI service.
     void ShortMessageArrived(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
@@ -89,8 +117,7 @@ private:
     void Deliver(const TShortMessage& message);
 
     const XSynthesizer& Synthesizer;
-    QStringList InputChoices;
-    QStringList OutputChoices;
+    std::array<TPortChoice, 3> PortChoices;
     bool Delivering = false;
     bool ApplyingMessage = false;
     // Locked inside; both are filled from the input's callback thread.

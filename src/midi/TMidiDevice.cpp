@@ -4,5 +4,5 @@ TMidiDevice::TMidiDevice(std::shared_ptr<MidiService> midiServiceUsed)
     : Service(std::move(midiServiceUsed)) {}
 
 QStringList DeviceChoices(const QStringList& names) {
-    return QStringList{QStringLiteral("<None>")} + names;
+    return QStringList{NoDeviceChoice()} + names;
 }

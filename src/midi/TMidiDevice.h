@@ -23,9 +23,12 @@ public:
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
 
-    // Names of the devices of this direction in device-number order, filled once when the port
-    // is made.
+    // Names of the devices of this direction in device-number order, as last read: when the port
+    // is made and at every ReadNames.
     const QStringList& Names() const { return DeviceNames; }
+    // Reads the names again, after the system reported a change; the next Open counts in the
+    // new list. An open connection stays as it is.
+    virtual void ReadNames() = 0;
     // Device number given to the last Open; -1 before the first.
     int DeviceId() const { return LastDeviceId; }
     // The service the port was made with.
@@ -60,6 +63,11 @@ protected:
     // Written by the window thread and by an input's receive step on the service's thread.
     std::atomic<std::int32_t> LastErrorCode = 0;
 };
+
+// The entry at position 0 of a device list as the editor offers it.
+inline QString NoDeviceChoice() {
+    return QStringLiteral("<None>");
+}
 
 // A device list as the editor offers it: "<None>" at position 0, then every name of Names, so
 // that list position p stands for device number p - 1.

@@ -14,6 +14,11 @@ TMidiInput::TMidiInput(std::shared_ptr<MidiService> midiServiceUsed)
     : TMidiDevice(std::move(midiServiceUsed)),
       CallbackContext(std::make_unique<TCallbackContext>()),
       SysExData(std::make_unique<TSysExData>()) {
+    ReadNames();
+}
+
+void TMidiInput::ReadNames() {
+    DeviceNames.clear();
     int count = 0;
     try {
         count = Check([this] { return Service->InputCount(); });

@@ -24,6 +24,7 @@ public:
     void Close() override;
     bool IsOpen() const override { return Handle != nullptr; }
     bool Active() const { return IsActive; }
+    void ReadNames() override;
 
     // Every short message while Active; missing data bytes are 0.
     std::function<void(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)> OnShortMessage;

@@ -4,6 +4,11 @@
 
 TMidiOutput::TMidiOutput(std::shared_ptr<MidiService> midiServiceUsed)
     : TMidiDevice(std::move(midiServiceUsed)) {
+    ReadNames();
+}
+
+void TMidiOutput::ReadNames() {
+    DeviceNames.clear();
     int count = 0;
     try {
         count = Check([this] { return Service->OutputCount(); });

@@ -19,6 +19,8 @@ public:
     void Open(int deviceId) override;
     void Close() override;
     bool IsOpen() const override;
+    // Raises the service's error when a device cannot describe itself.
+    void ReadNames() override;
 
     // Does nothing while the port is closed. Only the bytes that the status byte's message has
     // go on the wire: two for a program change, three for a control change.

@@ -55,8 +55,8 @@ TEST_F(EditorSettings, TheBankFileArgumentWinsAndIsStoredAtExit) {
     EXPECT_EQ(Stored("Synthesizer", "PatchFile"), argument);
 }
 
-// Devices are found again by name wherever they now stand, and a device that is gone reads as
-// "<None>" and is stored so at the next save.
+// Devices are found again by name wherever they now stand. A device that is absent stays
+// chosen and stored, shown last in its list as not connected.
 TEST_F(EditorSettings, DevicesAreFoundByName) {
     Service->SetDevices({"Keyboard", "Other", "Synth"}, {"Synth"});
     Store("MIDI", "Input", "SYNTH");
@@ -65,12 +65,15 @@ TEST_F(EditorSettings, DevicesAreFoundByName) {
     Start();
     EXPECT_EQ(Form->Synthesizer->Input, 3);
     EXPECT_EQ(Form->Synthesizer->Thru, 1);
-    EXPECT_EQ(Form->Synthesizer->Output, 0);
+    EXPECT_EQ(Form->Synthesizer->Output, 2);
+    EXPECT_EQ(Row<XParamCombo>("MIDI Output").ListControl().Text, "Gone (not connected)");
     EXPECT_TRUE(Service->IsInputOpen(2));
     EXPECT_TRUE(Service->IsInputOpen(0));
+    EXPECT_FALSE(Service->IsOutputOpen(0));
+    EXPECT_TRUE(Dialogs.Messages.isEmpty());
     Form.reset();
     EXPECT_EQ(Stored("MIDI", "Input"), "Synth");
-    EXPECT_EQ(Stored("MIDI", "Output"), "<None>");
+    EXPECT_EQ(Stored("MIDI", "Output"), "Gone");
 }
 
 // One bad value must not lock the user out: it is told once with the file and its name, taken as
@@ -146,16 +149,17 @@ TEST_F(EditorSettings, ASaveWritesTheFileOnce) {
     synth.PatchFile = "/banks/a.cvb";
     synth.DeviceID = 3;
     synth.Channel = 4;
-    synth.Input = 1;
-    synth.Thru = 2;
-    synth.Output = 1;
     synth.SysExDelay = 20;
+    XEditorMidi midi(synth);
+    midi.SetChosenName(XDeviceSetting::Input, "Synth");
+    midi.SetChosenName(XDeviceSetting::Thru, "Keyboard");
     std::unique_ptr<XRegistry> registry = OpenStore();
     registry->WriteGroupInteger("Other", "Value", 1);
     registry->Commit();
     FileReplacements replacements(registry->FileName());
-    SaveEditorSettings(synth, *registry, {"<None>", "Synth", "Keyboard"}, {"<None>", "Synth"});
+    SaveEditorSettings(synth, *registry, midi);
     EXPECT_EQ(replacements.Count(), 1);
     EXPECT_EQ(Stored("MIDI", "Thru"), "Keyboard");
+    EXPECT_EQ(Stored("MIDI", "Output"), "<None>");
     EXPECT_EQ(OpenStore()->ReadGroupInteger("MIDI", "SysExDelay", 0), 20);
 }

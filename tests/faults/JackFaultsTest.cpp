@@ -150,9 +150,9 @@ INSTANTIATE_TEST_SUITE_P(Ends, JackServerEnds,
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The peer answers A1 to A4; while the editor waits for B1 the server goes. The receive ends
-// with an error naming the slot it stopped at and those it received, the four received patches stay in the bank,
-// which is marked modified so that closing offers to save them, and the window stays usable and
-// closes in good time.
+// with an error naming the slot it stopped at and those it received, the four received patches stay
+// in the bank, which is marked modified so that closing offers to save them, and the window stays
+// usable and closes in good time.
 TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
     constexpr int answered = 4;
     MakePeer(answered);
@@ -212,8 +212,10 @@ TEST_F(JackFaults, ASynthesizerUnpluggedWhileItsPortsAreOpenIsReportedAndCanCome
     EXPECT_TRUE(Form->Modified());
 
     const qsizetype before = Shown().size();
-    const std::int32_t input = Position(Form->Midi().InputNames(), Peer->OutputName());
-    const std::int32_t output = Position(Form->Midi().OutputNames(), Peer->InputName());
+    const std::int32_t input =
+        Position(Form->Midi().Choices(XDeviceSetting::Input), Peer->OutputName());
+    const std::int32_t output =
+        Position(Form->Midi().Choices(XDeviceSetting::Output), Peer->InputName());
     Guarded([&] { Row<XParamCombo>("MIDI Input").SetValue(input); });
     ASSERT_EQ(Shown().size(), before + 1);
     EXPECT_TRUE(Shown().last().contains(QString::fromStdString(Peer->OutputName())))

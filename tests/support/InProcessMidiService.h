@@ -56,6 +56,9 @@ public:
     void Inject(int deviceId, std::vector<std::uint8_t> bytes);
     // Returns once everything injected so far has been handed to the inputs' handlers.
     void WaitUntilDelivered();
+    // Tells the watchers of Change on the calling thread, as a service's own watch tells them on
+    // its thread; the device lists are whatever SetDevices made them.
+    void Announce(MidiSystemChange change) { Report(change); }
 
     // The messages sent to output device DeviceId, in order, each as its bytes on the wire.
     std::vector<std::vector<std::uint8_t>> Sent(int deviceId) const;

@@ -145,6 +145,15 @@ void XParamCombo::RightButton(Qt::MouseButton button, Qt::KeyboardModifiers shif
     ShowValue(ResetValue);
 }
 
+void XParamCombo::ReplaceItems(const QStringList& texts) {
+    TComboItems items;
+    for (qsizetype position = 0; position < texts.size(); ++position)
+        items.append(XComboItem{texts[position], std::int32_t(position)});
+    listControl->Items = std::move(items);
+    FillDropDown();
+    ReadValue();
+}
+
 void XParamCombo::SetHighlight(bool newHighlight) {
     Highlight = newHighlight;
     listControl->Highlighted = newHighlight;

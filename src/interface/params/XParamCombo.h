@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -58,6 +59,9 @@ public:
     void SetValue(std::int32_t newValue);
     void PushUndo();
     void Undo();
+    // Replaces the items by Texts as they are, each valued by its position, and shows the value
+    // read anew; for a list whose entries change while it is shown, such as the devices present.
+    void ReplaceItems(const QStringList& texts);
 
     bool GetOpen() const override { return Open; }
     void SetOpen(bool newOpen) override { Open = newOpen; }

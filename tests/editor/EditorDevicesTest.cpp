@@ -1,0 +1,126 @@
+#include "EditorTestRig.h"
+
+#include <QTest>
+
+namespace {
+
+const QString Synth = QStringLiteral("Synth");
+const QString Absent = QStringLiteral("Synth (not connected)");
+
+// The rig's synthesizer with its input and output stored, over a service whose lists change
+// while the editor runs, as a watch of the MIDI system reports them.
+class EditorDevices : public EditorRig {
+protected:
+    void Change(std::vector<std::string> inputs, std::vector<std::string> outputs,
+                MidiSystemChange change = MidiSystemChange::DevicesChanged) {
+        Service->SetDevices(std::move(inputs), std::move(outputs));
+        Service->Announce(change);
+        QCoreApplication::processEvents();
+    }
+    QStringList Entries(const QString& row) {
+        QStringList texts;
+        for (const XComboItem& item : Row<XParamCombo>(row).ListControl().Items)
+            texts << item.Text;
+        return texts;
+    }
+    QString Shown(const QString& row) { return Row<XParamCombo>(row).ListControl().Text; }
+};
+
+} // namespace
+
+// One run without the synthesizer keeps the stored choice; when it is plugged in, both ports
+// open by themselves and the next slot click reaches it.
+TEST_F(EditorDevices, AStoredDeviceThatAppearsLaterOpensByItselfAndTheNextClickReachesIt) {
+    Service->SetDevices({"Keyboard"}, {});
+    StartConnected();
+    EXPECT_EQ(Entries("MIDI Input"), (QStringList{"<None>", "Keyboard", Absent}));
+    EXPECT_EQ(Entries("MIDI Output"), (QStringList{"<None>", Absent}));
+    EXPECT_EQ(Shown("MIDI Output"), Absent);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+    Row<XParamCombo>("MIDI Thru").SetValue(1);
+    EXPECT_EQ(Stored("MIDI", "Output"), Synth);
+
+    Change({"Keyboard", "Synth"}, {"Synth"});
+    EXPECT_EQ(Entries("MIDI Input"), (QStringList{"<None>", "Keyboard", Synth}));
+    EXPECT_EQ(Shown("MIDI Input"), Synth);
+    EXPECT_EQ(Form->Synthesizer->Input, 2);
+    EXPECT_TRUE(Service->IsInputOpen(1));
+    ASSERT_TRUE(Service->IsOutputOpen(0));
+    QTest::mouseClick(&Slot(3), Qt::LeftButton);
+    EXPECT_EQ(Service->Sent(0), (Messages{ProgramChange(3), EditBufferDump(3)}));
+    Receive(1, {0xB0, 76, 40});
+    EXPECT_EQ(Form->CurrentPatch->Tone(), 40);
+}
+
+// The chosen entry stays chosen by name while the lists change around it; a device that goes
+// closes its port and comes back open.
+TEST_F(EditorDevices, ADeviceThatGoesIsShownAsNotConnectedAndOpensAgainWhenItReturns) {
+    StartConnected();
+    const int opens = Service->Calls(InProcessMidiService::Operation::OpenOutput);
+    Change({"Other", "Synth", "Keyboard"}, {"Other", "Synth"});
+    EXPECT_EQ(Shown("MIDI Output"), Synth);
+    EXPECT_EQ(Form->Synthesizer->Output, 2);
+    EXPECT_EQ(Service->Calls(InProcessMidiService::Operation::OpenOutput), opens);
+
+    Change({"Other", "Keyboard"}, {"Other"});
+    EXPECT_EQ(Entries("MIDI Output"), (QStringList{"<None>", "Other", Absent}));
+    EXPECT_EQ(Shown("MIDI Output"), Absent);
+    EXPECT_FALSE(Form->Midi().IsOpen(XDeviceSetting::Output));
+    EXPECT_FALSE(Form->Midi().IsOpen(XDeviceSetting::Input));
+    QTest::mouseClick(&Slot(2), Qt::LeftButton);
+    EXPECT_TRUE(Dialogs.ErrorBoxes.isEmpty()) << Dialogs.ErrorBoxes.join("\n").toStdString();
+
+    Change({"Synth", "Keyboard"}, {"Synth"});
+    EXPECT_TRUE(Form->Midi().IsOpen(XDeviceSetting::Output));
+    EXPECT_TRUE(Form->Midi().IsOpen(XDeviceSetting::Input));
+    SentSinceLast();
+    QTest::mouseClick(&Slot(4), Qt::LeftButton);
+    EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(4), EditBufferDump(4)}));
+}
+
+// Picking the absent entry keeps the choice; picking "<None>" forgets it.
+TEST_F(EditorDevices, OnlyPickingAnotherEntryForgetsAnAbsentDevice) {
+    Service->SetDevices({}, {});
+    StartConnected();
+    Row<XParamCombo>("MIDI Output").SetValue(1);
+    EXPECT_EQ(Stored("MIDI", "Output"), Synth);
+    EXPECT_EQ(Shown("MIDI Output"), Absent);
+    Row<XParamCombo>("MIDI Output").SetValue(0);
+    EXPECT_EQ(Stored("MIDI", "Output"), "<None>");
+    EXPECT_EQ(Entries("MIDI Output"), QStringList{"<None>"});
+    Change({}, {"Synth"});
+    EXPECT_FALSE(Form->Midi().IsOpen(XDeviceSetting::Output));
+}
+
+// A device that is back but cannot be opened is told once, not at every later change.
+TEST_F(EditorDevices, AReturningDeviceThatCannotBeOpenedIsReportedOnce) {
+    Service->SetDevices({}, {});
+    StartConnected();
+    Service->FailNext(InProcessMidiService::Operation::OpenOutput, "Synth is busy");
+    Change({}, {"Synth"});
+    Change({"Keyboard"}, {"Synth"});
+    EXPECT_EQ(Dialogs.Messages, QStringList{"Synth is busy"});
+    EXPECT_FALSE(Form->Midi().IsOpen(XDeviceSetting::Output));
+    Change({"Keyboard"}, {});
+    Change({"Keyboard"}, {"Synth"});
+    EXPECT_TRUE(Form->Midi().IsOpen(XDeviceSetting::Output));
+}
+
+// The server's loss is said once and closes the ports; when it is back, the lists fill and the
+// chosen devices open again without another word.
+TEST_F(EditorDevices, TheServersLossIsToldOnceAndItsReturnReconnects) {
+    StartConnected();
+    Change({}, {}, MidiSystemChange::ServerGone);
+    ASSERT_EQ(Dialogs.ErrorBoxes.size(), 1);
+    EXPECT_TRUE(Dialogs.ErrorBoxes[0].startsWith("The JACK server has gone, and MIDI is closed."));
+    EXPECT_FALSE(Form->Midi().IsOpen(XDeviceSetting::Output));
+    EXPECT_EQ(Shown("MIDI Input"), Absent);
+
+    Change({"Synth", "Keyboard"}, {"Synth"}, MidiSystemChange::ServerBack);
+    Service->Announce(MidiSystemChange::DevicesChanged);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form->Midi().IsOpen(XDeviceSetting::Output));
+    EXPECT_TRUE(Form->Midi().IsOpen(XDeviceSetting::Input));
+    EXPECT_EQ(Shown("MIDI Input"), Synth);
+    EXPECT_EQ(Dialogs.ErrorBoxes.size(), 1);
+}
