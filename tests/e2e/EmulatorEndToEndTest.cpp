@@ -517,3 +517,57 @@ TEST_F(EmulatorEndToEnd, EscapeCancelsABankReceiveAndKeepsWhatCameIn) {
 }
 
 } // namespace
+
+namespace {
+
+// The emulator's memories are saved where the first run saved them.
+QStringList SavedTo(const QString& path) {
+    return {QStringLiteral("--save"), path};
+}
+
+// The emulator switched off and on under the same names: the editor's ports follow it by
+// themselves within a second, so the first slot click afterwards reaches it, and a control
+// turned on its panel reaches the editor.
+TEST_F(EmulatorEndToEnd, AnEmulatorStartedAgainIsReconnectedWithoutAPick) {
+    ASSERT_NO_FATAL_FAILURE(StartBoth({}));
+    ASSERT_TRUE(Emulator.Finish());
+    Emulator.Start(SavedTo(Path("memories.cvb")));
+    QThread::msleep(1000);
+
+    Editor.Click(EditorProcess::SlotCentre(3));
+    const auto program = Emulator.WaitForLine("program A4 loaded into Edit Buffer", 0, 5s);
+    ASSERT_TRUE(program) << "the first click after the return reaches the emulator";
+    ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", *program, 10s));
+    Emulator.Command("cc Tone 127");
+    EXPECT_TRUE(WaitForEditorValue(3, "Tone", 127));
+    EXPECT_EQ(Editor.WaitForWindow(ErrorBox, 100ms), QString()) << "no error box";
+    ASSERT_TRUE(StopBoth());
+}
+
+// The server killed under both programs: the editor says so once. The emulator's clients of
+// the dead server go before a server of the same name comes back, and then the editor's ports
+// reconnect by themselves.
+TEST_F(EmulatorEndToEnd, AKilledServerIsToldOnceAndItsReturnReconnectsThePorts) {
+    ASSERT_NO_FATAL_FAILURE(StartBoth({}));
+    JackServer& server = JackServerEnvironment::Server();
+    server.Kill();
+    const QString box = Editor.WaitForWindow(ErrorBox, 10s);
+    ASSERT_FALSE(box.isEmpty()) << "the loss is told";
+    Emulator.Stop();
+    Editor.Key(box, QStringLiteral("Return"));
+    ASSERT_TRUE(Editor.WaitUntilGone(ErrorBox, 10s));
+
+    server.Restart();
+    Emulator.Start(SavedTo(Path("memories.cvb")));
+    QThread::msleep(1000);
+    Editor.Click(EditorProcess::SlotCentre(5));
+    const auto program = Emulator.WaitForLine("program B2 loaded into Edit Buffer", 0, 5s);
+    ASSERT_TRUE(program) << "the first click after the return reaches the emulator";
+    ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", *program, 10s));
+    EXPECT_EQ(Editor.WaitForWindow(ErrorBox, 100ms), QString()) << "said once";
+    const auto closing = std::chrono::steady_clock::now();
+    ASSERT_TRUE(StopBoth());
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 3s) << "closing does not wait";
+}
+
+} // namespace

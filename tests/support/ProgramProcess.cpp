@@ -25,6 +25,9 @@ void ProgramProcess::Start(const QStringList& arguments,
     for (const auto& [name, value] : environment)
         variables.insert(name, value);
     Program.setProcessEnvironment(variables);
+    Output.clear();
+    Partial.clear();
+    Errors.clear();
     Program.start(Path, arguments);
     if (!Program.waitForStarted(10000))
         throw std::runtime_error(Path.toStdString() +

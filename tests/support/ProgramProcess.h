@@ -32,7 +32,7 @@ public:
     ProgramProcess& operator=(const ProgramProcess&) = delete;
 
     // Starts it with Arguments, the test's environment and the variables of Environment; raises
-    // std::runtime_error when it does not start.
+    // std::runtime_error when it does not start. What an earlier run printed is forgotten.
     void Start(const QStringList& arguments, const std::map<QString, QString>& environment = {});
     // The folder it starts in, for relative names on its command line; the test's by default.
     void SetWorkingDirectory(const QString& folder) { Program.setWorkingDirectory(folder); }
