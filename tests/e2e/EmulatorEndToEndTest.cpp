@@ -520,24 +520,28 @@ TEST_F(EmulatorEndToEnd, EscapeCancelsABankReceiveAndKeepsWhatCameIn) {
 
 namespace {
 
-// The emulator's memories are saved where the first run saved them.
-QStringList SavedTo(const QString& path) {
-    return {QStringLiteral("--save"), path};
-}
+// The emulator comes back, its memories saved where the first run saved them, and a second
+// later one click on Slot must put that slot's patch into its edit buffer: the editor's ports
+// have followed it by themselves.
+class EmulatorReturnEndToEnd : public EmulatorEndToEnd {
+protected:
+    bool FirstClickAfterTheReturnReaches(int slot) {
+        Emulator.Start({QStringLiteral("--save"), Path("memories.cvb")});
+        QThread::msleep(1000);
+        Editor.Click(EditorProcess::SlotCentre(slot));
+        const auto program = Emulator.WaitForLine(
+            QStringLiteral("program %1 loaded into Edit Buffer").arg(SlotName(slot)), 0, 5s);
+        return program && Emulator.WaitForLine("dump stored in Edit Buffer", *program, 10s);
+    }
+};
 
 // The emulator switched off and on under the same names: the editor's ports follow it by
 // themselves within a second, so the first slot click afterwards reaches it, and a control
 // turned on its panel reaches the editor.
-TEST_F(EmulatorEndToEnd, AnEmulatorStartedAgainIsReconnectedWithoutAPick) {
+TEST_F(EmulatorReturnEndToEnd, AfterARestartUnderTheSameNames) {
     ASSERT_NO_FATAL_FAILURE(StartBoth({}));
     ASSERT_TRUE(Emulator.Finish());
-    Emulator.Start(SavedTo(Path("memories.cvb")));
-    QThread::msleep(1000);
-
-    Editor.Click(EditorProcess::SlotCentre(3));
-    const auto program = Emulator.WaitForLine("program A4 loaded into Edit Buffer", 0, 5s);
-    ASSERT_TRUE(program) << "the first click after the return reaches the emulator";
-    ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", *program, 10s));
+    ASSERT_TRUE(FirstClickAfterTheReturnReaches(3));
     Emulator.Command("cc Tone 127");
     EXPECT_TRUE(WaitForEditorValue(3, "Tone", 127));
     EXPECT_EQ(Editor.WaitForWindow(ErrorBox, 100ms), QString()) << "no error box";
@@ -547,7 +551,7 @@ TEST_F(EmulatorEndToEnd, AnEmulatorStartedAgainIsReconnectedWithoutAPick) {
 // The server killed under both programs: the editor says so once. The emulator's clients of
 // the dead server go before a server of the same name comes back, and then the editor's ports
 // reconnect by themselves.
-TEST_F(EmulatorEndToEnd, AKilledServerIsToldOnceAndItsReturnReconnectsThePorts) {
+TEST_F(EmulatorReturnEndToEnd, AfterTheServerWasKilledWhichIsToldOnce) {
     ASSERT_NO_FATAL_FAILURE(StartBoth({}));
     JackServer& server = JackServerEnvironment::Server();
     server.Kill();
@@ -558,12 +562,7 @@ TEST_F(EmulatorEndToEnd, AKilledServerIsToldOnceAndItsReturnReconnectsThePorts) 
     ASSERT_TRUE(Editor.WaitUntilGone(ErrorBox, 10s));
 
     server.Restart();
-    Emulator.Start(SavedTo(Path("memories.cvb")));
-    QThread::msleep(1000);
-    Editor.Click(EditorProcess::SlotCentre(5));
-    const auto program = Emulator.WaitForLine("program B2 loaded into Edit Buffer", 0, 5s);
-    ASSERT_TRUE(program) << "the first click after the return reaches the emulator";
-    ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", *program, 10s));
+    ASSERT_TRUE(FirstClickAfterTheReturnReaches(5));
     EXPECT_EQ(Editor.WaitForWindow(ErrorBox, 100ms), QString()) << "said once";
     const auto closing = std::chrono::steady_clock::now();
     ASSERT_TRUE(StopBoth());
