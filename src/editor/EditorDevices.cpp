@@ -15,9 +15,14 @@ const QString ServerGoneText = QStringLiteral(
 
 } // namespace
 
-// A service without a watch never reports; its lists are the ones read at start-up.
+// A service without a watch never reports, so its lists are read again whenever one drops down.
 void TEditorForm::WatchDevices() {
-    DeviceWatch = std::make_unique<TMidiWatch>(MidiSide->InputPort().ServiceUsed());
+    const std::shared_ptr<MidiService>& service = MidiSide->InputPort().ServiceUsed();
+    if (!service->Watches()) {
+        for (const auto& [port, row] : DeviceRows)
+            row->ListControl().OnDropDown = [this] { Guarded([this] { FollowDevices(); }); };
+    }
+    DeviceWatch = std::make_unique<TMidiWatch>(service);
     connect(DeviceWatch.get(), &TMidiWatch::DevicesChanged, this,
             [this] { Guarded([this] { FollowDevices(); }); });
     connect(DeviceWatch.get(), &TMidiWatch::ServerGone, this,

@@ -124,3 +124,15 @@ TEST_F(EditorDevices, TheServersLossIsToldOnceAndItsReturnReconnects) {
     EXPECT_EQ(Shown("MIDI Input"), Synth);
     EXPECT_EQ(Dialogs.ErrorBoxes.size(), 1);
 }
+
+// A service that cannot watch the system is asked again whenever a list drops down.
+TEST_F(EditorDevices, WithoutAWatchAListReadsTheDevicesWhenItDropsDown) {
+    Service->SetDevices({}, {});
+    StartConnected();
+    Service->SetDevices({"Synth"}, {"Other", "Synth"});
+    Row<XParamCombo>("MIDI Output").ListControl().DropDown();
+    EXPECT_EQ(Entries("MIDI Output"), (QStringList{"<None>", "Other", Synth}));
+    EXPECT_EQ(Shown("MIDI Output"), Synth);
+    EXPECT_TRUE(Service->IsOutputOpen(1));
+    EXPECT_TRUE(Service->IsInputOpen(0));
+}

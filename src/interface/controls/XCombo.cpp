@@ -1,9 +1,9 @@
 #include "interface/controls/XCombo.h"
 
-#include "interface/services/ErrorGuard.h"
-#include "interface/services/Focus.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XListBox.h"
+#include "interface/services/ErrorGuard.h"
+#include "interface/services/Focus.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -72,6 +72,8 @@ void XCombo::DropDown(bool fromKeyboard) {
         list.hide();
         return;
     }
+    if (OnDropDown)
+        OnDropDown();
     const int parentHeight = container ? container->height() : 0;
     const int needed = list.count() * list.LineHeight() + 2 * XListBox::FrameWidth;
     int top = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "interface/services/LookSettings.h"
 #include "interface/controls/XControl.h"
+#include "interface/services/LookSettings.h"
 
 #include <QList>
 #include <QPointer>
@@ -59,6 +59,8 @@ public:
     // The owner hears of a committed choice with the chosen entry's value, after ItemIndex and
     // Text have been set.
     std::function<void(std::int32_t value)> OnItemChosen;
+    // Called before the list drops down, so that entries that change by themselves are current.
+    std::function<void()> OnDropDown;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
