@@ -53,6 +53,18 @@ TEST(EmuFaults, ForeignMessageGoesBeforeEachReply) {
     EXPECT_EQ(rig.Sent[1], BuildDump(rig.Emulator.Memory(3), 3, 0));
 }
 
+TEST(EmuFaults, ForeignOnlyAnswersARequestWithTheForeignMessageAlone) {
+    EmulatorRig rig({.ForeignOnly = true});
+    rig.Receive(BuildRequest(EditBufferNumber, 0));
+    ASSERT_EQ(rig.Sent.size(), 1u);
+    EXPECT_EQ(rig.Sent[0].front(), 0xF0);
+    EXPECT_EQ(rig.Sent[0].back(), 0xF7);
+    EXPECT_NE(rig.Sent[0][1], 0x3E);
+    EXPECT_EQ(rig.LastLine(), "request for Edit Buffer answered with a foreign message only");
+    rig.Receive(BuildDump(rig.Emulator.Memory(1), 1, 0));
+    EXPECT_EQ(rig.LastLine(), "dump stored in A2") << "dumps are still taken";
+}
+
 TEST(EmuFaults, ReplyDelayWaitsBeforeTheReplyLeaves) {
     auto fake = std::make_shared<ManualClock>();
     ScopedClock installed(fake);

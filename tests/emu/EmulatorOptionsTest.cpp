@@ -24,6 +24,7 @@ TEST(EmuOptions, ReadsEveryOption) {
     EXPECT_TRUE(defaults.BankPath.isEmpty());
     EXPECT_FALSE(defaults.Version);
     EXPECT_TRUE(ParseEmulatorArguments({"--version"}).Version);
+    EXPECT_TRUE(ParseEmulatorArguments({"--foreign-only"}).Settings.ForeignOnly);
 }
 
 TEST(EmuOptions, BadArgumentsRaiseOneLineThatNamesTheProblem) {

@@ -205,6 +205,10 @@ XEmulator::XOutcome XEmulator::ApplyRequest(std::span<const std::uint8_t> messag
     if (Settings.Silent)
         return {.Lines = {QStringLiteral("request for %1 not answered (silent)")
                               .arg(PatchTargetName(number))}};
+    if (Settings.ForeignOnly)
+        return {.Sent = {ForeignMessage},
+                .Lines = {QStringLiteral("request for %1 answered with a foreign message only")
+                              .arg(PatchTargetName(number))}};
     return Reply(number);
 }
 

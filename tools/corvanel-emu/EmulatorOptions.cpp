@@ -79,6 +79,7 @@ const std::map<QString, XOptionHandler>& OptionHandlers() {
          }},
         {"--silent", [](auto&, auto& out, auto&) { out.Settings.Silent = true; }},
         {"--foreign", [](auto&, auto& out, auto&) { out.Settings.Foreign = true; }},
+        {"--foreign-only", [](auto&, auto& out, auto&) { out.Settings.ForeignOnly = true; }},
         {"--echo", [](auto&, auto& out, auto&) { out.Settings.Echo = true; }},
         {"--any-device", [](auto&, auto& out, auto&) { out.Settings.AnyDevice = true; }},
         {"--bad-checksum", [](auto& in, auto& out,
@@ -125,6 +126,7 @@ QString EmulatorUsage() {
         "  --bad-checksum SLOT answer requests for SLOT with a wrong checksum\n"
         "  --truncate SLOT     answer requests for SLOT with a dump cut short\n"
         "  --foreign           send a foreign System Exclusive message before each reply\n"
+        "  --foreign-only      send the foreign message instead of each reply\n"
         "  --echo              send every message back unchanged instead of acting on it,\n"
         "                      as a MIDI loop does\n"
         "  --any-device        answer requests (and take dumps) for any device number, with\n"

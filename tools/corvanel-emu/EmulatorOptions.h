@@ -12,6 +12,7 @@ struct XEmulatorSettings {
     int ReplyDelay = 0;             // milliseconds before each reply
     bool Silent = false;            // requests are never answered
     bool Foreign = false;           // a foreign System Exclusive message goes before each reply
+    bool ForeignOnly = false;       // the foreign message goes instead of each reply
     bool Echo = false;              // every message goes back unchanged, as through a MIDI loop
     bool AnyDevice = false;         // requests and dumps of every device number are taken
     std::set<int> BadChecksum = {}; // patch numbers whose replies carry a wrong checksum
