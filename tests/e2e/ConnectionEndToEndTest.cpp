@@ -36,6 +36,7 @@ const QPoint StripGap{51, 10};
 // "Center", "Default", "Compare", "Library...", "Check Connection".
 constexpr int CheckConnectionEntry = 5;
 constexpr int C3 = 10;
+constexpr int ReceivePatchRow = 4;
 
 // Twelve patches whose every value lies in its row's range and differs from slot to slot and
 // from one Seed to the next.
@@ -103,10 +104,9 @@ void PrintTo(const ConnectionCase& Case, std::ostream* out) {
 // accessibility bus as a screen reader reads it. Both sides hold different patches in slot C3,
 // and C3 is current: the editor's in its bank, the emulator's in its edit buffer, loaded by a
 // program change from the panel. A check that took in the reply would show in either.
-class ConnectionEndToEnd : public ::testing::TestWithParam<ConnectionCase> {
+class ConnectionEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const ConnectionCase& Case = GetParam();
+    void StartBoth(const ConnectionCase& Case) {
         StoreDevices(EmulatorOutput, Case.Output);
         XRegistry registry;
         registry.OpenKey(SettingsKey);
@@ -246,7 +246,13 @@ protected:
     EditorProcess Editor{Display};
 };
 
-TEST_P(ConnectionEndToEnd, AnswersInPlainWordsAndChangesNoPatch) {
+class ConnectionAnswers : public ConnectionEndToEnd,
+                          public ::testing::WithParamInterface<ConnectionCase> {
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartBoth(GetParam())); }
+};
+
+TEST_P(ConnectionAnswers, AnswersInPlainWordsAndChangesNoPatch) {
     const ConnectionCase& Case = GetParam();
     const qsizetype before = Emulator.Mark();
     const QString box = RunCheck();
@@ -280,7 +286,7 @@ TEST_P(ConnectionEndToEnd, AnswersInPlainWordsAndChangesNoPatch) {
 const QString AnsweredLine = QStringLiteral("request for Edit Buffer answered");
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, ConnectionEndToEnd,
+    Answers, ConnectionAnswers,
     ::testing::Values(
         ConnectionCase{"NoOutput", {}, {"No MIDI output is chosen"}, {}, {}},
         ConnectionCase{"Silent",
@@ -307,5 +313,28 @@ INSTANTIATE_TEST_SUITE_P(
                        "request for Edit Buffer answered with a foreign message only"},
         ConnectionCase{"Works", {}, {"The connection works"}, AnsweredLine}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A receive that nobody answers offers the check in its error box; the check runs once the
+// receive has ended and tells why.
+TEST_F(ConnectionEndToEnd, TheErrorBoxOfAnUnansweredReceiveOffersTheCheck) {
+    ASSERT_NO_FATAL_FAILURE(StartBoth({"Silent", {"--silent"}, {}, {}}));
+    const QPoint receivePatch = EditorProcess::ActionCentre(ReceivePatchRow);
+    QString error;
+    for (int attempt = 0; attempt < 10 && error.isEmpty(); ++attempt) {
+        Editor.Click(receivePatch);
+        error = Editor.WaitForWindow(QStringLiteral("^Error"), 5s);
+    }
+    ASSERT_FALSE(error.isEmpty()) << "no error box";
+    // OK has the keyboard; the offer is the next button.
+    const qsizetype before = Emulator.Mark();
+    Editor.Key(error, QStringLiteral("Tab"));
+    Editor.Key(error, QStringLiteral("space"));
+    const QString box = Editor.WaitForWindow(ProgramWindow, 20s);
+    ASSERT_FALSE(box.isEmpty()) << "no answer shows";
+    const QStringList read = ReadBox();
+    EXPECT_TRUE(Text(read).contains("Nothing arrived")) << Text(read).toStdString();
+    EXPECT_EQ(Emulator.Lines().mid(before).filter("request for Edit Buffer").size(), 1);
+    ASSERT_NO_FATAL_FAILURE(Answer(box));
+}
 
 } // namespace
