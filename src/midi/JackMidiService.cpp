@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -257,6 +258,7 @@ bool JackMidiService::OpenClient() {
         return false;
     }
     Client = client;
+    ClientSocket = SocketFile();
     ++Generation;
     InputsStale = true;
     OutputsStale = true;
@@ -333,10 +335,14 @@ void JackMidiService::Monitor() {
 
 // The client of a vanished server must be closed before a server of the same name comes back,
 // or libjack trips over it. The watch of JACK's directory starts before the one look that
-// follows, so that a server that came back meanwhile is not missed.
+// follows, so that a server that came back meanwhile is not missed. That look opens a client
+// only on a socket made anew: libjack, asked to open a client while no server runs so soon
+// after a close, can wait for ever on a lock of its own.
 void JackMidiService::ServerWentAway() {
+    ino_t lostSocket = 0;
     {
         std::lock_guard lock(ClientMutex);
+        lostSocket = ClientSocket;
         CloseClient();
     }
     ChangeSeen = false;
@@ -346,6 +352,9 @@ void JackMidiService::ServerWentAway() {
         close(DirectoryWatch);
         DirectoryWatch = -1;
     }
+    const ino_t socket = SocketFile();
+    if (socket == 0 || socket == lostSocket)
+        return;
     bool reopened = false;
     {
         std::lock_guard lock(ClientMutex);
@@ -353,6 +362,12 @@ void JackMidiService::ServerWentAway() {
     }
     if (reopened)
         ServerReturned();
+}
+
+ino_t JackMidiService::SocketFile() const {
+    struct stat file {};
+    const std::string path = std::string(JackDirectory) + "/" + ServerSocket;
+    return stat(path.c_str(), &file) == 0 ? file.st_ino : 0;
 }
 
 void JackMidiService::ServerReturned() {

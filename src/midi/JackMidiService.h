@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,7 @@ private:
     void Monitor();
     void ServerWentAway();
     bool TryReconnect();
+    ino_t SocketFile() const;
     void ServerReturned();
     void Wake();
     void NoteChange();
@@ -76,6 +78,9 @@ private:
     friend struct JackCallbacks;
 
     const std::string ServerSocket;
+    // The socket file of the server the client was opened on, so that a server that comes back
+    // is told from the one that went.
+    ino_t ClientSocket = 0; // guarded by ClientMutex
     std::mutex ClientMutex;
     jack_client_t* Client = nullptr;            // guarded by ClientMutex
     std::vector<MidiDeviceEntry> InputDevices;  // guarded by ClientMutex
