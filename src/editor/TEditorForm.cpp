@@ -80,6 +80,7 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     if (const MidiNote note = MidiSide->InputPort().ServiceUsed()->Note(); !note.Text.empty())
         ShowTopLevelError(QString::fromStdString(note.Text));
     MidiSide->OpenChosenDevices();
+    ShowDeviceChoices();
     StartHistory();
     LoadStartBank();
     Guarded([this] { PatchButtons[0]->Click(); });

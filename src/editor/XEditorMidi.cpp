@@ -114,9 +114,8 @@ void XEditorMidi::SetChosenName(XDeviceSetting port, const QString& name) {
 
 void XEditorMidi::OpenChosenDevices() {
     for (XDeviceSetting port : AllPorts) {
-        const std::int32_t position = PresentPosition(port);
-        if (position > 0)
-            Guarded([&] { OpenAt(port, position); });
+        if (!ChosenName(port).isEmpty())
+            Guarded([&] { OpenChosen(port); });
     }
 }
 
@@ -126,11 +125,10 @@ void XEditorMidi::Choose(XDeviceSetting port, std::int32_t position) {
                              PresentPosition(port) == 0 && !ChosenName(port).isEmpty();
     Port(port).Close();
     Choice(port).Opened.clear();
-    if (absentEntry)
-        return;
-    SetChosenName(port, position > 0 ? choices.value(position) : QString());
-    if (position > 0)
-        OpenAt(port, position);
+    if (!absentEntry)
+        SetChosenName(port, position > 0 ? choices.value(position) : QString());
+    if (!ChosenName(port).isEmpty())
+        OpenChosen(port);
 }
 
 void XEditorMidi::FollowDevices() {
@@ -156,15 +154,21 @@ void XEditorMidi::Follow(XDeviceSetting port) {
     if (position == 0 || device.IsOpen() || choice.OpenFailed)
         return;
     try {
-        OpenAt(port, position);
+        OpenChosen(port);
     } catch (...) {
         choice.OpenFailed = true;
         throw;
     }
 }
 
-void XEditorMidi::OpenAt(XDeviceSetting port, std::int32_t position) {
+// Device numbers count in the list as the service has it now, so the names are read first:
+// without a watch they may be old. A device that has gone meanwhile is left absent.
+void XEditorMidi::OpenChosen(XDeviceSetting port) {
     TMidiDevice& device = Port(port);
+    device.ReadNames();
+    const std::int32_t position = PresentPosition(port);
+    if (position == 0)
+        return;
     device.Open(position - 1);
     Choice(port).Opened = device.Names().value(position - 1);
 }

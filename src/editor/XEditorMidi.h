@@ -59,12 +59,13 @@ public:
     // Chooses the device called Name (letter case ignored while it is present) without opening
     // it; empty or "<None>" chooses none.
     void SetChosenName(XDeviceSetting port, const QString& name);
-    // Opens each port whose chosen device is present. A device that cannot be opened, held by
-    // another program, is reported and left closed.
+    // Opens each port whose chosen device is present; the lists are read again first. A device
+    // that cannot be opened, held by another program, is reported and left closed.
     void OpenChosenDevices();
-    // The user's pick of Position in Choices: closes Port and opens the device there. Position 0
-    // chooses none and the absent device's entry keeps it chosen, both leaving the port closed.
-    // A device that cannot be opened raises the service's error, stays chosen and closed.
+    // The user's pick of Position in Choices: closes Port and opens the device named there,
+    // found by name in the list read anew; the absent device's entry keeps it chosen and tries
+    // it once more. Position 0 chooses none. A device that is not there leaves the port closed;
+    // one that cannot be opened raises the service's error, stays chosen and closed.
     void Choose(XDeviceSetting port, std::int32_t position);
     // After the system reported a change: reads the lists again, closes each port whose device
     // has gone, and opens each chosen device that is present and closed as a pick does. An open
@@ -105,7 +106,7 @@ private:
     const TPortChoice& Choice(XDeviceSetting port) const;
     // Position of the chosen device among the names present, "<None>" first; 0 when absent.
     std::int32_t PresentPosition(XDeviceSetting port) const;
-    void OpenAt(XDeviceSetting port, std::int32_t position);
+    void OpenChosen(XDeviceSetting port);
     void Follow(XDeviceSetting port);
 
     // The callbacks; they run on a thread of the MIDI service.

@@ -136,3 +136,17 @@ TEST_F(EditorDevices, WithoutAWatchAListReadsTheDevicesWhenItDropsDown) {
     EXPECT_TRUE(Service->IsOutputOpen(1));
     EXPECT_TRUE(Service->IsInputOpen(0));
 }
+
+// Without a watch, the list shown may be older than the service's: a pick opens the device it
+// names wherever that stands now, and a device gone since shows as not connected.
+TEST_F(EditorDevices, APickOpensTheDeviceItNamesThoughTheNumbersMoved) {
+    StartConnected();
+    Row<XParamCombo>("MIDI Output").SetValue(0);
+    Service->SetDevices({"Keyboard"}, {"Other", "Synth"});
+    Row<XParamCombo>("MIDI Output").SetValue(1);
+    EXPECT_TRUE(Service->IsOutputOpen(1));
+    EXPECT_FALSE(Service->IsOutputOpen(0));
+    Row<XParamCombo>("MIDI Input").SetValue(1);
+    EXPECT_EQ(Shown("MIDI Input"), Absent);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+}

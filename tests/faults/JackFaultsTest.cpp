@@ -192,8 +192,9 @@ TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
 }
 
 // The synthesizer goes while the editor's ports are open on it. Edits and requests go nowhere
-// without harm, a receive reports that nothing came, reopening the gone device says so, and
-// once the synthesizer is back, picking its ports again brings the dialogue back.
+// without harm, a receive reports that nothing came, picking the gone device again shows it as
+// not connected, and once the synthesizer is back, picking its ports again brings the dialogue
+// back. RtMidi's JACK backend does not watch the system, so only a pick looks again.
 TEST_F(JackFaults, ASynthesizerUnpluggedWhileItsPortsAreOpenIsReportedAndCanComeBack) {
     MakePeer();
     StartEditor();
@@ -217,17 +218,20 @@ TEST_F(JackFaults, ASynthesizerUnpluggedWhileItsPortsAreOpenIsReportedAndCanCome
     const std::int32_t output =
         Position(Form->Midi().Choices(XDeviceSetting::Output), Peer->InputName());
     Guarded([&] { Row<XParamCombo>("MIDI Input").SetValue(input); });
-    ASSERT_EQ(Shown().size(), before + 1);
-    EXPECT_TRUE(Shown().last().contains(QString::fromStdString(Peer->OutputName())))
-        << Shown().last().toStdString();
+    EXPECT_EQ(Shown().size(), before) << Shown().join("\n").toStdString();
     EXPECT_FALSE(Form->Midi().IsOpen(XDeviceSetting::Input));
+    EXPECT_EQ(Row<XParamCombo>("MIDI Input").ListControl().Text,
+              QString::fromStdString(Peer->OutputName()) + " (not connected)");
 
     MakePeer(PatchCount, 55);
-    Guarded([&] { Row<XParamCombo>("MIDI Input").SetValue(input); });
+    Guarded([&] {
+        Row<XParamCombo>("MIDI Input").SetValue(Form->Midi().ChosenPosition(XDeviceSetting::Input));
+    });
     Guarded([&] { Row<XParamCombo>("MIDI Output").SetValue(output); });
-    ASSERT_EQ(Shown().size(), before + 1) << Shown().join("\n").toStdString();
+    ASSERT_EQ(Shown().size(), before) << Shown().join("\n").toStdString();
+    EXPECT_TRUE(Form->Midi().IsOpen(XDeviceSetting::Input));
     Click("Receive Patch");
-    EXPECT_EQ(Shown().size(), before + 1) << Shown().join("\n").toStdString();
+    EXPECT_EQ(Shown().size(), before) << Shown().join("\n").toStdString();
     EXPECT_EQ(Form->CurrentPatch->Tone(), 55);
 }
 
