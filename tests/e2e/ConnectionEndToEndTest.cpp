@@ -246,13 +246,13 @@ protected:
     EditorProcess Editor{Display};
 };
 
-class ConnectionAnswers : public ConnectionEndToEnd,
-                          public ::testing::WithParamInterface<ConnectionCase> {
+class ConnectionAnswersEndToEnd : public ConnectionEndToEnd,
+                                  public ::testing::WithParamInterface<ConnectionCase> {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartBoth(GetParam())); }
 };
 
-TEST_P(ConnectionAnswers, AnswersInPlainWordsAndChangesNoPatch) {
+TEST_P(ConnectionAnswersEndToEnd, AnswersInPlainWordsAndChangesNoPatch) {
     const ConnectionCase& Case = GetParam();
     const qsizetype before = Emulator.Mark();
     const QString box = RunCheck();
@@ -286,7 +286,7 @@ TEST_P(ConnectionAnswers, AnswersInPlainWordsAndChangesNoPatch) {
 const QString AnsweredLine = QStringLiteral("request for Edit Buffer answered");
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, ConnectionAnswers,
+    Answers, ConnectionAnswersEndToEnd,
     ::testing::Values(
         ConnectionCase{"NoOutput", {}, {"No MIDI output is chosen"}, {}, {}},
         ConnectionCase{"Silent",
