@@ -2,6 +2,7 @@
 #include "calculator/OpenCalculator.h"
 #include "editor/TEditorForm.h"
 #include "interface/services/ErrorGuard.h"
+#include "midi/MidiSystemChoice.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -98,10 +99,13 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
               const QString& bankFile) {
     QCoreApplication::setApplicationName(QStringLiteral("Corvanel"));
     std::unique_ptr<QApplication> application;
-    if (editor)
+    if (editor) {
+        // As the program does: the MIDI system is reached while the window system starts.
+        PrepareMidiService();
         application = std::make_unique<TApplication>(argc, argv);
-    else
+    } else {
         application = std::make_unique<QApplication>(argc, argv);
+    }
     std::unique_ptr<QWidget> Window;
     if (editor) {
         InstallCalculator();

@@ -2,8 +2,9 @@
 #include "calculator/OpenCalculator.h"
 #include "calculator/TAccessibleCalcLabel.h"
 #include "editor/TEditorForm.h"
-#include "interface/services/ErrorGuard.h"
 #include "interface/access/AccessFactory.h"
+#include "interface/services/ErrorGuard.h"
+#include "midi/MidiSystemChoice.h"
 #include "midi/VersionText.h"
 #include "util/Version.h"
 
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     case XEditorCommandLine::XAction::Run:
         break;
     }
+    // The MIDI system is reached while the window system starts; the window waits for it only
+    // when it lists the devices.
+    PrepareMidiService();
     QCoreApplication::setApplicationName(QStringLiteral("Corvanel"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(CorvanelVersion));
     TApplication application(argc, argv);

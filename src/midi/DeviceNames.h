@@ -7,6 +7,8 @@
 struct MidiDeviceEntry {
     std::string Name;
     std::string PortName;
+
+    bool operator==(const MidiDeviceEntry&) const = default;
 };
 
 // The ports that RtMidi lists, turned into device names that stay the same from run to run, for

@@ -204,8 +204,10 @@ std::shared_ptr<JackMidiService> JackMidiService::Connect() {
     std::shared_ptr<JackMidiService> service(new JackMidiService());
     {
         std::lock_guard lock(service->ClientMutex);
-        if (!service->OpenClient())
+        if (!service->OpenClient(false))
             return nullptr;
+        service->Listing(true);
+        service->Listing(false);
     }
     service->StartMonitor();
     return service;
@@ -233,6 +235,8 @@ void JackMidiService::CloseClientWithin(std::chrono::milliseconds patience) {
     if (!Client)
         return;
     ForgetPorts();
+    Active = false;
+    ActiveChanged.notify_all();
     auto closed = std::make_shared<std::promise<void>>();
     std::future<void> done = closed->get_future();
     std::thread([client = std::exchange(Client, nullptr), closed] {
@@ -243,7 +247,7 @@ void JackMidiService::CloseClientWithin(std::chrono::milliseconds patience) {
 }
 
 // With ClientMutex held.
-bool JackMidiService::OpenClient() {
+bool JackMidiService::OpenClient(bool activate) {
     jack_status_t status;
     jack_client_t* client = jack_client_open(ClientName, JackNoStartServer, &status);
     if (!client)
@@ -253,16 +257,43 @@ bool JackMidiService::OpenClient() {
     jack_set_port_registration_callback(client, &JackCallbacks::PortRegistered, this);
     jack_set_client_registration_callback(client, &JackCallbacks::ClientRegistered, this);
     jack_set_port_rename_callback(client, &JackCallbacks::PortRenamed, this);
-    if (jack_activate(client) != 0) {
+    if (activate && jack_activate(client) != 0) {
         jack_client_close(client);
         return false;
     }
     Client = client;
     ClientSocket = SocketFile();
+    Active = activate;
     ++Generation;
     InputsStale = true;
     OutputsStale = true;
+    ActiveChanged.notify_all();
     return true;
+}
+
+// Runs on the monitor thread, which alone opens and closes clients, so that the activation needs
+// no lock and a count meanwhile does not wait for it. The devices were listed before the client
+// heard of changes: one that came or went in between is reported now.
+void JackMidiService::ActivateFirstClient() {
+    jack_client_t* client = nullptr;
+    {
+        std::lock_guard lock(ClientMutex);
+        client = Client;
+    }
+    const bool activated = jack_activate(client) == 0;
+    {
+        std::lock_guard lock(ClientMutex);
+        Active = activated;
+        if (activated && (ListPorts(true) != InputDevices || ListPorts(false) != OutputDevices))
+            NoteChange();
+    }
+    ActiveChanged.notify_all();
+    // A server that refuses the activation has gone, or is going and says so meanwhile: either
+    // way the loop handles it once.
+    if (!activated) {
+        ShutdownSeen = true;
+        Wake();
+    }
 }
 
 // With ClientMutex held. The ports go dead first, so that no connection touches them again.
@@ -270,6 +301,8 @@ void JackMidiService::CloseClient() {
     if (!Client)
         return;
     ForgetPorts();
+    Active = false;
+    ActiveChanged.notify_all();
     jack_client_close(std::exchange(Client, nullptr));
 }
 
@@ -316,6 +349,7 @@ void JackMidiService::ProcessCycle(std::uint32_t frames) {
 // JACK's callbacks only set flags and wake this thread, which reports on their behalf and does
 // what libjack forbids inside them (closing the client of a vanished server).
 void JackMidiService::Monitor() {
+    ActivateFirstClient();
     while (!Stopping) {
         pollfd descriptors[2] = {{WakeFd, POLLIN, 0}, {DirectoryWatch, POLLIN, 0}};
         if (poll(descriptors, DirectoryWatch >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
@@ -358,7 +392,7 @@ void JackMidiService::ServerWentAway() {
     bool reopened = false;
     {
         std::lock_guard lock(ClientMutex);
-        reopened = OpenClient();
+        reopened = OpenClient(true);
     }
     if (reopened)
         ServerReturned();
@@ -397,7 +431,7 @@ bool JackMidiService::TryReconnect() {
     while (!Stopping && std::chrono::steady_clock::now() < deadline) {
         {
             std::lock_guard lock(ClientMutex);
-            if (OpenClient())
+            if (OpenClient(true))
                 return true;
         }
         std::this_thread::sleep_for(ReconnectStep);
@@ -405,22 +439,31 @@ bool JackMidiService::TryReconnect() {
     return false;
 }
 
+std::vector<MidiDeviceEntry> JackMidiService::ListPorts(bool inputs) {
+    std::vector<std::string> names;
+    if (const char** ports = jack_get_ports(Client, nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                            inputs ? JackPortIsOutput : JackPortIsInput)) {
+        for (const char** port = ports; *port; ++port)
+            names.emplace_back(*port);
+        jack_free(ports);
+    }
+    return ListDevices(names, false, ClientName);
+}
+
 // Device numbers refer to the listing of the last count, as with RtMidi, so that a list shown
 // to the user keeps meaning the devices it names; a count lists again after a change only.
 const std::vector<MidiDeviceEntry>& JackMidiService::Listing(bool inputs) {
     std::atomic<bool>& stale = inputs ? InputsStale : OutputsStale;
     std::vector<MidiDeviceEntry>& devices = inputs ? InputDevices : OutputDevices;
-    if (Client && stale.exchange(false)) {
-        std::vector<std::string> names;
-        if (const char** ports = jack_get_ports(Client, nullptr, JACK_DEFAULT_MIDI_TYPE,
-                                                inputs ? JackPortIsOutput : JackPortIsInput)) {
-            for (const char** port = ports; *port; ++port)
-                names.emplace_back(*port);
-            jack_free(ports);
-        }
-        devices = ListDevices(names, false, ClientName);
-    }
+    if (Client && stale.exchange(false))
+        devices = ListPorts(inputs);
     return devices;
+}
+
+// With ClientMutex held through Lock. A client whose activation does not end in a few seconds
+// is left as it is, and JACK refuses the connection that follows.
+void JackMidiService::WaitUntilActive(std::unique_lock<std::mutex>& lock) {
+    ActiveChanged.wait_for(lock, std::chrono::seconds(5), [this] { return Active || !Client; });
 }
 
 MidiDeviceEntry JackMidiService::Device(bool inputs, int deviceId) {
@@ -477,7 +520,8 @@ std::shared_ptr<JackMidiPort> JackMidiService::RegisterPort(bool input, MidiInpu
 
 std::unique_ptr<MidiInputConnection> JackMidiService::OpenInput(int deviceId,
                                                                 MidiInputHandler handler) {
-    std::lock_guard lock(ClientMutex);
+    std::unique_lock lock(ClientMutex);
+    WaitUntilActive(lock);
     const MidiDeviceEntry device = Device(true, deviceId);
     std::shared_ptr<JackMidiPort> port = RegisterPort(true, std::move(handler));
     const int connected =
@@ -494,7 +538,8 @@ std::unique_ptr<MidiInputConnection> JackMidiService::OpenInput(int deviceId,
 }
 
 std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) {
-    std::lock_guard lock(ClientMutex);
+    std::unique_lock lock(ClientMutex);
+    WaitUntilActive(lock);
     const MidiDeviceEntry device = Device(false, deviceId);
     std::shared_ptr<JackMidiPort> port = RegisterPort(false, nullptr);
     std::uint64_t cycle = 0;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,10 @@ struct JackMidiPort;
 // The MIDI service over JACK: one client named "Corvanel" for the whole program, whose ports
 // (one per open connection) move MIDI in its process callback. Device names are JACK's port
 // names, in the order JACK lists them; the program's own ports are never listed.
+//
+// Connecting opens the client and lists the devices; the client is activated on the service's own
+// thread, so that a caller who only wants the names does not wait for the server's next cycles.
+// Opening a connection waits for the activation.
 //
 // The service follows the graph through JACK's registration callbacks and reports every change
 // through Watch; a count lists the devices again only after one. When the server goes away the
@@ -53,7 +58,10 @@ public:
 private:
     JackMidiService();
 
-    bool OpenClient();
+    // With Activate false the client stays inactive: it lists, but neither connects nor watches.
+    bool OpenClient(bool activate);
+    // Activates the client that Connect opened; a change missed before is reported.
+    void ActivateFirstClient();
     void CloseClient();
     // The same for the destructor, giving the close Patience before it is given up.
     void CloseClientWithin(std::chrono::milliseconds patience);
@@ -69,7 +77,9 @@ private:
     void NoteChange();
     void ProcessCycle(std::uint32_t frames);
     // With ClientMutex held.
+    std::vector<MidiDeviceEntry> ListPorts(bool inputs);
     const std::vector<MidiDeviceEntry>& Listing(bool inputs);
+    void WaitUntilActive(std::unique_lock<std::mutex>& lock);
     MidiDeviceEntry Device(bool inputs, int deviceId);
     std::shared_ptr<JackMidiPort> RegisterPort(bool input, MidiInputHandler handler);
     void Unregister(const std::shared_ptr<JackMidiPort>& port);
@@ -83,6 +93,8 @@ private:
     ino_t ClientSocket = 0; // guarded by ClientMutex
     std::mutex ClientMutex;
     jack_client_t* Client = nullptr;            // guarded by ClientMutex
+    bool Active = false;                        // guarded by ClientMutex
+    std::condition_variable ActiveChanged;      // with ClientMutex
     std::vector<MidiDeviceEntry> InputDevices;  // guarded by ClientMutex
     std::vector<MidiDeviceEntry> OutputDevices; // guarded by ClientMutex
     std::uint64_t Generation = 0;               // guarded by ClientMutex

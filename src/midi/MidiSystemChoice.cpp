@@ -6,7 +6,9 @@
 
 #include <alsa/asoundlib.h>
 #include <cstdlib>
+#include <future>
 #include <jack/jack.h>
+#include <mutex>
 #include <optional>
 #include <unistd.h>
 
@@ -59,6 +61,26 @@ std::shared_ptr<MidiService> WithoutMidi(MidiNote note) {
     return std::make_shared<RtMidiService>(MidiSystem::None, std::move(note));
 }
 
+// JACK is tried by opening the service's own client, so that start-up opens one client, not a
+// probe and then another.
+std::shared_ptr<MidiService> MakeMidiServiceNow() {
+    const std::optional<std::string> asked = AskedApi();
+    if (asked && !Known(*asked))
+        return WithoutMidi({RefusalText(*asked), true});
+    if (asked == "none")
+        return WithoutMidi({});
+    if (asked != "jack" && AlsaAnswers())
+        return std::make_shared<RtMidiService>(MidiSystem::Alsa);
+    if (asked != "alsa") {
+        if (std::shared_ptr<JackMidiService> jack = JackMidiService::Connect())
+            return jack;
+    }
+    return WithoutMidi({NoteFor(asked), false});
+}
+
+std::mutex PreparedMutex;
+std::future<std::shared_ptr<MidiService>> Prepared; // guarded by PreparedMutex
+
 } // namespace
 
 const char* const AcceptedMidiApis = "alsa, jack and none";
@@ -101,19 +123,17 @@ const char* MidiSystemName(MidiSystem system) {
     return "none";
 }
 
-// JACK is tried by opening the service's own client, so that start-up opens one client, not a
-// probe and then another.
+void PrepareMidiService() {
+    std::lock_guard lock(PreparedMutex);
+    if (!Prepared.valid())
+        Prepared = std::async(std::launch::async, MakeMidiServiceNow);
+}
+
 std::shared_ptr<MidiService> MakeMidiService() {
-    const std::optional<std::string> asked = AskedApi();
-    if (asked && !Known(*asked))
-        return WithoutMidi({RefusalText(*asked), true});
-    if (asked == "none")
-        return WithoutMidi({});
-    if (asked != "jack" && AlsaAnswers())
-        return std::make_shared<RtMidiService>(MidiSystem::Alsa);
-    if (asked != "alsa") {
-        if (std::shared_ptr<JackMidiService> jack = JackMidiService::Connect())
-            return jack;
+    std::future<std::shared_ptr<MidiService>> prepared;
+    {
+        std::lock_guard lock(PreparedMutex);
+        prepared = std::move(Prepared);
     }
-    return WithoutMidi({NoteFor(asked), false});
+    return prepared.valid() ? prepared.get() : MakeMidiServiceNow();
 }
