@@ -28,6 +28,9 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 constexpr int StartRuns = 9;
+// The start-up with JACK is held to a difference of a few milliseconds, so it takes more runs.
+constexpr int JackStartRuns = 15;
+constexpr double JackStartBound = 20.0;
 constexpr int IdleSeconds = 10;
 constexpr double StartBound = 1.5;
 constexpr double MemoryBound = 1.5;
@@ -136,16 +139,19 @@ int Compare(int argc, char** argv) {
     const TReport incoming = run({QStringLiteral("incoming")});
 
     // The same editor with a JACK server running and no stored devices, alternated with the
-    // runs without MIDI, when a server answers (bench/run-app.sh starts one).
-    std::vector<double> jackStart, noneStart, jackRss, jackPss, noneRss, nonePss;
+    // runs without MIDI and with the bare window, when a server answers (bench/run-app.sh
+    // starts one).
+    std::vector<double> jackStart, noneStart, bareJackStart, jackRss, jackPss, noneRss, nonePss;
     QProcessEnvironment withJack = environment;
     withJack.insert(QStringLiteral("CORVANEL_MIDI_API"), QStringLiteral("jack"));
     const bool jack = qEnvironmentVariableIsSet("JACK_DEFAULT_SERVER");
-    for (int attempt = 0; jack && attempt < StartRuns; ++attempt) {
+    for (int attempt = 0; jack && attempt < JackStartRuns; ++attempt) {
         const TReport jackRun = Child(editor + QStringList{QStringLiteral("0")}, withJack).Finish();
         const TReport noneRun = run(editor + QStringList{QStringLiteral("0")});
+        const TReport bareRun = run(bare + QStringList{QStringLiteral("0")});
         jackStart.push_back(jackRun.PaintedMilliseconds);
         noneStart.push_back(noneRun.PaintedMilliseconds);
+        bareJackStart.push_back(bareRun.PaintedMilliseconds);
         jackRss.push_back(jackRun.Number("memory", 0) / 1024.0);
         jackPss.push_back(jackRun.Number("memory", 1) / 1024.0);
         noneRss.push_back(noneRun.Number("memory", 0) / 1024.0);
@@ -188,9 +194,13 @@ int Compare(int argc, char** argv) {
         return met ? 0 : 1;
     }
     const double jackTime = Median(jackStart), noneTime = Median(noneStart);
+    const double difference = jackTime - noneTime;
+    std::printf("With a JACK server running and no stored devices:\n");
     met &= Row("start-up with JACK (median)", jackTime, "ms", "CORVANEL_MIDI_API=none", noneTime,
-               "<= +20 ms", jackTime <= noneTime + 20.0);
-    std::printf("%-34s %10.1f %-5s\n", "  difference", jackTime - noneTime, "ms");
+               "<= +20 ms", difference <= JackStartBound);
+    std::printf("%-34s %10.1f %-5s\n", "  difference", difference, "ms");
+    Row("start-up with JACK (median)", jackTime, "ms", "bare window", Median(bareJackStart),
+        "reported", true);
     Row("resident size with JACK (median)", Median(jackRss), "MiB", "without MIDI", Median(noneRss),
         "reported", true);
     Row("proportional size with JACK", Median(jackPss), "MiB", "without MIDI", Median(nonePss),
