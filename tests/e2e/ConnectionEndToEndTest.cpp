@@ -2,6 +2,7 @@
 #include "EmulatorProcess.h"
 #include "SessionBus.h"
 #include "StoredDevices.h"
+#include "TestBanks.h"
 #include "TestLogs.h"
 #include "VirtualDisplay.h"
 #include "model/ParameterTable.h"
@@ -19,7 +20,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Bank = std::array<XPatch, PatchCount>;
+using Bank = TestBank;
 using Values = QMap<QString, int>;
 
 const auto* const Server = ::testing::AddGlobalTestEnvironment(new JackServerEnvironment);
@@ -37,28 +38,6 @@ const QPoint StripGap{51, 10};
 constexpr int CheckConnectionEntry = 5;
 constexpr int C3 = 10;
 constexpr int ReceivePatchRow = 4;
-
-// Twelve patches whose every value lies in its row's range and differs from slot to slot and
-// from one Seed to the next.
-Bank Varied(int seed) {
-    Bank patches;
-    for (int index = 0; index < PatchCount; ++index) {
-        ResetPatch(patches[index], index);
-        for (const XParameterRow& row : ParameterTable()) {
-            if (row.Byte >= 0)
-                patches[index].Data[row.Byte] = std::uint8_t(
-                    row.Min + (seed + index * 7 + row.Byte * 3) % (row.Max - row.Min + 1));
-        }
-    }
-    return patches;
-}
-
-void WriteBank(const QString& path, const Bank& patches) {
-    XSynthesizer synthesizer;
-    synthesizer.PatchFile = path;
-    synthesizer.Patches = patches;
-    synthesizer.SaveBank();
-}
 
 // The emulator's trace line for a message that it sent back unchanged.
 QString Echoed(const std::vector<std::uint8_t>& message) {
@@ -237,8 +216,8 @@ protected:
     }
 
     QTemporaryDir Folder;
-    const Bank EditorBank = Varied(1);
-    const Bank EmulatorBank = Varied(40);
+    const Bank EditorBank = VariedBank(1);
+    const Bank EmulatorBank = VariedBank(40);
     SessionBus Bus;
     VirtualDisplay Display;
     EmulatorProcess Emulator;

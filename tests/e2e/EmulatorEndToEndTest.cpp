@@ -1,6 +1,7 @@
 #include "EditorProcess.h"
 #include "EmulatorProcess.h"
 #include "StoredDevices.h"
+#include "TestBanks.h"
 #include "TestLogs.h"
 #include "VirtualDisplay.h"
 #include "model/ParameterTable.h"
@@ -19,7 +20,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Bank = std::array<XPatch, PatchCount>;
+using Bank = TestBank;
 using Values = QMap<QString, int>;
 
 const auto* const Server = ::testing::AddGlobalTestEnvironment(new JackServerEnvironment);
@@ -43,35 +44,6 @@ constexpr int KnobTop = 54;
 constexpr int KnobMiddle = KnobTop + 7;
 const QPoint RegistrationKnob{4, KnobTop};
 const QPoint ToneKnob{159, KnobTop};
-
-// Twelve patches whose every value lies in its row's range and differs from slot to slot and
-// from one Seed to the next.
-Bank Varied(int seed) {
-    Bank patches;
-    for (int index = 0; index < PatchCount; ++index) {
-        ResetPatch(patches[index], index);
-        for (const XParameterRow& row : ParameterTable()) {
-            if (row.Byte >= 0)
-                patches[index].Data[row.Byte] = std::uint8_t(
-                    row.Min + (seed + index * 7 + row.Byte * 3) % (row.Max - row.Min + 1));
-        }
-    }
-    return patches;
-}
-
-void WriteBank(const QString& path, const Bank& patches) {
-    XSynthesizer synthesizer;
-    synthesizer.PatchFile = path;
-    synthesizer.Patches = patches;
-    synthesizer.SaveBank();
-}
-
-Bank ReadBank(const QString& path) {
-    XSynthesizer synthesizer;
-    synthesizer.PatchFile = path;
-    synthesizer.LoadBank();
-    return synthesizer.Patches;
-}
 
 QByteArray BankDumps(const Bank& patches) {
     QByteArray bytes;
@@ -102,7 +74,7 @@ protected:
         XRegistry registry;
         registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
         registry.WriteGroupInteger("MIDI", "SysExDelay", 20);
-        EditorBank = Varied(1);
+        EditorBank = VariedBank(1);
         WriteBank(Path("editor.cvb"), EditorBank);
     }
 
@@ -344,7 +316,7 @@ TEST_F(EmulatorEndToEnd, ABankFromTheCommandLineIsSentIntoTheMemoriesAndReadBack
 }
 
 TEST_F(EmulatorEndToEnd, TheEmulatorsBankIsReceivedAndSinglePatchesMoveBothWays) {
-    const Bank emulatorBank = Varied(40);
+    const Bank emulatorBank = VariedBank(40);
     WriteBank(Path("emulator.cvb"), emulatorBank);
     ASSERT_NO_FATAL_FAILURE(StartBoth({"--bank", Path("emulator.cvb")}));
 
@@ -389,7 +361,7 @@ TEST_F(EmulatorEndToEnd, ExportAndImportGoThroughTheFileDialogs) {
               QByteArray(reinterpret_cast<const char*>(patch.data()), qsizetype(patch.size())));
 
     // An import ends by sending the current patch, as now imported, to the edit buffer.
-    const Bank imported = Varied(80);
+    const Bank imported = VariedBank(80);
     WriteFileBytes(Path("import.syx"), BankDumps(imported));
     const qsizetype beforeImport = Emulator.Mark();
     ASSERT_NO_FATAL_FAILURE(ChooseFile(ImportRow, "Import Patch/Bank", Path("import.syx")));
@@ -425,7 +397,7 @@ class EmulatorFaults : public EmulatorEndToEnd, public ::testing::WithParamInter
 // memories, which the emulator saves at the end.
 TEST_P(EmulatorFaults, ShowTheErrorBoxAndKeepThePatchesFromTheFaultOn) {
     const FaultCase& Case = GetParam();
-    const Bank emulatorBank = Varied(40);
+    const Bank emulatorBank = VariedBank(40);
     WriteBank(Path("emulator.cvb"), emulatorBank);
     ASSERT_NO_FATAL_FAILURE(
         StartBoth(QStringList{"--bank", Path("emulator.cvb")} + Case.Arguments));
@@ -485,7 +457,7 @@ namespace {
 // emulator's data, the others the editor's, nothing is asked for after the cancel, and the
 // receive still ends by setting the synthesizer back to the current slot.
 TEST_F(EmulatorEndToEnd, EscapeCancelsABankReceiveAndKeepsWhatCameIn) {
-    const Bank emulatorBank = Varied(40);
+    const Bank emulatorBank = VariedBank(40);
     WriteBank(Path("emulator.cvb"), emulatorBank);
     ASSERT_NO_FATAL_FAILURE(StartBoth({"--bank", Path("emulator.cvb"), "--reply-delay", "120"}));
 
