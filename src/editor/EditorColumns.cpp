@@ -166,11 +166,9 @@ void TEditorForm::BuildList(const XParameterRow& row) {
     if (row.DoubleWidth)
         list->ListControl().List->resize(width, list->ListControl().List->height());
     ConnectRow(*list, row);
-    // Device names become entries as they are, whatever characters they hold.
-    if (devices) {
+    // Filled with the device names once the chosen devices are open (ShowDeviceChoices).
+    if (devices)
         DeviceRows[row.Setting] = list;
-        list->ReplaceItems(MidiSide->Choices(row.Setting));
-    }
 }
 
 void TEditorForm::BuildPatchName(const XParameterRow& row) {

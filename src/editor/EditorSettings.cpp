@@ -32,14 +32,6 @@ QString AbsoluteBankPath(const QString& path) {
     return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
-std::int32_t DevicePosition(const QStringList& names, const QString& name) {
-    for (qsizetype position = 0; position < names.size(); ++position) {
-        if (names[position].compare(name, Qt::CaseInsensitive) == 0)
-            return std::int32_t(position);
-    }
-    return 0;
-}
-
 void LoadEditorSettings(XSynthesizer& synthesizer, const XRegistry& registry,
                         const QString& bankFileArgument, XEditorMidi& midi) {
     const QString storedFile = registry.ReadGroupString(SynthesizerGroup, PatchFileName, QString());

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
-#include <cstdint>
 
 class XEditorMidi;
 class XRegistry;
@@ -11,9 +9,6 @@ class XSynthesizer;
 // The editor's values in the per-user settings store: the bank file, device number, channel,
 // the three MIDI devices and the System Exclusive delay. Devices are stored by name, so that a
 // device keeps its setting when device numbers shift between runs and while it is absent.
-
-// Position of Name among Names, letter case ignored; 0 ("<None>") when it is not there.
-std::int32_t DevicePosition(const QStringList& names, const QString& name);
 
 // Path made absolute against the current folder, so that a bank named on the command line is
 // found again from any folder; an empty path stays empty.

@@ -1,7 +1,6 @@
 #include "editor/XEditorMidi.h"
 
 #include "editor/ChannelMessages.h"
-#include "editor/EditorSettings.h"
 #include "interface/services/ErrorGuard.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
@@ -18,6 +17,16 @@ constexpr int FirstSystemStatus = 0xF0;
 constexpr std::array AllPorts{XDeviceSetting::Input, XDeviceSetting::Thru, XDeviceSetting::Output};
 
 const QString AbsentMark = QStringLiteral(" (not connected)");
+
+// Position of Name in a device list that has "<None>" in front of Names, letter case ignored;
+// 0 when it is not there.
+std::int32_t ListPosition(const QStringList& names, const QString& name) {
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        if (names[index].compare(name, Qt::CaseInsensitive) == 0)
+            return std::int32_t(index + 1);
+    }
+    return 0;
+}
 
 std::size_t PortIndex(XDeviceSetting port) {
     switch (port) {
@@ -154,7 +163,7 @@ void XEditorMidi::Follow(XDeviceSetting port) {
     if (position == 0 || device.IsOpen() || choice.OpenFailed)
         return;
     try {
-        OpenChosen(port);
+        OpenPresent(port);
     } catch (...) {
         choice.OpenFailed = true;
         throw;
@@ -164,8 +173,12 @@ void XEditorMidi::Follow(XDeviceSetting port) {
 // Device numbers count in the list as the service has it now, so the names are read first:
 // without a watch they may be old. A device that has gone meanwhile is left absent.
 void XEditorMidi::OpenChosen(XDeviceSetting port) {
+    Port(port).ReadNames();
+    OpenPresent(port);
+}
+
+void XEditorMidi::OpenPresent(XDeviceSetting port) {
     TMidiDevice& device = Port(port);
-    device.ReadNames();
     const std::int32_t position = PresentPosition(port);
     if (position == 0)
         return;
@@ -175,7 +188,7 @@ void XEditorMidi::OpenChosen(XDeviceSetting port) {
 
 std::int32_t XEditorMidi::PresentPosition(XDeviceSetting port) const {
     const QString& chosen = ChosenName(port);
-    return chosen.isEmpty() ? 0 : DevicePosition(DeviceChoices(Port(port).Names()), chosen);
+    return chosen.isEmpty() ? 0 : ListPosition(Port(port).Names(), chosen);
 }
 
 bool XEditorMidi::IsOpen(XDeviceSetting port) const {

@@ -107,6 +107,8 @@ private:
     // Position of the chosen device among the names present, "<None>" first; 0 when absent.
     std::int32_t PresentPosition(XDeviceSetting port) const;
     void OpenChosen(XDeviceSetting port);
+    // Opens the chosen device in the names as last read, when it is there.
+    void OpenPresent(XDeviceSetting port);
     void Follow(XDeviceSetting port);
 
     // The callbacks; they run on a thread of the MIDI service.

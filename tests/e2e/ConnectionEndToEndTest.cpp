@@ -25,9 +25,6 @@ using Values = QMap<QString, int>;
 
 const auto* const Server = ::testing::AddGlobalTestEnvironment(new JackServerEnvironment);
 
-// The emulator opens its output first, so JACK gives its input the numbered client name.
-const QString EmulatorOutput = QStringLiteral("Corvanel Emulator:Corvanel Emulator");
-const QString EmulatorInput = QStringLiteral("Corvanel Emulator-01:Corvanel Emulator");
 // The message boxes are titled with the program's name.
 const QString ProgramWindow = QStringLiteral("^Corvanel$");
 const QString SettingsKey = QStringLiteral("\\Software\\Quillvane\\Corvanel");
@@ -71,7 +68,7 @@ struct ConnectionCase {
     QStringList Arguments;
     QStringList Phrases;
     QString RequestLine;
-    QString Output = EmulatorInput;
+    QString Output = EmulatorProcess::InputPort;
     int OfferedDevice = -1;
 };
 
@@ -86,7 +83,7 @@ void PrintTo(const ConnectionCase& Case, std::ostream* out) {
 class ConnectionEndToEnd : public ::testing::Test {
 protected:
     void StartBoth(const ConnectionCase& Case) {
-        StoreDevices(EmulatorOutput, Case.Output);
+        StoreDevices(EmulatorProcess::OutputPort, Case.Output);
         XRegistry registry;
         registry.OpenKey(SettingsKey);
         registry.WriteGroupInteger("MIDI", "DeviceID", 0);
@@ -280,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"--device-id", "5", "--any-device"},
                        {"answered as device 5, but Device ID is 0", "Set Device ID to 5?"},
                        AnsweredLine,
-                       EmulatorInput,
+                       EmulatorProcess::InputPort,
                        5},
         ConnectionCase{"BadChecksum",
                        {"--bad-checksum", "edit"},

@@ -25,10 +25,6 @@ using Values = QMap<QString, int>;
 
 const auto* const Server = ::testing::AddGlobalTestEnvironment(new JackServerEnvironment);
 
-// JACK keeps the first client's name and numbers the second: the emulator opens its output
-// first, so the editor reads from the plain name and sends to the numbered one.
-const QString EmulatorOutput = QStringLiteral("Corvanel Emulator:Corvanel Emulator");
-const QString EmulatorInput = QStringLiteral("Corvanel Emulator-01:Corvanel Emulator");
 const QString ErrorBox = QStringLiteral("^Error");
 
 constexpr int ReceiveBankRow = 2;
@@ -70,7 +66,7 @@ QByteArray WaitForFile(const QString& path, qsizetype size) {
 class EmulatorEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        StoreDevices(EmulatorOutput, EmulatorInput);
+        StoreDevices(EmulatorProcess::OutputPort, EmulatorProcess::InputPort);
         XRegistry registry;
         registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
         registry.WriteGroupInteger("MIDI", "SysExDelay", 20);

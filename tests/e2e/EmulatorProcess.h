@@ -11,6 +11,13 @@
 // and its input is its panel. Its ports are open once Start returns.
 class EmulatorProcess : public ProgramProcess {
 public:
+    // Its ports as JACK names them. JACK keeps the first client's name and numbers the second:
+    // the emulator opens its output first, so the editor reads from the plain name and sends to
+    // the numbered one.
+    static inline const QString OutputPort = QStringLiteral("Corvanel Emulator:Corvanel Emulator");
+    static inline const QString InputPort =
+        QStringLiteral("Corvanel Emulator-01:Corvanel Emulator");
+
     EmulatorProcess() : ProgramProcess(QStringLiteral("tools/corvanel-emu")) {}
 
     // Starts it with Arguments and waits for its "ready" line; raises std::runtime_error with
