@@ -141,13 +141,18 @@ int Compare(int argc, char** argv) {
     // The same editor with a JACK server running and no stored devices, alternated with the
     // runs without MIDI and with the bare window, when a server answers (bench/run-app.sh
     // starts one).
+    // Settings of their own: the incoming run above stores an input device.
     std::vector<double> jackStart, noneStart, bareJackStart, jackRss, jackPss, noneRss, nonePss;
-    QProcessEnvironment withJack = environment;
+    QProcessEnvironment withoutDevices = environment;
+    withoutDevices.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                          scratch.filePath(QStringLiteral("without-devices")));
+    QProcessEnvironment withJack = withoutDevices;
     withJack.insert(QStringLiteral("CORVANEL_MIDI_API"), QStringLiteral("jack"));
     const bool jack = qEnvironmentVariableIsSet("JACK_DEFAULT_SERVER");
     for (int attempt = 0; jack && attempt < JackStartRuns; ++attempt) {
         const TReport jackRun = Child(editor + QStringList{QStringLiteral("0")}, withJack).Finish();
-        const TReport noneRun = run(editor + QStringList{QStringLiteral("0")});
+        const TReport noneRun =
+            Child(editor + QStringList{QStringLiteral("0")}, withoutDevices).Finish();
         const TReport bareRun = run(bare + QStringList{QStringLiteral("0")});
         jackStart.push_back(jackRun.PaintedMilliseconds);
         noneStart.push_back(noneRun.PaintedMilliseconds);

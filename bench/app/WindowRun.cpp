@@ -2,6 +2,8 @@
 #include "calculator/OpenCalculator.h"
 #include "editor/TEditorForm.h"
 #include "interface/services/ErrorGuard.h"
+#include "interface/services/FirstPaint.h"
+#include "midi/MidiService.h"
 #include "midi/MidiSystemChoice.h"
 
 #include <QApplication>
@@ -69,30 +71,6 @@ std::unique_ptr<QWidget> BareWindow(int childCount) {
     return window;
 }
 
-// Catches the first paint of any widget of Window; the queued call then runs once the whole
-// tree, whose paint events are sent in the same pass, has been painted.
-class FirstPaint : public QObject {
-public:
-    FirstPaint(QWidget& window, std::function<void()> painted)
-        : Window(window), Painted(std::move(painted)) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Paint && widget && widget->window() == &Window) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            QMetaObject::invokeMethod(this, std::exchange(Painted, nullptr), Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QWidget& Window;
-    std::function<void()> Painted;
-};
-
 } // namespace
 
 int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSeconds,
@@ -121,10 +99,16 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
                     end.ContextSwitches - idleStart.ContextSwitches);
         QCoreApplication::quit();
     };
-    FirstPaint watch(*Window, [&] {
-        std::printf("painted\nwidgets %lld\npeak-rss %ld\nmemory %ld %ld\n",
+    AfterFirstPaint(*Window, [&] {
+        std::printf("painted\nwidgets %lld\npeak-rss %ld\n",
                     static_cast<long long>(Window->findChildren<QWidget*>().size()),
-                    PeakResidentBytes(), RollupKilobytes("Rss:"), RollupKilobytes("Pss:"));
+                    PeakResidentBytes());
+        std::fflush(stdout);
+        // The memory counts the MIDI service, which the editor may still be making: asking it
+        // anything waits for it.
+        if (editor)
+            CurrentMidiService()->Watches();
+        std::printf("memory %ld %ld\n", RollupKilobytes("Rss:"), RollupKilobytes("Pss:"));
         std::fflush(stdout);
         if (IdleSeconds <= 0)
             return QCoreApplication::quit();

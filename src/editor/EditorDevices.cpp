@@ -1,11 +1,14 @@
 #include "editor/TEditorForm.h"
 #include "editor/XEditorMidi.h"
 #include "interface/params/XParamCombo.h"
+#include "interface/services/FirstPaint.h"
 #include "interface/services/ErrorGuard.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiWatch.h"
 #include "model/XSynthesizer.h"
 #include "msgbox/TMsgBox.h"
+
+#include <utility>
 
 namespace {
 
@@ -15,18 +18,42 @@ const QString ServerGoneText = QStringLiteral(
 
 } // namespace
 
+// Chosen devices are opened in the constructor, so their service is made while the window is
+// built. Without one nothing waits for it: it is made once the window has painted, and its lists
+// fill when it reports its arrival.
+void TEditorForm::StartMidiService() {
+    const std::shared_ptr<MidiService>& service = MidiSide->ServiceUsed();
+    if (MidiSide->AnyChosen())
+        return service->Prepare();
+    AfterFirstPaint(*this, [service] { service->Prepare(); });
+}
+
 // A service without a watch never reports, so its lists are read again whenever one drops down.
+// It is asked only then, since one still being made would hold up the start.
 void TEditorForm::WatchDevices() {
-    const std::shared_ptr<MidiService>& service = MidiSide->InputPort().ServiceUsed();
-    if (!service->Watches()) {
-        for (const auto& [port, row] : DeviceRows)
-            row->ListControl().OnDropDown = [this] { Guarded([this] { FollowDevices(); }); };
+    const std::shared_ptr<MidiService>& service = MidiSide->ServiceUsed();
+    for (const auto& [port, row] : DeviceRows) {
+        row->ListControl().OnDropDown = [this, service] {
+            Guarded([&] {
+                if (!service->Watches())
+                    FollowDevices();
+            });
+        };
     }
     DeviceWatch = std::make_unique<TMidiWatch>(service);
-    connect(DeviceWatch.get(), &TMidiWatch::DevicesChanged, this,
-            [this] { Guarded([this] { FollowDevices(); }); });
+    connect(DeviceWatch.get(), &TMidiWatch::DevicesChanged, this, [this] {
+        Guarded([this] { FollowDevices(); });
+        Guarded([this] { SayMidiNote(); });
+    });
     connect(DeviceWatch.get(), &TMidiWatch::ServerGone, this,
             [this] { Guarded([this] { MidiServerGone(); }); });
+}
+
+void TEditorForm::SayMidiNote() {
+    if (std::exchange(MidiNoteSaid, true))
+        return;
+    if (const MidiNote note = MidiSide->ServiceUsed()->Note(); !note.Text.empty())
+        ShowTopLevelError(QString::fromStdString(note.Text));
 }
 
 void TEditorForm::FollowDevices() {

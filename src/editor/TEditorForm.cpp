@@ -72,14 +72,15 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     Registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
     BankFileArgument = arguments.value(1);
     LoadSettings();
+    StartMidiService();
     ReportIgnoredSettings();
     BuildPage();
     WatchDevices();
     BuildShortcuts();
-    // Said once, before the bank dialog: without a MIDI system the editor works on files alone.
-    if (const MidiNote note = MidiSide->InputPort().ServiceUsed()->Note(); !note.Text.empty())
-        ShowTopLevelError(QString::fromStdString(note.Text));
+    // The chosen devices open before the start-up traffic below, which they are to receive.
     MidiSide->OpenChosenDevices();
+    if (MidiSide->ServiceUsed()->Ready())
+        SayMidiNote();
     ShowDeviceChoices();
     StartHistory();
     LoadStartBank();

@@ -214,12 +214,17 @@ private:
     // Device lists that follow the MIDI system (EditorDevices.cpp): the rows of the three
     // ports, and the watch that reports changes of the system on the window thread. The watch
     // is made once the rows exist and goes first, before the MIDI side.
+    void StartMidiService();
     void WatchDevices();
     void FollowDevices();
+    // Why there is no MIDI, said once: at start-up when the service is there by then, or else
+    // when it reports its arrival.
+    void SayMidiNote();
     // The server's loss is said once; the lists empty and the chosen devices wait for its return.
     void MidiServerGone();
     // Each port's row takes its current list and shows its chosen device.
     void ShowDeviceChoices();
     std::map<XDeviceSetting, XParamCombo*> DeviceRows;
     std::unique_ptr<TMidiWatch> DeviceWatch;
+    bool MidiNoteSaid = false;
 };

@@ -7,6 +7,7 @@
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -104,6 +105,15 @@ QStringList XEditorMidi::Choices(XDeviceSetting port) const {
 
 const QString& XEditorMidi::ChosenName(XDeviceSetting port) const {
     return Choice(port).Name;
+}
+
+bool XEditorMidi::AnyChosen() const {
+    return std::any_of(PortChoices.begin(), PortChoices.end(),
+                       [](const TPortChoice& choice) { return !choice.Name.isEmpty(); });
+}
+
+const std::shared_ptr<MidiService>& XEditorMidi::ServiceUsed() const {
+    return MidiIn->ServiceUsed();
 }
 
 std::int32_t XEditorMidi::ChosenPosition(XDeviceSetting port) const {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class MidiService;
 class TMidiDevice;
 class TMidiInput;
 class TMidiOutput;
@@ -54,6 +55,8 @@ public:
     QStringList Choices(XDeviceSetting port) const;
     // The name of the device chosen for Port, as the settings store it; empty for none.
     const QString& ChosenName(XDeviceSetting port) const;
+    // Whether any port has a device chosen.
+    bool AnyChosen() const;
     // Where the chosen device stands in Choices.
     std::int32_t ChosenPosition(XDeviceSetting port) const;
     // Chooses the device called Name (letter case ignored while it is present) without opening
@@ -89,6 +92,9 @@ public:
     // The System Exclusive bytes that the input received since the last request or take.
     std::size_t SysExSize() const;
     QByteArray TakeSysEx();
+
+    // The service that the ports use.
+    const std::shared_ptr<MidiService>& ServiceUsed() const;
 
     // The port itself, for a measurement that hooks its callback; the window never needs it.
     TMidiInput& InputPort() { return *MidiIn; }

@@ -121,6 +121,11 @@ public:
     // Whether the service follows the system by itself: without a watch, device lists are
     // read again at every count.
     virtual bool Watches() const { return false; }
+    // A service made on a thread of its own begins its making, without waiting for it.
+    virtual void Prepare() {}
+    // False while the service is still to be made, when every other operation but Prepare waits
+    // for it.
+    virtual bool Ready() const { return true; }
     virtual MidiNote Note() const { return {}; }
     virtual int InputCount() = 0;
     virtual std::string InputName(int deviceId) = 0;

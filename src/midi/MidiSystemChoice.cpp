@@ -2,11 +2,11 @@
 
 #include "midi/JackMidiService.h"
 #include "midi/MidiLibraries.h"
+#include "midi/PendingMidiService.h"
 #include "midi/RtMidiService.h"
 
 #include <alsa/asoundlib.h>
 #include <cstdlib>
-#include <future>
 #include <jack/jack.h>
 #include <mutex>
 #include <optional>
@@ -79,7 +79,7 @@ std::shared_ptr<MidiService> MakeMidiServiceNow() {
 }
 
 std::mutex PreparedMutex;
-std::future<std::shared_ptr<MidiService>> Prepared; // guarded by PreparedMutex
+std::shared_ptr<MidiService> Prepared; // guarded by PreparedMutex
 
 } // namespace
 
@@ -125,15 +125,15 @@ const char* MidiSystemName(MidiSystem system) {
 
 void PrepareMidiService() {
     std::lock_guard lock(PreparedMutex);
-    if (!Prepared.valid())
-        Prepared = std::async(std::launch::async, MakeMidiServiceNow);
+    if (!Prepared)
+        Prepared = std::make_shared<PendingMidiService>(MakeMidiServiceNow);
 }
 
 std::shared_ptr<MidiService> MakeMidiService() {
-    std::future<std::shared_ptr<MidiService>> prepared;
+    std::shared_ptr<MidiService> prepared;
     {
         std::lock_guard lock(PreparedMutex);
         prepared = std::move(Prepared);
     }
-    return prepared.valid() ? prepared.get() : MakeMidiServiceNow();
+    return prepared ? prepared : MakeMidiServiceNow();
 }

@@ -25,7 +25,7 @@ bool AlsaAnswers();
 // it offers empty lists and a note that says why and what starts one; an unknown value of
 // CORVANEL_MIDI_API is refused with such a note instead of falling back in silence.
 std::shared_ptr<MidiService> MakeMidiService();
-// Starts making that service on a thread of its own, for the next MakeMidiService to take, so that
-// a JACK client opens and lists its devices while the window system starts. A program calls it
-// once, before the first port is made.
+// Has the next MakeMidiService return at once a PendingMidiService that makes that service on a
+// thread of its own, so that a window can be built and shown before a JACK client opens. A
+// program calls it once, before the first port is made.
 void PrepareMidiService();

@@ -24,7 +24,7 @@ public:
     virtual bool IsOpen() const = 0;
 
     // Names of the devices of this direction in device-number order, as last read: when the port
-    // is made and at every ReadNames.
+    // is made, unless its service is still being made, and at every ReadNames.
     const QStringList& Names() const { return DeviceNames; }
     // Reads the names again, after the system reported a change; the next Open counts in the
     // new list. An open connection stays as it is.

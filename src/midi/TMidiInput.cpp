@@ -14,7 +14,8 @@ TMidiInput::TMidiInput(std::shared_ptr<MidiService> midiServiceUsed)
     : TMidiDevice(std::move(midiServiceUsed)),
       CallbackContext(std::make_unique<TCallbackContext>()),
       SysExData(std::make_unique<TSysExData>()) {
-    ReadNames();
+    if (Service->Ready())
+        ReadNames();
 }
 
 void TMidiInput::ReadNames() {

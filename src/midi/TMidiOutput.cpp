@@ -4,7 +4,8 @@
 
 TMidiOutput::TMidiOutput(std::shared_ptr<MidiService> midiServiceUsed)
     : TMidiDevice(std::move(midiServiceUsed)) {
-    ReadNames();
+    if (Service->Ready())
+        ReadNames();
 }
 
 void TMidiOutput::ReadNames() {

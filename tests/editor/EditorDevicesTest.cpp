@@ -1,6 +1,10 @@
 #include "EditorTestRig.h"
+#include "midi/MidiSystemChoice.h"
+#include "midi/PendingMidiService.h"
 
 #include <QTest>
+#include <atomic>
+#include <cstdlib>
 
 namespace {
 
@@ -149,4 +153,72 @@ TEST_F(EditorDevices, APickOpensTheDeviceItNamesThoughTheNumbersMoved) {
     Row<XParamCombo>("MIDI Input").SetValue(1);
     EXPECT_EQ(Shown("MIDI Input"), Absent);
     EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+}
+
+namespace {
+
+// The editor over a service that is made on a thread of its own, as the program has it; the
+// making only counts and hands over the rig's service.
+class EditorPendingMidi : public EditorDevices {
+protected:
+    std::shared_ptr<PendingMidiService> Pending =
+        std::make_shared<PendingMidiService>([this]() -> std::shared_ptr<MidiService> {
+            ++Makings;
+            return MadeService;
+        });
+    ScopedMidiService InstalledPending{Pending};
+    std::shared_ptr<MidiService> MadeService = Service;
+    std::atomic<int> Makings = 0;
+
+    // Shows the window and lets it run until the service's arrival has reached the lists.
+    void ShowAndWaitForTheService() {
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Pending->Ready(); }, 10'000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Entries("MIDI Input").size() > 1; }, 10'000));
+    }
+};
+
+} // namespace
+
+// With no device stored, building the window asks nothing of the MIDI system; once it has
+// painted the service is made, and the lists fill from its report.
+TEST_F(EditorPendingMidi, WithNoDeviceStoredTheWindowShowsBeforeTheServiceIsMade) {
+    Start({"corvanel", WriteBank("bank.cvb")});
+    EXPECT_EQ(Makings, 0);
+    EXPECT_FALSE(Pending->Ready());
+    EXPECT_EQ(Entries("MIDI Input"), QStringList{"<None>"});
+
+    ShowAndWaitForTheService();
+    EXPECT_EQ(Entries("MIDI Input"), (QStringList{"<None>", Synth, "Keyboard"}));
+    EXPECT_EQ(Entries("MIDI Output"), (QStringList{"<None>", Synth}));
+    Row<XParamCombo>("MIDI Output").SetValue(1);
+    EXPECT_TRUE(Service->IsOutputOpen(SynthDevice));
+    EXPECT_EQ(Makings, 1);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+}
+
+// Stored devices are opened before the start-up traffic, which reaches them once.
+TEST_F(EditorPendingMidi, StoredDevicesWaitForTheServiceAndGetTheStartUpTrafficOnce) {
+    StartConnected();
+    EXPECT_TRUE(Pending->Ready());
+    EXPECT_TRUE(Service->IsInputOpen(SynthDevice));
+    ShowAndWaitForTheService();
+    EXPECT_EQ(Service->Sent(SynthDevice), (Messages{ProgramChange(0), EditBufferDump(0)}));
+    EXPECT_EQ(Makings, 1);
+}
+
+// Without a MIDI system the note comes once the service has been made, after the window showed.
+TEST_F(EditorPendingMidi, TheNoteWithoutAMidiSystemIsSaidOnceWhenTheServiceArrives) {
+    setenv("CORVANEL_MIDI_API", "pulse", 1);
+    MadeService = MakeMidiService();
+    unsetenv("CORVANEL_MIDI_API");
+    Start({"corvanel", WriteBank("bank.cvb")});
+    EXPECT_TRUE(Dialogs.ErrorBoxes.isEmpty() && Dialogs.Messages.isEmpty());
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !(Dialogs.ErrorBoxes.isEmpty() && Dialogs.Messages.isEmpty()); }, 10'000));
+    QCoreApplication::processEvents();
+    const QStringList shown = Dialogs.ErrorBoxes + Dialogs.Messages;
+    ASSERT_EQ(shown.size(), 1) << shown.join("\n").toStdString();
+    EXPECT_TRUE(shown[0].contains("alsa, jack and none"));
 }
