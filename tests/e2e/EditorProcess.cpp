@@ -103,16 +103,22 @@ void EditorProcess::Drag(QPoint from, const std::vector<QPoint>& path) const {
 }
 
 void EditorProcess::DragOnScreen(QPoint from, const std::vector<QPoint>& path) const {
-    const auto moveTo = [this](QPoint at) {
-        Display.Xdotool({QStringLiteral("mousemove"), Number(at.x()), Number(at.y())});
-    };
-    moveTo(from);
+    MoveOnScreen(from);
     Display.Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
     for (const QPoint& step : path) {
-        moveTo(step);
+        MoveOnScreen(step);
         QThread::msleep(30);
     }
     Display.Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void EditorProcess::ClickOnScreen(QPoint at) const {
+    MoveOnScreen(at);
+    Display.Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void EditorProcess::MoveOnScreen(QPoint at) const {
+    Display.Xdotool({QStringLiteral("mousemove"), Number(at.x()), Number(at.y())});
 }
 
 void EditorProcess::Place(const QString& target, QRect bounds) const {

@@ -45,6 +45,8 @@ public:
     void Drag(QPoint from, const std::vector<QPoint>& path) const;
     // The same on the whole screen, for a drag from one window into another.
     void DragOnScreen(QPoint from, const std::vector<QPoint>& path) const;
+    // A click at a point of the screen, whatever window is there.
+    void ClickOnScreen(QPoint at) const;
     // Places the window Target with its top left corner at At on the screen and sizes it.
     void Place(const QString& target, QRect bounds) const;
     // Gives Target the keyboard and types Text into it, or presses the xdotool key names Keys.
@@ -58,6 +60,7 @@ public:
 
 private:
     void MoveTo(QPoint at) const;
+    void MoveOnScreen(QPoint at) const;
 
     const VirtualDisplay& Display;
     QString WindowId;

@@ -65,7 +65,9 @@ TEST_F(LibraryEndToEnd, AFoundPatchDraggedOntoASlotIsSentWithItsBytes) {
     Editor.Key(dialog, QStringLiteral("Return"));
     ASSERT_TRUE(Editor.WaitUntilGone(QStringLiteral("^Add Folder to Library$"), 20s));
 
-    Editor.Key(library, QStringLiteral("shift+Tab"));
+    // Where the keyboard is once the dialog has gone depends on how fast the library window
+    // gets it back, so the search field is clicked.
+    Editor.ClickOnScreen(QPoint(100, 440 + 22));
     Editor.Type(library, QStringLiteral("cello"));
     QThread::msleep(1500);
 
