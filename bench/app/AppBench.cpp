@@ -142,7 +142,8 @@ int Compare(int argc, char** argv) {
     // runs without MIDI and with the bare window, when a server answers (bench/run-app.sh
     // starts one).
     // Settings of their own: the incoming run above stores an input device.
-    std::vector<double> jackStart, noneStart, bareJackStart, jackRss, jackPss, noneRss, nonePss;
+    std::vector<double> jackStart, noneStart, bareJackStart, jackRss, jackPss, noneRss, nonePss,
+        jackReady;
     QProcessEnvironment withoutDevices = environment;
     withoutDevices.insert(QStringLiteral("XDG_CONFIG_HOME"),
                           scratch.filePath(QStringLiteral("without-devices")));
@@ -155,6 +156,7 @@ int Compare(int argc, char** argv) {
             Child(editor + QStringList{QStringLiteral("0")}, withoutDevices).Finish();
         const TReport bareRun = run(bare + QStringList{QStringLiteral("0")});
         jackStart.push_back(jackRun.PaintedMilliseconds);
+        jackReady.push_back(jackRun.PaintedMilliseconds + jackRun.Number("midi-after-paint"));
         noneStart.push_back(noneRun.PaintedMilliseconds);
         bareJackStart.push_back(bareRun.PaintedMilliseconds);
         jackRss.push_back(jackRun.Number("memory", 0) / 1024.0);
@@ -205,6 +207,8 @@ int Compare(int argc, char** argv) {
                "<= +20 ms", difference <= JackStartBound);
     std::printf("%-34s %10.1f %-5s\n", "  difference", difference, "ms");
     Row("start-up with JACK (median)", jackTime, "ms", "bare window", Median(bareJackStart),
+        "reported", true);
+    Row("MIDI service ready (median)", Median(jackReady), "ms", "first paint", jackTime,
         "reported", true);
     Row("resident size with JACK (median)", Median(jackRss), "MiB", "without MIDI", Median(noneRss),
         "reported", true);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -78,7 +79,7 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
     QCoreApplication::setApplicationName(QStringLiteral("Corvanel"));
     std::unique_ptr<QApplication> application;
     if (editor) {
-        // As the program does: the MIDI system is reached while the window system starts.
+        // As the program does: the MIDI service is made on a thread of its own.
         PrepareMidiService();
         application = std::make_unique<TApplication>(argc, argv);
     } else {
@@ -106,9 +107,13 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
         std::fflush(stdout);
         // The memory counts the MIDI service, which the editor may still be making: asking it
         // anything waits for it.
+        const auto painted = std::chrono::steady_clock::now();
         if (editor)
             CurrentMidiService()->Watches();
-        std::printf("memory %ld %ld\n", RollupKilobytes("Rss:"), RollupKilobytes("Pss:"));
+        const std::chrono::duration<double, std::milli> waited =
+            std::chrono::steady_clock::now() - painted;
+        std::printf("memory %ld %ld\nmidi-after-paint %.3f\n", RollupKilobytes("Rss:"),
+                    RollupKilobytes("Pss:"), waited.count());
         std::fflush(stdout);
         if (IdleSeconds <= 0)
             return QCoreApplication::quit();

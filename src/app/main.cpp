@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
     case XEditorCommandLine::XAction::Run:
         break;
     }
-    // The MIDI system is reached while the window system starts; the window waits for it only
-    // when it lists the devices.
+    // The MIDI service is made on a thread of its own: while the window is built when a device
+    // is stored, or else once the window has painted.
     PrepareMidiService();
     QCoreApplication::setApplicationName(QStringLiteral("Corvanel"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(CorvanelVersion));
