@@ -128,12 +128,14 @@ export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp:halt_on_error=1:second
 cmake -S "$root" -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANEL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" >/dev/null
 cmake --build "$tsan_build" -j"$jobs" --target midi_tests editor_tests
-# The ports on the in-process service, whose delivery thread plays the MIDI service's, and the
-# editor window's queue from that thread to the window thread. The tests over a real JACK
-# server stay out: slowed down by ThreadSanitizer, JACK drops its clients from the realtime
-# thread, and libjack's cancelled threads abort ThreadSanitizer's runtime.
+# The ports on the in-process service, whose delivery thread plays the MIDI service's, the
+# editor window's queue from that thread to the window thread, and the service made on a thread
+# of its own. The tests over a real JACK server stay out: slowed down by ThreadSanitizer, JACK
+# drops its clients from the realtime thread, and libjack's cancelled threads abort
+# ThreadSanitizer's runtime.
 if ! ctest --test-dir "$tsan_build" --output-on-failure -j"$jobs" --timeout 300 \
-  -R '^(MidiInputTest|MidiOutputTest|EditorMidi)\.' >"$tsan_build/ctest.log" 2>&1 ||
+  -R '^(MidiInputTest|MidiOutputTest|EditorMidi|PendingMidi|EditorPendingMidi)\.' \
+  >"$tsan_build/ctest.log" 2>&1 ||
   has_report "$tsan_build/ctest.log"; then
   grep -E -B2 -A40 'WARNING: ThreadSanitizer|Failed' "$tsan_build/ctest.log" | head -120 || true
   failures+=("tsan tests")
