@@ -8,6 +8,7 @@
 #include "support/SynthPeer.h"
 
 #include <QProcess>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -49,6 +50,14 @@ QStringList Repeated(const QString& key, int count) {
     for (int step = 0; step < count; ++step)
         keys << key;
     return keys;
+}
+
+// The ports of the JACK server: jack_lsp's lines.
+QStringList JackPorts() {
+    QProcess list;
+    list.start(QStringLiteral("jack_lsp"), {});
+    list.waitForFinished(10000);
+    return QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
 // The real program on its own X server, its devices stored as the peer's two ports, with
@@ -111,6 +120,27 @@ TEST_F(AccessibilityEndToEnd, AWholeEditWithTheKeysAlone) {
     Bank.Patches[5].Octave() = 1;
     EXPECT_EQ(Arrived(Seen + 1), (std::vector<Message>{Dump(5, 5)}));
     EXPECT_TRUE(editor.Running());
+}
+
+// With no device stored the window shows before the MIDI system is reached, and the output list
+// fills a moment later: until then a Down finds no entry after "<None>". The peer picked there
+// with the keys opens the editor's output port and gets the next slot.
+TEST_F(AccessibilityEndToEnd, WithNoDeviceStoredTheOutputListFillsAndIsPickedWithTheKeys) {
+    StoreDevices(QStringLiteral("<None>"), QStringLiteral("<None>"));
+    EditorProcess editor(Display);
+    editor.Start({Bank.PatchFile});
+    const QString window = editor.Window();
+    Press(window, Repeated("Tab", TabStop("MIDI Output") + 1));
+    const QString editorOutput = QStringLiteral("Corvanel:Output");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!JackPorts().contains(editorOutput) && std::chrono::steady_clock::now() < deadline) {
+        Press(window, {"Down"});
+        QThread::msleep(200);
+    }
+    ASSERT_TRUE(JackPorts().contains(editorOutput)) << JackPorts().join("\n").toStdString();
+    EXPECT_TRUE(Peer.Received().empty());
+    editor.Click(EditorProcess::SlotCentre(4));
+    EXPECT_EQ(Arrived(2), (std::vector<Message>{{0xC0, 4}, Dump(4, EditBufferNumber)}));
 }
 
 // A screen reader's view over the real accessibility bus: the controls are there by name, a
