@@ -208,8 +208,8 @@ int Compare(int argc, char** argv) {
     std::printf("%-34s %10.1f %-5s\n", "  difference", difference, "ms");
     Row("start-up with JACK (median)", jackTime, "ms", "bare window", Median(bareJackStart),
         "reported", true);
-    Row("MIDI service ready (median)", Median(jackReady), "ms", "first paint", jackTime,
-        "reported", true);
+    Row("MIDI service ready (median)", Median(jackReady), "ms", "first paint", jackTime, "reported",
+        true);
     Row("resident size with JACK (median)", Median(jackRss), "MiB", "without MIDI", Median(noneRss),
         "reported", true);
     Row("proportional size with JACK", Median(jackPss), "MiB", "without MIDI", Median(nonePss),

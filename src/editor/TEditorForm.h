@@ -213,7 +213,8 @@ private:
 
     // Device lists that follow the MIDI system (EditorDevices.cpp): the rows of the three
     // ports, and the watch that reports changes of the system on the window thread. The watch
-    // is made once the rows exist and goes first, before the MIDI side.
+    // is made once the rows exist and goes first, before the MIDI side. The MIDI service is
+    // made at once when a device is chosen, or else once the window has painted.
     void StartMidiService();
     void WatchDevices();
     void FollowDevices();

@@ -133,6 +133,15 @@ protected:
     std::unique_ptr<TEditorForm> Form;
 };
 
+// Each message as its status byte and length, "C0/2 F0/59".
+std::string Described(const std::vector<SynthPeer::Message>& messages) {
+    std::string text = std::to_string(messages.size()) + " messages:";
+    for (const SynthPeer::Message& message : messages)
+        text += " " + QString::number(message.empty() ? 0 : message[0], 16).toUpper().toStdString() +
+                "/" + std::to_string(message.size());
+    return text;
+}
+
 } // namespace
 
 // How the server goes: killed, so that its clients get no word, or stopped, so that they are
@@ -260,8 +269,7 @@ TEST_F(JackFaults, EveryStartSendsProgramChangeZeroAndTheA1DumpOnce) {
         const std::vector<SynthPeer::Message> arrived(all.begin() + std::ptrdiff_t(before),
                                                       all.end());
         if (arrived != std::vector<SynthPeer::Message>{programChange, dump})
-            ADD_FAILURE() << "start " << start << ": " << arrived.size() << " messages, first "
-                          << (arrived.empty() ? 0 : int(arrived[0][0])) << (++wrong, "");
+            ADD_FAILURE() << "start " << start << ": " << Described(arrived) << (++wrong, "");
     }
     RecordProperty("starts", starts);
     EXPECT_EQ(wrong, 0) << " of " << starts << " starts";

@@ -48,8 +48,8 @@ TEST_F(PendingMidi, IsMadeOnceWhenPreparedAndOperationsWaitForIt) {
     Release.set_value();
     EXPECT_EQ(count.get(), 1);
     EXPECT_TRUE(pending.Ready());
-    EXPECT_TRUE(log.WaitUntil(
-        [&] { return log.Count(MidiSystemChange::DevicesChanged) == 1; }, 10s));
+    EXPECT_TRUE(
+        log.WaitUntil([&] { return log.Count(MidiSystemChange::DevicesChanged) == 1; }, 10s));
 
     pending.Prepare();
     EXPECT_EQ(pending.OutputName(0), "Synth Out");
@@ -73,15 +73,14 @@ TEST_F(PendingMidi, TheFirstOperationBeginsTheMaking) {
 // A making that fails is raised by every operation, and its end is still reported, so that a
 // window that waits for the arrival hears of it.
 TEST_F(PendingMidi, AFailedMakingIsRaisedByEveryOperation) {
-    PendingMidiService pending([]() -> std::shared_ptr<MidiService> {
-        throw MidiError(7, "No JACK server answers.");
-    });
+    PendingMidiService pending(
+        []() -> std::shared_ptr<MidiService> { throw MidiError(7, "No JACK server answers."); });
     MidiWatchLog log(pending);
     pending.Prepare();
     EXPECT_THROW(pending.InputCount(), MidiError);
     EXPECT_THROW(pending.Note(), MidiError);
     EXPECT_THROW(pending.OpenOutput(0), MidiError);
     EXPECT_TRUE(pending.Ready());
-    EXPECT_TRUE(log.WaitUntil(
-        [&] { return log.Count(MidiSystemChange::DevicesChanged) == 1; }, 10s));
+    EXPECT_TRUE(
+        log.WaitUntil([&] { return log.Count(MidiSystemChange::DevicesChanged) == 1; }, 10s));
 }
