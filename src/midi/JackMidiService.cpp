@@ -574,13 +574,20 @@ void JackMidiService::Release(const std::shared_ptr<JackMidiPort>& port) {
 }
 
 // With ClientMutex held. Once the port is out of the list no process callback reaches it, and
-// so no handler of it runs.
+// so no handler of it runs. The graph of the cycle during which a connection ends can still read
+// an output, and would find there again what it last carried; so an output is disconnected first
+// and stays in the list, which clears its buffer, until a cycle with the new graph has run.
 void JackMidiService::Unregister(const std::shared_ptr<JackMidiPort>& port) {
+    const bool live = Client && !port->Dead && port->Generation == Generation;
+    if (live && !port->IsInput) {
+        jack_port_disconnect(Client, port->Handle);
+        WaitForCycleAfter(Cycles);
+    }
     {
         std::lock_guard processLock(ProcessMutex);
         std::erase(Ports, port);
     }
-    if (Client && !port->Dead && port->Generation == Generation)
+    if (live)
         jack_port_unregister(Client, port->Handle);
     port->Dead = true;
 }
