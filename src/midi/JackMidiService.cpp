@@ -548,6 +548,9 @@ std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) 
         Ports.push_back(port);
         cycle = Cycles;
     }
+    // JACK hands a new port the buffer of one closed before, with whatever was last written to
+    // it; a device connected before the port's first cycle could read those messages a second
+    // time. So the connection waits until the port has had a cycle that cleared its buffer.
     WaitForCycleAfter(cycle);
     const int connected =
         jack_connect(Client, jack_port_name(port->Handle), device.PortName.c_str());
@@ -558,10 +561,8 @@ std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) 
     return std::make_unique<JackOutputConnection>(shared_from_this(), std::move(port));
 }
 
-// JACK hands a new port the buffer of one closed before, with whatever was last written to it;
-// a device connected before the port's first cycle could read those messages a second time.
-// So the connection waits until the port has had a cycle that cleared its buffer. A server
-// that stalls gets a second.
+// Two process callbacks after Cycle: the one of a cycle under way and one of a cycle begun
+// since. A server that stalls gets a second.
 void JackMidiService::WaitForCycleAfter(std::uint64_t cycle) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (Cycles < cycle + 2 && std::chrono::steady_clock::now() < deadline)
@@ -579,7 +580,7 @@ void JackMidiService::Release(const std::shared_ptr<JackMidiPort>& port) {
 // and stays in the list, which clears its buffer, until a cycle with the new graph has run.
 void JackMidiService::Unregister(const std::shared_ptr<JackMidiPort>& port) {
     const bool live = Client && !port->Dead && port->Generation == Generation;
-    if (live && !port->IsInput) {
+    if (live && Active && !port->IsInput) {
         jack_port_disconnect(Client, port->Handle);
         WaitForCycleAfter(Cycles);
     }
