@@ -65,24 +65,23 @@ TEST_F(LibraryEndToEnd, AFoundPatchDraggedOntoASlotIsSentWithItsBytes) {
     Editor.Key(dialog, QStringLiteral("Return"));
     ASSERT_TRUE(Editor.WaitUntilGone(QStringLiteral("^Add Folder to Library$"), 20s));
 
-    // Where the keyboard is once the dialog has gone depends on how fast the library window
-    // gets it back, so the search field is clicked.
-    Editor.ClickOnScreen(QPoint(100, 440 + 22));
-    Editor.Type(library, QStringLiteral("cello"));
-    QThread::msleep(1500);
-
-    // The first row of the list, dragged onto slot B1 of the editor window.
-    const QPoint origin = Editor.Origin();
-    const QPoint slotB1 = origin + EditorProcess::SlotCentre(4);
-    const QPoint row(60, 440 + 72);
-    Editor.DragOnScreen(row,
-                        {row + QPoint(0, 20), QPoint(200, 300), slotB1 + QPoint(0, 4), slotB1});
-
+    // The search, the drag and Send Patch are tried again until the dump arrives: the window
+    // system may hand over input that Qt still drops while it ends the dialog's modality, and
+    // each step gives the same result when repeated.
+    const QPoint searchField(100, 440 + 22);
+    const QPoint firstRow(60, 440 + 72);
+    const QPoint slotB1 = Editor.Origin() + EditorProcess::SlotCentre(4);
     const std::size_t before = Peer.Received().size();
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     const Message dump = BuildDump(Cello, 4, 0);
     bool sent = false;
     while (!sent && std::chrono::steady_clock::now() < deadline) {
+        Editor.ClickOnScreen(searchField);
+        Editor.Key(library, QStringLiteral("ctrl+a"));
+        Editor.Type(library, QStringLiteral("cello"));
+        QThread::msleep(1500);
+        Editor.DragOnScreen(
+            firstRow, {firstRow + QPoint(0, 20), QPoint(200, 300), slotB1 + QPoint(0, 4), slotB1});
         Editor.Click(EditorProcess::ActionCentre(5));
         sent = Peer.WaitFor(
             [&](const std::vector<Message>& all) {
