@@ -580,7 +580,7 @@ void JackMidiService::Release(const std::shared_ptr<JackMidiPort>& port) {
 // and stays in the list, which clears its buffer, until a cycle with the new graph has run.
 void JackMidiService::Unregister(const std::shared_ptr<JackMidiPort>& port) {
     const bool live = Client && !port->Dead && port->Generation == Generation;
-    if (live && Active && !port->IsInput) {
+    if (live && !port->IsInput) {
         jack_port_disconnect(Client, port->Handle);
         WaitForCycleAfter(Cycles);
     }
