@@ -548,9 +548,6 @@ std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) 
         Ports.push_back(port);
         cycle = Cycles;
     }
-    // JACK hands a new port the buffer of one closed before, with whatever was last written to
-    // it; a device connected before the port's first cycle could read those messages a second
-    // time. So the connection waits until the port has had a cycle that cleared its buffer.
     WaitForCycleAfter(cycle);
     const int connected =
         jack_connect(Client, jack_port_name(port->Handle), device.PortName.c_str());
@@ -561,8 +558,10 @@ std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) 
     return std::make_unique<JackOutputConnection>(shared_from_this(), std::move(port));
 }
 
-// Two process callbacks after Cycle: the one of a cycle under way and one of a cycle begun
-// since. A server that stalls gets a second.
+// JACK hands a new port the buffer of one closed before, with whatever was last written to it;
+// a device connected before the port's first cycle could read those messages a second time.
+// So the connection waits until the port has had a cycle that cleared its buffer. A server
+// that stalls gets a second.
 void JackMidiService::WaitForCycleAfter(std::uint64_t cycle) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (Cycles < cycle + 2 && std::chrono::steady_clock::now() < deadline)
@@ -575,20 +574,13 @@ void JackMidiService::Release(const std::shared_ptr<JackMidiPort>& port) {
 }
 
 // With ClientMutex held. Once the port is out of the list no process callback reaches it, and
-// so no handler of it runs. The graph of the cycle during which a connection ends can still read
-// an output, and would find there again what it last carried; so an output is disconnected first
-// and stays in the list, which clears its buffer, until a cycle with the new graph has run.
+// so no handler of it runs.
 void JackMidiService::Unregister(const std::shared_ptr<JackMidiPort>& port) {
-    const bool live = Client && !port->Dead && port->Generation == Generation;
-    if (live && !port->IsInput) {
-        jack_port_disconnect(Client, port->Handle);
-        WaitForCycleAfter(Cycles);
-    }
     {
         std::lock_guard processLock(ProcessMutex);
         std::erase(Ports, port);
     }
-    if (live)
+    if (Client && !port->Dead && port->Generation == Generation)
         jack_port_unregister(Client, port->Handle);
     port->Dead = true;
 }
