@@ -35,6 +35,9 @@ constexpr const char* JackDirectory = "/dev/shm";
 constexpr auto ReconnectPatience = std::chrono::seconds(3);
 constexpr auto ReconnectStep = std::chrono::milliseconds(20);
 
+// How long a close of the client may take before it is left to end by itself.
+constexpr auto ClosePatience = std::chrono::seconds(2);
+
 std::string ServerName() {
     const char* name = std::getenv("JACK_DEFAULT_SERVER");
     return name && *name ? name : "default";
@@ -213,9 +216,6 @@ std::shared_ptr<JackMidiService> JackMidiService::Connect() {
     return service;
 }
 
-// libjack can wait for ever to close a client whose server has just gone and not yet said so,
-// so the close runs on a thread of its own that is given up after a while. That thread touches
-// nothing of this object: the ports are dead and the client handle is its own.
 JackMidiService::~JackMidiService() {
     Stopping = true;
     Wake();
@@ -223,15 +223,18 @@ JackMidiService::~JackMidiService() {
         MonitorThread.join();
     {
         std::lock_guard lock(ClientMutex);
-        CloseClientWithin(std::chrono::seconds(2));
+        CloseClient();
     }
     if (DirectoryWatch >= 0)
         close(DirectoryWatch);
     close(WakeFd);
 }
 
-// With ClientMutex held.
-void JackMidiService::CloseClientWithin(std::chrono::milliseconds patience) {
+// With ClientMutex held. libjack can wait for ever to close a client whose server is going or
+// has just gone, so the close runs on a thread of its own that is given up after a while, and
+// the server's loss is still reported. That thread touches nothing of this object: the ports
+// are dead and the client handle is its own.
+void JackMidiService::CloseClient() {
     if (!Client)
         return;
     ForgetPorts();
@@ -243,7 +246,7 @@ void JackMidiService::CloseClientWithin(std::chrono::milliseconds patience) {
         jack_client_close(client);
         closed->set_value();
     }).detach();
-    done.wait_for(patience);
+    done.wait_for(ClosePatience);
 }
 
 // With ClientMutex held.
@@ -294,16 +297,6 @@ void JackMidiService::ActivateFirstClient() {
         ShutdownSeen = true;
         Wake();
     }
-}
-
-// With ClientMutex held. The ports go dead first, so that no connection touches them again.
-void JackMidiService::CloseClient() {
-    if (!Client)
-        return;
-    ForgetPorts();
-    Active = false;
-    ActiveChanged.notify_all();
-    jack_client_close(std::exchange(Client, nullptr));
 }
 
 // With ClientMutex held.
@@ -368,7 +361,7 @@ void JackMidiService::Monitor() {
 }
 
 // The client of a vanished server must be closed before a server of the same name comes back,
-// or libjack trips over it. The watch of JACK's directory starts before the one look that
+// or libjack trips over it (a close that hangs is left behind after a while). The watch of JACK's directory starts before the one look that
 // follows, so that a server that came back meanwhile is not missed. That look opens a client
 // only on a socket made anew: libjack, asked to open a client while no server runs so soon
 // after a close, can wait for ever on a lock of its own.
@@ -548,6 +541,9 @@ std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) 
         Ports.push_back(port);
         cycle = Cycles;
     }
+    // JACK hands a new port the buffer of one closed before, with whatever was last written to
+    // it; a device connected before the port's first cycle could read those messages a second
+    // time. So the connection waits until the port has had a cycle that cleared its buffer.
     WaitForCycleAfter(cycle);
     const int connected =
         jack_connect(Client, jack_port_name(port->Handle), device.PortName.c_str());
@@ -558,10 +554,8 @@ std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) 
     return std::make_unique<JackOutputConnection>(shared_from_this(), std::move(port));
 }
 
-// JACK hands a new port the buffer of one closed before, with whatever was last written to it;
-// a device connected before the port's first cycle could read those messages a second time.
-// So the connection waits until the port has had a cycle that cleared its buffer. A server
-// that stalls gets a second.
+// Two process callbacks after Cycle: the one of a cycle under way and one of a cycle begun
+// since. A server that stalls gets a second.
 void JackMidiService::WaitForCycleAfter(std::uint64_t cycle) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (Cycles < cycle + 2 && std::chrono::steady_clock::now() < deadline)
@@ -574,13 +568,20 @@ void JackMidiService::Release(const std::shared_ptr<JackMidiPort>& port) {
 }
 
 // With ClientMutex held. Once the port is out of the list no process callback reaches it, and
-// so no handler of it runs.
+// so no handler of it runs. The graph of the cycle during which a connection ends can still read
+// an output, and would find there again what it last carried; so an output is disconnected first
+// and stays in the list, which clears its buffer, until a cycle with the new graph has run.
 void JackMidiService::Unregister(const std::shared_ptr<JackMidiPort>& port) {
+    const bool live = Client && !port->Dead && port->Generation == Generation;
+    if (live && !ShutdownSeen && !port->IsInput) {
+        jack_port_disconnect(Client, port->Handle);
+        WaitForCycleAfter(Cycles);
+    }
     {
         std::lock_guard processLock(ProcessMutex);
         std::erase(Ports, port);
     }
-    if (Client && !port->Dead && port->Generation == Generation)
+    if (live)
         jack_port_unregister(Client, port->Handle);
     port->Dead = true;
 }

@@ -62,9 +62,9 @@ private:
     bool OpenClient(bool activate);
     // Activates the client that Connect opened; a change missed before is reported.
     void ActivateFirstClient();
+    // The ports go dead at once; libjack's close is given ClosePatience and then left to end
+    // by itself.
     void CloseClient();
-    // The same for the destructor, giving the close Patience before it is given up.
-    void CloseClientWithin(std::chrono::milliseconds patience);
     // The ports go dead first, so that no connection touches them again; the listings go too.
     void ForgetPorts();
     void StartMonitor();

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -22,6 +24,41 @@ const auto* const Server = ::testing::AddGlobalTestEnvironment(new JackServerEnv
 
 // Long enough for any loaded machine; a passing test never waits for it.
 constexpr auto Patience = 10s;
+
+// A client of the test's own whose every cycle takes Delay. Connected to the program's input, it
+// holds the program's client back by that much in each cycle.
+class SlowFeeder {
+public:
+    static constexpr const char* PortName = "SlowFeeder:out";
+
+    explicit SlowFeeder(std::chrono::microseconds delay) : Delay(delay) {
+        jack_status_t status;
+        Client = jack_client_open("SlowFeeder", JackNoStartServer, &status);
+        if (!Client)
+            throw std::runtime_error("the slow feeder gets no JACK client");
+        Port = jack_port_register(Client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(Client, &SlowFeeder::Process, this);
+        jack_activate(Client);
+    }
+    ~SlowFeeder() {
+        jack_deactivate(Client);
+        jack_client_close(Client);
+    }
+    SlowFeeder(const SlowFeeder&) = delete;
+    SlowFeeder& operator=(const SlowFeeder&) = delete;
+
+private:
+    static int Process(jack_nframes_t frames, void* self) {
+        auto& feeder = *static_cast<SlowFeeder*>(self);
+        jack_midi_clear_buffer(jack_port_get_buffer(feeder.Port, frames));
+        std::this_thread::sleep_for(feeder.Delay);
+        return 0;
+    }
+
+    const std::chrono::microseconds Delay;
+    jack_client_t* Client = nullptr;
+    jack_port_t* Port = nullptr;
+};
 
 class JackMidiTest : public ::testing::Test {
 protected:
@@ -196,6 +233,26 @@ TEST_F(JackMidiTest, FirstMessagesAfterAnOpenArriveOnce) {
                   (std::vector<SynthPeer::Message>{{0xC0, 0x00}, SysExMessage(300)}))
             << round;
     }
+}
+
+// What an output sent last is not read a second time once it closes: the server can still read
+// the port in the cycle during which it closes. The slow feeder keeps the start of each cycle
+// and the program's part in it far apart, and the closes fall at every point of the period.
+TEST_F(JackMidiTest, AClosedOutputIsNotReadAgain) {
+    SlowFeeder feeder(10ms);
+    Input.ReadNames();
+    Input.Open(Input.Names().indexOf(SlowFeeder::PortName));
+    std::vector<SynthPeer::Message> sent;
+    for (int round = 0; round < 50; ++round) {
+        OpenOutput();
+        Output.SendShort(0xC0, std::uint8_t(round), 0);
+        sent.push_back({0xC0, std::uint8_t(round)});
+        ASSERT_TRUE(Peer->WaitForMessages(sent.size(), Patience)) << round;
+        std::this_thread::sleep_for(round * 500us);
+        Output.Close();
+    }
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(Peer->Received(), sent);
 }
 
 // One client serves every port: the program shows up in the graph once however many it opens.
