@@ -361,10 +361,10 @@ void JackMidiService::Monitor() {
 }
 
 // The client of a vanished server must be closed before a server of the same name comes back,
-// or libjack trips over it (a close that hangs is left behind after a while). The watch of JACK's directory starts before the one look that
-// follows, so that a server that came back meanwhile is not missed. That look opens a client
-// only on a socket made anew: libjack, asked to open a client while no server runs so soon
-// after a close, can wait for ever on a lock of its own.
+// or libjack trips over it (a close that hangs is left behind after a while). The watch of JACK's
+// directory starts before the one look that follows, so that a server that came back meanwhile is
+// not missed. That look opens a client only on a socket made anew: libjack, asked to open a client
+// while no server runs so soon after a close, can wait for ever on a lock of its own.
 void JackMidiService::ServerWentAway() {
     ino_t lostSocket = 0;
     {

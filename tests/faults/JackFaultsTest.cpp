@@ -137,7 +137,8 @@ protected:
 std::string Described(const std::vector<SynthPeer::Message>& messages) {
     std::string text = std::to_string(messages.size()) + " messages:";
     for (const SynthPeer::Message& message : messages)
-        text += " " + QString::number(message.empty() ? 0 : message[0], 16).toUpper().toStdString() +
+        text += " " +
+                QString::number(message.empty() ? 0 : message[0], 16).toUpper().toStdString() +
                 "/" + std::to_string(message.size());
     return text;
 }
