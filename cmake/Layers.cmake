@@ -14,6 +14,7 @@ set(CORVANEL_LAYERS
   src/interface/access=5
   src/calculator=6
   src/msgbox=6
+  src/librarywindow=6
   src/editor=7
   src/app=8
   tools=8

@@ -3,10 +3,10 @@
 // 12,000 patches, and one search keystroke over them. Prints one line a figure; exits 1 when a
 // figure misses its bound.
 
-#include "editor/XLibraryFilter.h"
-#include "editor/XLibraryModel.h"
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryScan.h"
+#include "librarywindow/XLibraryFilter.h"
+#include "librarywindow/XLibraryModel.h"
 #include "model/BankFormat.h"
 #include "model/XBankHistory.h"
 #include "model/XSynthesizer.h"

@@ -1,10 +1,10 @@
 #include "editor/TEditorForm.h"
-#include "editor/TLibraryForm.h"
 #include "editor/XEditorMidi.h"
 #include "editor/XPatchButton.h"
 #include "interface/params/IModelHost.h"
 #include "interface/services/ErrorGuard.h"
 #include "library/XLibraryDatabase.h"
+#include "librarywindow/TLibraryForm.h"
 #include "model/XSynthesizer.h"
 
 #include <QMenu>

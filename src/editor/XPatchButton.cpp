@@ -1,8 +1,8 @@
 #include "editor/XPatchButton.h"
 
-#include "editor/PatchMime.h"
 #include "editor/TEditorForm.h"
 #include "interface/services/ErrorGuard.h"
+#include "librarywindow/PatchMime.h"
 #include "model/XPatch.h"
 
 #include <QDragEnterEvent>

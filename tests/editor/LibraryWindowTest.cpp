@@ -1,7 +1,7 @@
 #include "EditorTestRig.h"
-#include "editor/PatchMime.h"
-#include "editor/TLibraryForm.h"
-#include "editor/XLibraryModel.h"
+#include "librarywindow/PatchMime.h"
+#include "librarywindow/TLibraryForm.h"
+#include "librarywindow/XLibraryModel.h"
 #include "model/BankFormat.h"
 
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "editor/PatchMime.h"
+#include "librarywindow/PatchMime.h"
 
 #include <QMimeData>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "editor/XLibraryModel.h"
+#include "librarywindow/XLibraryModel.h"
 
-#include "editor/PatchMime.h"
+#include "librarywindow/PatchMime.h"
 #include "model/ParameterText.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "editor/XLibraryFilter.h"
+#include "librarywindow/XLibraryFilter.h"
 
-#include "editor/XLibraryModel.h"
+#include "librarywindow/XLibraryModel.h"
 
 XLibraryFilter::XLibraryFilter(XLibraryModel& source, QObject* owner)
     : QSortFilterProxyModel(owner), library(source) {

@@ -1,12 +1,12 @@
-#include "editor/TLibraryForm.h"
+#include "librarywindow/TLibraryForm.h"
 
-#include "editor/XLibraryFilter.h"
-#include "editor/XLibraryModel.h"
 #include "interface/services/ErrorGuard.h"
 #include "interface/services/Modal.h"
 #include "library/LibraryFolders.h"
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryScan.h"
+#include "librarywindow/XLibraryFilter.h"
+#include "librarywindow/XLibraryModel.h"
 
 #include <QComboBox>
 #include <QDirIterator>
