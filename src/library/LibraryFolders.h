@@ -2,8 +2,9 @@
 
 #include <QStringList>
 
-// The folders the library indexes, kept in the per-user settings store as "Library.Folders",
-// one absolute path a line, in the order they were added.
+// The folders older versions kept in the per-user settings store as "Library.Folders", one
+// absolute path a line. The index keeps the list now (XLibraryDatabase::Folders) and takes it
+// from here once, when it has none.
 QStringList LibraryFolders();
 void SetLibraryFolders(const QStringList& folders);
 // Adds Folder (made absolute) unless it is there already; answers whether it was added.

@@ -1,21 +1,37 @@
 #pragma once
 
+#include "library/LibraryUserFile.h"
+#include "library/XLibraryError.h"
 #include "library/XLibraryPatch.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
-#include <optional>
+#include <QVariantList>
+#include <functional>
 #include <vector>
 
 // The library's store: an SQLite database that caches what every bank file held (keyed by the
-// file's path, size and modification time) and keeps the tags and favourites of patches by their
-// seventeen bytes, so that a tag follows a patch into another file or slot. The bank files stay
-// the truth: nothing here is ever written into them. One object is one connection, to be used
-// on the thread that made it.
+// file's path, size and modification time), the folders the library reads, and the tags and
+// favourites of patches by their seventeen bytes, so that a tag follows a patch into another
+// file or slot. The bank files stay the truth: nothing here is ever written into them.
+//
+// Several processes share the index (the editor's scan and window, the tool): it runs in
+// write-ahead logging, every write takes the write lock when it begins, and a writer waits for
+// another one's lock up to BusyMilliseconds before it fails with an XLibraryError of kind Busy.
+// Every failure raises XLibraryError. A damaged index is moved aside (renamed with the date) and
+// a new one made, with the folders, tags and favourites read back from the text file beside it
+// (see LibraryUserFile.h): at opening, Notice() then says so; later, the failing call raises an
+// XLibraryError of kind Damaged whose text says where the old one went, and the object goes on
+// with the new, empty cache. One object is one connection, to be used on the thread that made it.
 class XLibraryDatabase {
 public:
-    // Opens or creates the database at Path; raises with a text naming it when it cannot.
-    explicit XLibraryDatabase(const QString& path);
+    static constexpr int DefaultBusyMilliseconds = 5000;
+
+    explicit XLibraryDatabase(const QString& databasePath,
+                              int busyWaitMilliseconds = DefaultBusyMilliseconds);
     ~XLibraryDatabase();
     XLibraryDatabase(const XLibraryDatabase&) = delete;
     XLibraryDatabase& operator=(const XLibraryDatabase&) = delete;
@@ -23,34 +39,63 @@ public:
     // The per-user database: library.sqlite in the editor's data folder
     // (~/.local/share/Corvanel by default).
     static QString DefaultPath();
+    const QString& Path() const { return path; }
+    // Empty, or what opening had to do about a damaged index, as one message for the user.
+    const QString& Notice() const { return notice; }
 
-    // The cached size and time of the file at Path, when it is cached.
+    // The cached size and time of every file, by path.
     struct XStamp {
         qint64 Size = 0;
         qint64 ModifiedMs = 0;
     };
-    std::optional<XStamp> Stamp(const QString& path) const;
-    QStringList CachedPaths() const;
+    QHash<QString, XStamp> Stamps();
 
-    // Replaces what the cache holds for the file.
-    void StoreFile(const XLibraryFile& file);
-    void RemoveFile(const QString& path);
+    // Replace what the cache holds for the files, in one transaction.
+    void StoreFiles(const std::vector<XLibraryFile>& files);
+    void RemoveFiles(const QStringList& paths);
 
     // Every cached file with its patches, their tags and favourites filled in, sorted by path.
-    std::vector<XLibraryFile> Files() const;
+    std::vector<XLibraryFile> Files();
 
-    QStringList Tags(const XPatchData& data) const;
+    QStringList Tags(const XPatchData& data);
     void SetTags(const XPatchData& data, const QStringList& tags);
-    bool Favourite(const XPatchData& data) const;
+    bool Favourite(const XPatchData& data);
     void SetFavourite(const XPatchData& data, bool favourite);
 
-    // Groups the writes of a scan into one transaction, which SQLite needs to be fast.
-    void Begin();
-    void Commit();
+    // The folders the library reads, absolute, in the order they were added. When the index
+    // had none yet, opening it took them once from the editor's settings.
+    QStringList Folders();
+    // Adds Folder (made absolute and clean) unless it is there; answers whether it was added.
+    bool AddFolder(const QString& folder);
+    bool RemoveFolder(const QString& folder);
+
+    XLibraryUserData UserData();
 
 private:
-    void CreateTables();
+    void Open();
+    void Close();
+    void CreateTables(bool fresh);
+    void ImportUserData(const XLibraryUserData& data);
+    QString MoveAside() const;
+    void Rebuild(const XLibraryError& damage);
+    [[noreturn]] void Fail(const QSqlError& error);
 
+    // Runs Work in one write transaction, which takes the write lock at its start. When
+    // ChangesUserData, the text copy beside the index is rewritten before the commit.
+    void Write(const std::function<void()>& work, bool changesUserData = false);
+    // Statements are prepared once per connection and reused.
+    QSqlQuery& Statement(const QString& text);
+    void Exec(const QString& text, const QVariantList& values = {});
+    void Select(const QString& text, const QVariantList& values,
+                const std::function<void(const QSqlQuery&)>& row);
+
+    QString path;
+    int busyMilliseconds;
     QString connectionName;
     QSqlDatabase database;
+    QHash<QString, QSqlQuery> statements;
+    QString notice;
+    quint64 fileIdentity = 0;
+    bool writing = false;
+    bool rebuilding = false;
 };

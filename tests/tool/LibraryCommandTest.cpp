@@ -7,7 +7,7 @@
 
 namespace {
 
-// corvanel-tool catalog with a settings store and a data folder of the test's own.
+// corvanel-tool library with a settings store and a data folder of the test's own.
 class LibraryCommandTest : public ::testing::Test {
 protected:
     struct Result {
@@ -23,7 +23,7 @@ protected:
         environment.insert("XDG_DATA_HOME", Home.filePath("data"));
         tool.setProcessEnvironment(environment);
         tool.start(QStringLiteral(CORVANEL_BINARY_DIR "/tools/corvanel-tool"),
-                   QStringList{"catalog"} + arguments);
+                   QStringList{"library"} + arguments);
         EXPECT_TRUE(tool.waitForFinished(30000));
         return {tool.exitCode(),
                 QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
@@ -49,7 +49,7 @@ TEST_F(LibraryCommandTest, AddListAndDuplicatesShareOneIndex) {
 
     const Result added = Run({"add", Banks.path()});
     EXPECT_EQ(added.ExitCode, 0) << added.Err.toStdString();
-    EXPECT_EQ(added.Lines, QStringList{"catalog: 2 files, 24 patches"});
+    EXPECT_EQ(added.Lines, QStringList{"library: 2 files, 24 patches"});
 
     const Result found = Run({"list", "chorus", "Ensemble=Strings+Chorus"});
     EXPECT_EQ(found.ExitCode, 0);

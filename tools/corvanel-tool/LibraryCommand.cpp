@@ -1,19 +1,14 @@
 #include "LibraryCommand.h"
 
-#include "library/LibraryFolders.h"
+#include "ToolError.h"
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryQuery.h"
 #include "library/XLibraryScan.h"
 #include "model/XPatch.h"
 
 #include <QFileInfo>
-#include <stdexcept>
 
 namespace {
-
-[[noreturn]] void RaiseUsage(const QString& text) {
-    throw std::runtime_error(text.toStdString() + " (see corvanel-tool --help)");
-}
 
 std::string Line(const XLibraryPatch& patch) {
     return (patch.File + QLatin1Char('\t') + SlotName(patch.Slot) + QLatin1Char('\t') + patch.Name +
@@ -21,16 +16,40 @@ std::string Line(const XLibraryPatch& patch) {
         .toStdString();
 }
 
-// The index brought up to date; files that did not read say so on Err, and stay listed.
-std::vector<XLibraryFile> UpToDate(XLibraryDatabase& database, std::ostream& err) {
-    ScanLibrary(database, LibraryFolders());
+// The index at its usual place; what opening it had to mend is said on Err.
+std::unique_ptr<XLibraryDatabase> OpenIndex(std::ostream& err) {
+    auto database = std::make_unique<XLibraryDatabase>(XLibraryDatabase::DefaultPath());
+    if (!database->Notice().isEmpty())
+        Complain(err, database->Notice());
+    return database;
+}
+
+// Scans Folders; an index found damaged on the way was moved aside and made anew, so the scan
+// runs once more on the new one.
+void Scan(XLibraryDatabase& database, const QStringList& folders, std::ostream& err) {
+    try {
+        ScanLibrary(database, folders);
+    } catch (const XLibraryError& error) {
+        if (error.Kind != XLibraryError::XKind::Damaged)
+            throw;
+        Complain(err, QString::fromStdString(error.what()));
+        ScanLibrary(database, folders);
+    }
+}
+
+// Every file of the index; files that did not read say so on Err, and stay listed.
+std::vector<XLibraryFile> Listed(XLibraryDatabase& database, std::ostream& err) {
     std::vector<XLibraryFile> files = database.Files();
     for (const XLibraryFile& file : files) {
         if (!file.Error.isEmpty())
-            err << "corvanel-tool: " << file.Path.toStdString() << ": " << file.Error.toStdString()
-                << '\n';
+            Complain(err, file.Path + QStringLiteral(": ") + file.Error);
     }
     return files;
+}
+
+std::vector<XLibraryFile> UpToDate(XLibraryDatabase& database, std::ostream& err) {
+    Scan(database, database.Folders(), err);
+    return Listed(database, err);
 }
 
 std::vector<const XLibraryPatch*> Patches(const std::vector<XLibraryFile>& files) {
@@ -42,25 +61,30 @@ std::vector<const XLibraryPatch*> Patches(const std::vector<XLibraryFile>& files
     return patches;
 }
 
-int Add(const QStringList& arguments, std::ostream& out, std::ostream& err) {
+// The folder joins the list only once the scan with it went through, so that a failed add
+// leaves the list as it was.
+int Add(const QString& name, const QStringList& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.size() != 1)
-        RaiseUsage(QStringLiteral("catalog add takes one folder"));
+        RaiseUsage(QStringLiteral("%1 add takes one folder").arg(name));
     const QFileInfo folder(arguments[0]);
     if (!folder.isDir())
-        throw std::runtime_error("cannot add \"" + arguments[0].toStdString() +
-                                 "\": no such folder");
-    AddLibraryFolder(folder.absoluteFilePath());
-    XLibraryDatabase database(XLibraryDatabase::DefaultPath());
-    const std::vector<XLibraryFile> files = UpToDate(database, err);
+        throw XToolError(QStringLiteral("cannot add \"%1\": no such folder").arg(arguments[0]), 2);
+    const std::unique_ptr<XLibraryDatabase> database = OpenIndex(err);
+    QStringList folders = database->Folders();
+    folders.append(folder.absoluteFilePath());
+    Scan(*database, folders, err);
+    database->AddFolder(folder.absoluteFilePath());
+    const std::vector<XLibraryFile> files = Listed(*database, err);
     const std::vector<const XLibraryPatch*> patches = Patches(files);
-    out << "catalog: " << files.size() << " files, " << patches.size() << " patches\n";
+    out << name.toStdString() << ": " << files.size() << " files, " << patches.size()
+        << " patches\n";
     return patches.empty() ? 1 : 0;
 }
 
 int List(const QStringList& arguments, std::ostream& out, std::ostream& err) {
     const XLibraryQuery query(arguments.join(QLatin1Char(' ')));
-    XLibraryDatabase database(XLibraryDatabase::DefaultPath());
-    const std::vector<XLibraryFile> files = UpToDate(database, err);
+    const std::unique_ptr<XLibraryDatabase> database = OpenIndex(err);
+    const std::vector<XLibraryFile> files = UpToDate(*database, err);
     int matched = 0;
     for (const XLibraryPatch* patch : Patches(files)) {
         if (!query.Matches(*patch))
@@ -71,11 +95,12 @@ int List(const QStringList& arguments, std::ostream& out, std::ostream& err) {
     return matched > 0 ? 0 : 1;
 }
 
-int Duplicates(const QStringList& arguments, std::ostream& out, std::ostream& err) {
+int Duplicates(const QString& name, const QStringList& arguments, std::ostream& out,
+               std::ostream& err) {
     if (!arguments.isEmpty())
-        RaiseUsage(QStringLiteral("catalog duplicates takes no arguments"));
-    XLibraryDatabase database(XLibraryDatabase::DefaultPath());
-    const std::vector<XLibraryFile> files = UpToDate(database, err);
+        RaiseUsage(QStringLiteral("%1 duplicates takes no arguments").arg(name));
+    const std::unique_ptr<XLibraryDatabase> database = OpenIndex(err);
+    const std::vector<XLibraryFile> files = UpToDate(*database, err);
     const auto groups = DuplicateGroups(Patches(files));
     for (std::size_t group = 0; group < groups.size(); ++group) {
         if (group > 0)
@@ -88,13 +113,14 @@ int Duplicates(const QStringList& arguments, std::ostream& out, std::ostream& er
 
 } // namespace
 
-int RunLibraryCommand(const QStringList& arguments, std::ostream& out, std::ostream& err) {
+int RunLibraryCommand(const QString& name, const QStringList& arguments, std::ostream& out,
+                      std::ostream& err) {
     const QString verb = arguments.value(0);
     if (verb == QLatin1String("add"))
-        return Add(arguments.mid(1), out, err);
+        return Add(name, arguments.mid(1), out, err);
     if (verb == QLatin1String("list"))
         return List(arguments.mid(1), out, err);
     if (verb == QLatin1String("duplicates"))
-        return Duplicates(arguments.mid(1), out, err);
-    RaiseUsage(QStringLiteral("catalog needs add, list or duplicates"));
+        return Duplicates(name, arguments.mid(1), out, err);
+    RaiseUsage(QStringLiteral("%1 needs add, list or duplicates").arg(name));
 }

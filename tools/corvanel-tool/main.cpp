@@ -27,7 +27,14 @@ const std::array Commands{
     XCommand{"convert", "convert IN OUT [--current SLOT] [--device-id N] [--keep-partial]",
              RunConvertCommand},
     XCommand{"diff", "diff A B", RunDiffCommand},
-    XCommand{"catalog", "catalog add FOLDER | list [QUERY] | duplicates", RunLibraryCommand},
+    XCommand{"library", "library add FOLDER | list [QUERY] | duplicates",
+             [](const QStringList& arguments, std::ostream& out, std::ostream& err) {
+                 return RunLibraryCommand(QStringLiteral("library"), arguments, out, err);
+             }},
+    XCommand{"catalog", "catalog ...   (another name for library)",
+             [](const QStringList& arguments, std::ostream& out, std::ostream& err) {
+                 return RunLibraryCommand(QStringLiteral("catalog"), arguments, out, err);
+             }},
     XCommand{"ports", "ports",
              [](const QStringList&, std::ostream& out, std::ostream& err) {
                  return RunPortsCommand(out, err);
@@ -59,11 +66,13 @@ void PrintUsage(std::ostream& out) {
            "          one line for each that differs. A and B are both banks (FILE) or both\n"
            "          patches (FILE:SLOT, as bank.cvb:A3 or dumps.syx:B2). Edit-buffer dumps of\n"
            "          a .syx file count as its slot A1.\n"
-           "catalog   the editor's patch library: add indexes FOLDER and keeps it; list prints\n"
+           "library   the editor's patch library: add indexes FOLDER and keeps it; list prints\n"
            "          every patch whose name, file or tags hold all words of QUERY and that\n"
            "          passes its Parameter=Value filters (Ensemble=Strings+Chorus); duplicates\n"
            "          prints the patches with the same data bytes, a group a paragraph. One\n"
            "          patch a line: file, slot, name, tags. Exit 1 when nothing matched.\n"
+           "          Files and folders that cannot be read are named on standard error.\n"
+           "catalog   another name for library.\n"
            "ports     prints the MIDI input and output devices at the positions the editor\n"
            "          lists them. CORVANEL_MIDI_API (alsa, jack or none) chooses the MIDI\n"
            "          system, as for the editor.\n"
