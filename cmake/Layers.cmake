@@ -7,12 +7,14 @@ set(CORVANEL_LAYERS
   src/model=1
   src/midi=1
   src/library=2
+  src/explore/core=2
   src/interface/services=2
   src/interface/controls=3
   src/interface/params=4
   src/interface/form=5
   src/interface/access=5
   src/calculator=6
+  src/explore=6
   src/msgbox=6
   src/librarywindow=6
   src/editor=7
@@ -23,7 +25,7 @@ set(CORVANEL_LAYERS
 )
 
 # The floors below the toolkit: the command-line programs use them without a window.
-set(CORVANEL_NO_WIDGETS src/util src/model src/midi src/library)
+set(CORVANEL_NO_WIDGETS src/util src/model src/midi src/library src/explore/core)
 
 # corvanel_layer_of(PATH FOLDER LEVEL): the listed folder that holds PATH (relative to the project
 # root) and its floor; both NOTFOUND when no listed folder holds it.

@@ -1,5 +1,6 @@
 #include "BankCommands.h"
 #include "DiffCommand.h"
+#include "ExploreCommands.h"
 #include "LibraryCommand.h"
 #include "PortsCommand.h"
 #include "ToolError.h"
@@ -27,6 +28,10 @@ const std::array Commands{
     XCommand{"convert", "convert IN OUT [--current SLOT] [--device-id N] [--keep-partial]",
              RunConvertCommand},
     XCommand{"diff", "diff A B", RunDiffCommand},
+    XCommand{"mutate",
+             "mutate IN[:SLOT] OUT [--strength PERCENT] [--seed N] [--lock ROW,...] [--count N]",
+             RunMutateCommand},
+    XCommand{"morph", "morph A:SLOT B:SLOT OUT [--steps N]", RunMorphCommand},
     XCommand{"library", "library add FOLDER | list [QUERY] | duplicates",
              [](const QStringList& arguments, std::ostream& out, std::ostream& err) {
                  return RunLibraryCommand(QStringLiteral("library"), arguments, out, err);
@@ -66,6 +71,17 @@ void PrintUsage(std::ostream& out) {
            "          one line for each that differs. A and B are both banks (FILE) or both\n"
            "          patches (FILE:SLOT, as bank.cvb:A3 or dumps.syx:B2). Edit-buffer dumps of\n"
            "          a .syx file count as its slot A1.\n"
+           "mutate    writes a bank of N (default 12) variations of one patch (IN:SLOT, or\n"
+           "          IN's A1), named \"NAME 1\" ... in slots A1 onwards. Each parameter row\n"
+           "          changes with the probability PERCENT (1 to 100, default 25) and by a\n"
+           "          spread that grows with it; at 100 a row takes any of its values.\n"
+           "  --lock ROW,...   rows that stay as they are, by their names as show prints\n"
+           "                   them (Ensemble names both rows) or by their bank file keys.\n"
+           "  --seed N         the same seed, patch, locks and strength give the same bank;\n"
+           "                   without it the seed taken is printed.\n"
+           "morph     writes N (2 to 12, default 12) patches from A to B in slots A1 onwards:\n"
+           "          the first is A, the last is B, every knob moves one way between them\n"
+           "          and every list takes the entry of the nearer end.\n"
            "library   the editor's patch library: add indexes FOLDER and keeps it; list prints\n"
            "          every patch whose name, file or tags hold all words of QUERY and that\n"
            "          passes its Parameter=Value filters (Ensemble=Strings+Chorus); duplicates\n"

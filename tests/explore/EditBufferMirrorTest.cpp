@@ -1,0 +1,60 @@
+#include "explore/core/XEditBufferMirror.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+XPatch FreshPatch() {
+    XPatch patch;
+    ResetPatch(patch, 0);
+    return patch;
+}
+
+} // namespace
+
+TEST(EditBufferMirror, PlansOneControlChangePerChangedRowOrOneDump) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> bytes; // byte, new value
+        std::vector<std::pair<int, int>> controlChanges;
+        bool dump;
+    };
+    const Case cases[] = {
+        {"nothing changed", {}, {}, false},
+        {"a knob and a list", {{5, 70}, {1, 2}}, {{71, 2}, {72, 70}}, false},
+        {"the switch", {{3, 0}}, {{75, 0}}, false},
+        {"SplitKey has no control change", {{9, 40}, {5, 1}}, {}, true},
+    };
+    for (const Case& test : cases) {
+        XEditBufferMirror mirror;
+        const XPatch start = FreshPatch();
+        mirror.Know(start);
+        XPatch wanted = start;
+        for (const auto& [byte, value] : test.bytes)
+            wanted.Data[std::size_t(byte)] = std::uint8_t(value);
+        mirror.Want(wanted);
+        EXPECT_EQ(mirror.Pending(), !test.bytes.empty()) << test.what;
+        const XEditBufferMirror::XSendPlan plan = mirror.TakePlan();
+        EXPECT_EQ(plan.ControlChanges, test.controlChanges) << test.what;
+        EXPECT_EQ(plan.Dump, test.dump) << test.what;
+        EXPECT_FALSE(mirror.Pending());
+    }
+}
+
+TEST(EditBufferMirror, ChangesWithinOnePlanLeaveOnceAndAnUnknownBufferGetsADump) {
+    XEditBufferMirror mirror;
+    XPatch patch = FreshPatch();
+    EXPECT_TRUE(mirror.Pending()) << "nothing is known of the buffer at first";
+    mirror.Want(patch);
+    EXPECT_TRUE(mirror.TakePlan().Dump);
+    for (int value = 1; value <= 100; ++value) {
+        patch.Data[16] = std::uint8_t(value);
+        mirror.Want(patch);
+    }
+    patch.Data[16] = 0;
+    patch.Data[15] = 9;
+    mirror.Want(patch);
+    const auto plan = mirror.TakePlan();
+    EXPECT_EQ(plan.ControlChanges, (std::vector<std::pair<int, int>>{{93, 9}}))
+        << "a row back where it was by the time of the plan is not sent";
+}
