@@ -8,6 +8,7 @@ set(CORVANEL_LAYERS
   src/midi=1
   src/library=2
   src/explore/core=2
+  src/controllers=2
   src/interface/services=2
   src/interface/controls=3
   src/interface/params=4
@@ -25,7 +26,8 @@ set(CORVANEL_LAYERS
 )
 
 # The floors below the toolkit: the command-line programs use them without a window.
-set(CORVANEL_NO_WIDGETS src/util src/model src/midi src/library src/explore/core)
+set(CORVANEL_NO_WIDGETS src/util src/model src/midi src/library src/explore/core
+  src/controllers)
 
 # corvanel_layer_of(PATH FOLDER LEVEL): the listed folder that holds PATH (relative to the project
 # root) and its floor; both NOTFOUND when no listed folder holds it.
