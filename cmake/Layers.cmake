@@ -18,6 +18,7 @@ set(CORVANEL_LAYERS
   src/explore=6
   src/msgbox=6
   src/librarywindow=6
+  src/controllerswindow=6
   src/editor=7
   src/app=8
   tools=8

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class XControllerMap;
+
+// The Controllers window: every controller of the thru input that moves a patch row, with its
+// mode and the last value it sent; rows can be removed, the list cleared, a layout exported to
+// a file and imported from one. Learn starts learning: the editor picks the row the user
+// touches and maps the first control change that arrives. The map itself is the editor's.
+class TControllersForm : public QDialog {
+public:
+    TControllersForm(QWidget* owner, XControllerMap& map);
+
+    // Learning began (true) or ended (false) in this window: Learn, Escape, closing it.
+    std::function<void(bool learning)> OnLearning;
+    // The window changed the map: a row removed, the list cleared, a mode, an import.
+    std::function<void()> OnChanged;
+
+    // Shows the map again, keeping the selected row where it can.
+    void ShowMap();
+    // Learning as the editor has it now; Target is the row picked for it, -1 while none is.
+    void ShowLearning(bool learning, int targetByte);
+    bool Learning() const;
+
+    void ExportMap();
+    void ImportMap();
+    void RemoveSelected();
+    void ClearMap();
+
+    QTableWidget& Table() const { return *table; }
+    QComboBox& ModeChoice() const { return *mode; }
+    QPushButton& LearnButton() const { return *learn; }
+    QLabel& Hint() const { return *hint; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void BuildLayout();
+    QWidget* BuildButtons();
+    void ConnectButtons();
+    void FillRow(int row);
+    void ChooseMode(int index);
+    void ShowSelectedMode();
+    int SelectedRow() const;
+    void Changed();
+
+    XControllerMap& map;
+    QTableWidget* table = nullptr;
+    QComboBox* mode = nullptr;
+    QLabel* hint = nullptr;
+    QPushButton* learn = nullptr;
+    QPushButton* remove = nullptr;
+    QPushButton* clear = nullptr;
+    QPushButton* exportButton = nullptr;
+    QPushButton* importButton = nullptr;
+};
