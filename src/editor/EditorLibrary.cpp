@@ -14,6 +14,8 @@
 void TEditorForm::BuildShortcuts() {
     auto* openLibrary = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
     connect(openLibrary, &QShortcut::activated, this, GuardedSlot([this] { OpenLibrary(); }));
+    auto* openExplore = new QShortcut(QKeySequence(QStringLiteral("Ctrl+E")), this);
+    connect(openExplore, &QShortcut::activated, this, GuardedSlot([this] { OpenExplore(); }));
     AddHistoryShortcuts();
 }
 
@@ -24,6 +26,8 @@ void TEditorForm::AddStripCommands(QMenu& menu) {
             GuardedSlot([this] { OpenLibrary(); }));
     connect(menu.addAction(QStringLiteral("Check Connection")), &QAction::triggered, this,
             GuardedSlot([this] { CheckConnection(); }));
+    connect(menu.addAction(QStringLiteral("Explore...")), &QAction::triggered, this,
+            GuardedSlot([this] { OpenExplore(); }));
 }
 
 TLibraryForm& TEditorForm::OpenLibrary() {

@@ -6,6 +6,8 @@
 #include "editor/XEditorMidi.h"
 #include "editor/XPatchButton.h"
 #include "editor/XSynthesizerHost.h"
+#include "explore/IExploreHost.h"
+#include "explore/TExploreForm.h"
 #include "interface/controls/IParam.h"
 #include "interface/controls/XScrollBox.h"
 #include "interface/params/XParam.h"
@@ -115,6 +117,7 @@ TEditorForm::~TEditorForm() {
     if (library)
         library->OnClosed = nullptr;
     library.reset();
+    explore.reset();
     Guarded([this] { SaveSettings(); });
     Synthesizer->OnModifiedChanged = nullptr;
     delete PageBox;
@@ -228,6 +231,8 @@ void TEditorForm::SelectPatch(std::int32_t index) {
         failure = std::current_exception();
     }
     RefreshControls(!failure);
+    if (explore)
+        explore->CurrentSlotChanged();
     if (failure)
         std::rethrow_exception(failure);
 }

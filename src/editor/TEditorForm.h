@@ -22,6 +22,8 @@ class XButton;
 class XLabel;
 class XPatchButton;
 class TLibraryForm;
+class TExploreForm;
+class IExploreHost;
 class XSection;
 class XEditorMidi;
 class XSynthesizer;
@@ -101,6 +103,10 @@ public:
     // slot becomes current, so the patch is heard.
     void CopyPatchToSlot(const XPatch& patch, std::int32_t slot);
     void AddStripCommands(QMenu& menu) override;
+    // The Explore window (EditorExplore.cpp), opened by Ctrl+E and the strip's menu; its
+    // operators change the current patch through ApplyExplored, one history step each.
+    TExploreForm& OpenExplore();
+    void ApplyExplored(const XPatch& patch);
     // "Check Connection" (EditorConnection.cpp): one edit-buffer request, and what a second of
     // input says about the link, in plain words. It changes no patch; a reply of another device
     // number offers that number as the Device ID.
@@ -200,6 +206,8 @@ private:
     void EndAudition();
     std::unique_ptr<TLibraryForm> library;
     bool auditioning = false;
+    std::unique_ptr<IExploreHost> exploreHost;
+    std::unique_ptr<TExploreForm> explore;
 
     XRegistry Registry;
     // The record that the row builders measure each binder's Offset against, so that an

@@ -18,11 +18,14 @@ bool XEditBufferMirror::Pending() const {
 
 XEditBufferMirror::XSendPlan XEditBufferMirror::TakePlan() {
     XSendPlan plan;
-    for (int byte = 0; byte < PatchByteCount && !plan.Dump; ++byte) {
-        const auto index = std::size_t(byte);
+    // In the order of the rows, as the window lists them.
+    for (const XParameterRow& row : ParameterTable()) {
+        if (row.Byte < 0 || plan.Dump)
+            continue;
+        const auto index = std::size_t(row.Byte);
         if (known && held.Data[index] == wanted.Data[index])
             continue;
-        const int controller = SendingController(byte);
+        const int controller = SendingController(row.Byte);
         if (!known || controller == 0)
             plan.Dump = true;
         else

@@ -1,0 +1,64 @@
+#include "editor/TEditorForm.h"
+#include "editor/XEditorMidi.h"
+#include "explore/IExploreHost.h"
+#include "explore/TExploreForm.h"
+#include "interface/params/IModelHost.h"
+#include "model/XSynthesizer.h"
+
+namespace {
+
+// The Explore window's view of the editor: the bank, its history and the edit buffer.
+class XEditorExploreHost : public IExploreHost {
+public:
+    XEditorExploreHost(TEditorForm& editorForm, XRegistry& settings)
+        : form(editorForm), registry(settings) {}
+
+    int CurrentSlot() const override { return form.CurrentIndex; }
+    const XPatch& Slot(int index) const override {
+        return form.Synthesizer->Patches[std::size_t(index)];
+    }
+    bool Busy() const override { return !form.SlotClickAllowed(); }
+    void ApplyToCurrent(const XPatch& patch) override { form.ApplyExplored(patch); }
+    void Undo() override { form.Undo(); }
+    void Redo() override { form.Redo(); }
+    std::size_t UndoCount() const override { return form.History.UndoCount(); }
+    void SendControlChange(int number, int value) override {
+        form.Midi().SendControlChange(number, value);
+    }
+    void SendDump(const XPatch& patch) override { form.Midi().SendDump(patch, EditBufferNumber); }
+    XRegistry& Settings() override { return registry; }
+
+private:
+    TEditorForm& form;
+    XRegistry& registry;
+};
+
+} // namespace
+
+TExploreForm& TEditorForm::OpenExplore() {
+    if (!explore) {
+        exploreHost = std::make_unique<XEditorExploreHost>(*this, Registry);
+        explore =
+            std::make_unique<TExploreForm>(this, *exploreHost, TExploreForm::SeedFromEnvironment());
+    }
+    explore->show();
+    explore->raise();
+    explore->activateWindow();
+    return *explore;
+}
+
+// The bytes change as one step of the history, as an edit of the rows would; the Explore window
+// sends what changed.
+void TEditorForm::ApplyExplored(const XPatch& patch) {
+    if (TransferRunning)
+        return;
+    CommitHistoryStep();
+    if (Comparing) {
+        Comparing = false;
+        UpdateModifiedMarker();
+    }
+    CurrentPatch->Data = patch.Data;
+    Model->MarkModified();
+    RefreshControls(false);
+    History.Record(Synthesizer->Patches, false);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/XPatch.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class XRegistry;
+
+// What the Explore window asks of the editor: the bank and its current slot, the bank's history,
+// and the synthesizer's edit buffer. The window decides what to send; the host only sends it.
+class IExploreHost {
+public:
+    virtual ~IExploreHost() = default;
+
+    virtual int CurrentSlot() const = 0;
+    virtual const XPatch& Slot(int index) const = 0;
+    // While the host is busy (a transfer runs) the window changes nothing and sends nothing.
+    virtual bool Busy() const = 0;
+
+    // Patch's parameter bytes become the current slot's as one step of the bank's history; the
+    // controls show them and the bank is marked modified. Nothing is sent: the window sends.
+    virtual void ApplyToCurrent(const XPatch& patch) = 0;
+    // Takes back the last step of the bank's history as the editor's own Ctrl+Z does, sending
+    // what it changes; the edit buffer then holds the current patch again.
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+    // How many steps can be taken back, to tell whether the last one is still the window's.
+    virtual std::size_t UndoCount() const = 0;
+
+    // To the synthesizer's edit buffer on its channel; nothing without an output.
+    virtual void SendControlChange(int number, int value) = 0;
+    virtual void SendDump(const XPatch& patch) = 0;
+
+    // The per-user settings store, where the window keeps its locks.
+    virtual XRegistry& Settings() = 0;
+};

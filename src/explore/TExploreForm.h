@@ -1,0 +1,137 @@
+#pragma once
+
+#include "explore/core/ExploreOperators.h"
+#include "explore/core/XEditBufferMirror.h"
+#include "explore/core/XExploreRandom.h"
+#include "explore/core/XHillClimber.h"
+#include "model/XPatch.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class IExploreHost;
+class QComboBox;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class TMorphPad;
+
+// The Explore window: the rows with a lock each, Mutate and Randomize, Nudge and Merge toward
+// another slot, the hill-climber's sixteen candidates and the morph pad. An operator changes the
+// current patch as one step of the bank's history and lists the rows it changed; an audition
+// (a candidate, a place on the pad) goes to the edit buffer only. Either way only the rows
+// whose value changed are sent, each at most once per MIDI period. Hiding the window, or the
+// editor choosing another slot, leaves the edit buffer holding the current patch. Everything
+// here runs on the window thread.
+class TExploreForm : public QDialog {
+public:
+    // One JACK period of 256 frames at 48 kHz: no row is sent twice within it.
+    static constexpr qint64 SendPeriodNanoseconds = 5'333'334;
+
+    TExploreForm(QWidget* owner, IExploreHost& host, std::uint64_t seed);
+    ~TExploreForm() override;
+
+    // The seed of CORVANEL_SEED, or one of the system's when it is not set.
+    static std::uint64_t SeedFromEnvironment();
+
+    // The commands, as the buttons and keys run them.
+    void MutateCurrent();
+    void RandomizeCurrent();
+    // Takes the last operator back and runs it again with the same settings.
+    void Again();
+    void NudgeCurrent();
+    void MergeCurrent();
+    void UndoStep();
+    void RedoStep();
+    void Audition(int candidate);
+    void Rank(int rank);
+    void Climb();
+    void Back();
+    void KeepCandidate();
+    void MorphTo(int x, int y);
+    void KeepMorph();
+    // The editor has made another slot current and sent it to the edit buffer.
+    void CurrentSlotChanged();
+
+    // What the last operator or Keep changed, one line a row, as `corvanel-tool diff` prints
+    // them.
+    QStringList ChangeLines() const;
+    XRowLocks Locks() const;
+    void SetLocked(int byte, bool locked);
+    const XHillClimber& Climber() const { return climber; }
+    int Auditioned() const { return auditioned; }
+
+    QSpinBox& StrengthField() const { return *strength; }
+    QComboBox& TargetChoice() const { return *target; }
+    QListWidget& LockList() const { return *lockList; }
+    TMorphPad& Pad() const { return *pad; }
+    QPushButton& CandidateButton(int candidate) const {
+        return *candidates[std::size_t(candidate)];
+    }
+    // Sends what waits now, without waiting for the period to end: for tests and the close.
+    void FlushNow();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* BuildLocks();
+    QWidget* BuildOperators();
+    QWidget* BuildClimber();
+    QWidget* BuildMorph();
+    QWidget* BuildChanges();
+    void BuildKeys();
+    QPushButton* AddButton(const QString& caption, const QString& name,
+                           const std::function<void()>& command);
+    void LoadLocks();
+    void SaveLocks();
+    void FillTargets();
+
+    // Runs an operator on the current patch as one history step and remembers it for Again.
+    void RunOperator(const std::function<XPatch(const XPatch& current)>& apply);
+    // Patch becomes the current one: a history step, the changed rows sent and listed.
+    void ApplyAsStep(const XPatch& patch);
+    // The edit buffer should hold Patch; it is sent now or at the end of the period.
+    void Send(const XPatch& patch);
+    void SendPlanned();
+    // The edit buffer holds the current patch again after an audition.
+    void EndAudition();
+    void ShowChanges(const XPatch& before, const XPatch& after);
+    void ShowCandidates();
+    void ShowMorphCorners();
+    XPatch MorphResult() const;
+    const XPatch& Current() const;
+    std::optional<int> TargetSlot() const;
+    bool Refused() const;
+
+    IExploreHost& host;
+    XExploreRandom random;
+    XHillClimber climber;
+    bool climbStarted = false;
+    int auditioned = -1;
+    bool auditioning = false;
+    XEditBufferMirror mirror;
+    QTimer sendTimer;
+    QElapsedTimer sinceSend;
+    bool sentOnce = false;
+    std::function<XPatch(const XPatch& current)> lastOperator;
+    std::size_t undoCountAfterLast = 0;
+    QStringList changeLines;
+
+    QListWidget* lockList = nullptr;
+    QSpinBox* strength = nullptr;
+    QComboBox* target = nullptr;
+    QSpinBox* nudgeWeight = nullptr;
+    QComboBox* mergeShare = nullptr;
+    std::array<QPushButton*, XHillClimber::CandidateCount> candidates{};
+    TMorphPad* pad = nullptr;
+    std::array<QComboBox*, 3> corners{};
+    QListWidget* changes = nullptr;
+    bool fillingLocks = false;
+};

@@ -1,0 +1,258 @@
+#include "explore/IExploreHost.h"
+#include "explore/TExploreForm.h"
+#include "explore/TMorphPad.h"
+#include "explore/core/RowChanges.h"
+#include "explore/core/XEditBufferMirror.h"
+#include "model/XBankHistory.h"
+#include "model/XSynthesizer.h"
+#include "util/XRegistry.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+// The editor as the window sees it: a bank with its history, and a synthesizer's edit buffer
+// that follows what is sent to it.
+class FakeExploreHost : public IExploreHost {
+public:
+    FakeExploreHost() {
+        for (int slot = 0; slot < PatchCount; ++slot)
+            ResetPatch(Bank[std::size_t(slot)], slot);
+        Bank[1].Data[5] = 120;
+        Bank[1].Data[1] = 2;
+        Bank[2].Data[16] = 100;
+        History.Reset(Bank);
+        EditBuffer = Bank[0];
+        Registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
+    }
+
+    int CurrentSlot() const override { return Current; }
+    const XPatch& Slot(int index) const override { return Bank[std::size_t(index)]; }
+    bool Busy() const override { return false; }
+    void ApplyToCurrent(const XPatch& patch) override {
+        Bank[std::size_t(Current)].Data = patch.Data;
+        History.Record(Bank, false);
+    }
+    // As the editor does: the step's bytes leave, so the buffer holds the current patch.
+    void Undo() override {
+        History.Undo(Bank);
+        EditBuffer = Bank[std::size_t(Current)];
+    }
+    void Redo() override {
+        History.Redo(Bank);
+        EditBuffer = Bank[std::size_t(Current)];
+    }
+    std::size_t UndoCount() const override { return History.UndoCount(); }
+    void SendControlChange(int number, int value) override {
+        ControlChanges.push_back({number, value, Clock.nsecsElapsed()});
+        for (int byte = 0; byte < PatchByteCount; ++byte) {
+            if (SendingController(byte) == number)
+                EditBuffer.Data[std::size_t(byte)] = std::uint8_t(value);
+        }
+    }
+    void SendDump(const XPatch& patch) override {
+        ++Dumps;
+        EditBuffer = patch;
+    }
+    XRegistry& Settings() override { return Registry; }
+
+    const XPatch& CurrentPatch() const { return Bank[std::size_t(Current)]; }
+
+    struct XSent {
+        int Number;
+        int Value;
+        qint64 At;
+    };
+    XBank Bank;
+    XBankHistory History;
+    int Current = 0;
+    XPatch EditBuffer;
+    std::vector<XSent> ControlChanges;
+    int Dumps = 0;
+    XRegistry Registry;
+    QElapsedTimer Clock;
+};
+
+class ExploreFormTest : public ::testing::Test {
+protected:
+    ExploreFormTest() {
+        Host.Clock.start();
+        Host.Registry.WriteGroupString(QStringLiteral("Explore"), QStringLiteral("Locks"), {});
+        Form = std::make_unique<TExploreForm>(nullptr, Host, 1234);
+        Form->show();
+        QApplication::processEvents();
+        Host.ControlChanges.clear();
+    }
+
+    // Waits for what the window holds back until the end of a period.
+    void Settle() {
+        QTest::qWait(int(TExploreForm::SendPeriodNanoseconds / 1'000'000) + 10);
+        QApplication::processEvents();
+    }
+
+    FakeExploreHost Host;
+    std::unique_ptr<TExploreForm> Form;
+};
+
+} // namespace
+
+TEST_F(ExploreFormTest, MutateIsOneStepThatSendsOneControlChangePerChangedRowAndListsThem) {
+    Form->SetLocked(9, true); // SplitKey, the row without a control change of its own
+    Form->SetLocked(16, true);
+    const XPatch before = Host.CurrentPatch();
+    Form->StrengthField().setValue(80);
+    QTest::keyClick(Form.get(), Qt::Key_M, Qt::ControlModifier);
+    Settle();
+    const XPatch after = Host.CurrentPatch();
+    EXPECT_EQ(Host.History.UndoCount(), 1u);
+    EXPECT_EQ(after.Data[16], before.Data[16]);
+    const std::vector<XRowChange> changed = ChangedRows(before, after);
+    ASSERT_FALSE(changed.empty());
+    std::map<int, int> sent;
+    for (const auto& message : Host.ControlChanges)
+        EXPECT_TRUE(sent.emplace(message.Number, message.Value).second) << "sent twice";
+    std::map<int, int> expected;
+    QStringList lines;
+    for (const XRowChange& change : changed) {
+        expected.emplace(SendingController(change.Row->Byte), change.After);
+        lines << ChangeText(change);
+    }
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(Host.Dumps, 0);
+    EXPECT_EQ(Form->ChangeLines(), lines);
+    EXPECT_EQ(Host.EditBuffer.Data, after.Data);
+
+    QTest::keyClick(Form.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Host.CurrentPatch().Data, before.Data);
+    EXPECT_EQ(Host.EditBuffer.Data, before.Data);
+}
+
+TEST_F(ExploreFormTest, AgainTakesTheLastMutationBackAndRunsItOnceMore) {
+    const XPatch before = Host.CurrentPatch();
+    Form->RandomizeCurrent();
+    const XPatch first = Host.CurrentPatch();
+    Form->Again();
+    EXPECT_EQ(Host.History.UndoCount(), 1u) << "the first result was taken back";
+    EXPECT_NE(Host.CurrentPatch().Data, first.Data);
+    Form->UndoStep();
+    EXPECT_EQ(Host.CurrentPatch().Data, before.Data);
+}
+
+TEST_F(ExploreFormTest, NudgeAndMergeWorkTowardTheChosenSlot) {
+    QComboBox& target = Form->TargetChoice();
+    target.setCurrentIndex(target.findData(1));
+    Form->NudgeCurrent(); // 25 % toward B... A2: Release 64 -> 120
+    EXPECT_EQ(Host.CurrentPatch().Data[5], 78);
+    EXPECT_EQ(Form->ChangeLines(), QStringList{"Strings.Release: 64 -> 78"});
+    target.setCurrentIndex(target.findData(2));
+    Form->MergeCurrent();
+    EXPECT_LE(Host.CurrentPatch().Data[16], 50);
+    EXPECT_EQ(Host.History.UndoCount(), 2u);
+}
+
+TEST_F(ExploreFormTest, AnAuditionGoesToTheEditBufferOnlyAndTheCloseTakesItBack) {
+    const XPatch current = Host.CurrentPatch();
+    Form->Audition(6);
+    Settle();
+    const XPatch& candidate = Form->Climber().Candidates()[6];
+    EXPECT_EQ(Host.EditBuffer.Data, candidate.Data);
+    EXPECT_EQ(Host.CurrentPatch().Data, current.Data);
+    EXPECT_EQ(Host.History.UndoCount(), 0u);
+    EXPECT_TRUE(Form->CandidateButton(6).isChecked());
+
+    Form->hide();
+    EXPECT_EQ(Host.EditBuffer.Data, current.Data);
+}
+
+TEST_F(ExploreFormTest, ClimbFromRankedPicksAndKeepMakesTheCandidateCurrent) {
+    QTest::keyClick(Form.get(), Qt::Key_W); // candidate 6 by its key
+    EXPECT_EQ(Form->Auditioned(), 5);
+    Form->Rank(0);
+    Form->Audition(9);
+    Form->Rank(1);
+    Form->Climb();
+    EXPECT_EQ(Form->Climber().Depth(), 1);
+    Form->Audition(3);
+    const XPatch chosen = Form->Climber().Candidates()[3];
+    Form->KeepCandidate();
+    Settle();
+    EXPECT_EQ(Host.CurrentPatch().Data, chosen.Data);
+    EXPECT_EQ(Host.CurrentPatch().Name, QStringLiteral("A1"));
+    EXPECT_EQ(Host.EditBuffer.Data, chosen.Data);
+    EXPECT_EQ(Host.History.UndoCount(), 1u);
+    Form->Back();
+    EXPECT_EQ(Form->Climber().Depth(), 0);
+}
+
+// However fast the pad moves, no row leaves twice within one period, and the buffer ends as
+// the pad shows.
+TEST_F(ExploreFormTest, AMorphSweepSendsEachRowAtMostOncePerPeriodAndEndsAsShown) {
+    QComboBox* corner = Form->findChildren<QComboBox*>().at(2);
+    ASSERT_EQ(corner->accessibleName(), QStringLiteral("Top right corner"));
+    corner->setCurrentIndex(corner->findData(1));
+    for (int x = 0; x <= TMorphPad::Scale; ++x)
+        Form->Pad().SetPoint(x, 0);
+    Settle();
+    EXPECT_EQ(Host.EditBuffer.Data[5], 120);
+    EXPECT_EQ(Host.EditBuffer.Data[1], 2);
+    std::map<int, qint64> lastSent;
+    for (const auto& message : Host.ControlChanges) {
+        const auto last = lastSent.find(message.Number);
+        if (last != lastSent.end()) {
+            EXPECT_GE(message.At - last->second, TExploreForm::SendPeriodNanoseconds)
+                << "controller " << message.Number;
+        }
+        lastSent[message.Number] = message.At;
+    }
+    Form->KeepMorph();
+    EXPECT_EQ(Host.CurrentPatch().Data, Host.Bank[1].Data);
+    EXPECT_EQ(Form->Pad().X(), 0);
+}
+
+TEST_F(ExploreFormTest, LocksAreKeptForTheUserAndEveryControlIsNamedAndReachable) {
+    Form->SetLocked(1, true);
+    Form->SetLocked(2, true);
+    Form->SetLocked(3, true);
+    TExploreForm second(nullptr, Host, 1);
+    EXPECT_EQ(LockedKeys(second.Locks()),
+              (QStringList{"Strings.EnsembleOn", "Strings.Octave", "Strings.Ensemble"}));
+
+    int focusable = 0;
+    for (QWidget* child : Form->findChildren<QWidget*>()) {
+        // A number box's own line is read out under the box's name.
+        if (!(child->focusPolicy() & Qt::TabFocus) || !child->isVisibleTo(Form.get()) ||
+            qobject_cast<QAbstractSpinBox*>(child->parentWidget()))
+            continue;
+        ++focusable;
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(child);
+        ASSERT_NE(access, nullptr);
+        EXPECT_FALSE(access->text(QAccessible::Name).isEmpty()) << child->metaObject()->className();
+    }
+    EXPECT_GE(focusable, 30);
+
+    Form->Pad().setFocus();
+    QTest::keyClick(&Form->Pad(), Qt::Key_Right);
+    QTest::keyClick(&Form->Pad(), Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(Form->Pad().X(), 1);
+    EXPECT_EQ(Form->Pad().Y(), 16);
+}
+
+TEST_F(ExploreFormTest, AnotherSlotStartsTheToolsAfreshFromIt) {
+    Form->Audition(2);
+    Host.Current = 4;
+    Host.EditBuffer = Host.Bank[4];
+    Form->CurrentSlotChanged();
+    Settle();
+    EXPECT_EQ(Host.EditBuffer.Data, Host.Bank[4].Data) << "no audition outlives the slot";
+    EXPECT_EQ(Form->Climber().Candidates()[0].Data, Host.Bank[4].Data);
+    EXPECT_EQ(Form->Auditioned(), -1);
+}
