@@ -1,8 +1,13 @@
 #include "controllers/XControllerMap.h"
 
 #include <algorithm>
+#include <utility>
 
 XControllerMapping* XControllerMap::Find(int channel, int number) {
+    return const_cast<XControllerMapping*>(std::as_const(*this).Find(channel, number));
+}
+
+const XControllerMapping* XControllerMap::Find(int channel, int number) const {
     const auto found = std::ranges::find_if(Entries, [&](const XControllerMapping& entry) {
         return entry.Channel == channel && entry.Number == number;
     });

@@ -26,6 +26,7 @@ public:
     bool Empty() const { return Entries.empty(); }
     // The mapping of the controller, or nullptr.
     XControllerMapping* Find(int channel, int number);
+    const XControllerMapping* Find(int channel, int number) const;
     const XControllerMapping* ForByte(int byte) const;
 
     // Maps the controller onto the row of Byte, unless it is refused or moves another row; a

@@ -1,4 +1,5 @@
 #include "editor/TEditorForm.h"
+#include "editor/TControllerDesk.h"
 #include "editor/XEditorMidi.h"
 #include "editor/XPatchButton.h"
 #include "interface/services/ErrorGuard.h"
@@ -53,6 +54,9 @@ void TEditorForm::NoteBankEdit() {
     if (historyPending)
         return;
     historyPending = true;
+    // A controller's sweep is one step too: its end, once the controller rests, records it.
+    if (ControllerDesk && ControllerDesk->GestureRunning())
+        return;
     QMetaObject::invokeMethod(
         this, [this] { Guarded([this] { CommitHistoryStep(); }); }, Qt::QueuedConnection);
 }

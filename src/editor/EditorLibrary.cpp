@@ -16,6 +16,9 @@ void TEditorForm::BuildShortcuts() {
     connect(openLibrary, &QShortcut::activated, this, GuardedSlot([this] { OpenLibrary(); }));
     auto* openExplore = new QShortcut(QKeySequence(QStringLiteral("Ctrl+E")), this);
     connect(openExplore, &QShortcut::activated, this, GuardedSlot([this] { OpenExplore(); }));
+    auto* openControllers = new QShortcut(QKeySequence(QStringLiteral("Ctrl+M")), this);
+    connect(openControllers, &QShortcut::activated, this,
+            GuardedSlot([this] { OpenControllers(); }));
     AddHistoryShortcuts();
 }
 
@@ -24,6 +27,8 @@ void TEditorForm::AddStripCommands(QMenu& menu) {
             GuardedSlot([this] { ToggleCompare(); }));
     connect(menu.addAction(QStringLiteral("Library...")), &QAction::triggered, this,
             GuardedSlot([this] { OpenLibrary(); }));
+    connect(menu.addAction(QStringLiteral("Controllers...")), &QAction::triggered, this,
+            GuardedSlot([this] { OpenControllers(); }));
     connect(menu.addAction(QStringLiteral("Check Connection")), &QAction::triggered, this,
             GuardedSlot([this] { CheckConnection(); }));
     connect(menu.addAction(QStringLiteral("Explore...")), &QAction::triggered, this,

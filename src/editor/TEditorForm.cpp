@@ -3,6 +3,7 @@
 #include "editor/ChannelMessages.h"
 #include "editor/EditorSettings.h"
 #include "editor/PatchField.h"
+#include "editor/TControllerDesk.h"
 #include "editor/XEditorMidi.h"
 #include "editor/XPatchButton.h"
 #include "editor/XSynthesizerHost.h"
@@ -79,6 +80,7 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     BuildPage();
     WatchDevices();
     BuildShortcuts();
+    BuildControllers();
     // The chosen devices open before the start-up traffic below, which they are to receive.
     MidiSide->OpenChosenDevices();
     if (MidiSide->ServiceUsed()->Ready())
@@ -118,6 +120,7 @@ TEditorForm::~TEditorForm() {
         library->OnClosed = nullptr;
     library.reset();
     explore.reset();
+    ControllerDesk.reset();
     Guarded([this] { SaveSettings(); });
     Synthesizer->OnModifiedChanged = nullptr;
     delete PageBox;

@@ -24,6 +24,8 @@ class XPatchButton;
 class TLibraryForm;
 class TExploreForm;
 class IExploreHost;
+class TControllerDesk;
+class TControllersForm;
 class XSection;
 class XEditorMidi;
 class XSynthesizer;
@@ -107,6 +109,10 @@ public:
     // operators change the current patch through ApplyExplored, one history step each.
     TExploreForm& OpenExplore();
     void ApplyExplored(const XPatch& patch);
+    // The Controllers window (EditorControllers.cpp), opened by Ctrl+M and the strip's menu:
+    // the thru input's controllers learned onto the rows.
+    TControllersForm& OpenControllers();
+    TControllerDesk& Controllers() const { return *ControllerDesk; }
     // "Check Connection" (EditorConnection.cpp): one edit-buffer request, and what a second of
     // input says about the link, in plain words. It changes no patch; a reply of another device
     // number offers that number as the Device ID.
@@ -205,6 +211,13 @@ private:
     void AuditionPatch(const XPatch& patch);
     void EndAudition();
     std::unique_ptr<TLibraryForm> library;
+    // The learned controllers (EditorControllers.cpp): a row picked by its control, moved as its
+    // control on screen would move it, and described for screen readers.
+    void BuildControllers();
+    int RowOfWidget(const QWidget* widget) const;
+    void DescribeRow(int byte, const QString& text);
+    void ApplyRowValue(int byte, int value);
+    IParam* BinderOfByte(int byte) const;
     bool auditioning = false;
     std::unique_ptr<IExploreHost> exploreHost;
     std::unique_ptr<TExploreForm> explore;
@@ -218,6 +231,8 @@ private:
     QString ShownBankName;
     // Made before the settings are read, as they store devices by their names.
     std::unique_ptr<XEditorMidi> MidiSide;
+    // Reads the thru capture that the MIDI side owns, so it goes first.
+    std::unique_ptr<TControllerDesk> ControllerDesk;
 
     // Device lists that follow the MIDI system (EditorDevices.cpp): the rows of the three
     // ports, and the watch that reports changes of the system on the window thread. The watch

@@ -89,6 +89,7 @@ bool XEditorMidi::IsPort(XDeviceSetting setting) {
 void XEditorMidi::StartDelivery() {
     Delivering = true;
     WakeForQueuedMessages();
+    WakeForThruControls();
 }
 
 void XEditorMidi::StopDelivery() {
@@ -270,6 +271,11 @@ void XEditorMidi::ShortMessageArrived(std::uint8_t status, std::uint8_t data1, s
 void XEditorMidi::ForwardThru(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     if (status >= FirstSystemStatus)
         return;
+    if ((status & 0xF0) == ControlChangeStatus && CapturedThru.Captures(status & 0x0F, data1)) {
+        if (ThruControls.Push({status, data1, data2}))
+            WakeForThruControls();
+        return;
+    }
     try {
         MidiOut->SendShort(ChannelStatus(std::uint8_t(status & 0xF0), Synthesizer.Channel), data1,
                            data2);
@@ -287,6 +293,20 @@ void XEditorMidi::DeliverQueuedMessages() {
         return;
     while (const std::optional<TShortMessage> message = ShortMessages.Pop())
         Guarded([&] { Deliver(*message); });
+}
+
+void XEditorMidi::WakeForThruControls() {
+    QMetaObject::invokeMethod(
+        &WakeTarget, [this] { DeliverThruControls(); }, Qt::QueuedConnection);
+}
+
+void XEditorMidi::DeliverThruControls() {
+    if (!Delivering)
+        return;
+    while (const std::optional<TShortMessage> message = ThruControls.Pop()) {
+        if (OnThruControlChange)
+            Guarded([&] { OnThruControlChange(*message); });
+    }
 }
 
 void XEditorMidi::Deliver(const TShortMessage& message) {

@@ -2,6 +2,7 @@
 
 #include "editor/MidiInputQueue.h"
 #include "editor/SysExCollector.h"
+#include "controllers/XControllerCapture.h"
 #include "model/ParameterTable.h"
 
 #include <QByteArray>
@@ -48,6 +49,12 @@ public:
     void StopDelivery();
     // Set while OnShortMessage runs.
     bool Applying() const { return ApplyingMessage; }
+    // Gets the control changes of the thru input that ThruCapture takes, instead of the output,
+    // on the window thread and in arrival order, while delivery runs.
+    std::function<void(const TShortMessage& message)> OnThruControlChange;
+    // Which control changes of the thru input go to OnThruControlChange; read on the thru
+    // input's thread, so it lives as long as the port.
+    XControllerCapture& ThruCapture() { return CapturedThru; }
 
     // What Port's list offers: "<None>", the names of the devices present in device-number
     // order (the thru port lists the inputs) and, while the chosen device is absent, its name
@@ -123,6 +130,8 @@ private:
     // Safe from any thread: posts DeliverQueuedMessages to the window thread.
     void WakeForQueuedMessages();
     void DeliverQueuedMessages();
+    void WakeForThruControls();
+    void DeliverThruControls();
     void Deliver(const TShortMessage& message);
 
     const XSynthesizer& Synthesizer;
@@ -131,6 +140,8 @@ private:
     bool ApplyingMessage = false;
     // Locked inside; both are filled from the input's callback thread.
     MidiInputQueue ShortMessages;
+    MidiInputQueue ThruControls;
+    XControllerCapture CapturedThru;
     SysExCollector SysExReceived;
     // The wakes are posted to it, so that those still pending are dropped with it.
     QObject WakeTarget;
