@@ -2,9 +2,11 @@
 
 #include "TestLogs.h"
 #include "XwdImage.h"
+#include "support/ChildReaper.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -27,6 +29,27 @@ QString Socket(int number) {
 
 QString LockFile(int number) {
     return QStringLiteral("/tmp/.X%1-lock").arg(number);
+}
+
+// The server that holds a display number, as its lock file names it; 0 when there is none.
+pid_t LockHolder(int number) {
+    QFile lock(LockFile(number));
+    if (!lock.open(QIODevice::ReadOnly))
+        return 0;
+    return lock.readAll().trimmed().toInt();
+}
+
+// A number is taken while the server named in its lock file runs. A server that was killed
+// leaves its lock file and socket behind: Xvfb takes the lock over, and the stale socket goes
+// first so that it is not taken for the new server's.
+bool Taken(int number) {
+    if (!QFileInfo::exists(LockFile(number)))
+        return QFileInfo::exists(Socket(number));
+    const pid_t holder = LockHolder(number);
+    if (holder <= 0 || ChildReaper::Running(holder))
+        return true;
+    QFile::remove(Socket(number));
+    return false;
 }
 
 // The displays alive in this process, so that a failure anywhere in a test can show them.
@@ -84,6 +107,7 @@ const bool ListenerAdded = [] {
 
 VirtualDisplay::VirtualDisplay() {
     Server.setProcessChannelMode(QProcess::MergedChannels);
+    Server.setChildProcessModifier(ChildReaper::Modifier());
     for (int candidate = FirstCandidate; candidate <= LastCandidate; ++candidate) {
         if (TryStart(candidate)) {
             Number = candidate;
@@ -103,9 +127,9 @@ VirtualDisplay::~VirtualDisplay() {
 }
 
 // A number that another server took between the check and the start makes Xvfb exit at once,
-// and the next number is tried.
+// and the next number is tried; the lock file tells whose socket has come.
 bool VirtualDisplay::TryStart(int candidate) {
-    if (QFileInfo::exists(LockFile(candidate)) || QFileInfo::exists(Socket(candidate)))
+    if (Taken(candidate))
         return false;
     Server.start(QStringLiteral("Xvfb"),
                  {QStringLiteral(":%1").arg(candidate), QStringLiteral("-screen"),
@@ -118,7 +142,7 @@ bool VirtualDisplay::TryStart(int candidate) {
     while (waited.elapsed() < StartMilliseconds) {
         if (Server.state() != QProcess::Running)
             return false;
-        if (QFileInfo::exists(Socket(candidate)))
+        if (QFileInfo::exists(Socket(candidate)) && LockHolder(candidate) == Server.processId())
             return true;
         QThread::msleep(20);
     }
@@ -159,6 +183,7 @@ QString VirtualDisplay::RunXdotool(const QStringList& arguments, bool failureIsE
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), Name());
     tool.setProcessEnvironment(environment);
+    tool.setChildProcessModifier(ChildReaper::Modifier());
     tool.start(QStringLiteral("xdotool"), arguments);
     if (!tool.waitForFinished(XdotoolMilliseconds)) {
         tool.kill();

@@ -1,5 +1,7 @@
 #include "support/JackServer.h"
 
+#include "support/ChildReaper.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,7 +13,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -35,6 +36,40 @@ bool WaitForExit(pid_t process, int milliseconds) {
     return false;
 }
 
+// The jackd processes that serve under Name: "jackd ... -n Name ..." or "--name Name".
+std::vector<pid_t> ServersNamed(const std::string& name) {
+    std::vector<pid_t> servers;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const pid_t process = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+        std::ifstream file(entry.path() / "cmdline");
+        std::vector<std::string> arguments;
+        for (std::string argument; process > 0 && std::getline(file, argument, '\0');)
+            arguments.push_back(argument);
+        if (arguments.empty() || std::filesystem::path(arguments[0]).filename() != "jackd")
+            continue;
+        for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
+            if ((arguments[i] == "-n" || arguments[i] == "--name") && arguments[i + 1] == name &&
+                ChildReaper::Running(process))
+                servers.push_back(process);
+        }
+    }
+    return servers;
+}
+
+// Sends Signal to every server under Name and waits up to Milliseconds until none is left.
+bool EndServersNamed(const std::string& name, int signal, int milliseconds) {
+    for (const pid_t server : ServersNamed(name))
+        kill(server, signal);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!ServersNamed(name).empty()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 } // namespace
 
 JackServer::JackServer() : JackServer(Options{}) {}
@@ -54,7 +89,26 @@ JackServer::JackServer(Options serverSettings) : Settings(std::move(serverSettin
     }
 }
 
+// A server that ended a moment ago (a leftover, or the one a test just killed) keeps its entry
+// in JACK's registry until its process is reaped, and a new server under its name refuses to
+// start until then: it is tried again within the start's time.
 void JackServer::Start() {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(Settings.StartTimeoutMilliseconds);
+    while (true) {
+        EndLeftovers();
+        Launch();
+        if (WaitUntilAnswering(deadline))
+            return;
+        const std::string output = Output();
+        if (output.find("already active") == std::string::npos ||
+            std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("jackd exited: " + output);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+void JackServer::Launch() {
     LogPath =
         (std::filesystem::temp_directory_path() / ("jackd-" + Settings.Name + ".log")).string();
     const std::vector<std::string> arguments = {"jackd", "--no-realtime",
@@ -62,31 +116,44 @@ void JackServer::Start() {
                                                 "-d",    "dummy",
                                                 "-r",    std::to_string(Settings.SampleRate),
                                                 "-p",    std::to_string(Settings.PeriodFrames)};
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    // No desktop session bus is there to hand out the audio device.
+    std::string noReservation = "JACK_NO_AUDIO_RESERVATION=1";
+    std::vector<char*> environment = {noReservation.data()};
+    for (char** variable = environ; *variable; ++variable)
+        environment.push_back(*variable);
+    environment.push_back(nullptr);
+    const pid_t group = ChildReaper::Group();
+    const pid_t parent = getpid();
     Process = fork();
     if (Process < 0)
         throw std::runtime_error("Cannot start jackd: fork failed");
     if (Process == 0) {
-        // A test program that crashes takes its server with it.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // A test program that crashes or is killed takes its server with it.
+        ChildReaper::Join(group, parent);
+        const int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, STDIN_FILENO);
         const int log = open(LogPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(log, STDOUT_FILENO);
         dup2(log, STDERR_FILENO);
-        // No desktop session bus is there to hand out the audio device.
-        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp("jackd", argv.data());
+        execvpe("jackd", argv.data(), environment.data());
         _exit(127);
     }
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(Settings.StartTimeoutMilliseconds);
+    // jackd makes a process group of its own, so it is tracked rather than grouped.
+    ChildReaper::Track(Process);
+}
+
+// True once the server answers; false when jackd exited. Raises when it does not answer by
+// Deadline.
+bool JackServer::WaitUntilAnswering(std::chrono::steady_clock::time_point deadline) {
     while (!Answers()) {
         int status = 0;
         if (waitpid(Process, &status, WNOHANG) == Process) {
-            Process = -1;
-            throw std::runtime_error("jackd exited: " + Output());
+            Forget();
+            return false;
         }
         if (std::chrono::steady_clock::now() > deadline) {
             Stop();
@@ -94,6 +161,7 @@ void JackServer::Start() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return true;
 }
 
 JackServer::~JackServer() {
@@ -127,7 +195,7 @@ void JackServer::Stop() {
         kill(Process, SIGKILL);
         WaitForExit(Process, 5000);
     }
-    Process = -1;
+    Forget();
 }
 
 void JackServer::Kill() {
@@ -135,14 +203,29 @@ void JackServer::Kill() {
         return;
     kill(Process, SIGKILL);
     WaitForExit(Process, 5000);
-    Process = -1;
+    Forget();
     Killed = true;
+}
+
+void JackServer::Forget() {
+    ChildReaper::Untrack(Process);
+    Process = -1;
 }
 
 void JackServer::Restart() {
     Stop();
     Start();
     Killed = false;
+}
+
+// Only one test server runs at a time (the lock), so a server under this name that runs now was
+// left by a test program that ended without stopping it: it would keep the new server from
+// starting, and its clients from finding the new one.
+void JackServer::EndLeftovers() const {
+    if (EndServersNamed(Settings.Name, SIGTERM, 5000) ||
+        EndServersNamed(Settings.Name, SIGKILL, 5000))
+        return;
+    throw std::runtime_error("A jackd under the name " + Settings.Name + " does not end");
 }
 
 // A killed server leaves its entry in JACK's registry of servers, which holds only a few for the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -28,7 +29,8 @@ public:
         int StartTimeoutMilliseconds = 10000;
     };
 
-    // Starts jackd and waits until a client can connect. Raises std::runtime_error with jackd's
+    // Ends any server left under the same name, starts jackd and waits until a client can
+    // connect. Raises std::runtime_error with jackd's
     // own output when it exits or does not answer in time.
     JackServer();
     explicit JackServer(Options settings);
@@ -59,6 +61,10 @@ public:
 
 private:
     void Start();
+    void Launch();
+    bool WaitUntilAnswering(std::chrono::steady_clock::time_point deadline);
+    void EndLeftovers() const;
+    void Forget();
     void ReclaimKilledEntry();
     std::string Output() const;
 

@@ -1,5 +1,7 @@
 #include "ProgramProcess.h"
 
+#include "ChildReaper.h"
+
 #include <QFile>
 #include <stdexcept>
 
@@ -13,6 +15,7 @@ ProgramProcess::ProgramProcess(QString program, TOutput output)
     : Path(QStringLiteral(CORVANEL_BINARY_DIR "/") + program) {
     if (output == TOutput::Forwarded)
         Program.setProcessChannelMode(QProcess::ForwardedChannels);
+    Program.setChildProcessModifier(ChildReaper::Modifier());
 }
 
 ProgramProcess::~ProgramProcess() {

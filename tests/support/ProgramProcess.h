@@ -10,7 +10,8 @@
 
 // One of the built programs as a child process: started from the build tree with variables of
 // the test's choosing, its output lines collected as they come, lines written to its input,
-// and ended on purpose or waited for. Only the thread that made it may use it.
+// and ended on purpose or waited for. It ends with the test process, however that ends (see
+// ChildReaper). Only the thread that made it may use it.
 //
 //     ProgramProcess Emulator("tools/corvanel-emu");
 //     Emulator.Start({"--no-input"});
