@@ -9,7 +9,7 @@ corvanel_packages=(
 )
 corvanel_test_packages=(jackd2 xvfb xauth xdotool
   appstream desktop-file-utils shared-mime-info lintian dpkg-dev file
-  dbus-daemon at-spi2-core python3-pyatspi)
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 corvanel_hardening_packages=(clang-14 libclang-rt-14-dev llvm-14)
 
 corvanel_install() {

@@ -1,4 +1,5 @@
 #include "EditorProcess.h"
+#include "SessionBus.h"
 #include "StoredDevices.h"
 #include "VirtualDisplay.h"
 #include "model/ParameterTable.h"
@@ -8,7 +9,6 @@
 #include "support/SynthPeer.h"
 
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -22,7 +22,6 @@ using Message = SynthPeer::Message;
 const auto* const Server = ::testing::AddGlobalTestEnvironment(new JackServerEnvironment);
 
 const QString EditorProgram = QStringLiteral(CORVANEL_BINARY_DIR "/src/app/corvanel");
-const QString Probe = QStringLiteral(CORVANEL_SOURCE_DIR "/tests/e2e/AccessibilityProbe.py");
 
 constexpr int RegistrationControl = 70;
 constexpr int OctaveControl = 71;
@@ -146,18 +145,11 @@ TEST_F(AccessibilityEndToEnd, WithNoDeviceStoredTheOutputListFillsAndIsPickedWit
 // A screen reader's view over the real accessibility bus: the controls are there by name, a
 // knob tells its value, and a press on a slot button reaches the synthesizer.
 TEST_F(AccessibilityEndToEnd, TheAccessibilityBusNamesReadsAndPressesTheControls) {
-    const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
-    ASSERT_FALSE(session.isEmpty()) << "dbus-run-session is missing";
+    SessionBus bus;
     QProcess probe;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), Display.Name());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-    probe.setProcessEnvironment(environment);
     probe.setProcessChannelMode(QProcess::SeparateChannels);
-    probe.start(session, {QStringLiteral("--"), QStringLiteral("/usr/bin/python3"), Probe,
-                          EditorProgram, Bank.PatchFile});
-    ASSERT_TRUE(probe.waitForStarted(10000));
+    bus.StartPython(probe, QStringLiteral("AccessibilityProbe.py"), {EditorProgram, Bank.PatchFile},
+                    Display.Name(), {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
 
     QStringList lines;
     const auto deadline = std::chrono::steady_clock::now() + 60s;

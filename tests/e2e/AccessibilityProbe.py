@@ -1,6 +1,6 @@
 """What a screen reader finds of the editor on the accessibility bus.
 
-Run inside a D-Bus session of its own (dbus-run-session), with the editor's arguments:
+Run on a D-Bus session bus of its own (the test's SessionBus), with the editor's arguments:
 starts the editor, waits until its window is on the bus, and prints one line per finding:
   found ROLE NAME       for every named control (role as AT-SPI spells it)
   value NAME NUMBER     for the Registration knob

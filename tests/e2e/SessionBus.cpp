@@ -1,5 +1,7 @@
 #include "SessionBus.h"
 
+#include "support/ChildReaper.h"
+
 #include <QProcessEnvironment>
 #include <stdexcept>
 
@@ -13,7 +15,18 @@ std::runtime_error Failure(const QString& text) {
 
 } // namespace
 
+// The daemon starts the accessibility bus launcher with its own variables: the runtime folder
+// of this bus, and no display, so that the launcher marks no desktop's screen with its address.
 SessionBus::SessionBus() {
+    if (!RuntimeFolder.isValid())
+        throw Failure(QStringLiteral("no runtime folder for the session bus"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), RuntimeFolder.path());
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS",
+                             "DBUS_SESSION_BUS_ADDRESS"})
+        environment.remove(QLatin1String(name));
+    Daemon.setProcessEnvironment(environment);
+    Daemon.setChildProcessModifier(ChildReaper::Modifier());
     Daemon.start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
                   QStringLiteral("--print-address=1")});
@@ -37,20 +50,54 @@ SessionBus::~SessionBus() {
 
 std::map<QString, QString> SessionBus::Environment() const {
     return {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), Address},
+            {QStringLiteral("XDG_RUNTIME_DIR"), RuntimeFolder.path()},
             {QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1")}};
+}
+
+QString SessionBus::AccessibilityAddress() const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : Environment())
+        environment.insert(name, value);
+    QProcess call;
+    call.setProcessEnvironment(environment);
+    call.setChildProcessModifier(ChildReaper::Modifier());
+    call.start(QStringLiteral("dbus-send"),
+               {QStringLiteral("--session"), QStringLiteral("--print-reply=literal"),
+                QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                QStringLiteral("org.a11y.Bus.GetAddress")});
+    if (!call.waitForFinished(StartMilliseconds) || call.exitCode() != 0) {
+        call.kill();
+        call.waitForFinished();
+        throw Failure(QStringLiteral("no accessibility bus: ") +
+                      QString::fromUtf8(call.readAllStandardError()));
+    }
+    return QString::fromUtf8(call.readAllStandardOutput()).trimmed();
+}
+
+void SessionBus::StartPython(QProcess& probe, const QString& script, const QStringList& arguments,
+                             const QString& display,
+                             const std::map<QString, QString>& extra) const {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    for (const auto& [name, value] : Environment())
+        environment.insert(name, value);
+    for (const auto& [name, value] : extra)
+        environment.insert(name, value);
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    probe.setProcessEnvironment(environment);
+    probe.setChildProcessModifier(ChildReaper::Modifier());
+    // The system's Python, which has the distribution's accessibility library.
+    probe.start(QStringLiteral("/usr/bin/python3"),
+                QStringList{QStringLiteral(CORVANEL_SOURCE_DIR "/tests/e2e/") + script} +
+                    arguments);
+    if (!probe.waitForStarted(StartMilliseconds))
+        throw Failure(script + QStringLiteral(" does not start: ") + probe.errorString());
 }
 
 QStringList SessionBus::RunPython(const QString& script, const QString& display,
                                   std::chrono::milliseconds timeout) const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : Environment())
-        environment.insert(name, value);
-    environment.insert(QStringLiteral("DISPLAY"), display);
     QProcess probe;
-    probe.setProcessEnvironment(environment);
-    // The system's Python, which has the distribution's accessibility library.
-    probe.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral(CORVANEL_SOURCE_DIR "/tests/e2e/") + script});
+    StartPython(probe, script, {}, display);
     if (!probe.waitForFinished(int(timeout.count()))) {
         probe.kill();
         probe.waitForFinished();
