@@ -65,6 +65,10 @@ struct BankFault {
     QString Detail;
 };
 
+void PrintTo(const BankFault& fault, std::ostream* out) {
+    *out << fault.Text.toStdString();
+}
+
 class BankReceiveFaultTest : public TransferRig, public ::testing::WithParamInterface<BankFault> {};
 
 TEST_P(BankReceiveFaultTest, StopsAtTheFailingSlotAndStillEndsTheReceive) {

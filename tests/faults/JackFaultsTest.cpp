@@ -152,6 +152,10 @@ struct TServerEnd {
     void (JackServer::*End)();
 };
 
+void PrintTo(const TServerEnd& end, std::ostream* out) {
+    *out << end.Name;
+}
+
 class JackServerEnds : public JackFaults, public ::testing::WithParamInterface<TServerEnd> {};
 
 INSTANTIATE_TEST_SUITE_P(Ends, JackServerEnds,
