@@ -17,6 +17,9 @@ jobs=$(nproc)
 fuzz_seconds=${CORVANEL_FUZZ_SECONDS:-60}
 suppressions=$root/scripts/sanitizers
 sanitize_flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# The sanitizer builds compile the whole tree a second and third time; -O1 with line tables only
+# compiles them in about half the time and still gives reports with file and line.
+sanitize_optimization="-O1 -g1 -DNDEBUG"
 
 for tool in clang++-14 llvm-symbolizer-14; do
   command -v "$tool" >/dev/null || {
@@ -32,7 +35,7 @@ export QT_QPA_PLATFORM=offscreen
 
 failures=()
 
-say() { printf '\n== %s\n' "$*"; }
+say() { printf '\n== %s (at %d s)\n' "$*" "$SECONDS"; }
 
 # A log with a sanitizer's report fails its step even when the process still exited with 0.
 has_report() {
@@ -103,6 +106,7 @@ asan_build=$root/build-asan
 say "Unit and widget tests under AddressSanitizer and UndefinedBehaviorSanitizer in $asan_build"
 # GCC's sanitizers make its may-be-uninitialized analysis warn inside libstdc++'s own headers.
 cmake -S "$root" -B "$asan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitize_optimization" \
   -DCORVANEL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="$sanitize_flags -Wno-maybe-uninitialized" >/dev/null
 cmake --build "$asan_build" -j"$jobs"
 # The end-to-end tests drive the real programs through an X server and JACK; they are not
@@ -126,7 +130,7 @@ tsan_build=$root/build-tsan
 say "MIDI hand-off tests under ThreadSanitizer in $tsan_build"
 export TSAN_OPTIONS="suppressions=$suppressions/tsan.supp:halt_on_error=1:second_deadlock_stack=1:external_symbolizer_path=$(command -v llvm-symbolizer-14)"
 cmake -S "$root" -B "$tsan_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCORVANEL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$sanitize_optimization" -DCORVANEL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" >/dev/null
 cmake --build "$tsan_build" -j"$jobs" --target midi_tests editor_tests
 # The ports on the in-process service, whose delivery thread plays the MIDI service's, the
 # editor window's queue from that thread to the window thread, and the service made on a thread

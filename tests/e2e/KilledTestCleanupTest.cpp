@@ -10,6 +10,7 @@
 #include <jack/jack.h>
 #include <set>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -106,30 +107,38 @@ TEST(KilledTest, LeavesNothingRunningAndTheNextServerStarts) {
     EXPECT_TRUE(next.Answers());
 }
 
-// A server under the test servers' name that no test owns any more, as an older build's killed
-// test left it (outside any group of ours), is ended before the next server starts.
+// A server under the test servers' name that no running test owns, as a killed test of an older
+// build left it (its parent gone, in no group of ours), is ended before the next server starts.
 TEST(KilledTest, ALeftoverServerOfTheSameNameIsEndedFirst) {
     const std::string name = JackServer::DefaultName();
-    const pid_t leftover = fork();
-    ASSERT_GE(leftover, 0);
-    if (leftover == 0) {
+    int started[2];
+    ASSERT_EQ(pipe(started), 0);
+    const pid_t parent = fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
         setsid();
-        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", nullptr);
-        _exit(127);
+        const pid_t server = fork();
+        if (server == 0) {
+            setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+            execlp("jackd", "jackd", "--no-realtime", "-n", name.c_str(), "-d", "dummy", nullptr);
+            _exit(127);
+        }
+        (void)!write(started[1], &server, sizeof server);
+        _exit(0);
     }
+    close(started[1]);
+    pid_t leftover = 0;
+    ASSERT_EQ(read(started[0], &leftover, sizeof leftover), ssize_t(sizeof leftover));
+    close(started[0]);
+    waitpid(parent, nullptr, 0);
     const auto deadline = Clock::now() + 10s;
     while (!Answers(name) && Clock::now() < deadline)
         QThread::msleep(20);
     ASSERT_TRUE(Answers(name));
 
-    {
-        JackServer server;
-        EXPECT_TRUE(server.Answers());
-        EXPECT_FALSE(ChildReaper::Running(leftover));
-    }
-    int status = 0;
-    EXPECT_EQ(waitpid(leftover, &status, 0), leftover);
+    JackServer server;
+    EXPECT_TRUE(server.Answers());
+    EXPECT_FALSE(ChildReaper::Running(leftover));
 }
 
 } // namespace

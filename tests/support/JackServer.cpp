@@ -36,8 +36,32 @@ bool WaitForExit(pid_t process, int milliseconds) {
     return false;
 }
 
-// The jackd processes that serve under Name: "jackd ... -n Name ..." or "--name Name".
-std::vector<pid_t> ServersNamed(const std::string& name) {
+constexpr const char* LockName = "corvanel-jack-server.lock";
+
+// True when Server's parent holds a test server lock open: a test that runs now started it
+// (under another temporary folder's lock, or the lock would have kept this one waiting).
+bool OwnedByARunningTest(pid_t server) {
+    std::ifstream stat("/proc/" + std::to_string(server) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return false;
+    std::istringstream fields(text.substr(close + 1));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    std::error_code error;
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(parent) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+        if (std::filesystem::read_symlink(entry.path(), error).filename() == LockName)
+            return true;
+    }
+    return false;
+}
+
+// The jackd processes left under Name ("jackd ... -n Name ..." or "--name Name") by a test
+// program that has ended.
+std::vector<pid_t> LeftoverServers(const std::string& name) {
     std::vector<pid_t> servers;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
         const pid_t process = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
@@ -49,20 +73,21 @@ std::vector<pid_t> ServersNamed(const std::string& name) {
             continue;
         for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
             if ((arguments[i] == "-n" || arguments[i] == "--name") && arguments[i + 1] == name &&
-                ChildReaper::Running(process))
+                ChildReaper::Running(process) && !OwnedByARunningTest(process))
                 servers.push_back(process);
         }
     }
     return servers;
 }
 
-// Sends Signal to every server under Name and waits up to Milliseconds until none is left.
-bool EndServersNamed(const std::string& name, int signal, int milliseconds) {
-    for (const pid_t server : ServersNamed(name))
+// Sends Signal to every leftover server under Name and waits up to Milliseconds until none is
+// left.
+bool EndLeftoverServers(const std::string& name, int signal, int milliseconds) {
+    for (const pid_t server : LeftoverServers(name))
         kill(server, signal);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!ServersNamed(name).empty()) {
+    while (!LeftoverServers(name).empty()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -77,7 +102,7 @@ JackServer::JackServer() : JackServer(Options{}) {}
 JackServer::JackServer(Options serverSettings) : Settings(std::move(serverSettings)) {
     jack_set_error_function(IgnoreJackMessage);
     jack_set_info_function(IgnoreJackMessage);
-    const auto lockPath = std::filesystem::temp_directory_path() / "corvanel-jack-server.lock";
+    const auto lockPath = std::filesystem::temp_directory_path() / LockName;
     LockFile = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (LockFile < 0 || flock(LockFile, LOCK_EX) != 0)
         throw std::runtime_error("Cannot lock " + lockPath.string());
@@ -222,8 +247,8 @@ void JackServer::Restart() {
 // left by a test program that ended without stopping it: it would keep the new server from
 // starting, and its clients from finding the new one.
 void JackServer::EndLeftovers() const {
-    if (EndServersNamed(Settings.Name, SIGTERM, 5000) ||
-        EndServersNamed(Settings.Name, SIGKILL, 5000))
+    if (EndLeftoverServers(Settings.Name, SIGTERM, 5000) ||
+        EndLeftoverServers(Settings.Name, SIGKILL, 5000))
         return;
     throw std::runtime_error("A jackd under the name " + Settings.Name + " does not end");
 }

@@ -38,6 +38,8 @@ public:
     // The folder it starts in, for relative names on its command line; the test's by default.
     void SetWorkingDirectory(const QString& folder) { Program.setWorkingDirectory(folder); }
     bool Running() const { return Program.state() == QProcess::Running; }
+    // Its process id while it runs, for a debugger.
+    qint64 ProcessId() const { return Program.processId(); }
     // Ends it as the system ends it at shutdown (SIGTERM), killing it when it does not end in
     // time, and waits until it is gone. True when it ended by itself with status 0.
     bool Stop();
