@@ -60,7 +60,9 @@ TExploreForm::TExploreForm(QWidget* owner, IExploreHost& exploreHost, std::uint6
     connect(&sendTimer, &QTimer::timeout, this, GuardedSlot([this] { SendPlanned(); }));
 }
 
-TExploreForm::~TExploreForm() = default;
+TExploreForm::~TExploreForm() {
+    Guarded([this] { FlushNow(); });
+}
 
 std::uint64_t TExploreForm::SeedFromEnvironment() {
     bool valid = false;
@@ -495,12 +497,13 @@ void TExploreForm::ShowMorphCorners() {
         Send(MorphResult());
 }
 
+// The current patch goes back within the period's bound like any other change; what waits is
+// sent at the latest when the window is destroyed.
 void TExploreForm::EndAudition() {
     if (!auditioning)
         return;
     auditioning = false;
     Send(Current());
-    FlushNow();
 }
 
 void TExploreForm::Send(const XPatch& patch) {

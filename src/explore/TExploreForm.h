@@ -73,7 +73,8 @@ public:
     QPushButton& CandidateButton(int candidate) const {
         return *candidates[std::size_t(candidate)];
     }
-    // Sends what waits now, without waiting for the period to end: for tests and the close.
+    // Sends what waits now, without waiting for the period to end: before the editor's own undo
+    // sends its step, and when the window goes.
     void FlushNow();
 
 protected:

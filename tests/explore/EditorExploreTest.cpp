@@ -89,6 +89,8 @@ TEST_F(EditorExploreTest, AnAuditionAndTheCloseLeaveTheBufferAsTheEditorShows) {
     buffer.Apply(SentSinceLast());
     EXPECT_EQ(buffer.Held.Data, explore.Climber().Candidates()[7].Data);
     explore.close();
+    // The way back keeps the bound of one send per row and period.
+    QTest::qWait(int(TExploreForm::SendPeriodNanoseconds / 1'000'000) + 10);
     buffer.Apply(SentSinceLast());
     EXPECT_EQ(buffer.Held.Data, Form->CurrentPatch->Data);
 
