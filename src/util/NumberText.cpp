@@ -4,6 +4,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -43,8 +44,14 @@ bool ParseDigits(QStringView digits, int base, std::int64_t& magnitude) {
 
 } // namespace
 
+// Readers call this for every file, from any thread, while other threads use the locale:
+// setting it again when it is set already would free the default locale under their feet.
 void UseDotDecimal() {
-    std::setlocale(LC_NUMERIC, "C");
+    if (std::strcmp(std::setlocale(LC_NUMERIC, nullptr), "C") != 0)
+        std::setlocale(LC_NUMERIC, "C");
+    const QLocale current;
+    if (current.language() == QLocale::C && current.numberOptions() == QLocale::OmitGroupSeparator)
+        return;
     QLocale format = QLocale::c();
     format.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(format);
