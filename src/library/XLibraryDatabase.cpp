@@ -4,10 +4,12 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUuid>
 #include <QVariant>
 #include <algorithm>
@@ -107,7 +109,7 @@ void XLibraryDatabase::Open() {
     if (!database.open())
         Fail(database.lastError());
     fileIdentity = Identity(path);
-    Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    UseWriteAheadLog();
     Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     bool hasMeta = false;
     bool migrated = false;
@@ -118,6 +120,23 @@ void XLibraryDatabase::Open() {
                [&](const QSqlQuery&) { migrated = true; });
     if (!migrated)
         Write([&] { CreateTables(!hasMeta); }, true);
+}
+
+// Two connections that open a new index at once both switch it to write-ahead logging, and
+// SQLite answers the second "busy" at once, without its busy wait: so wait here.
+void XLibraryDatabase::UseWriteAheadLog() {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            return;
+        } catch (const XLibraryError& error) {
+            if (error.Kind != XLibraryError::XKind::Busy || waited.elapsed() > busyMilliseconds)
+                throw;
+        }
+        QThread::msleep(5);
+    }
 }
 
 void XLibraryDatabase::Close() {
@@ -284,11 +303,23 @@ void XLibraryDatabase::StoreFiles(const std::vector<XLibraryFile>& files) {
             Exec(QStringLiteral("DELETE FROM patches WHERE path = ?"), {file.Path});
             Exec(QStringLiteral("INSERT OR REPLACE INTO files VALUES (?, ?, ?, ?)"),
                  {file.Path, file.Size, file.ModifiedMs, file.Error});
-            for (const XLibraryPatch& patch : file.Patches)
-                Exec(QStringLiteral("INSERT INTO patches VALUES (?, ?, ?, ?)"),
-                     {file.Path, patch.Slot, patch.Name, Blob(patch.Data)});
+            InsertPatches(file);
         }
     });
+}
+
+// One statement for all patches of a file, prepared once for each count of patches.
+void XLibraryDatabase::InsertPatches(const XLibraryFile& file) {
+    if (file.Patches.empty())
+        return;
+    QString text = QStringLiteral("INSERT INTO patches VALUES (?, ?, ?, ?)");
+    for (std::size_t more = 1; more < file.Patches.size(); ++more)
+        text += QStringLiteral(", (?, ?, ?, ?)");
+    QVariantList values;
+    values.reserve(qsizetype(file.Patches.size() * 4));
+    for (const XLibraryPatch& patch : file.Patches)
+        values << file.Path << patch.Slot << patch.Name << Blob(patch.Data);
+    Exec(text, values);
 }
 
 void XLibraryDatabase::RemoveFiles(const QStringList& paths) {
@@ -333,6 +364,21 @@ std::vector<XLibraryFile> XLibraryDatabase::Files() {
                                        favourites.contains(blob)});
            });
     return files;
+}
+
+XLibraryDatabase::XSummary XLibraryDatabase::Summary() {
+    XSummary summary;
+    Select(QStringLiteral("SELECT (SELECT count(*) FROM files), (SELECT count(*) FROM patches "
+                          "WHERE path IN (SELECT path FROM files))"),
+           {}, [&](const QSqlQuery& row) {
+               summary.Files = row.value(0).toInt();
+               summary.Patches = row.value(1).toInt();
+           });
+    Select(QStringLiteral("SELECT path, error FROM files WHERE error <> '' ORDER BY path"), {},
+           [&](const QSqlQuery& row) {
+               summary.Errors.emplace_back(row.value(0).toString(), row.value(1).toString());
+           });
+    return summary;
 }
 
 QStringList XLibraryDatabase::Tags(const XPatchData& data) {

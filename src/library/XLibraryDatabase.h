@@ -57,6 +57,14 @@ public:
     // Every cached file with its patches, their tags and favourites filled in, sorted by path.
     std::vector<XLibraryFile> Files();
 
+    // How many files and patches the cache holds, and the files that gave an error, by path.
+    struct XSummary {
+        int Files = 0;
+        int Patches = 0;
+        std::vector<std::pair<QString, QString>> Errors;
+    };
+    XSummary Summary();
+
     QStringList Tags(const XPatchData& data);
     void SetTags(const XPatchData& data, const QStringList& tags);
     bool Favourite(const XPatchData& data);
@@ -73,9 +81,11 @@ public:
 
 private:
     void Open();
+    void UseWriteAheadLog();
     void Close();
     void CreateTables(bool fresh);
     void ImportUserData(const XLibraryUserData& data);
+    void InsertPatches(const XLibraryFile& file);
     QString MoveAside() const;
     void Rebuild(const XLibraryError& damage);
     [[noreturn]] void Fail(const QSqlError& error);

@@ -1,18 +1,18 @@
 #include "library/XLibraryScan.h"
 
-#include "library/LibraryFileReader.h"
 #include "library/LibraryWalk.h"
 #include "library/XLibraryDatabase.h"
+#include "library/XLibraryReadAhead.h"
 
-#include <QElapsedTimer>
 #include <QSet>
 
 namespace {
 
 // A batch is stored when it holds this many files or has waited this long, so that the write
-// lock is held for a few milliseconds at a time.
-constexpr std::size_t BatchFiles = 256;
-constexpr qint64 BatchMilliseconds = 100;
+// lock is held for a few milliseconds at a time and other writers get in between.
+constexpr std::size_t LeastBatch = 64;
+constexpr std::size_t MostBatch = 256;
+constexpr std::chrono::milliseconds BatchWait{50};
 
 bool Unchanged(const XLibraryEntry& entry, const QHash<QString, XLibraryDatabase::XStamp>& stamps) {
     if (!entry.Error.isEmpty())
@@ -20,16 +20,6 @@ bool Unchanged(const XLibraryEntry& entry, const QHash<QString, XLibraryDatabase
     const auto stamp = stamps.constFind(entry.Path);
     return stamp != stamps.constEnd() && stamp->Size == entry.Size &&
            stamp->ModifiedMs == entry.ModifiedMs;
-}
-
-XLibraryFile Read(const XLibraryEntry& entry) {
-    if (!entry.Error.isEmpty())
-        return {entry.Path, entry.Size, entry.ModifiedMs, entry.Error, {}};
-    XLibraryFile file = ReadLibraryFile(entry.Path);
-    // The stamp the walk saw: a file that changes while it is read is read again next time.
-    file.Size = entry.Size;
-    file.ModifiedMs = entry.ModifiedMs;
-    return file;
 }
 
 void RemoveGone(XLibraryDatabase& database, const std::vector<XLibraryEntry>& entries,
@@ -72,29 +62,28 @@ XScanResult ScanLibrary(XLibraryDatabase& database, const QStringList& folders,
     const QHash<QString, XLibraryDatabase::XStamp> stamps = database.Stamps();
     RemoveGone(database, entries, stamps, result);
 
-    std::vector<XLibraryFile> batch;
-    QElapsedTimer waited;
-    waited.start();
+    XLibraryReadAhead reading(
+        entries, [&](const XLibraryEntry& entry) { return !Unchanged(entry, stamps); }, LeastBatch,
+        stop);
     int done = 0;
-    for (const XLibraryEntry& entry : entries) {
-        if (stop.stop_requested()) {
-            result.Stopped = true;
+    for (;;) {
+        std::vector<XLibraryReadAhead::XItem> items = reading.Take(MostBatch, BatchWait);
+        if (items.empty())
             break;
+        std::vector<XLibraryFile> batch;
+        for (XLibraryReadAhead::XItem& item : items) {
+            if (item.Read)
+                batch.push_back(std::move(item.File));
         }
-        if (!Unchanged(entry, stamps)) {
-            batch.push_back(Read(entry));
-            ++result.Read;
-        }
-        if (batch.size() >= BatchFiles ||
-            (!batch.empty() && waited.elapsed() >= BatchMilliseconds)) {
+        if (!batch.empty())
             database.StoreFiles(batch);
-            batch.clear();
-            waited.restart();
-        }
-        if (progress)
+        result.Read += int(batch.size());
+        for (std::size_t item = 0; item < items.size() && progress; ++item) {
+            if (stop.stop_requested())
+                break;
             progress(++done, result.Files);
+        }
     }
-    if (!batch.empty())
-        database.StoreFiles(batch);
+    result.Stopped = stop.stop_requested();
     return result;
 }

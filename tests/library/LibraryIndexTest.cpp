@@ -66,14 +66,14 @@ std::size_t PatchCountOf(const std::vector<XLibraryFile>& files) {
 TEST_F(LibraryIndexTest, TwoWritersAtOnceBothFinishAndNoTagIsLost) {
     WriteBanks(600);
     constexpr int Tagged = 300;
-    std::exception_ptr scanFailed;
-    std::exception_ptr tagsFailed;
+    std::string scanFailed;
+    std::string tagsFailed;
     std::thread scanner([&] {
         try {
             XLibraryDatabase own(IndexPath());
             ScanLibrary(own, Banks());
-        } catch (...) {
-            scanFailed = std::current_exception();
+        } catch (const std::exception& error) {
+            scanFailed = error.what();
         }
     });
     std::thread tagger([&] {
@@ -83,14 +83,14 @@ TEST_F(LibraryIndexTest, TwoWritersAtOnceBothFinishAndNoTagIsLost) {
                 own.SetTags(PatchBytes(patch), {QStringLiteral("tag%1").arg(patch)});
                 own.SetFavourite(PatchBytes(patch), patch % 2 == 0);
             }
-        } catch (...) {
-            tagsFailed = std::current_exception();
+        } catch (const std::exception& error) {
+            tagsFailed = error.what();
         }
     });
     scanner.join();
     tagger.join();
-    EXPECT_FALSE(scanFailed);
-    EXPECT_FALSE(tagsFailed);
+    EXPECT_EQ(scanFailed, "");
+    EXPECT_EQ(tagsFailed, "");
 
     XLibraryDatabase database(IndexPath());
     const std::vector<XLibraryFile> files = database.Files();
@@ -294,8 +294,9 @@ TEST_F(LibraryIndexTest, NamesThatAreNotUtf8AndEntriesThatCannotBeReadAreListed)
     }
 }
 
-TEST_F(LibraryIndexTest, AStoppedScanEndsAtTheNextFileAndKeepsWhatItStored) {
-    WriteBanks(50);
+// The scan stores in batches of at most 256 files, while a file is read ahead on another thread.
+TEST_F(LibraryIndexTest, AStoppedScanEndsAtOnceAndKeepsWhatItStored) {
+    WriteBanks(300);
     XLibraryDatabase database(IndexPath());
     std::stop_source stop;
     int reported = 0;
@@ -307,9 +308,10 @@ TEST_F(LibraryIndexTest, AStoppedScanEndsAtTheNextFileAndKeepsWhatItStored) {
         },
         stop.get_token());
     EXPECT_TRUE(result.Stopped);
-    EXPECT_EQ(result.Read, 1);
-    EXPECT_EQ(reported, 1);
-    EXPECT_EQ(database.Files().size(), 1u);
+    EXPECT_EQ(reported, 1) << "no progress after the stop";
+    EXPECT_GE(result.Read, 1);
+    EXPECT_LE(result.Read, 256);
+    EXPECT_EQ(database.Files().size(), std::size_t(result.Read));
 
     const XScanResult before = ScanLibrary(database, Banks(), {}, stop.get_token());
     EXPECT_TRUE(before.Stopped);

@@ -74,11 +74,12 @@ int Add(const QString& name, const QStringList& arguments, std::ostream& out, st
     folders.append(folder.absoluteFilePath());
     Scan(*database, folders, err);
     database->AddFolder(folder.absoluteFilePath());
-    const std::vector<XLibraryFile> files = Listed(*database, err);
-    const std::vector<const XLibraryPatch*> patches = Patches(files);
-    out << name.toStdString() << ": " << files.size() << " files, " << patches.size()
+    const XLibraryDatabase::XSummary summary = database->Summary();
+    for (const auto& [path, error] : summary.Errors)
+        Complain(err, path + QStringLiteral(": ") + error);
+    out << name.toStdString() << ": " << summary.Files << " files, " << summary.Patches
         << " patches\n";
-    return patches.empty() ? 1 : 0;
+    return summary.Patches == 0 ? 1 : 0;
 }
 
 int List(const QStringList& arguments, std::ostream& out, std::ostream& err) {
