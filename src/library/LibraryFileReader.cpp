@@ -3,10 +3,26 @@
 #include "model/BankFormat.h"
 #include "model/XSynthesizer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <exception>
 
 namespace {
+
+// The library shows an error beside its file's name, so the readers' texts say "the file"
+// where they name it.
+QString WithoutPath(QString error, const QString& path) {
+    for (const QString& named : {QDir::toNativeSeparators(path), path}) {
+        error.replace(QStringLiteral("file \"%1\"").arg(named), QStringLiteral("the file"));
+        error.replace(QStringLiteral("\"%1\"").arg(named), QStringLiteral("the file"));
+        if (error.startsWith(named + QStringLiteral(": ")))
+            error.remove(0, named.size() + 2);
+        error.replace(named, QStringLiteral("the file"));
+    }
+    if (!error.isEmpty())
+        error[0] = error[0].toUpper();
+    return error;
+}
 
 // ImportSysEx gives every slot it fills the slot's name, so a slot left without a name was
 // not in the file.
@@ -15,7 +31,7 @@ void ReadSysEx(XSynthesizer& bank, XLibraryFile& file) {
         patch.Name.clear();
     const XImportResult result = ReadBank(bank, file.Path, 0);
     if (result.Stopped)
-        file.Error = result.ErrorText;
+        file.Error = WithoutPath(result.ErrorText, file.Path);
     else if (result.Imported == 0)
         file.Error = QStringLiteral("No sound dump found.");
 }
@@ -50,7 +66,7 @@ XLibraryFile ReadLibraryFile(const QString& path) {
         else
             ReadBank(bank, file.Path, 0);
     } catch (const std::exception& error) {
-        file.Error = QString::fromUtf8(error.what());
+        file.Error = WithoutPath(QString::fromUtf8(error.what()), file.Path);
         if (!sysEx)
             return file;
     }

@@ -46,7 +46,7 @@ QString KindName(mode_t mode) {
         return QStringLiteral("a device");
     if (S_ISSOCK(mode))
         return QStringLiteral("a socket");
-    return QStringLiteral("not a regular file");
+    return QStringLiteral("an unknown kind of file");
 }
 
 class XWalk {
@@ -56,7 +56,7 @@ public:
     void Folder(const QByteArray& folder, const QString& shown) {
         DIR* directory = ::opendir(folder.constData());
         if (!directory) {
-            Fail(shown, QStringLiteral("the folder cannot be read (%1)").arg(SystemError(errno)));
+            Fail(shown, QStringLiteral("The folder cannot be read (%1).").arg(SystemError(errno)));
             return;
         }
         while (const dirent* entry = ::readdir(directory)) {
@@ -85,14 +85,15 @@ private:
             if (valid)
                 Folder(path, shown);
             else
-                Fail(shown, QStringLiteral("the folder's name is not UTF-8, so its files are not "
-                                           "read; rename it to read them"));
+                Fail(shown, QStringLiteral("Not read: the folder's name is not UTF-8; rename it to "
+                                           "read its files."));
             return;
         }
         if (!IsBankName(name))
             return;
         if (!valid) {
-            Fail(shown, QStringLiteral("the name is not UTF-8; rename the file to read it"));
+            Fail(shown,
+                 QStringLiteral("Not read: the name is not UTF-8; rename the file to read it."));
             return;
         }
         File(path, shown);
@@ -101,17 +102,18 @@ private:
     void File(const QByteArray& path, const QString& shown) {
         struct stat status {};
         if (::stat(path.constData(), &status) != 0) {
-            Fail(shown, QStringLiteral("cannot be read (%1)").arg(SystemError(errno)));
+            Fail(shown, QStringLiteral("Cannot be read (%1).").arg(SystemError(errno)));
             return;
         }
         if (S_ISDIR(status.st_mode))
             return;
         if (!S_ISREG(status.st_mode)) {
-            Fail(shown, QStringLiteral("%1, not read").arg(KindName(status.st_mode)));
+            Fail(shown, QStringLiteral("Not read: it is %1, not a regular file.")
+                            .arg(KindName(status.st_mode)));
             return;
         }
         if (::access(path.constData(), R_OK) != 0) {
-            Fail(shown, QStringLiteral("cannot be read (%1)").arg(SystemError(errno)));
+            Fail(shown, QStringLiteral("Cannot be read (%1).").arg(SystemError(errno)));
             return;
         }
         const qint64 modified =

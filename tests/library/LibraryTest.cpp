@@ -84,6 +84,7 @@ TEST_F(LibraryTest, UnreadableFilesAreListedWithTheirErrors) {
     } cases[] = {
         {"random.syx", QByteArray("\x01\x02\x03 not a dump"), 0},
         {"empty.syx", QByteArray(), 0},
+        {"picture.cvb", QByteArray("\x89PNG\r\n"), 0},
     };
     for (const Case& each : cases) {
         QFile file(PathOf(each.Name));
@@ -96,12 +97,15 @@ TEST_F(LibraryTest, UnreadableFilesAreListedWithTheirErrors) {
     WriteFileBytes(PathOf("damaged.syx"), dumps);
 
     const std::vector<XLibraryFile> files = Scan();
-    ASSERT_EQ(files.size(), 3u);
-    for (const XLibraryFile& file : files)
+    ASSERT_EQ(files.size(), 4u);
+    for (const XLibraryFile& file : files) {
         EXPECT_FALSE(file.Error.isEmpty()) << file.Path.toStdString();
+        EXPECT_FALSE(file.Error.contains(file.Path))
+            << "shown beside its name: " << file.Error.toStdString();
+    }
     EXPECT_EQ(files[0].Patches.size(), 2u) << "the dumps before the bad one are still listed";
-    EXPECT_EQ(files[1].Patches.size(), 0u);
-    EXPECT_EQ(files[2].Patches.size(), 0u);
+    for (std::size_t at = 1; at < files.size(); ++at)
+        EXPECT_EQ(files[at].Patches.size(), 0u) << files[at].Path.toStdString();
 }
 
 TEST_F(LibraryTest, TagsAndFavouritesFollowAPatchIntoAnotherFileAndSlot) {

@@ -1,6 +1,8 @@
 #include "model/BankFormat.h"
 #include "model/XSynthesizer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -64,6 +66,30 @@ TEST_F(LibraryCommandTest, AddListAndDuplicatesShareOneIndex) {
     EXPECT_EQ(duplicates.Lines,
               QStringList({Banks.filePath("copy.syx") + "\tA1\tA1\t",
                            Banks.filePath("ensemble.cvb") + "\tA1\tChorus Pad\t"}));
+}
+
+// The text copy of the folders cannot be written (a folder stands in its place), so the add
+// fails: the message names that file once, and the list keeps only the first folder.
+TEST_F(LibraryCommandTest, AFailedAddLeavesTheFolderListAsItWas) {
+    WriteBank("first.cvb", "First", 0);
+    ASSERT_EQ(Run({"add", Banks.path()}).ExitCode, 0);
+    QTemporaryDir other;
+    XSynthesizer bank;
+    bank.Patches[0].Name = "Second";
+    ::WriteBank(bank, other.filePath("second.cvb"));
+    const QString kept = Home.filePath("data/Corvanel/library-user.txt");
+    ASSERT_TRUE(QFile::remove(kept));
+    ASSERT_TRUE(QDir().mkpath(kept));
+
+    const Result failed = Run({"add", other.path()});
+    EXPECT_EQ(failed.ExitCode, 2);
+    EXPECT_EQ(failed.Err.count(kept), 1) << failed.Err.toStdString();
+
+    ASSERT_TRUE(QDir(kept).removeRecursively());
+    const Result listed = Run({"list"});
+    EXPECT_EQ(listed.ExitCode, 0);
+    EXPECT_EQ(listed.Lines.size(), 12) << listed.Lines.join('\n').toStdString();
+    EXPECT_TRUE(listed.Lines.filter("second.cvb").isEmpty());
 }
 
 TEST_F(LibraryCommandTest, UsageAndFolderErrorsExitTwo) {
