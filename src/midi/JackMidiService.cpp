@@ -1,21 +1,18 @@
 #include "midi/JackMidiService.h"
 
+#include "midi/JackMidiPort.h"
 #include "midi/MidiLibraries.h"
-#include "midi/ReceiveBufferSlot.h"
 #include "midi/ShortMessage.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <future>
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -35,8 +32,14 @@ constexpr const char* JackDirectory = "/dev/shm";
 constexpr auto ReconnectPatience = std::chrono::seconds(3);
 constexpr auto ReconnectStep = std::chrono::milliseconds(20);
 
-// How long a close of the client may take before it is left to end by itself.
+// How long the close of a live client may take at exit before it is left to end by itself.
 constexpr auto ClosePatience = std::chrono::seconds(2);
+
+// How long a caller waits for the monitor thread to carry out a request.
+constexpr auto RequestPatience = std::chrono::seconds(5);
+
+// Ports of a direction the client may have open at once, closing ones included.
+constexpr int MostPorts = 64;
 
 std::string ServerName() {
     const char* name = std::getenv("JACK_DEFAULT_SERVER");
@@ -51,91 +54,51 @@ MidiError Gone() {
     return MidiError(ServerGoneCode, "The JACK server has gone, and MIDI is closed.");
 }
 
+// The links of clients left behind. libjack may still call a halted client, so its link stays
+// for the rest of the run, reachable from here.
+void KeepForGood(std::shared_ptr<JackClientLink> link) {
+    static std::mutex keptMutex;
+    static auto* kept = new std::vector<std::shared_ptr<JackClientLink>>();
+    std::lock_guard lock(keptMutex);
+    kept->push_back(std::move(link));
+}
+
+std::vector<MidiDeviceEntry> ListPorts(jack_client_t* client, bool inputs) {
+    std::vector<std::string> names;
+    if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                            inputs ? JackPortIsOutput : JackPortIsInput)) {
+        for (const char** port = ports; *port; ++port)
+            names.emplace_back(*port);
+        jack_free(ports);
+    }
+    return ListDevices(names, false, JackMidiService::ClientName);
+}
+
 } // namespace
 
-// One port of the client: an input with its handler, or an output with the messages that wait
-// for the process callback.
-struct JackMidiPort {
-    JackMidiPort(bool input, MidiInputHandler handler)
-        : IsInput(input), Handler(std::move(handler)) {}
-
-    void Receive(void* buffer);
-    void Transmit(void* buffer);
-
-    const bool IsInput;
-    const MidiInputHandler Handler;
-    jack_port_t* Handle = nullptr;
-    // The client generation the port belongs to; a port of an earlier one is dead.
-    std::uint64_t Generation = 0;
-    ReceiveBufferSlot Slot;
-    std::atomic<bool> Started = false;
-    // Set while a System Exclusive message continues into the next event.
-    bool InSysEx = false;
-    std::atomic<bool> Dead = false;
-    std::mutex QueueMutex;
-    std::deque<std::vector<std::uint8_t>> Queue; // guarded by QueueMutex
-    std::size_t FrontSent = 0;                   // guarded by QueueMutex
-};
-
-void JackMidiPort::Receive(void* buffer) {
-    const jack_nframes_t count = jack_midi_get_event_count(buffer);
-    for (jack_nframes_t index = 0; index < count; ++index) {
-        jack_midi_event_t event;
-        if (jack_midi_event_get(&event, buffer, index) != 0 || event.size == 0)
-            continue;
-        const std::span<const std::uint8_t> bytes(event.buffer, event.size);
-        const bool sysEx = bytes[0] == 0xF0 || (InSysEx && bytes[0] < 0x80);
-        if (sysEx)
-            InSysEx = bytes.back() != 0xF7;
-        if (!Started)
-            continue;
-        if (sysEx)
-            Slot.Deliver(bytes, Handler);
-        else
-            Handler({MidiInputEvent::Kind::Data,
-                     bytes.first(std::min<std::size_t>(3, bytes.size())), nullptr});
-    }
-}
-
-// Only once the connection exists in this cycle's graph do messages leave the queue; a long
-// message that does not fit goes on in the next cycle, a short one waits whole.
-void JackMidiPort::Transmit(void* buffer) {
-    jack_midi_clear_buffer(buffer);
-    if (jack_port_connected(Handle) <= 0)
-        return;
-    std::lock_guard lock(QueueMutex);
-    while (!Queue.empty()) {
-        const std::vector<std::uint8_t>& message = Queue.front();
-        const std::size_t remaining = message.size() - FrontSent;
-        const std::size_t room = jack_midi_max_event_size(buffer);
-        const std::size_t piece = std::min(remaining, room);
-        if (piece == 0 || (piece < remaining && message[0] != 0xF0))
-            return;
-        if (jack_midi_event_write(buffer, 0, message.data() + FrontSent, piece) != 0)
-            return;
-        FrontSent += piece;
-        if (FrontSent == message.size()) {
-            Queue.pop_front();
-            FrontSent = 0;
-        }
-    }
-}
-
+// The callbacks reach only the client's link, which outlives every client it served.
 struct JackCallbacks {
-    static JackMidiService& Of(void* service) { return *static_cast<JackMidiService*>(service); }
+    static JackClientLink& Of(void* link) { return *static_cast<JackClientLink*>(link); }
 
-    static int Process(jack_nframes_t frames, void* service) {
-        Of(service).ProcessCycle(frames);
+    static int Process(jack_nframes_t frames, void* link) {
+        Of(link).Process(frames);
         return 0;
     }
-    static void Shutdown(jack_status_t, const char*, void* service) {
-        Of(service).ShutdownSeen = true;
-        Of(service).Wake();
+    static void Shutdown(jack_status_t, const char*, void* link) {
+        Of(link).Down = true;
+        Of(link).Signals->WakeMonitor();
     }
-    static void PortRegistered(jack_port_id_t, int, void* service) { Of(service).NoteChange(); }
-    static void ClientRegistered(const char*, int, void* service) { Of(service).NoteChange(); }
-    static void PortRenamed(jack_port_id_t, const char*, const char*, void* service) {
-        Of(service).NoteChange();
+    static void Changed(void* link) {
+        JackSignals& signals = *Of(link).Signals;
+        signals.InputsStale = true;
+        signals.OutputsStale = true;
+        signals.ChangeSeen = true;
+        signals.WakeMonitor();
+    }
+    static void PortRegistered(jack_port_id_t, int, void* link) { Changed(link); }
+    static void ClientRegistered(const char*, int, void* link) { Changed(link); }
+    static void PortRenamed(jack_port_id_t, const char*, const char*, void* link) {
+        Changed(link);
     }
 };
 
@@ -153,15 +116,18 @@ public:
     void Stop() override { Port->Started = false; }
     void Reset() override { Port->Slot.ReturnQueued(Port->Handler); }
     void Close() override {
-        if (Port)
-            Service->Release(std::exchange(Port, nullptr));
+        if (!Closed.exchange(true))
+            Service->Release(Port);
     }
 
 private:
     const std::shared_ptr<JackMidiService> Service;
-    std::shared_ptr<JackMidiPort> Port;
+    const std::shared_ptr<JackMidiPort> Port;
+    std::atomic<bool> Closed = false;
 };
 
+// Safe from several threads at once: the window's sends and the thru forwarding's; a close meets
+// a send under way without waiting for it.
 class JackOutputConnection : public MidiOutputConnection {
 public:
     JackOutputConnection(std::shared_ptr<JackMidiService> service,
@@ -173,206 +139,301 @@ public:
         const ShortMessage Short(message);
         if (Short.Bytes().empty())
             throw MidiError(BadMessageCode, "The status byte of the short message is not valid.");
-        Queue(Short.Bytes());
+        Send(Short.Bytes());
     }
     void SendLong(std::span<const std::uint8_t> bytes) override {
         if (!bytes.empty())
-            Queue(bytes);
+            Send(bytes);
     }
     void Close() override {
-        if (Port)
-            Service->Release(std::exchange(Port, nullptr));
+        if (!Closed.exchange(true))
+            Service->Release(Port);
     }
 
 private:
     // A dead connection drops what it is given: the watch reports the server's loss once.
-    void Queue(std::span<const std::uint8_t> bytes) {
-        if (!Port || Port->Dead)
-            return;
-        std::lock_guard lock(Port->QueueMutex);
-        Port->Queue.emplace_back(bytes.begin(), bytes.end());
+    void Send(std::span<const std::uint8_t> bytes) {
+        if (!Closed)
+            Port->Send(bytes);
     }
 
     const std::shared_ptr<JackMidiService> Service;
-    std::shared_ptr<JackMidiPort> Port;
+    const std::shared_ptr<JackMidiPort> Port;
+    std::atomic<bool> Closed = false;
 };
 
 } // namespace
 
 JackMidiService::JackMidiService()
-    : ServerSocket(SocketName()), WakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    : ServerSocket(SocketName()), Signals(std::make_shared<JackSignals>()) {}
 
 std::shared_ptr<JackMidiService> JackMidiService::Connect() {
     SilenceMidiLibraries();
     std::shared_ptr<JackMidiService> service(new JackMidiService());
-    {
-        std::lock_guard lock(service->ClientMutex);
-        if (!service->OpenClient(false))
-            return nullptr;
-        service->Listing(true);
-        service->Listing(false);
-    }
-    service->StartMonitor();
+    if (!service->OpenClient(false))
+        return nullptr;
+    service->RefreshDevices();
+    service->MonitorThread = std::thread([raw = service.get()] { raw->Monitor(); });
+    service->DeliveryThread = std::thread([raw = service.get()] { raw->Deliveries(); });
     return service;
 }
 
 JackMidiService::~JackMidiService() {
     Stopping = true;
-    Wake();
+    Signals->WakeMonitor();
+    Signals->WakeDelivery();
     if (MonitorThread.joinable())
         MonitorThread.join();
-    {
-        std::lock_guard lock(ClientMutex);
-        CloseClient();
-    }
+    if (DeliveryThread.joinable())
+        DeliveryThread.join();
+    CloseLiveClient();
     if (DirectoryWatch >= 0)
         close(DirectoryWatch);
-    close(WakeFd);
 }
 
-// With ClientMutex held. libjack can wait for ever to close a client whose server is going or
-// has just gone, so the close runs on a thread of its own that is given up after a while, and
-// the server's loss is still reported. That thread touches nothing of this object: the ports
-// are dead and the client handle is its own.
-void JackMidiService::CloseClient() {
-    if (!Client)
+// libjack can wait for a long time to close a client whose server is going, so the close runs
+// on a thread of its own that is given up after a while. That thread keeps the client's link,
+// which its callbacks use until the close returns, and touches nothing of this object.
+void JackMidiService::CloseLiveClient() {
+    ClientView view;
+    {
+        std::lock_guard lock(ClientMutex);
+        view = {std::exchange(Client, nullptr), std::exchange(Link, nullptr)};
+    }
+    if (!view.Client)
         return;
-    ForgetPorts();
-    Active = false;
-    ActiveChanged.notify_all();
+    if (view.Link->Down) {
+        KeepForGood(view.Link);
+        return;
+    }
     auto closed = std::make_shared<std::promise<void>>();
     std::future<void> done = closed->get_future();
-    std::thread([client = std::exchange(Client, nullptr), closed] {
-        jack_client_close(client);
+    std::thread([view, closed] {
+        jack_client_close(view.Client);
         closed->set_value();
     }).detach();
     done.wait_for(ClosePatience);
 }
 
-// With ClientMutex held.
+// No lock is held while libjack opens and activates the client; a client whose activation fails
+// is left behind, as one whose server went.
 bool JackMidiService::OpenClient(bool activate) {
     jack_status_t status;
     jack_client_t* client = jack_client_open(ClientName, JackNoStartServer, &status);
     if (!client)
         return false;
-    jack_set_process_callback(client, &JackCallbacks::Process, this);
-    jack_on_info_shutdown(client, &JackCallbacks::Shutdown, this);
-    jack_set_port_registration_callback(client, &JackCallbacks::PortRegistered, this);
-    jack_set_client_registration_callback(client, &JackCallbacks::ClientRegistered, this);
-    jack_set_port_rename_callback(client, &JackCallbacks::PortRenamed, this);
+    auto link = std::make_shared<JackClientLink>(Signals);
+    jack_set_process_callback(client, &JackCallbacks::Process, link.get());
+    jack_on_info_shutdown(client, &JackCallbacks::Shutdown, link.get());
+    jack_set_port_registration_callback(client, &JackCallbacks::PortRegistered, link.get());
+    jack_set_client_registration_callback(client, &JackCallbacks::ClientRegistered, link.get());
+    jack_set_port_rename_callback(client, &JackCallbacks::PortRenamed, link.get());
     if (activate && jack_activate(client) != 0) {
-        jack_client_close(client);
+        KeepForGood(link);
         return false;
     }
-    Client = client;
-    ClientSocket = SocketFile();
-    Active = activate;
-    ++Generation;
-    InputsStale = true;
-    OutputsStale = true;
+    const ino_t socket = SocketFile();
+    {
+        std::lock_guard lock(ClientMutex);
+        Client = client;
+        Link = std::move(link);
+        ClientSocket = socket;
+        Active = activate;
+    }
+    Signals->InputsStale = true;
+    Signals->OutputsStale = true;
     ActiveChanged.notify_all();
     return true;
 }
 
-// Runs on the monitor thread, which alone opens and closes clients, so that the activation needs
-// no lock and a count meanwhile does not wait for it. The devices were listed before the client
-// heard of changes: one that came or went in between is reported now.
+// Runs on the monitor thread. The devices were listed before the client heard of changes: one
+// that came or went in between is reported now.
 void JackMidiService::ActivateFirstClient() {
-    jack_client_t* client = nullptr;
-    {
+    const ClientView view = View();
+    if (!view.Client)
+        return;
+    const bool activated = jack_activate(view.Client) == 0;
+    if (activated) {
+        const std::vector<MidiDeviceEntry> inputs = ListPorts(view.Client, true);
+        const std::vector<MidiDeviceEntry> outputs = ListPorts(view.Client, false);
         std::lock_guard lock(ClientMutex);
-        client = Client;
-    }
-    const bool activated = jack_activate(client) == 0;
-    {
-        std::lock_guard lock(ClientMutex);
-        Active = activated;
-        if (activated && (ListPorts(true) != InputDevices || ListPorts(false) != OutputDevices))
-            NoteChange();
+        Active = true;
+        if (inputs != LatestInputs || outputs != LatestOutputs) {
+            Signals->InputsStale = true;
+            Signals->OutputsStale = true;
+            Signals->ChangeSeen = true;
+        }
     }
     ActiveChanged.notify_all();
     // A server that refuses the activation has gone, or is going and says so meanwhile: either
     // way the loop handles it once.
-    if (!activated) {
-        ShutdownSeen = true;
-        Wake();
-    }
+    if (!activated)
+        view.Link->Down = true;
 }
 
-// With ClientMutex held.
-void JackMidiService::ForgetPorts() {
-    {
-        std::lock_guard lock(ProcessMutex);
-        for (const std::shared_ptr<JackMidiPort>& port : Ports)
-            port->Dead = true;
-        Ports.clear();
-    }
-    InputDevices.clear();
-    OutputDevices.clear();
+// With ClientMutex held; calls nothing of libjack.
+void JackMidiService::AbandonClient() {
+    if (!Client)
+        return;
+    Link->Down = true;
+    Link->MarkDead();
+    KeepForGood(std::exchange(Link, nullptr));
+    Client = nullptr;
+    Active = false;
+    LatestInputs.clear();
+    LatestOutputs.clear();
+    CountedInputs.clear();
+    CountedOutputs.clear();
+    ActiveChanged.notify_all();
 }
 
-void JackMidiService::StartMonitor() {
-    MonitorThread = std::thread([this] { Monitor(); });
+JackMidiService::ClientView JackMidiService::View() {
+    std::lock_guard lock(ClientMutex);
+    return {Client, Link};
 }
 
-void JackMidiService::Wake() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(WakeFd, &one, sizeof one);
-}
-
-void JackMidiService::NoteChange() {
-    InputsStale = true;
-    OutputsStale = true;
-    ChangeSeen = true;
-    Wake();
-}
-
-void JackMidiService::ProcessCycle(std::uint32_t frames) {
-    std::lock_guard lock(ProcessMutex);
-    ++Cycles;
-    for (const std::shared_ptr<JackMidiPort>& port : Ports) {
-        void* buffer = jack_port_get_buffer(port->Handle, frames);
-        if (port->IsInput)
-            port->Receive(buffer);
-        else
-            port->Transmit(buffer);
-    }
+// A client whose activation does not end in a few seconds is left as it is, and JACK refuses
+// the connection that follows.
+JackMidiService::ClientView JackMidiService::ActiveView() {
+    std::unique_lock lock(ClientMutex);
+    ActiveChanged.wait_for(lock, std::chrono::seconds(5), [this] { return Active || !Client; });
+    if (!Client || Link->Down)
+        throw Gone();
+    return {Client, Link};
 }
 
 // JACK's callbacks only set flags and wake this thread, which reports on their behalf and does
-// what libjack forbids inside them (closing the client of a vanished server).
+// what libjack forbids inside them.
 void JackMidiService::Monitor() {
     ActivateFirstClient();
-    while (!Stopping) {
-        pollfd descriptors[2] = {{WakeFd, POLLIN, 0}, {DirectoryWatch, POLLIN, 0}};
-        if (poll(descriptors, DirectoryWatch >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
+    for (bool first = true; !Stopping; first = false) {
+        pollfd descriptors[2] = {{Signals->MonitorFd, POLLIN, 0}, {DirectoryWatch, POLLIN, 0}};
+        if (!first && poll(descriptors, DirectoryWatch >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
             return;
         std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t read1 = read(WakeFd, &count, sizeof count);
+        [[maybe_unused]] const ssize_t read1 = read(Signals->MonitorFd, &count, sizeof count);
         if (Stopping)
             return;
-        if (ShutdownSeen.exchange(false))
+        if (const ClientView view = View(); view.Link && view.Link->Down)
             ServerWentAway();
-        if (ChangeSeen.exchange(false))
+        RunRequests();
+        RunCloses();
+        if (Signals->ChangeSeen.exchange(false)) {
+            RefreshDevices();
             Report(MidiSystemChange::DevicesChanged);
+        }
         if (DirectoryWatch >= 0 && (descriptors[1].revents & POLLIN) && TryReconnect())
             ServerReturned();
     }
 }
 
-// The client of a vanished server must be closed before a server of the same name comes back,
-// or libjack trips over it (a close that hangs is left behind after a while). The watch of JACK's
-// directory starts before the one look that follows, so that a server that came back meanwhile is
-// not missed. That look opens a client only on a socket made anew: libjack, asked to open a client
-// while no server runs so soon after a close, can wait for ever on a lock of its own.
+// Reads both lists anew, unless no change was seen since they were last read.
+void JackMidiService::RefreshDevices() {
+    const ClientView view = View();
+    if (!view.Client)
+        return;
+    const bool inputs = Signals->InputsStale.exchange(false);
+    const bool outputs = Signals->OutputsStale.exchange(false);
+    std::vector<MidiDeviceEntry> inputList;
+    std::vector<MidiDeviceEntry> outputList;
+    if (inputs)
+        inputList = ListPorts(view.Client, true);
+    if (outputs)
+        outputList = ListPorts(view.Client, false);
+    std::lock_guard lock(ClientMutex);
+    if (Client != view.Client)
+        return;
+    if (inputs)
+        LatestInputs = std::move(inputList);
+    if (outputs)
+        LatestOutputs = std::move(outputList);
+}
+
+void JackMidiService::OnMonitor(std::function<void()> task) {
+    if (std::this_thread::get_id() == MonitorThread.get_id()) {
+        task();
+        return;
+    }
+    auto request = std::make_shared<std::packaged_task<void()>>(std::move(task));
+    std::future<void> done = request->get_future();
+    {
+        std::lock_guard lock(ClientMutex);
+        Requests.push_back(request);
+    }
+    Signals->WakeMonitor();
+    if (done.wait_for(RequestPatience) != std::future_status::ready)
+        throw MidiError(ServerGoneCode, "The JACK server does not answer.");
+    done.get();
+}
+
+void JackMidiService::RunRequests() {
+    for (;;) {
+        std::shared_ptr<std::packaged_task<void()>> request;
+        {
+            std::lock_guard lock(ClientMutex);
+            if (Requests.empty())
+                return;
+            request = std::move(Requests.front());
+            Requests.pop_front();
+        }
+        (*request)();
+    }
+}
+
+void JackMidiService::RunCloses() {
+    for (;;) {
+        std::shared_ptr<JackMidiPort> port;
+        {
+            std::lock_guard lock(ClientMutex);
+            if (Closing.empty())
+                return;
+            port = std::move(Closing.front());
+            Closing.pop_front();
+        }
+        ClosePort(port);
+    }
+}
+
+// The graph of the cycle during which a connection ends can still read an output, and would find
+// there again what it last carried; so an output is disconnected first and stays listed, its
+// buffer cleared in every cycle, until a cycle with the new graph has run.
+void JackMidiService::ClosePort(const std::shared_ptr<JackMidiPort>& port) {
+    const ClientView view = View();
+    const bool live = view.Link == port->Link && !port->Link->Down;
+    if (live && !port->IsInput) {
+        jack_port_disconnect(view.Client, port->Handle);
+        port->Link->WaitForCycles(2);
+    }
+    port->Link->Remove(port);
+    if (live)
+        jack_port_unregister(view.Client, port->Handle);
+}
+
+void JackMidiService::Deliveries() {
+    std::vector<std::uint8_t> scratch;
+    scratch.reserve(4096);
+    while (!Stopping) {
+        pollfd descriptor{Signals->DeliveryFd, POLLIN, 0};
+        if (poll(&descriptor, 1, -1) < 0 && errno != EINTR)
+            return;
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read1 = read(Signals->DeliveryFd, &count, sizeof count);
+        std::lock_guard lock(DeliveryMutex);
+        for (const std::shared_ptr<JackMidiPort>& port : Inputs)
+            port->Deliver(scratch);
+    }
+}
+
+// The watch of JACK's directory starts before the one look that follows, so that a server that
+// came back meanwhile is not missed. That look opens a client only on a socket made anew.
 void JackMidiService::ServerWentAway() {
     ino_t lostSocket = 0;
     {
         std::lock_guard lock(ClientMutex);
         lostSocket = ClientSocket;
-        CloseClient();
+        AbandonClient();
     }
-    ChangeSeen = false;
+    Signals->ChangeSeen = false;
     Report(MidiSystemChange::ServerGone);
     DirectoryWatch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (DirectoryWatch >= 0 && inotify_add_watch(DirectoryWatch, JackDirectory, IN_CREATE) < 0) {
@@ -380,14 +441,7 @@ void JackMidiService::ServerWentAway() {
         DirectoryWatch = -1;
     }
     const ino_t socket = SocketFile();
-    if (socket == 0 || socket == lostSocket)
-        return;
-    bool reopened = false;
-    {
-        std::lock_guard lock(ClientMutex);
-        reopened = OpenClient(true);
-    }
-    if (reopened)
+    if (socket != 0 && socket != lostSocket && OpenClient(true))
         ServerReturned();
 }
 
@@ -400,6 +454,7 @@ ino_t JackMidiService::SocketFile() const {
 void JackMidiService::ServerReturned() {
     if (DirectoryWatch >= 0)
         close(std::exchange(DirectoryWatch, -1));
+    RefreshDevices();
     Report(MidiSystemChange::ServerBack);
     Report(MidiSystemChange::DevicesChanged);
 }
@@ -422,47 +477,34 @@ bool JackMidiService::TryReconnect() {
         return false;
     const auto deadline = std::chrono::steady_clock::now() + ReconnectPatience;
     while (!Stopping && std::chrono::steady_clock::now() < deadline) {
-        {
-            std::lock_guard lock(ClientMutex);
-            if (OpenClient(true))
-                return true;
-        }
+        if (OpenClient(true))
+            return true;
         std::this_thread::sleep_for(ReconnectStep);
     }
     return false;
 }
 
-std::vector<MidiDeviceEntry> JackMidiService::ListPorts(bool inputs) {
-    std::vector<std::string> names;
-    if (const char** ports = jack_get_ports(Client, nullptr, JACK_DEFAULT_MIDI_TYPE,
-                                            inputs ? JackPortIsOutput : JackPortIsInput)) {
-        for (const char** port = ports; *port; ++port)
-            names.emplace_back(*port);
-        jack_free(ports);
+// A count reads the lists afresh: libjack lists the ports from the graph that it shares with the
+// server, without asking the server, so a device that has just come is counted even before its
+// callback arrives.
+int JackMidiService::Count(bool inputs) {
+    if (const ClientView view = View(); view.Client && !view.Link->Down) {
+        std::vector<MidiDeviceEntry> devices = ListPorts(view.Client, inputs);
+        std::lock_guard lock(ClientMutex);
+        if (Client == view.Client)
+            (inputs ? LatestInputs : LatestOutputs) = std::move(devices);
     }
-    return ListDevices(names, false, ClientName);
-}
-
-// Device numbers refer to the listing of the last count, as with RtMidi, so that a list shown
-// to the user keeps meaning the devices it names; a count lists again after a change only.
-const std::vector<MidiDeviceEntry>& JackMidiService::Listing(bool inputs) {
-    std::atomic<bool>& stale = inputs ? InputsStale : OutputsStale;
-    std::vector<MidiDeviceEntry>& devices = inputs ? InputDevices : OutputDevices;
-    if (Client && stale.exchange(false))
-        devices = ListPorts(inputs);
-    return devices;
-}
-
-// With ClientMutex held through Lock. A client whose activation does not end in a few seconds
-// is left as it is, and JACK refuses the connection that follows.
-void JackMidiService::WaitUntilActive(std::unique_lock<std::mutex>& lock) {
-    ActiveChanged.wait_for(lock, std::chrono::seconds(5), [this] { return Active || !Client; });
+    std::lock_guard lock(ClientMutex);
+    std::vector<MidiDeviceEntry>& counted = inputs ? CountedInputs : CountedOutputs;
+    counted = inputs ? LatestInputs : LatestOutputs;
+    return static_cast<int>(counted.size());
 }
 
 MidiDeviceEntry JackMidiService::Device(bool inputs, int deviceId) {
+    std::lock_guard lock(ClientMutex);
     if (!Client)
         throw Gone();
-    const std::vector<MidiDeviceEntry>& devices = inputs ? InputDevices : OutputDevices;
+    const std::vector<MidiDeviceEntry>& devices = inputs ? CountedInputs : CountedOutputs;
     if (deviceId < 0 || static_cast<std::size_t>(deviceId) >= devices.size())
         throw MidiError(NoDeviceCode, std::string("There is no MIDI ") +
                                           (inputs ? "input" : "output") + " device number " +
@@ -471,117 +513,119 @@ MidiDeviceEntry JackMidiService::Device(bool inputs, int deviceId) {
 }
 
 int JackMidiService::InputCount() {
-    std::lock_guard lock(ClientMutex);
-    return static_cast<int>(Listing(true).size());
+    return Count(true);
 }
 
 std::string JackMidiService::InputName(int deviceId) {
-    std::lock_guard lock(ClientMutex);
     return Device(true, deviceId).Name;
 }
 
 int JackMidiService::OutputCount() {
-    std::lock_guard lock(ClientMutex);
-    return static_cast<int>(Listing(false).size());
+    return Count(false);
 }
 
 std::string JackMidiService::OutputName(int deviceId) {
-    std::lock_guard lock(ClientMutex);
     return Device(false, deviceId).Name;
 }
 
 std::uint32_t JackMidiService::PeriodFrames() {
-    std::lock_guard lock(ClientMutex);
-    return Client ? jack_get_buffer_size(Client) : 0;
+    const ClientView view = View();
+    return view.Client && !view.Link->Down ? jack_get_buffer_size(view.Client) : 0;
 }
 
-// With ClientMutex held. Ports are named Input, Input 2 ... and Output, Output 2 ... in the
-// order they open; JACK refuses a name that the client already has.
-std::shared_ptr<JackMidiPort> JackMidiService::RegisterPort(bool input, MidiInputHandler handler) {
-    auto port = std::make_shared<JackMidiPort>(input, std::move(handler));
+// Ports are named Input, Input 2 ... and Output, Output 2 ... in the order they open; JACK
+// refuses a name that the client already has, a closing port's included.
+std::shared_ptr<JackMidiPort> JackMidiService::RegisterPort(const ClientView& view, bool input,
+                                                            MidiInputHandler handler) {
+    auto port = std::make_shared<JackMidiPort>(input, std::move(handler), view.Link);
     const std::string base = input ? "Input" : "Output";
-    for (int number = 1; number <= 16 && !port->Handle; ++number) {
+    for (int number = 1; number <= MostPorts && !port->Handle; ++number) {
         const std::string name = number == 1 ? base : base + " " + std::to_string(number);
-        port->Handle = jack_port_register(Client, name.c_str(), JACK_DEFAULT_MIDI_TYPE,
+        port->Handle = jack_port_register(view.Client, name.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                           input ? JackPortIsInput : JackPortIsOutput, 0);
     }
     if (!port->Handle)
         throw MidiError(PortCode, "JACK refuses the program another MIDI port.");
-    port->Generation = Generation;
     return port;
+}
+
+void JackMidiService::Unregister(const ClientView& view,
+                                 const std::shared_ptr<JackMidiPort>& port) {
+    port->Dead = true;
+    {
+        std::lock_guard lock(DeliveryMutex);
+        std::erase(Inputs, port);
+    }
+    view.Link->Remove(port);
+    jack_port_unregister(view.Client, port->Handle);
+}
+
+void JackMidiService::ConnectPort(const ClientView& view,
+                                  const std::shared_ptr<JackMidiPort>& port,
+                                  const MidiDeviceEntry& device) {
+    const std::string own = jack_port_name(port->Handle);
+    const int connected =
+        port->IsInput ? jack_connect(view.Client, device.PortName.c_str(), own.c_str())
+                      : jack_connect(view.Client, own.c_str(), device.PortName.c_str());
+    if (connected == 0 || connected == EEXIST)
+        return;
+    Unregister(view, port);
+    throw MidiError(NoDeviceCode, "The MIDI device '" + device.Name + "' is not available.");
 }
 
 std::unique_ptr<MidiInputConnection> JackMidiService::OpenInput(int deviceId,
                                                                 MidiInputHandler handler) {
-    std::unique_lock lock(ClientMutex);
-    WaitUntilActive(lock);
-    const MidiDeviceEntry device = Device(true, deviceId);
-    std::shared_ptr<JackMidiPort> port = RegisterPort(true, std::move(handler));
-    const int connected =
-        jack_connect(Client, device.PortName.c_str(), jack_port_name(port->Handle));
-    if (connected != 0 && connected != EEXIST) {
-        Unregister(port);
-        throw MidiError(NoDeviceCode, "The MIDI device '" + device.Name + "' is not available.");
-    }
-    {
-        std::lock_guard processLock(ProcessMutex);
-        Ports.push_back(port);
-    }
-    return std::make_unique<JackInputConnection>(shared_from_this(), std::move(port));
+    return std::make_unique<JackInputConnection>(shared_from_this(),
+                                                 OpenPort(true, deviceId, std::move(handler)));
 }
 
 std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) {
-    std::unique_lock lock(ClientMutex);
-    WaitUntilActive(lock);
-    const MidiDeviceEntry device = Device(false, deviceId);
-    std::shared_ptr<JackMidiPort> port = RegisterPort(false, nullptr);
-    std::uint64_t cycle = 0;
-    {
-        std::lock_guard processLock(ProcessMutex);
-        Ports.push_back(port);
-        cycle = Cycles;
-    }
-    // JACK hands a new port the buffer of one closed before, with whatever was last written to
-    // it; a device connected before the port's first cycle could read those messages a second
-    // time. So the connection waits until the port has had a cycle that cleared its buffer.
-    WaitForCycleAfter(cycle);
-    const int connected =
-        jack_connect(Client, jack_port_name(port->Handle), device.PortName.c_str());
-    if (connected != 0 && connected != EEXIST) {
-        Unregister(port);
-        throw MidiError(NoDeviceCode, "The MIDI device '" + device.Name + "' is not available.");
-    }
-    return std::make_unique<JackOutputConnection>(shared_from_this(), std::move(port));
+    return std::make_unique<JackOutputConnection>(shared_from_this(),
+                                                  OpenPort(false, deviceId, nullptr));
 }
 
-// Two process callbacks after Cycle: the one of a cycle under way and one of a cycle begun
-// since. A server that stalls gets a second.
-void JackMidiService::WaitForCycleAfter(std::uint64_t cycle) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (Cycles < cycle + 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+std::shared_ptr<JackMidiPort> JackMidiService::OpenPort(bool input, int deviceId,
+                                                        MidiInputHandler handler) {
+    const ClientView view = ActiveView();
+    const MidiDeviceEntry device = Device(input, deviceId);
+    auto made = std::make_shared<std::shared_ptr<JackMidiPort>>();
+    OnMonitor([this, made, view, device, input, handler = std::move(handler)]() mutable {
+        *made = MakePort(view, device, input, std::move(handler));
+    });
+    return *made;
 }
 
+// JACK hands a new port the buffer of one closed before, with whatever was last written to it;
+// a device connected before the port's first cycle could read those messages a second time. So
+// an output is connected once the port has had a cycle that cleared its buffer.
+std::shared_ptr<JackMidiPort> JackMidiService::MakePort(const ClientView& view,
+                                                        const MidiDeviceEntry& device, bool input,
+                                                        MidiInputHandler handler) {
+    if (view.Link->Down)
+        throw Gone();
+    std::shared_ptr<JackMidiPort> port = RegisterPort(view, input, std::move(handler));
+    view.Link->Add(port);
+    if (input) {
+        std::lock_guard lock(DeliveryMutex);
+        Inputs.push_back(port);
+    } else {
+        view.Link->WaitForCycles(1);
+    }
+    ConnectPort(view, port, device);
+    return port;
+}
+
+// The port goes dead at once and no handler of it runs once this returns; the monitor takes it
+// out of the graph. A port of a server that went only leaves the lists.
 void JackMidiService::Release(const std::shared_ptr<JackMidiPort>& port) {
-    std::lock_guard lock(ClientMutex);
-    Unregister(port);
-}
-
-// With ClientMutex held. Once the port is out of the list no process callback reaches it, and
-// so no handler of it runs. The graph of the cycle during which a connection ends can still read
-// an output, and would find there again what it last carried; so an output is disconnected first
-// and stays in the list, which clears its buffer, until a cycle with the new graph has run.
-void JackMidiService::Unregister(const std::shared_ptr<JackMidiPort>& port) {
-    const bool live = Client && !port->Dead && port->Generation == Generation;
-    if (live && !ShutdownSeen && !port->IsInput) {
-        jack_port_disconnect(Client, port->Handle);
-        WaitForCycleAfter(Cycles);
+    port->Dead = true;
+    {
+        std::lock_guard lock(DeliveryMutex);
+        std::erase(Inputs, port);
     }
     {
-        std::lock_guard processLock(ProcessMutex);
-        std::erase(Ports, port);
+        std::lock_guard lock(ClientMutex);
+        Closing.push_back(port);
     }
-    if (live)
-        jack_port_unregister(Client, port->Handle);
-    port->Dead = true;
+    Signals->WakeMonitor();
 }

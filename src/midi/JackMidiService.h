@@ -4,9 +4,11 @@
 #include "midi/MidiService.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,23 +17,32 @@
 #include <vector>
 
 typedef struct _jack_client jack_client_t;
+struct JackClientLink;
 struct JackMidiPort;
+struct JackSignals;
 
 // The MIDI service over JACK: one client named "Corvanel" for the whole program, whose ports
 // (one per open connection) move MIDI in its process callback. Device names are JACK's port
 // names, in the order JACK lists them; the program's own ports are never listed.
 //
-// Connecting opens the client and lists the devices; the client is activated on the service's own
+// Three threads of the service's own: JACK's process thread only moves bytes between the ports'
+// buffers and their rings; the delivery thread hands what the inputs' rings hold to their
+// handlers; the monitor thread activates the client, follows the graph, closes ports and finds a
+// server that comes back. No lock of the service is held across a call into libjack.
+//
+// Connecting opens the client and lists the devices; the client is activated on the monitor
 // thread, so that a caller who only wants the names does not wait for the server's next cycles.
 // Opening a connection waits for the activation.
 //
 // The service follows the graph through JACK's registration callbacks and reports every change
-// through Watch; a count lists the devices again only after one. When the server goes away the
-// client is closed at once, every connection goes dead (a send to it is dropped, closing it is
-// safe) and ServerGone is reported; a thread then sleeps until the server's socket appears again in
-// JACK's directory, opens the client anew and reports ServerBack. Nothing polls.
+// through Watch; the monitor thread reads the lists anew before it reports, and a count takes the
+// latest lists. When the server goes away its client is left behind, never closed (libjack's
+// close of a halted client can wait for ever), every connection goes dead (a send to it is
+// dropped, closing it is safe) and ServerGone is reported; the monitor then sleeps until the
+// server's socket appears again in JACK's directory, opens a new client and reports ServerBack.
+// Nothing polls.
 //
-// An output's messages wait in its queue until the JACK connection to the device exists in the
+// An output's messages wait in its ring until the JACK connection to the device exists in the
 // cycle that would carry them, and a message too long for one cycle's buffer is spread over
 // several cycles: nothing sent is lost or sent twice while the connection stands.
 class JackMidiService : public MidiService, public std::enable_shared_from_this<JackMidiService> {
@@ -40,6 +51,7 @@ public:
 
     // Null when no JACK server answers.
     static std::shared_ptr<JackMidiService> Connect();
+    // Closes the client of a live server, giving the close two seconds.
     ~JackMidiService() override;
 
     bool Watches() const override { return true; }
@@ -52,62 +64,77 @@ public:
 
     // Frames per cycle of the server; 0 while it is gone.
     std::uint32_t PeriodFrames();
-    // Closes a connection's port; safe when the server has gone meanwhile.
+    // Ends a connection's port at once: no handler of it runs after this returns, and nothing
+    // more is sent. Its removal from the graph follows on the monitor thread.
     void Release(const std::shared_ptr<JackMidiPort>& port);
 
 private:
+    // The client and its link, as one reading of them under ClientMutex.
+    struct ClientView {
+        jack_client_t* Client = nullptr;
+        std::shared_ptr<JackClientLink> Link;
+    };
+
     JackMidiService();
 
     // With Activate false the client stays inactive: it lists, but neither connects nor watches.
     bool OpenClient(bool activate);
-    // Activates the client that Connect opened; a change missed before is reported.
     void ActivateFirstClient();
-    // The ports go dead at once; libjack's close is given ClosePatience and then left to end
-    // by itself.
-    void CloseClient();
-    // The ports go dead first, so that no connection touches them again; the listings go too.
-    void ForgetPorts();
-    void StartMonitor();
+    // The client of a server that went is forgotten, never closed; its ports go dead first.
+    void AbandonClient();
+    void CloseLiveClient();
     void Monitor();
+    // Runs Task on the monitor thread, the only one that asks libjack for the client's changes
+    // (libjack does not take two such calls at once), and raises what Task raised. A monitor
+    // that does not answer within a few seconds raises too.
+    void OnMonitor(std::function<void()> task);
+    void RunRequests();
+    void RunCloses();
+    void ClosePort(const std::shared_ptr<JackMidiPort>& port);
+    void Deliveries();
     void ServerWentAway();
     bool TryReconnect();
     ino_t SocketFile() const;
     void ServerReturned();
-    void Wake();
-    void NoteChange();
-    void ProcessCycle(std::uint32_t frames);
-    // With ClientMutex held.
-    std::vector<MidiDeviceEntry> ListPorts(bool inputs);
-    const std::vector<MidiDeviceEntry>& Listing(bool inputs);
-    void WaitUntilActive(std::unique_lock<std::mutex>& lock);
+    void RefreshDevices();
+    ClientView View();
+    // Waits for the first activation; raises when there is no client.
+    ClientView ActiveView();
+    int Count(bool inputs);
     MidiDeviceEntry Device(bool inputs, int deviceId);
-    std::shared_ptr<JackMidiPort> RegisterPort(bool input, MidiInputHandler handler);
-    void Unregister(const std::shared_ptr<JackMidiPort>& port);
-    void WaitForCycleAfter(std::uint64_t cycle);
-
-    friend struct JackCallbacks;
+    std::shared_ptr<JackMidiPort> OpenPort(bool input, int deviceId, MidiInputHandler handler);
+    // On the monitor thread.
+    std::shared_ptr<JackMidiPort> MakePort(const ClientView& view, const MidiDeviceEntry& device,
+                                           bool input, MidiInputHandler handler);
+    std::shared_ptr<JackMidiPort> RegisterPort(const ClientView& view, bool input,
+                                               MidiInputHandler handler);
+    void Unregister(const ClientView& view, const std::shared_ptr<JackMidiPort>& port);
+    void ConnectPort(const ClientView& view, const std::shared_ptr<JackMidiPort>& port,
+                     const MidiDeviceEntry& device);
 
     const std::string ServerSocket;
+    const std::shared_ptr<JackSignals> Signals;
+    std::mutex ClientMutex;
     // The socket file of the server the client was opened on, so that a server that comes back
     // is told from the one that went.
-    ino_t ClientSocket = 0; // guarded by ClientMutex
-    std::mutex ClientMutex;
-    jack_client_t* Client = nullptr;            // guarded by ClientMutex
-    bool Active = false;                        // guarded by ClientMutex
-    std::condition_variable ActiveChanged;      // with ClientMutex
-    std::vector<MidiDeviceEntry> InputDevices;  // guarded by ClientMutex
-    std::vector<MidiDeviceEntry> OutputDevices; // guarded by ClientMutex
-    std::uint64_t Generation = 0;               // guarded by ClientMutex
-    // Taken by the process callback for the whole cycle, and by whoever adds or removes a port.
-    std::mutex ProcessMutex;
-    std::vector<std::shared_ptr<JackMidiPort>> Ports; // guarded by ProcessMutex
-    std::atomic<bool> InputsStale = true;
-    std::atomic<bool> OutputsStale = true;
-    std::atomic<std::uint64_t> Cycles = 0;
-    std::atomic<bool> ChangeSeen = false;
-    std::atomic<bool> ShutdownSeen = false;
+    ino_t ClientSocket = 0;                      // guarded by ClientMutex
+    jack_client_t* Client = nullptr;             // guarded by ClientMutex
+    std::shared_ptr<JackClientLink> Link;        // guarded by ClientMutex
+    bool Active = false;                         // guarded by ClientMutex
+    std::condition_variable ActiveChanged;       // with ClientMutex
+    // The lists as last read, and as the last count handed them out: device numbers refer to
+    // the latter, so that a list shown to the user keeps meaning the devices it names.
+    std::vector<MidiDeviceEntry> LatestInputs;   // guarded by ClientMutex
+    std::vector<MidiDeviceEntry> LatestOutputs;  // guarded by ClientMutex
+    std::vector<MidiDeviceEntry> CountedInputs;  // guarded by ClientMutex
+    std::vector<MidiDeviceEntry> CountedOutputs; // guarded by ClientMutex
+    std::deque<std::shared_ptr<JackMidiPort>> Closing; // guarded by ClientMutex
+    std::deque<std::shared_ptr<std::packaged_task<void()>>> Requests; // guarded by ClientMutex
+    // Held by the delivery thread while it runs handlers, so that a closing input waits for them.
+    std::mutex DeliveryMutex;
+    std::vector<std::shared_ptr<JackMidiPort>> Inputs; // guarded by DeliveryMutex
     std::atomic<bool> Stopping = false;
-    int WakeFd = -1;
-    int DirectoryWatch = -1; // an inotify descriptor, only while the server is gone
+    int DirectoryWatch = -1; // the monitor's own: an inotify descriptor while the server is gone
     std::thread MonitorThread;
+    std::thread DeliveryThread;
 };

@@ -31,37 +31,36 @@ TMidiOutput::~TMidiOutput() {
 
 void TMidiOutput::Open(int deviceId) {
     std::lock_guard lock(PortMutex);
-    if (Handle)
+    if (Handle.load())
         return;
     LastDeviceId = deviceId;
-    Handle = Check([&] { return Service->OpenOutput(deviceId); });
+    Handle.store(Check([&] { return std::shared_ptr(Service->OpenOutput(deviceId)); }));
 }
 
+// A failed close leaves the port open, as the service left the connection.
 void TMidiOutput::Close() {
     std::lock_guard lock(PortMutex);
-    if (!Handle)
+    const std::shared_ptr<MidiOutputConnection> open = Handle.load();
+    if (!open)
         return;
-    Check([this] { Handle->Close(); });
-    Handle.reset();
+    Check([&] { open->Close(); });
+    Handle.store(nullptr);
 }
 
 bool TMidiOutput::IsOpen() const {
-    std::lock_guard lock(PortMutex);
-    return Handle != nullptr;
+    return Handle.load() != nullptr;
 }
 
 void TMidiOutput::SendShort(std::uint8_t status, std::uint8_t Data1, std::uint8_t Data2) {
-    std::lock_guard lock(PortMutex);
-    if (!Handle)
-        return;
-    Check([&] { Handle->SendShort(ShortMessage::Pack(status, Data1, Data2)); });
+    if (const std::shared_ptr<MidiOutputConnection> open = Handle.load())
+        Check([&] { open->SendShort(ShortMessage::Pack(status, Data1, Data2)); });
 }
 
 void TMidiOutput::SendLong(std::span<const std::uint8_t> bytes) {
-    std::lock_guard lock(PortMutex);
-    if (!Handle || bytes.empty())
+    if (bytes.empty())
         return;
-    Check([&] { Handle->SendLong(bytes); });
+    if (const std::shared_ptr<MidiOutputConnection> open = Handle.load())
+        Check([&] { open->SendLong(bytes); });
 }
 
 void TMidiOutput::SendLong(const QByteArray& bytes) {

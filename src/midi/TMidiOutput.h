@@ -3,13 +3,16 @@
 #include "midi/TMidiDevice.h"
 
 #include <QByteArray>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
 
-// An output port. Open, Close, SendShort and SendLong are serialised by one lock, so the window
-// thread and a thread of the service (forwarding from an input) may use the port at once.
+// An output port. Open and Close are serialised by one lock; SendShort and SendLong take no lock
+// of the port's, so a thread of the service (forwarding from an input) may send while the window
+// thread closes or opens the port, and neither waits for the other. A send that meets a close
+// goes to the connection that is closing, which drops it.
 class TMidiOutput : public TMidiDevice {
 public:
     // Raises the service's error when a device cannot describe itself.
@@ -31,6 +34,8 @@ public:
     void SendLong(const QByteArray& bytes);
 
 private:
-    mutable std::mutex PortMutex;
-    std::unique_ptr<MidiOutputConnection> Handle; // guarded by PortMutex
+    // Serialises Open and Close; never taken by a send.
+    std::mutex PortMutex;
+    // The open connection, swapped by Open and Close and read by the senders.
+    std::atomic<std::shared_ptr<MidiOutputConnection>> Handle;
 };

@@ -148,13 +148,18 @@ TEST_F(JackMidiTest, ClosingWhileThePeerFloodsIsSafe) {
     std::atomic<int> lateCalls = 0;
     std::atomic<int> Calls = 0;
     std::atomic<bool> flooding = true;
-    std::thread flood([&] {
+    std::jthread flood([&] {
         for (std::uint8_t value = 0; flooding; value = (value + 1) % 128) {
             Peer->Send({0xB0, 0x01, value});
             if (value == 0)
                 std::this_thread::sleep_for(1ms);
         }
     });
+    // However the test ends, the flood ends before the peer goes.
+    struct StopOnExit {
+        std::atomic<bool>& Flag;
+        ~StopOnExit() { Flag = false; }
+    } stopFlood{flooding};
     const int device = Input.Names().indexOf(QString::fromStdString(Peer->OutputName()));
     ASSERT_GE(device, 0);
     Input.OnShortMessage = [&](std::uint8_t, std::uint8_t, std::uint8_t) {
@@ -173,8 +178,6 @@ TEST_F(JackMidiTest, ClosingWhileThePeerFloodsIsSafe) {
         Input.Close();
         Closed = true;
     }
-    flooding = false;
-    flood.join();
     EXPECT_GE(Calls, 20);
     EXPECT_EQ(lateCalls, 0);
 }
@@ -221,8 +224,12 @@ TEST_F(JackMidiTest, ClientThatComesAndGoesIsReportedAndFollowedByTheLists) {
 // The first messages after an output opens wait for the connection, so they arrive, once and in
 // order, however soon they are sent.
 TEST_F(JackMidiTest, FirstMessagesAfterAnOpenArriveOnce) {
+    MidiWatchLog log(*Service);
     for (int round = 0; round < 20; ++round) {
         auto peer = std::make_unique<SynthPeer>("FreshPeer" + std::to_string(round));
+        const QString name = QString::fromStdString(peer->InputName());
+        ASSERT_TRUE(log.WaitUntil([&] { return TMidiOutput(Service).Names().contains(name); },
+                                  Patience));
         TMidiOutput output(Service);
         output.Open(output.Names().indexOf(QString::fromStdString(peer->InputName())));
         output.SendShort(0xC0, 0x00, 0x7F);

@@ -25,6 +25,11 @@ struct ServerEnd {
     void (JackServer::*End)();
 };
 
+// Test listings name the case, not its bytes.
+void PrintTo(const ServerEnd& end, std::ostream* out) {
+    *out << end.Name;
+}
+
 // A bare client with one MIDI port each way that carries nothing: something for the ports to
 // be open on when the server goes. Once the server has gone it is left as it is: libjack cannot
 // take its ports away then, and closing a second client of a dead server crashes it.

@@ -1,8 +1,16 @@
+#include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 
 #include "support/InProcessMidiService.h"
+#include "util/Clock.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -122,4 +130,38 @@ TEST_F(MidiOutputTest, SendersOnTwoThreadsLoseNothing) {
     send(0xB0);
     thru.join();
     EXPECT_EQ(Service->Sent(0).size(), 1000u);
+}
+
+// An input's handler that forwards to the output, as thru does, sends while the window closes the
+// output; the close waits for the handler, so a send that waited for the close would never end.
+TEST_F(MidiOutputTest, AForwardingHandlerNeverHoldsUpACloseOfItsOutput) {
+    using namespace std::chrono_literals;
+    ScopedClock instant(std::make_shared<ManualClock>());
+    Service->SetDevices({"Keyboard"}, {"Synth In", "Sampler"});
+    TMidiInput thru(Service);
+    std::promise<void> entered;
+    std::atomic<bool> first = true;
+    thru.OnShortMessage = [&](std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+        if (first.exchange(false)) {
+            entered.set_value();
+            // Long enough for the close to be waiting for this handler.
+            std::this_thread::sleep_for(50ms);
+        }
+        Output.SendShort(status, data1, data2);
+    };
+    thru.Open(0);
+    Output.Open(0);
+    Service->Inject(0, {0x90, 60, 100});
+    entered.get_future().wait();
+    auto closing = std::async(std::launch::async, [&] {
+        Output.Close();
+        Output.Open(1);
+    });
+    if (closing.wait_for(5s) != std::future_status::ready) {
+        std::fprintf(stderr, "the close waits for the forwarding handler for ever\n");
+        std::abort();
+    }
+    Service->WaitUntilDelivered();
+    thru.Close();
+    EXPECT_TRUE(Service->Sent(1).empty());
 }

@@ -99,19 +99,29 @@ public:
         const ShortMessage Short(message);
         if (Short.Bytes().empty())
             throw MidiError(BadMessageCode, "The status byte of the short message is not valid.");
-        Service.Record(DeviceId, Short.Bytes());
+        if (!Closed)
+            Service.Record(DeviceId, Short.Bytes());
     }
     void SendLong(std::span<const std::uint8_t> bytes) override {
         Service.Run(Operation::SendLong);
-        Service.Record(DeviceId, bytes);
+        if (!Closed)
+            Service.Record(DeviceId, bytes);
     }
+    // Waits for a delivery under way, as a close of a real port may wait for the service's
+    // thread: a caller that holds a lock which an input's handler needs deadlocks here.
     void Close() override {
         Service.Run(Operation::CloseOutput);
+        Closed = true;
         Service.Forget(*this);
+        Service.WaitForDelivery();
     }
 
     InProcessMidiService& Service;
     const int DeviceId;
+
+private:
+    // A send that meets the close is dropped, as a real service drops it.
+    std::atomic<bool> Closed = false;
 };
 
 InProcessMidiService::InProcessMidiService() : DeliveryThread([this] { DeliveryLoop(); }) {}
@@ -254,6 +264,10 @@ void InProcessMidiService::Forget(InProcessOutput& output) {
             return;
         }
     }
+}
+
+void InProcessMidiService::WaitForDelivery() {
+    std::lock_guard wait(DeliveryMutex);
 }
 
 void InProcessMidiService::Record(int deviceId, std::span<const std::uint8_t> bytes) {

@@ -91,6 +91,8 @@ private:
     void Run(Operation called);
     void Forget(InProcessInput& input);
     void Forget(InProcessOutput& output);
+    // Returns once no handler runs on the delivery thread.
+    void WaitForDelivery();
     void Record(int deviceId, std::span<const std::uint8_t> bytes);
     void DeliveryLoop();
     void Deliver(const Arrival& incoming);
@@ -107,8 +109,8 @@ private:
     std::deque<Arrival> Pending;                               // guarded by ServiceMutex
     bool Delivering = false;                                   // guarded by ServiceMutex
     bool Stopping = false;                                     // guarded by ServiceMutex
-    // Held by the delivery thread while it runs a handler; a closing input takes it to wait
-    // for that handler to return.
+    // Held by the delivery thread while it runs a handler; a closing input or output takes it to
+    // wait for that handler to return.
     std::mutex DeliveryMutex;
     std::thread DeliveryThread;
 };
