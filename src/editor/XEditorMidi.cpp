@@ -265,8 +265,8 @@ void XEditorMidi::ShortMessageArrived(std::uint8_t status, std::uint8_t data1, s
         WakeForQueuedMessages();
 }
 
-// The output's own lock makes this safe beside the window thread's sends and device changes.
-// A failed send has nowhere to go on this thread and loses the message; an output fault that
+// Safe beside the window thread's sends and device changes, none of which it waits for: a send
+// that meets a close is dropped. A failed send has nowhere to go on this thread and loses the message; an output fault that
 // lasts shows at the window thread's next send.
 void XEditorMidi::ForwardThru(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     if (status >= FirstSystemStatus)

@@ -149,7 +149,8 @@ private:
     // that their callbacks deliver into are gone.
     std::unique_ptr<TMidiInput> MidiIn;
     std::unique_ptr<TMidiInput> MidiThru;
-    // Also sent on from MidiThru's callback thread: the port's own lock serialises its open,
-    // close and send. The pointer itself is set before and reset after every callback.
+    // Also sent on from MidiThru's callback thread: the port's sends take no lock that its open
+    // or close holds, so a device change never waits for forwarding, nor forwarding for it. The
+    // pointer itself is set before and reset after every callback.
     std::unique_ptr<TMidiOutput> MidiOut;
 };

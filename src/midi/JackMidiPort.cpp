@@ -85,6 +85,12 @@ void JackClientLink::MarkDead() {
     }
 }
 
+// The ports hold their link, so the list is emptied for both to go.
+void JackClientLink::Clear() {
+    std::lock_guard lock(ChangeMutex);
+    delete Current.exchange(nullptr);
+}
+
 // A cycle that began before the swap may still read the old list; one that begins after it
 // reads the new one. So the old list goes once every cycle begun before the swap has ended.
 // A server that runs no cycle for a second has gone or stalled: its list is left as it is.

@@ -210,6 +210,7 @@ void JackMidiService::CloseLiveClient() {
     std::future<void> done = closed->get_future();
     std::thread([view, closed] {
         jack_client_close(view.Client);
+        view.Link->Clear();
         closed->set_value();
     }).detach();
     done.wait_for(ClosePatience);
@@ -584,15 +585,36 @@ std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) 
                                                   OpenPort(false, deviceId, nullptr));
 }
 
+// A port that the monitor makes after its caller gave up waiting is closed again at once, so that
+// no handler of it runs.
 std::shared_ptr<JackMidiPort> JackMidiService::OpenPort(bool input, int deviceId,
                                                         MidiInputHandler handler) {
+    struct Made {
+        std::mutex Mutex;
+        std::shared_ptr<JackMidiPort> Port; // guarded by Mutex
+        bool GivenUp = false;               // guarded by Mutex
+    };
     const ClientView view = ActiveView();
     const MidiDeviceEntry device = Device(input, deviceId);
-    auto made = std::make_shared<std::shared_ptr<JackMidiPort>>();
-    OnMonitor([this, made, view, device, input, handler = std::move(handler)]() mutable {
-        *made = MakePort(view, device, input, std::move(handler));
-    });
-    return *made;
+    auto made = std::make_shared<Made>();
+    try {
+        OnMonitor([this, made, view, device, input, handler = std::move(handler)]() mutable {
+            std::shared_ptr<JackMidiPort> port = MakePort(view, device, input, std::move(handler));
+            std::lock_guard lock(made->Mutex);
+            if (made->GivenUp)
+                Release(port);
+            else
+                made->Port = std::move(port);
+        });
+    } catch (...) {
+        std::lock_guard lock(made->Mutex);
+        made->GivenUp = true;
+        if (made->Port)
+            Release(made->Port);
+        throw;
+    }
+    std::lock_guard lock(made->Mutex);
+    return made->Port;
 }
 
 // JACK hands a new port the buffer of one closed before, with whatever was last written to it;
