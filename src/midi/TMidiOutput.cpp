@@ -31,35 +31,45 @@ TMidiOutput::~TMidiOutput() {
 
 void TMidiOutput::Open(int deviceId) {
     std::lock_guard lock(PortMutex);
-    if (Handle.load())
+    if (Connection())
         return;
     LastDeviceId = deviceId;
-    Handle.store(Check([&] { return std::shared_ptr(Service->OpenOutput(deviceId)); }));
+    SetConnection(Check([&] { return std::shared_ptr(Service->OpenOutput(deviceId)); }));
 }
 
 // A failed close leaves the port open, as the service left the connection.
 void TMidiOutput::Close() {
     std::lock_guard lock(PortMutex);
-    const std::shared_ptr<MidiOutputConnection> open = Handle.load();
+    const std::shared_ptr<MidiOutputConnection> open = Connection();
     if (!open)
         return;
     Check([&] { open->Close(); });
-    Handle.store(nullptr);
+    SetConnection(nullptr);
 }
 
 bool TMidiOutput::IsOpen() const {
-    return Handle.load() != nullptr;
+    return Connection() != nullptr;
+}
+
+std::shared_ptr<MidiOutputConnection> TMidiOutput::Connection() const {
+    std::lock_guard lock(HandleMutex);
+    return Handle;
+}
+
+void TMidiOutput::SetConnection(std::shared_ptr<MidiOutputConnection> connection) {
+    std::lock_guard lock(HandleMutex);
+    Handle.swap(connection);
 }
 
 void TMidiOutput::SendShort(std::uint8_t status, std::uint8_t Data1, std::uint8_t Data2) {
-    if (const std::shared_ptr<MidiOutputConnection> open = Handle.load())
+    if (const std::shared_ptr<MidiOutputConnection> open = Connection())
         Check([&] { open->SendShort(ShortMessage::Pack(status, Data1, Data2)); });
 }
 
 void TMidiOutput::SendLong(std::span<const std::uint8_t> bytes) {
     if (bytes.empty())
         return;
-    if (const std::shared_ptr<MidiOutputConnection> open = Handle.load())
+    if (const std::shared_ptr<MidiOutputConnection> open = Connection())
         Check([&] { open->SendLong(bytes); });
 }
 

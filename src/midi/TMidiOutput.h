@@ -3,7 +3,6 @@
 #include "midi/TMidiDevice.h"
 
 #include <QByteArray>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -34,8 +33,12 @@ public:
     void SendLong(const QByteArray& bytes);
 
 private:
+    std::shared_ptr<MidiOutputConnection> Connection() const;
+    void SetConnection(std::shared_ptr<MidiOutputConnection> connection);
+
     // Serialises Open and Close; never taken by a send.
     std::mutex PortMutex;
-    // The open connection, swapped by Open and Close and read by the senders.
-    std::atomic<std::shared_ptr<MidiOutputConnection>> Handle;
+    // Held only to copy or swap the pointer, never across a call into the connection.
+    mutable std::mutex HandleMutex;
+    std::shared_ptr<MidiOutputConnection> Handle; // guarded by HandleMutex
 };

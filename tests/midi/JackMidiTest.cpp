@@ -76,9 +76,10 @@ protected:
 
     std::unique_ptr<SynthPeer> Peer = std::make_unique<SynthPeer>("TestPeer");
     std::shared_ptr<MidiService> Service = MakeMidiService();
+    // Before the ports, so that it outlives their callbacks.
+    MidiRecorder Recorder;
     TMidiInput Input{Service};
     TMidiOutput Output{Service};
-    MidiRecorder Recorder;
 };
 
 } // namespace

@@ -110,9 +110,9 @@ TEST_P(JackServerLoss, IsReportedOnceAndAServerThatComesBackIsUsedAgain) {
     auto peer = std::make_unique<SynthPeer>("TestPeer");
     ASSERT_TRUE(log.WaitUntil(
         [&] { return Position(TMidiInput(Service).Names(), peer->OutputName()) >= 0; }, Patience));
+    MidiRecorder recorder;
     TMidiInput again(Service);
     TMidiOutput outAgain(Service);
-    MidiRecorder recorder;
     recorder.Attach(again);
     again.Open(Position(again.Names(), peer->OutputName()));
     outAgain.Open(Position(outAgain.Names(), peer->InputName()));
