@@ -397,23 +397,22 @@ void TExploreForm::ApplyAsStep(const XPatch& patch) {
 }
 
 void TExploreForm::UndoStep() {
-    if (Refused())
-        return;
-    EndAudition();
-    FlushNow();
-    const XPatch before = Current();
-    host.Undo();
-    mirror.Know(Current());
-    ShowChanges(before, Current());
+    RunHistoryStep(&IExploreHost::Undo);
 }
 
 void TExploreForm::RedoStep() {
+    RunHistoryStep(&IExploreHost::Redo);
+}
+
+// The editor sends what its step changes, from the current patch: the edit buffer must hold
+// that patch first.
+void TExploreForm::RunHistoryStep(void (IExploreHost::*step)()) {
     if (Refused())
         return;
     EndAudition();
     FlushNow();
     const XPatch before = Current();
-    host.Redo();
+    (host.*step)();
     mirror.Know(Current());
     ShowChanges(before, Current());
 }

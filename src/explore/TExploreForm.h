@@ -96,6 +96,7 @@ private:
 
     // Runs an operator on the current patch as one history step and remembers it for Again.
     void RunOperator(const std::function<XPatch(const XPatch& current)>& apply);
+    void RunHistoryStep(void (IExploreHost::*step)());
     // Patch becomes the current one: a history step, the changed rows sent and listed.
     void ApplyAsStep(const XPatch& patch);
     // The edit buffer should hold Patch; it is sent now or at the end of the period.
