@@ -527,16 +527,18 @@ void TExploreForm::FlushNow() {
         SendPlanned();
 }
 
+// The period runs from the last message of a plan, so that the first of the next plan still
+// leaves a whole period after it.
 void TExploreForm::SendPlanned() {
     const XEditBufferMirror::XSendPlan plan = mirror.TakePlan();
-    sinceSend.start();
     sentOnce = true;
     if (plan.Dump) {
         host.SendDump(mirror.Wanted());
-        return;
+    } else {
+        for (const auto& [number, value] : plan.ControlChanges)
+            host.SendControlChange(number, value);
     }
-    for (const auto& [number, value] : plan.ControlChanges)
-        host.SendControlChange(number, value);
+    sinceSend.start();
 }
 
 void TExploreForm::ShowChanges(const XPatch& before, const XPatch& after) {

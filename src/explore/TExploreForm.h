@@ -76,6 +76,8 @@ public:
     // Sends what waits now, without waiting for the period to end: before the editor's own undo
     // sends its step, and when the window goes.
     void FlushNow();
+    // Whether a change waits for the end of the period.
+    bool Waiting() const { return sendTimer.isActive(); }
 
 protected:
     void hideEvent(QHideEvent* event) override;

@@ -90,7 +90,7 @@ TEST_F(EditorExploreTest, AnAuditionAndTheCloseLeaveTheBufferAsTheEditorShows) {
     EXPECT_EQ(buffer.Held.Data, explore.Climber().Candidates()[7].Data);
     explore.close();
     // The way back keeps the bound of one send per row and period.
-    QTest::qWait(int(TExploreForm::SendPeriodNanoseconds / 1'000'000) + 10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !explore.Waiting(); }, 10000));
     buffer.Apply(SentSinceLast());
     EXPECT_EQ(buffer.Held.Data, Form->CurrentPatch->Data);
 

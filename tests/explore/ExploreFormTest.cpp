@@ -95,8 +95,8 @@ protected:
 
     // Waits for what the window holds back until the end of a period.
     void Settle() {
-        QTest::qWait(int(TExploreForm::SendPeriodNanoseconds / 1'000'000) + 10);
         QApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !Form->Waiting(); }, 10000));
     }
 
     FakeExploreHost Host;
@@ -170,6 +170,7 @@ TEST_F(ExploreFormTest, AnAuditionGoesToTheEditBufferOnlyAndTheCloseTakesItBack)
     EXPECT_TRUE(Form->CandidateButton(6).isChecked());
 
     Form->hide();
+    Settle();
     EXPECT_EQ(Host.EditBuffer.Data, current.Data);
 }
 
