@@ -19,8 +19,6 @@ XImportResult ReadBank(XSynthesizer& synthesizer, const QString& path, int curre
     const QFileInfo info(path);
     if (!info.exists())
         RaiseFileError("open", path, QStringLiteral("No such file."));
-    if (info.isDir())
-        RaiseFileError("open", path, QStringLiteral("It is a folder."));
     if (format == XBankFormat::SysEx)
         return ImportSysExFile(synthesizer, path, currentIndex);
     synthesizer.PatchFile = path;

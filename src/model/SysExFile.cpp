@@ -4,7 +4,6 @@
 #include "model/XSynthesizer.h"
 #include "util/FileBytes.h"
 
-#include <QFile>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -110,18 +109,8 @@ XImportResult ImportSysEx(XSynthesizer& synthesizer, const QByteArray& data, int
 }
 
 XImportResult ImportSysExFile(XSynthesizer& synthesizer, const QString& path, int currentIndex) {
-    XDumpCollector collector(synthesizer, currentIndex);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        RaiseFileError("open", path, file.errorString());
-    std::array<std::uint8_t, 64 * 1024> buffer;
-    for (;;) {
-        const qint64 read = file.read(reinterpret_cast<char*>(buffer.data()), buffer.size());
-        if (read < 0)
-            RaiseFileError("read", path, file.errorString());
-        if (read == 0 || !collector.Feed(buffer.data(), buffer.data() + read))
-            return collector.Result;
-    }
+    CheckSlot(currentIndex);
+    return ImportSysEx(synthesizer, ReadFileBytes(path), currentIndex);
 }
 
 QByteArray ExportBank(const XSynthesizer& synthesizer) {

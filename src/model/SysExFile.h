@@ -21,8 +21,8 @@ struct XImportResult {
 // CurrentIndex outside 0..11 before anything changes.
 XImportResult ImportSysEx(XSynthesizer& synthesizer, const QByteArray& data, int currentIndex);
 
-// ImportSysEx of the file at Path, read in pieces. A file that cannot be opened raises an error
-// naming it before any patch changes; a read error part-way raises after the dumps before it.
+// ImportSysEx of the file at Path, read whole with ReadFileBytes: a file that cannot be read, or
+// is no regular file, or is too large, raises an error naming it before any patch changes.
 XImportResult ImportSysExFile(XSynthesizer& synthesizer, const QString& path, int currentIndex);
 
 // The twelve dumps of the bank, numbered 0 to 11 (384 bytes), and the dump of one patch for the
