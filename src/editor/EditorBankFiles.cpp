@@ -65,9 +65,14 @@ void TEditorForm::ReadBankFile() {
         ReadSysExAsBank();
         return;
     }
-    Synthesizer->LoadBank();
+    const XReadReport report = Synthesizer->LoadBank();
+    // Marked, so that a save writes the patches that were read with defaults whole.
+    if (!report.Empty())
+        Synthesizer->Multi->Modified = true;
     ShowBankName(BankFileName());
     StartHistory();
+    if (!report.Empty())
+        Modal::Current().ShowMessage(report.TextFor(Synthesizer->PatchFile));
 }
 
 // Dumps are taken into a fresh bank the way "Import Patch/Bank" reads them, and the window
@@ -84,6 +89,8 @@ void TEditorForm::ReadSysExAsBank() {
     Synthesizer->Multi->Modified = true;
     ShowBankName(QString());
     StartHistory();
+    if (!result.Report.Empty())
+        Modal::Current().ShowMessage(result.Report.TextFor(path));
     if (result.Stopped)
         ShowError(result.ErrorText);
 }

@@ -35,6 +35,8 @@ void TEditorForm::ImportSysEx() {
     if (chosen.isEmpty())
         return;
     const XImportResult result = ImportSysExFile(*Synthesizer, chosen, CurrentIndex);
+    if (!result.Report.Empty())
+        Modal::Current().ShowMessage(result.Report.TextFor(chosen));
     if (result.Stopped)
         ShowError(result.ErrorText);
     ShowChangedBank();

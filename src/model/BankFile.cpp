@@ -48,23 +48,49 @@ void CheckIsBank(const TPatchFile& reader, const QString& path) {
             .toStdString());
 }
 
+// Reads the patch of Section into Patch; false when a key of it is missing.
+bool ReadPatch(const TPatchFile& reader, XPatch& patch, int index, XReadReport& report) {
+    bool whole = true;
+    for (const XBankKey& key : BankKeys()) {
+        if (key.Byte < 0) {
+            whole = reader.ReadStringValue(key.Key, patch.Name) && whole;
+            continue;
+        }
+        std::int32_t value = 0;
+        if (!reader.ReadIntegerValue(key.Key, value)) {
+            whole = false;
+            continue;
+        }
+        QString text; // only needed to report a value out of range
+        if (value < key.Min || value > key.Max)
+            reader.ReadStringValue(key.Key, text);
+        patch.Data.at(key.Byte) = ClampedValue(key, value, text, index, report);
+    }
+    return whole;
+}
+
 } // namespace
 
-void XSynthesizer::LoadBank() {
+XReadReport XSynthesizer::LoadBank() {
     UseDotDecimal();
+    const bool exists = QFileInfo::exists(PatchFile);
     TPatchFile reader(PatchFile);
     CheckIsBank(reader, PatchFile);
+    XReadReport report;
     for (int index = 0; index < PatchCount; ++index) {
         XPatch& patch = Patches[index];
         ResetPatch(patch, index);
         reader.Section = PatchSection(index);
-        for (const XBankKey& key : BankKeys()) {
-            if (key.Byte < 0)
-                reader.ReadStringValue(key.Key, patch.Name);
-            else
-                reader.ReadByteValue(key.Key, patch.Data.at(key.Byte));
+        if (!reader.HasSection()) {
+            report.Missing.push_back(index);
+            continue;
         }
+        const bool whole = ReadPatch(reader, patch, index, report);
+        if (!whole || reader.UnendedSection().compare(reader.Section, Qt::CaseInsensitive) == 0)
+            report.Cut.push_back(index);
     }
+    // A bank that is not there yet is new, not cut.
+    return exists ? report : XReadReport{};
 }
 
 void XSynthesizer::SaveBank() {

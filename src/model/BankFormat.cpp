@@ -22,8 +22,9 @@ XImportResult ReadBank(XSynthesizer& synthesizer, const QString& path, int curre
     if (format == XBankFormat::SysEx)
         return ImportSysExFile(synthesizer, path, currentIndex);
     synthesizer.PatchFile = path;
-    synthesizer.LoadBank();
-    return {};
+    XImportResult result;
+    result.Report = synthesizer.LoadBank();
+    return result;
 }
 
 void WriteBank(XSynthesizer& synthesizer, const QString& path) {

@@ -15,7 +15,8 @@ XBankFormat FormatOf(const QString& path);
 
 // Reads the bank at Path into Synthesizer; edit-buffer dumps of a System Exclusive file land in
 // CurrentIndex. Unlike the editor window, which opens a missing bank file as an empty bank, this
-// raises for a file that does not exist, as for one it cannot read.
+// raises for a file that does not exist, as for one it cannot read, or one that is no regular
+// file. What was not read as the file holds it is in the result's Report, for either format.
 XImportResult ReadBank(XSynthesizer& synthesizer, const QString& path, int currentIndex);
 
 // Replaces the file at Path in one step with the bank in the format of its extension.

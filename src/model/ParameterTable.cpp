@@ -3,6 +3,8 @@
 #include <QLatin1StringView>
 #include <algorithm>
 #include <array>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -138,7 +140,7 @@ std::vector<XBankKey> MakeBankKeys() {
         for (const XParameterRow* row : patchRows)
             keys.push_back(
                 {QLatin1StringView(row->Group) + QLatin1Char('.') + QLatin1StringView(row->Field),
-                 row->Byte});
+                 row->Byte, row->Min, row->Max});
     }
     return keys;
 }
@@ -152,4 +154,12 @@ std::span<const XParameterRow> ParameterTable() {
 const std::vector<XBankKey>& BankKeys() {
     static const std::vector<XBankKey> keys = MakeBankKeys();
     return keys;
+}
+
+const XBankKey& BankKeyOfByte(int byte) {
+    for (const XBankKey& key : BankKeys()) {
+        if (key.Byte == byte)
+            return key;
+    }
+    throw std::out_of_range("No patch byte " + std::to_string(byte));
 }

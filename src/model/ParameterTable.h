@@ -39,12 +39,17 @@ struct XParameterRow {
 // order in which incoming control changes are matched.
 std::span<const XParameterRow> ParameterTable();
 
-// A key of a bank file section and the patch byte it holds; Byte -1 is the patch name.
+// A key of a bank file section, the patch byte it holds and the range of its row; Byte -1 is
+// the patch name.
 struct XBankKey {
     QString Key;
     int Byte = -1;
+    int Min = 0;
+    int Max = 0;
 };
 
 // The keys of a patch section in the order they are written: the name, then the patch rows of
 // each column in byte order.
 const std::vector<XBankKey>& BankKeys();
+// The key of patch byte Byte (0..16), with its range.
+const XBankKey& BankKeyOfByte(int byte);

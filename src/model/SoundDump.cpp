@@ -52,6 +52,13 @@ XDumpResult ValidateDump(std::span<const std::uint8_t> message, XPatch& patch, i
     return XDumpResult::Valid;
 }
 
+bool StartsLikeDump(std::span<const std::uint8_t> bytes) {
+    const std::size_t header = std::min(bytes.size(), std::size(Header));
+    if (!std::equal(Header, Header + header, bytes.begin()))
+        return false;
+    return bytes.size() <= TypeOffset || bytes[TypeOffset] == DumpType;
+}
+
 std::vector<std::uint8_t> BuildRequest(int number, std::int32_t deviceId) {
     std::vector<std::uint8_t> request(std::begin(Header), std::end(Header));
     request.insert(request.end(), {LowByte(deviceId), RequestType, LowByte(number), 0xF7});

@@ -33,6 +33,9 @@ std::vector<std::uint8_t> BuildDump(const XPatch& patch, int number, std::int32_
 // the closing byte are not examined, so a dump of another device is accepted.
 XDumpResult ValidateDump(std::span<const std::uint8_t> message, XPatch& patch, int expected);
 
+// Whether Bytes could be the first bytes of a sound dump: its header and type as far as Bytes go.
+bool StartsLikeDump(std::span<const std::uint8_t> bytes);
+
 // The request for the dump of patch Number.
 std::vector<std::uint8_t> BuildRequest(int number, std::int32_t deviceId);
 

@@ -56,9 +56,36 @@ public:
         return true;
     }
 
+    // Says in the report what the bytes after the last F7h were, when they begin a message.
+    void Finish() {
+        const std::uint8_t* first = Pending.data();
+        const std::uint8_t* end = first + std::min(PendingSize, Pending.size());
+        const std::uint8_t* start = std::find(first, end, std::uint8_t(0xF0));
+        if (start == end)
+            return;
+        const std::span<const std::uint8_t> message(start, end);
+        const std::size_t length = PendingSize - static_cast<std::size_t>(start - first);
+        Result.Report.CutMessage = CutText(message, length);
+    }
+
     XImportResult Result;
 
 private:
+    QString CutText(std::span<const std::uint8_t> message, std::size_t length) const {
+        if (!StartsLikeDump(message) || length >= DumpSize)
+            return QStringLiteral("The file ends inside a message of %1 bytes that has no end; "
+                                  "it is not read.")
+                .arg(length);
+        const int slot =
+            message.size() > DumpNumberOffset ? TargetSlot(message[DumpNumberOffset], CurrentIndex) : -1;
+        const QString dump = slot < 0 ? QStringLiteral("a sound dump")
+                                      : QStringLiteral("the dump for ") + SlotName(slot);
+        return QStringLiteral("The file ends inside %1, after %2 of its %3 bytes; it is not read.")
+            .arg(dump)
+            .arg(length)
+            .arg(DumpSize);
+    }
+
     void Keep(const std::uint8_t* begin, const std::uint8_t* end) {
         const std::size_t count = static_cast<std::size_t>(end - begin);
         const std::size_t kept = std::min(PendingSize, Pending.size());
@@ -83,6 +110,7 @@ private:
         XPatch& patch = Synthesizer.Patches[slot];
         ResetPatch(patch, slot);
         patch.Data = received.Data;
+        ClampToRanges(patch, slot, Result.Report);
         ++Result.Imported;
         return true;
     }
@@ -104,7 +132,8 @@ QByteArray ToByteArray(const std::vector<std::uint8_t>& message) {
 XImportResult ImportSysEx(XSynthesizer& synthesizer, const QByteArray& data, int currentIndex) {
     XDumpCollector collector(synthesizer, currentIndex);
     const auto* begin = reinterpret_cast<const std::uint8_t*>(data.constData());
-    collector.Feed(begin, begin + data.size());
+    if (collector.Feed(begin, begin + data.size()))
+        collector.Finish();
     return collector.Result;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/XReadReport.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,13 +13,17 @@ struct XImportResult {
     QString ErrorText;    // InvalidChecksumText of that dump; empty when the import ran to the end
     int Imported = 0;     // dumps taken into the bank
     int Skipped = 0;      // messages left out: foreign, malformed, or for a number with no slot
+    // What was not read as the file holds it: values clamped to their range, a dump the file
+    // ends inside of, and (for a bank file) patches it leaves out or holds in part.
+    XReadReport Report;
 };
 
 // Takes every valid sound dump in Data into the bank of Synthesizer. Messages are cut at each
 // F7h; a dump for the edit buffer (127) lands in CurrentIndex, one for 0..11 in that slot, with
 // the slot's default name. Everything else is skipped without a report, except a dump with a bad
 // checksum, which stops the import and leaves what came before it in the bank. Bytes after the
-// last F7h are ignored. Modified is left to the caller. Raises std::out_of_range for a
+// last F7h are not read; when they begin a message (the file was cut inside a dump), the report
+// says so, as it names every value it clamped to its row's range. Modified is left to the caller. Raises std::out_of_range for a
 // CurrentIndex outside 0..11 before anything changes.
 XImportResult ImportSysEx(XSynthesizer& synthesizer, const QByteArray& data, int currentIndex);
 

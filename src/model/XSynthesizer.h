@@ -3,6 +3,7 @@
 #include "model/ParameterTable.h"
 #include "model/XMulti.h"
 #include "model/XPatch.h"
+#include "model/XReadReport.h"
 
 #include <QString>
 #include <array>
@@ -45,10 +46,11 @@ public:
     std::int32_t DeviceSetting(XDeviceSetting setting) const;
     void SetDeviceSetting(XDeviceSetting setting, std::int32_t value);
 
-    // Reads the bank file at PatchFile into Patches. A file that does not exist or is empty reads
-    // as the default bank; one that cannot be read, or has content but neither an "Engine" nor a
-    // "PatchNN" section, raises before any patch changes.
-    void LoadBank();
+    // Reads the bank file at PatchFile into Patches. A file that does not exist reads as the
+    // default bank; one that cannot be read, or has content but neither an "Engine" nor a
+    // "PatchNN" section, raises before any patch changes. What the file left out or held in part
+    // (an empty file: every patch) and values clamped to their range are in the report.
+    XReadReport LoadBank();
     // Writes Patches to PatchFile in one step; a failed write leaves the old file whole.
     void SaveBank();
 };

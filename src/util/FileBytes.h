@@ -8,9 +8,10 @@
 // Raises: Cannot <Action> file "<Path>". <Reason> -- so that every file error reads alike.
 [[noreturn]] void RaiseFileError(const char* action, const QString& path, const QString& reason);
 
-// The most ReadFileBytes takes by default: far more than any bank or System Exclusive file of
-// this program holds, and little enough to keep in memory at once.
-inline constexpr qint64 MaxFileBytes = 16 * 1024 * 1024;
+// The most ReadFileBytes takes by default: a bank file holds about 4 KB, and a System Exclusive
+// collection of many thousand dumps a few MiB; this is far more, and still little enough to keep
+// in memory at once and to parse in about a second.
+inline constexpr qint64 MaxFileBytes = 128 * 1024 * 1024;
 
 // The whole content of the regular file at Path (a link is followed). Anything else (a folder,
 // a FIFO, a device, a socket) raises at once, without a byte read, naming the file and its

@@ -7,11 +7,31 @@
 
 namespace {
 
-QString Fold(const QString& name) {
-    return name.toLower();
+char16_t Folded(QChar character) {
+    const char16_t code = character.unicode();
+    if (code < 0x80)
+        return code >= u'A' && code <= u'Z' ? char16_t(code + 32) : code;
+    return QChar::toCaseFolded(code);
 }
 
 } // namespace
+
+std::size_t TPatchFile::FoldedHash::operator()(QStringView name) const noexcept {
+    std::size_t hash = 14695981039346656037ULL;
+    for (QChar character : name)
+        hash = (hash ^ Folded(character)) * 1099511628211ULL;
+    return hash;
+}
+
+bool TPatchFile::FoldedEqual::operator()(QStringView left, QStringView right) const noexcept {
+    if (left.size() != right.size())
+        return false;
+    for (qsizetype position = 0; position < left.size(); ++position) {
+        if (Folded(left[position]) != Folded(right[position]))
+            return false;
+    }
+    return true;
+}
 
 QString IndexedKey(const QString& key, int index) {
     return index < 0 ? key : key + QLatin1Char('.') + QString::number(index);
@@ -41,12 +61,18 @@ void TPatchFile::Parse(const QByteArray& text) {
         begin = end + 1;
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+        const bool opensSection =
+            line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'));
+        if (opensSection) {
             const QString name = TrimBlanks(line.mid(1, line.size() - 2));
             repeated = {};
-            current = SectionIndex.contains(Fold(name)) ? &repeated : &OpenSection(name);
-            continue;
+            current = SectionIndex.contains(name) ? &repeated : &OpenSection(name);
         }
+        // No line end after the last line: the file may have been cut inside it.
+        if (end == text.size() && current != nullptr && current != &repeated)
+            Unended = current->Name;
+        if (opensSection)
+            continue;
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         if (current == nullptr || equals < 0)
             continue;
@@ -56,38 +82,46 @@ void TPatchFile::Parse(const QByteArray& text) {
 }
 
 TPatchFile::SectionEntries& TPatchFile::OpenSection(const QString& name) {
-    const auto found = SectionIndex.constFind(Fold(name));
-    if (found != SectionIndex.constEnd())
-        return Sections[*found];
-    SectionIndex.insert(Fold(name), Sections.size());
+    const auto found = SectionIndex.find(name);
+    if (found != SectionIndex.end())
+        return Sections[found->second];
+    SectionIndex.emplace(name, Sections.size());
     Sections.push_back({name, {}, {}});
     return Sections.back();
 }
 
 void TPatchFile::AddEntry(SectionEntries& target, const QString& key, const QString& value) {
-    const QString folded = Fold(key);
-    if (target.Index.contains(folded))
+    if (!target.Index.emplace(key, target.Entries.size()).second)
         return;
-    target.Index.insert(folded, target.Entries.size());
     target.Entries.push_back({key, value});
 }
 
 const QString* TPatchFile::Find(const QString& key) const {
-    const auto section = SectionIndex.constFind(Fold(this->Section));
-    if (section == SectionIndex.constEnd())
+    const auto section = SectionIndex.find(QStringView(this->Section));
+    if (section == SectionIndex.end())
         return nullptr;
-    const SectionEntries& entries = Sections[*section];
-    const auto entry = entries.Index.constFind(Fold(key));
-    return entry == entries.Index.constEnd() ? nullptr : &entries.Entries[*entry].Value;
+    const SectionEntries& entries = Sections[section->second];
+    const auto entry = entries.Index.find(QStringView(key));
+    return entry == entries.Index.end() ? nullptr : &entries.Entries[entry->second].Value;
 }
 
-bool TPatchFile::ReadByteValue(const QString& key, std::uint8_t& out, int index) const {
+bool TPatchFile::HasSection() const {
+    return SectionIndex.find(QStringView(this->Section)) != SectionIndex.end();
+}
+
+bool TPatchFile::ReadIntegerValue(const QString& key, std::int32_t& out, int index) const {
     const QString* value = Find(IndexedKey(key, index));
     if (value == nullptr)
         return false;
+    if (!TryStrToInt(*value, out))
+        out = 0;
+    return true;
+}
+
+bool TPatchFile::ReadByteValue(const QString& key, std::uint8_t& out, int index) const {
     std::int32_t number = 0;
-    if (!TryStrToInt(*value, number))
-        number = 0;
+    if (!ReadIntegerValue(key, number, index))
+        return false;
     out = static_cast<std::uint8_t>(number & 0xFF);
     return true;
 }
@@ -107,9 +141,9 @@ void TPatchFile::WriteByteValue(const QString& key, std::uint8_t value, int inde
 void TPatchFile::WriteStringValue(const QString& key, const QString& value, int index) {
     const QString name = IndexedKey(key, index);
     SectionEntries& target = OpenSection(Section);
-    const auto entry = target.Index.constFind(Fold(name));
-    if (entry != target.Index.constEnd()) {
-        target.Entries[*entry].Value = value;
+    const auto entry = target.Index.find(name);
+    if (entry != target.Index.end()) {
+        target.Entries[entry->second].Value = value;
         return;
     }
     AddEntry(target, name, value);

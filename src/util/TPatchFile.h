@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 // Key = value name of an entry: Key alone for a negative Index, else Key + "." + Index.
@@ -28,12 +29,19 @@ public:
     QString Section;
 
     bool ReadByteValue(const QString& key, std::uint8_t& out, int index = -1) const;
+    // As ReadByteValue, but the whole integer: a reader that checks a range sees 300 as 300.
+    bool ReadIntegerValue(const QString& key, std::int32_t& out, int index = -1) const;
     bool ReadStringValue(const QString& key, QString& out, int index = -1) const;
     void WriteByteValue(const QString& key, std::uint8_t value, int index = -1);
     void WriteStringValue(const QString& key, const QString& value, int index = -1);
 
     // The names of the sections, in the order they first occur.
     QStringList SectionNames() const;
+    // Whether the file has the section named Section.
+    bool HasSection() const;
+    // The section that the read text ends inside, when its last line has no line end: the file
+    // may have been cut there, in the middle of a value. Empty when the text ends with one.
+    const QString& UnendedSection() const { return Unended; }
 
     QByteArray Text() const;
     // Replaces the file at Path in one step; a failed write leaves the old file whole and
@@ -41,6 +49,18 @@ public:
     void Save(const QString& path) const;
 
 private:
+    // Names hash and compare by their letters folded one by one, so that a look-up folds
+    // nothing into a copy of its own.
+    struct FoldedHash {
+        using is_transparent = void;
+        std::size_t operator()(QStringView name) const noexcept;
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(QStringView left, QStringView right) const noexcept;
+    };
+    using FoldedIndex = std::unordered_map<QString, std::size_t, FoldedHash, FoldedEqual>;
+
     struct Entry {
         QString Key;
         QString Value;
@@ -48,7 +68,7 @@ private:
     struct SectionEntries {
         QString Name;
         std::vector<Entry> Entries;
-        QHash<QString, std::size_t> Index; // lower-case key -> first entry
+        FoldedIndex Index; // key, any letter case -> first entry
     };
 
     void Parse(const QByteArray& text);
@@ -57,5 +77,6 @@ private:
     SectionEntries& OpenSection(const QString& name);
 
     std::vector<SectionEntries> Sections;
-    QHash<QString, std::size_t> SectionIndex; // lower-case name -> first section
+    FoldedIndex SectionIndex; // name, any letter case -> first section
+    QString Unended;
 };

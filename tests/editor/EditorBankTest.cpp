@@ -221,7 +221,14 @@ TEST_F(EditorBank, LoadBankRefusesAFileThatIsNotABank) {
         Dialogs.OpenAnswers = {path};
         QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
         if (!each.Refused) {
-            EXPECT_TRUE(Dialogs.Messages.isEmpty());
+            // A bank file without patches says so once and is marked, so that a save writes
+            // them; an empty System Exclusive file holds no dump to miss.
+            const bool told = QByteArray(each.Name).endsWith(".cvb");
+            ASSERT_EQ(Dialogs.Messages.size(), told ? 1 : 0);
+            if (told) {
+                EXPECT_TRUE(Dialogs.Messages[0].contains("A1 to C4 (not in the file)"));
+            }
+            EXPECT_TRUE(Form->Modified());
             EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "B2");
             continue;
         }

@@ -33,7 +33,8 @@ void ExpectRequest(const TFileRequest& request, const QString& title, const QStr
 TEST_F(SysExFilesTest, AnExportedBankImportsBackByteForByteUnderTheSlotNames) {
     for (int index = 0; index < PatchCount; ++index) {
         for (int byte = 0; byte < PatchByteCount; ++byte)
-            Patch(index).Data[byte] = std::uint8_t(index * 7 + byte * 3);
+            Patch(index).Data[byte] =
+                std::uint8_t((index * 7 + byte * 3) % (BankKeyOfByte(byte).Max + 1));
         Patch(index).Name = "Ensemble " + QString::number(index);
     }
     std::vector<Bytes> exported;

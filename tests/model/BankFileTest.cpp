@@ -51,11 +51,11 @@ TEST_F(BankFileTest, SavedValuesAndLatin1NamesComeBack) {
     for (int index = 0; index < PatchCount; ++index) {
         XPatch& patch = Synthesizer.Patches[index];
         for (int byte = 0; byte < PatchByteCount; ++byte)
-            patch.Data[byte] = static_cast<std::uint8_t>(index * 17 + byte * 13);
+            patch.Data[byte] = static_cast<std::uint8_t>((index * 17 + byte * 13) %
+                                                         (BankKeyOfByte(byte).Max + 1));
         // A no-break space (A0h) and a next-line character (85h) are Latin-1 text, not blanks.
         patch.Name = QStringLiteral("\u0085Cr\u00e8me %1\u00a0").arg(index);
     }
-    Synthesizer.Patches[2].Data[16] = 255;
     Synthesizer.PatchFile = PathOf("bank.cvb");
     Synthesizer.SaveBank();
     EXPECT_TRUE(ReadFileBytes(Synthesizer.PatchFile)
@@ -64,7 +64,7 @@ TEST_F(BankFileTest, SavedValuesAndLatin1NamesComeBack) {
 
     XSynthesizer loaded;
     loaded.PatchFile = Synthesizer.PatchFile;
-    loaded.LoadBank();
+    EXPECT_TRUE(loaded.LoadBank().Empty()) << "a saved bank reads whole";
     for (int index = 0; index < PatchCount; ++index) {
         EXPECT_EQ(loaded.Patches[index].Name, Synthesizer.Patches[index].Name);
         EXPECT_TRUE(loaded.Patches[index].Data == Synthesizer.Patches[index].Data) << index;
@@ -86,7 +86,11 @@ TEST_F(BankFileTest, AHandEditedFileFollowsTheReadingRules) {
     for (XPatch& patch : Synthesizer.Patches)
         patch.Tremolo() = 50; // every patch is reset before it is read
     Synthesizer.PatchFile = QStringLiteral(CORVANEL_TEST_DATA "/model/hand-edited.cvb");
-    Synthesizer.LoadBank();
+    const XReadReport report = Synthesizer.LoadBank();
+    EXPECT_EQ(report.Text(),
+              "Read with default values: A1 to A3, B1 to C3 (not in the file), A4, C4 (cut "
+              "short). Clamped to the range: A4 Strings.Octave=7 to 2, A4 "
+              "Strings.Crescendo=300 to 127, A4 Effects.Phaser=-1 to 0.");
 
     XSynthesizer fresh;
     for (int index : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10}) {
@@ -103,11 +107,11 @@ TEST_F(BankFileTest, AHandEditedFileFollowsTheReadingRules) {
     };
     const Case cases[] = {
         {"hexadecimal with $, any letter case, first of three", a4.SplitKey(), 72},
-        {"out of range kept as it is", a4.Octave(), 7},
+        {"out of range clamped to the range", a4.Octave(), 2},
         {"garbage reads as 0", a4.Tone(), 0},
-        {"low eight bits of 300", a4.Crescendo(), 44},
+        {"300 clamped to the range", a4.Crescendo(), 127},
         {"0x prefix", a4.Reverb(), 127},
-        {"negative", a4.Phaser(), 255},
+        {"negative clamped to the range", a4.Phaser(), 0},
         {"a repeated section is ignored", a4.Attack(), 0},
         {"line without = leaves the default", a4.Decay(), 64},
         {"line before the first section ignored", a4.Registration(), 0},

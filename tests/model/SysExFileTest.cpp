@@ -39,7 +39,8 @@ TEST_F(SysExFileTest, AnExportedBankImportsBackWithSlotNames) {
     source.DeviceID = 9;
     for (int index = 0; index < PatchCount; ++index) {
         for (int byte = 0; byte < PatchByteCount; ++byte)
-            source.Patches[index].Data[byte] = static_cast<std::uint8_t>(index * 7 + byte);
+            source.Patches[index].Data[byte] =
+                static_cast<std::uint8_t>((index * 7 + byte) % (BankKeyOfByte(byte).Max + 1));
         source.Patches[index].Name = QStringLiteral("Named");
     }
     const QByteArray bank = ExportBank(source);

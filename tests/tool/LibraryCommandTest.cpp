@@ -37,7 +37,7 @@ protected:
         bank.Patches[0].Name = first;
         bank.Patches[0].Ensemble() = ensemble;
         for (int slot = 1; slot < PatchCount; ++slot)
-            bank.Patches[slot].Registration() = std::uint8_t(slot + (name.size() * 13));
+            bank.Patches[slot].Registration() = std::uint8_t((slot + name.size() * 13) % 128);
         ::WriteBank(bank, Banks.filePath(name));
     }
 

@@ -118,12 +118,13 @@ TEST_F(ToolTest, ShowNamesEntriesAndSwitchesWithThePatchNameFirstWithin100Column
     odd.Patches[3].EnsembleOn() = 0;
     odd.Patches[3].Envelope() = 0;
     odd.Patches[3].Split() = 2;
-    odd.Patches[3].Octave() = 9; // no entry of the list: shown as the number
+    odd.Patches[3].Octave() = 9; // no entry of the list: clamped to the last
     odd.PatchFile = PathOf("odd.cvb");
     odd.SaveBank();
 
     const ToolRun result = Run({"show", "odd.cvb"});
-    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Err, "corvanel-tool: odd.cvb: Clamped to the range: A4 Strings.Octave=9 to 2.\n");
     const QStringList lines = result.Out.split('\n');
     for (const QString& line : lines)
         EXPECT_LE(line.size(), 100) << line.toStdString();
@@ -144,7 +145,7 @@ TEST_F(ToolTest, ShowNamesEntriesAndSwitchesWithThePatchNameFirstWithin100Column
     ASSERT_GT(a4, 0);
     EXPECT_EQ(lines[a4 + 1], "    Strings  Ensemble      off                   Registration  0");
     EXPECT_EQ(lines[a4 + 2],
-              "             Octave        9                     Ensemble      Strings+Chorus");
+              "             Octave        8va                   Ensemble      Strings+Chorus");
     EXPECT_EQ(lines[a4 + 6], "             Split         High                  SplitKey      60");
     EXPECT_EQ(lines[a4 + 7], "             Envelope      Attack-Release        Attack        0");
 }

@@ -24,6 +24,13 @@ void Write(const QString& path, qsizetype size) {
     file.write(QByteArray(size, 'x'));
 }
 
+// A file of that size without writing it: the bytes after the end are a hole.
+void Sparse(const QString& path, qint64 size) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.resize(size));
+}
+
 void Link(const char* target, const QString& path) {
     ASSERT_EQ(symlink(target, QFile::encodeName(path).constData()), 0);
 }
@@ -56,8 +63,8 @@ TEST(FileBytes, ReadsOnlyRegularFilesUpToTheLimit) {
          100, nullptr},
         {"one byte over the limit", [](const QString& path) { Write(path, 101); }, 100,
          "It holds more than 100 bytes, the most this program reads from a file."},
-        {"far over the limit", [](const QString& path) { Write(path, 17 * 1024 * 1024); },
-         MaxFileBytes, "It holds more than 16 MiB, the most this program reads from a file."},
+        {"far over the limit", [](const QString& path) { Sparse(path, qint64(1) << 40); },
+         MaxFileBytes, "It holds more than 128 MiB, the most this program reads from a file."},
         {"FIFO",
          [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path), 0600), 0); },
          MaxFileBytes, "It is a FIFO (named pipe), not a regular file."},

@@ -103,7 +103,7 @@ XEmulator::XEmulator(XEmulatorSettings settings) : Settings(std::move(settings))
     Edit = Memories.Patches[0];
 }
 
-void XEmulator::LoadBank(const QString& path) {
+XReadReport XEmulator::LoadBank(const QString& path) {
     // Read aside first: a System Exclusive file that stops halfway must not leave half a bank.
     XSynthesizer loaded;
     const XImportResult result = ReadBank(loaded, path, 0);
@@ -113,6 +113,7 @@ void XEmulator::LoadBank(const QString& path) {
     std::lock_guard lock(StateMutex);
     Memories.Patches = loaded.Patches;
     Edit = Memories.Patches[0];
+    return result.Report;
 }
 
 void XEmulator::SaveBank(const QString& path) {

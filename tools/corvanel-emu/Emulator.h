@@ -23,9 +23,10 @@ public:
     explicit XEmulator(XEmulatorSettings settings);
 
     // Replaces the memories with the bank at Path (.cvb or .syx) and loads A1 into the edit
-    // buffer. Raises for a file that is missing or unreadable, and for a System Exclusive file
-    // that stops at a bad checksum.
-    void LoadBank(const QString& path);
+    // buffer. Raises for a file that is missing, unreadable or no regular file, and for a System
+    // Exclusive file that stops at a bad checksum. Returns what was not read as the file holds
+    // it (patches missing or cut short, values clamped), for the user to be told.
+    XReadReport LoadBank(const QString& path);
     // Writes the twelve memories to Path in the format of its extension, in one step.
     void SaveBank(const QString& path);
 

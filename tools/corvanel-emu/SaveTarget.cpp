@@ -9,7 +9,6 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <exception>
-#include <sys/stat.h>
 
 namespace {
 
@@ -24,16 +23,12 @@ void Probe(const QString& path) {
     probe.cancelWriting();
 }
 
-bool IsFolder(const QString& path) {
-    struct stat status {};
-    return stat(ArgumentBytes(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 } // namespace
 
 void CheckSaveTarget(const QString& path) {
-    if (IsFolder(path))
-        RaiseFileError("save to", ShownName(path), QStringLiteral("It is a folder."));
+    // A FIFO or a device would take the final save as a write of its own, which waits for a
+    // reader or goes nowhere; only a regular file (or none yet) is a place for the memories.
+    UseForReading(path, [](const QString& spelled) { CheckRegularFile("save to", spelled); });
     try {
         UseForWriting(path, [](const QString& spelled) {
             Probe(spelled);

@@ -124,8 +124,13 @@ int main(int argc, char** argv) {
     }
     XEmulator emulator(options.Settings);
     try {
-        if (!options.BankPath.isEmpty())
-            UseForReading(options.BankPath, [&](const QString& path) { emulator.LoadBank(path); });
+        if (!options.BankPath.isEmpty()) {
+            XReadReport report;
+            UseForReading(options.BankPath,
+                          [&](const QString& path) { report = emulator.LoadBank(path); });
+            if (!report.Empty())
+                Complain(ShownName(options.BankPath) + QStringLiteral(": ") + report.Text());
+        }
         // Checked before the session, so that no memory stored in it is lost at the end.
         if (!options.SavePath.isEmpty())
             CheckSaveTarget(options.SavePath);

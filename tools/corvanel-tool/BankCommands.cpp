@@ -71,12 +71,44 @@ int RunShowCommand(const QStringList& arguments, std::ostream& out, std::ostream
         PrintRawBank(synthesizer, out);
     else
         PrintBank(synthesizer, out);
-    if (!result.Stopped)
+    if (!result.Stopped && result.Report.Empty())
         return 0;
     out.flush();
-    Complain(err, StopText(file, result) + QStringLiteral(" (the import stopped there)"));
+    if (!result.Report.Empty())
+        Complain(err, PartialText(file, result));
+    if (result.Stopped)
+        Complain(err, StopText(file, result) + QStringLiteral(" (the import stopped there)"));
     return 1;
 }
+
+namespace {
+
+// What became of OUT when IN was not read whole: one line, after the report on IN.
+int ConvertPartial(XSynthesizer& synthesizer, const QString& in, const QString& out,
+                   const XImportResult& result, bool keepPartial, std::ostream& err) {
+    const QString partial = PartialText(in, result);
+    if (!keepPartial) {
+        const QString kept = QStringLiteral("%1 is left as it was (--keep-partial writes it all "
+                                            "the same)")
+                                 .arg(ShownName(out));
+        Complain(err, result.Stopped ? StopText(in, result) + QStringLiteral("; ") + kept
+                                     : partial + QLatin1Char(' ') + kept + QLatin1Char('.'));
+        if (result.Stopped && !partial.isEmpty())
+            Complain(err, partial);
+        return 1;
+    }
+    WriteOutput(synthesizer, out);
+    if (!partial.isEmpty())
+        Complain(err, partial);
+    if (!result.Stopped)
+        return 0;
+    Complain(err,
+             StopText(in, result) +
+                 QStringLiteral("; %1 holds the patches read before the stop").arg(ShownName(out)));
+    return 1;
+}
+
+} // namespace
 
 int RunConvertCommand(const QStringList& arguments, std::ostream&, std::ostream& err) {
     const QString current = QStringLiteral("--current");
@@ -94,20 +126,8 @@ int RunConvertCommand(const QStringList& arguments, std::ostream&, std::ostream&
     FormatOf(ShownName(in));
     FormatOf(ShownName(out));
     const XImportResult result = ReadInput(synthesizer, in, currentIndex, 1);
-    if (!result.Stopped) {
-        WriteOutput(synthesizer, out);
-        return 0;
-    }
-    if (!command.Has(keepPartial)) {
-        Complain(err, StopText(in, result) +
-                          QStringLiteral("; %1 is left as it was (--keep-partial writes the "
-                                         "patches read before the stop)")
-                              .arg(ShownName(out)));
-        return 1;
-    }
+    if (result.Stopped || !result.Report.Empty())
+        return ConvertPartial(synthesizer, in, out, result, command.Has(keepPartial), err);
     WriteOutput(synthesizer, out);
-    Complain(err,
-             StopText(in, result) +
-                 QStringLiteral("; %1 holds the patches read before the stop").arg(ShownName(out)));
-    return 1;
+    return 0;
 }

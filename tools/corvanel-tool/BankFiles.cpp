@@ -5,6 +5,8 @@
 #include "model/XSynthesizer.h"
 #include "util/ArgumentNames.h"
 
+#include <QFileInfo>
+
 std::optional<int> SlotIndex(const QString& text) {
     for (int index = 0; index < PatchCount; ++index) {
         if (text.compare(SlotName(index), Qt::CaseInsensitive) == 0)
@@ -15,10 +17,18 @@ std::optional<int> SlotIndex(const QString& text) {
 
 XPatchSource ParsePatchSource(const QString& text) {
     const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0) {
-        if (const std::optional<int> slot = SlotIndex(text.mid(colon + 1)))
-            return {text.left(colon), slot};
-    }
+    if (colon <= 0)
+        return {text, std::nullopt};
+    const QString file = text.left(colon);
+    const QString slotText = text.mid(colon + 1);
+    if (const std::optional<int> slot = SlotIndex(slotText))
+        return {file, slot};
+    // A bank's name and then something else is a slot mistyped, unless a file has that name.
+    const QString suffix = QFileInfo(ShownName(file)).suffix().toLower();
+    const bool bankName = suffix == QLatin1String("cvb") || suffix == QLatin1String("syx");
+    if (bankName && !(QtCanSpell(text) && QFileInfo::exists(text)))
+        RaiseUsage(QStringLiteral("\"%1\" in %2 is not a slot from A1 to C4")
+                       .arg(ShownName(slotText), ShownName(text)));
     return {text, std::nullopt};
 }
 
@@ -35,6 +45,12 @@ XImportResult ReadInput(XSynthesizer& synthesizer, const QString& file, int curr
 
 QString StopText(const QString& file, const XImportResult& result) {
     return ShownName(file) + QStringLiteral(": ") + result.ErrorText;
+}
+
+QString PartialText(const QString& file, const XImportResult& result) {
+    if (result.Report.Empty())
+        return {};
+    return ShownName(file) + QStringLiteral(": ") + result.Report.Text();
 }
 
 void WriteOutput(XSynthesizer& synthesizer, const QString& file) {

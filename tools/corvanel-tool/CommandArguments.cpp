@@ -20,6 +20,8 @@ XCommandArguments::XCommandArguments(const QStringList& arguments, const QString
         } else if (argument == QLatin1String("--")) {
             optionsEnded = true;
         } else if (flags.contains(argument)) {
+            if (Given.contains(argument))
+                RaiseUsage(QStringLiteral("%1 is given twice").arg(argument));
             Given.insert(argument, QString());
         } else if (valued.contains(argument)) {
             if (position + 1 == arguments.size())

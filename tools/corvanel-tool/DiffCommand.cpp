@@ -16,12 +16,15 @@ constexpr int EditBufferSlot = 0;
 // Errors of diff end with status 2, as diff(1)'s do, so that 1 always means "they differ".
 constexpr int ErrorStatus = 2;
 
-std::unique_ptr<XSynthesizer> ReadSource(const QString& file) {
+// What was not read as the file holds it is told on Err, and the comparison goes on with it.
+std::unique_ptr<XSynthesizer> ReadSource(const QString& file, std::ostream& err) {
     auto synthesizer = std::make_unique<XSynthesizer>();
     const XImportResult result = ReadInput(*synthesizer, file, EditBufferSlot, ErrorStatus);
     if (result.Stopped)
         throw XToolError(StopText(file, result) + QStringLiteral(" (the import stopped there)"),
                          ErrorStatus);
+    if (!result.Report.Empty())
+        Complain(err, PartialText(file, result));
     return synthesizer;
 }
 
@@ -53,7 +56,7 @@ int PrintDifferences(const XPatch& left, const XPatch& right, const QString& pre
 
 } // namespace
 
-int RunDiffCommand(const QStringList& arguments, std::ostream& out, std::ostream&) {
+int RunDiffCommand(const QStringList& arguments, std::ostream& out, std::ostream& err) {
     const XCommandArguments command(arguments, {}, {});
     if (command.Files.size() != 2)
         RaiseUsage(QStringLiteral("diff takes two patches or two banks"));
@@ -62,8 +65,8 @@ int RunDiffCommand(const QStringList& arguments, std::ostream& out, std::ostream
     if (left.Slot.has_value() != right.Slot.has_value())
         RaiseUsage(QStringLiteral("diff compares two patches (FILE:SLOT) or two banks (FILE), "
                                   "not a patch with a bank"));
-    const auto leftBank = ReadSource(left.File);
-    const auto rightBank = ReadSource(right.File);
+    const auto leftBank = ReadSource(left.File, err);
+    const auto rightBank = ReadSource(right.File, err);
     int differences = 0;
     if (left.Slot) {
         differences = PrintDifferences(leftBank->Patches[*left.Slot],

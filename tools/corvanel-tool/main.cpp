@@ -41,7 +41,9 @@ const std::array Commands{
                  return RunLibraryCommand(QStringLiteral("catalog"), arguments, out, err);
              }},
     XCommand{"ports", "ports",
-             [](const QStringList&, std::ostream& out, std::ostream& err) {
+             [](const QStringList& arguments, std::ostream& out, std::ostream& err) {
+                 if (!arguments.isEmpty())
+                     RaiseUsage(QStringLiteral("ports takes no arguments"));
                  return RunPortsCommand(out, err);
              }},
 };
