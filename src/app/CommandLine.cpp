@@ -37,9 +37,31 @@ XEditorCommandLine BankFile(const QByteArray& bytes) {
     return {XEditorCommandLine::XAction::Run, name, {}};
 }
 
+// Qt's X and Wayland platforms abort the program when they find no display; the others (such
+// as offscreen) need none.
+bool NeedsDisplay(const QString& platform) {
+    const QString name = platform.section(QLatin1Char(':'), 0, 0);
+    return name.isEmpty() || name == QLatin1String("xcb") || name.startsWith(QLatin1String("wayland"));
+}
+
+XEditorCommandLine WithDisplay(XEditorCommandLine commandLine, const QString& platform,
+                               bool displayGiven) {
+    if (commandLine.Action != XEditorCommandLine::XAction::Run || displayGiven ||
+        !NeedsDisplay(platform) || qEnvironmentVariableIsSet("DISPLAY") ||
+        qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        return commandLine;
+    return {XEditorCommandLine::XAction::Refuse,
+            {},
+            QStringLiteral("no display to show the window on: neither DISPLAY nor "
+                           "WAYLAND_DISPLAY is set")};
+}
+
 } // namespace
 
 XEditorCommandLine ParseEditorCommandLine(int argc, char** argv) {
+    QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    bool displayGiven = false;
+    XEditorCommandLine result;
     for (int position = 1; position < argc; ++position) {
         const QByteArray bytes(argv[position]);
         const QString argument = DecodeArgument(bytes);
@@ -47,19 +69,31 @@ XEditorCommandLine ParseEditorCommandLine(int argc, char** argv) {
             return {XEditorCommandLine::XAction::Help, {}, {}};
         if (argument == QLatin1String("--version"))
             return {XEditorCommandLine::XAction::Version, {}, {}};
-        if (argument == QLatin1String("--"))
-            return position + 1 < argc ? BankFile(argv[position + 1]) : XEditorCommandLine{};
-        if (argument.size() < 2 || !argument.startsWith(QLatin1Char('-')))
-            return BankFile(bytes);
+        if (argument == QLatin1String("--")) {
+            if (position + 1 < argc)
+                result = BankFile(argv[position + 1]);
+            break;
+        }
+        if (argument.size() < 2 || !argument.startsWith(QLatin1Char('-'))) {
+            result = BankFile(bytes);
+            break;
+        }
         const QString name = QtOptionName(argument);
         if (QtFlags.contains(name))
             continue;
         if (!QtValueOptions.contains(name))
             return Refused(QStringLiteral("unknown option %1").arg(argument));
-        if (!argument.contains(QLatin1Char('=')))
+        const bool valueInline = argument.contains(QLatin1Char('='));
+        const QString value = valueInline ? argument.section(QLatin1Char('='), 1)
+                                      : (position + 1 < argc ? DecodeArgument(argv[position + 1])
+                                                             : QString());
+        if (name == QLatin1String("platform"))
+            platform = value;
+        displayGiven = displayGiven || name == QLatin1String("display");
+        if (!valueInline)
             ++position;
     }
-    return {};
+    return WithDisplay(result, platform, displayGiven);
 }
 
 std::string EditorUsage() {

@@ -6,12 +6,15 @@
 #include "support/JackServer.h"
 #include "util/FileBytes.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <RtMidi.h>
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,10 +142,16 @@ TEST(EmuProcess, EndsCleanlyOnSigtermAndSaves) {
 
 TEST(EmuProcess, BadArgumentsGiveOneLineAndStatus2) {
     QTemporaryDir folder;
+    // A FIFO and an endless device, which a reader or the final save would wait on for ever.
+    const QString fifo = folder.filePath("fifo.cvb");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = folder.filePath("zero.syx");
+    ASSERT_EQ(symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
     for (const QStringList& arguments :
          {QStringList{"--channel", "17"}, QStringList{"--bank", "/nonexistent/bank.cvb"},
           QStringList{"--what"}, QStringList{"--save", folder.filePath("missing/end.cvb")},
-          QStringList{"--save", "/proc/end.cvb"}}) {
+          QStringList{"--save", "/proc/end.cvb"}, QStringList{"--bank", fifo},
+          QStringList{"--bank", zero}, QStringList{"--save", fifo}}) {
         ProgramProcess emulator("tools/corvanel-emu");
         emulator.Start(arguments);
         EXPECT_EQ(emulator.WaitForExit(10s), 2) << arguments.join(' ').toStdString();

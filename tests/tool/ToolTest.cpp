@@ -1,3 +1,4 @@
+#include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
 #include "util/FileBytes.h"
 
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -288,6 +290,37 @@ TEST_F(ToolTest, DiffPrintsOnlyWhatDiffersByNameAndValueAndExitsAsDiffDoes) {
     }
 }
 
+// A bank that leaves patches out, or a value out of range, is read and shown, but told: show
+// exits 1, and convert writes nothing unless asked to.
+TEST_F(ToolTest, AFileReadInPartIsToldAndConvertedOnlyWithKeepPartial) {
+    Write("partial.cvb", "[Patch00]\r\nName=Solo\r\nStrings.Registration=999\r\n");
+    const QString told = "corvanel-tool: partial.cvb: Read with default values: A2 to C4 (not in "
+                         "the file), A1 (cut short). Clamped to the range: A1 "
+                         "Strings.Registration=999 to 127.";
+
+    const ToolRun shown = Run({"show", "--raw", "partial.cvb"});
+    EXPECT_EQ(shown.ExitCode, 1);
+    EXPECT_EQ(shown.Err, told + "\n");
+    EXPECT_TRUE(shown.Out.contains("\nA1\tSolo\t127\t")) << shown.Out.toStdString();
+
+    const ToolRun refused = Run({"convert", "partial.cvb", "out.syx"});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.Err,
+              told + " out.syx is left as it was (--keep-partial writes it all the same).\n");
+    EXPECT_FALSE(QFileInfo::exists(PathOf("out.syx")));
+
+    const ToolRun kept = Run({"convert", "partial.cvb", "out.syx", "--keep-partial"});
+    EXPECT_EQ(kept.ExitCode, 0);
+    EXPECT_EQ(kept.Err, told + "\n");
+    EXPECT_EQ(ReadFileBytes(PathOf("out.syx")).size(), PatchCount * DumpSize);
+
+    // diff tells it too, and still compares.
+    const ToolRun compared = Run({"diff", "partial.cvb:A1", "out.syx:A1"});
+    EXPECT_EQ(compared.ExitCode, 1);
+    EXPECT_EQ(compared.Out, "Name: \"Solo\" -> \"A1\"\n");
+    EXPECT_EQ(compared.Err, told + "\n");
+}
+
 TEST_F(ToolTest, UsageAndFileErrorsGiveOneLineNamingTheCauseAndChangeNoFile) {
     ASSERT_EQ(Run({"convert", "small.cvb", "keep.cvb"}).ExitCode, 0);
     ASSERT_EQ(Run({"convert", "small.cvb", "keep.syx"}).ExitCode, 0);
@@ -295,6 +328,10 @@ TEST_F(ToolTest, UsageAndFileErrorsGiveOneLineNamingTheCauseAndChangeNoFile) {
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.close();
     ASSERT_TRUE(QDir(Folder.path()).mkdir("folder.cvb"));
+    // A FIFO and an endless device, which a reader would wait on or read for ever.
+    ASSERT_TRUE(QDir(Folder.path()).mkdir("special"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(PathOf("special/fifo.cvb")).constData(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", QFile::encodeName(PathOf("special/zero.syx")).constData()), 0);
     const QMap<QString, QByteArray> before = Snapshot();
 
     struct Case {
@@ -320,6 +357,13 @@ TEST_F(ToolTest, UsageAndFileErrorsGiveOneLineNamingTheCauseAndChangeNoFile) {
         {{"convert", "keep.syx", "no-folder/out.cvb"}, "no-folder"},
         {{"convert", "small.cvb", "folder.cvb"}, "folder.cvb"},
         {{"show", "folder.cvb"}, "folder.cvb"},
+        {{"show", "special/fifo.cvb"}, "special/fifo.cvb\". It is a FIFO"},
+        {{"convert", "special/zero.syx", "keep.cvb"}, "special/zero.syx\". It is a character"},
+        {{"diff", "small.cvb", "special/fifo.cvb"}, "special/fifo.cvb"},
+        {{"convert", "special/fifo.cvb", "keep.cvb", "--keep-partial"}, "FIFO"},
+        {{"show", "--raw", "--raw", "small.cvb"}, "--raw is given twice"},
+        {{"ports", "extra"}, "ports takes no arguments"},
+        {{"diff", "small.cvb:Z9", "small.cvb:A1"}, "\"Z9\" in small.cvb:Z9 is not a slot"},
     };
     for (const Case& Case : cases) {
         const QString call = Case.Arguments.join(' ');

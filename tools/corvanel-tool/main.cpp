@@ -62,13 +62,15 @@ void PrintUsage(std::ostream& out) {
            "  --raw   prints the numbers instead, one tab-separated line per slot under the\n"
            "          keys of the bank file.\n"
            "convert   converts IN to OUT by their extensions. OUT is written only when all of\n"
-           "          IN was read; after a bad dump in IN it is left as it was.\n"
+           "          IN was read as it stands; after a bad dump in IN, or when IN was read in\n"
+           "          part, it is left as it was.\n"
            "  --current SLOT   edit-buffer dumps of a .syx input land in SLOT (A1 to C4,\n"
            "                   default A1).\n"
            "  --device-id N    the device number (0 to 127, default 0) of the dumps written\n"
            "                   to a .syx output.\n"
-           "  --keep-partial   after a bad dump, writes OUT all the same with the patches read\n"
-           "                   before it (the rest are default patches); the status stays 1.\n"
+           "  --keep-partial   writes OUT all the same: after a bad dump with the patches read\n"
+           "                   before it (the rest are default patches; the status stays 1),\n"
+           "                   and for IN read in part with what was read (status 0).\n"
            "diff      compares two patches or two banks by parameter name and value and prints\n"
            "          one line for each that differs. A and B are both banks (FILE) or both\n"
            "          patches (FILE:SLOT, as bank.cvb:A3 or dumps.syx:B2). Edit-buffer dumps of\n"
@@ -100,11 +102,14 @@ void PrintUsage(std::ostream& out) {
            "\n"
            "Options go anywhere after the command's name; after \"--\" every argument is a\n"
            "file, so that a name may start with a dash. A .syx file that holds no valid sound\n"
-           "dump is an error.\n"
+           "dump is an error. A file is read in part when a .cvb leaves patches or values out\n"
+           "or is cut short (they read as defaults), a .syx ends inside a dump, or a value lies\n"
+           "outside its range (it is clamped to it); standard error then says what, in one\n"
+           "line. Only regular files are read, of at most 128 MiB.\n"
            "\n"
-           "Exit status: 0 done (diff: the same), 1 a bad dump stopped the import or a .syx\n"
-           "file held no sound dump (diff: they differ), 2 a usage or file error (no file is\n"
-           "changed).\n";
+           "Exit status: 0 done (diff: the same), 1 a bad dump stopped the import, a .syx\n"
+           "file held no sound dump, or show or convert read a file in part (diff: they\n"
+           "differ), 2 a usage or file error (no file is changed).\n";
 }
 
 int Dispatch(const QStringList& arguments) {
