@@ -1,8 +1,10 @@
 // The bank-file reader on any file contents. A file with content but no bank section is refused
-// before any patch changes; every other file loads, and a loaded bank survives a save and a
-// second load: its bytes at once, its names once the writer has made them one line each.
+// before any patch changes; every other file loads with every byte in its row's range, and a
+// loaded bank survives a save and a second load whole: its bytes at once, its names once the
+// writer has made them one line each.
 
 #include "FuzzInput.h"
+#include "model/ParameterTable.h"
 #include "model/XSynthesizer.h"
 #include "util/FileBytes.h"
 
@@ -21,9 +23,18 @@ QString BankPath(const QString& name) {
     return folder.filePath(name);
 }
 
-void Load(XSynthesizer& synthesizer, const QString& path) {
+XReadReport Load(XSynthesizer& synthesizer, const QString& path) {
     synthesizer.PatchFile = path;
-    synthesizer.LoadBank();
+    return synthesizer.LoadBank();
+}
+
+bool InRange(const XPatch& patch) {
+    for (int byte = 0; byte < PatchByteCount; ++byte) {
+        if (patch.Data[byte] < BankKeyOfByte(byte).Min ||
+            patch.Data[byte] > BankKeyOfByte(byte).Max)
+            return false;
+    }
+    return true;
 }
 
 bool SameBytes(const XPatch& a, const XPatch& b) {
@@ -57,13 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loaded.PatchFile = BankPath(QStringLiteral("saved.cvb"));
     loaded.SaveBank();
     XSynthesizer reloaded;
-    Load(reloaded, loaded.PatchFile);
+    FuzzCheck(Load(reloaded, loaded.PatchFile).Empty(), "a saved bank reads back whole");
     reloaded.PatchFile = BankPath(QStringLiteral("saved-again.cvb"));
     reloaded.SaveBank();
     XSynthesizer again;
     Load(again, reloaded.PatchFile);
 
     for (int index = 0; index < PatchCount; ++index) {
+        FuzzCheck(InRange(loaded.Patches[index]), "every byte read lies in its row's range");
         FuzzCheck(SameBytes(loaded.Patches[index], reloaded.Patches[index]),
                   "a saved bank reads back with the same bytes");
         FuzzCheck(SameBytes(reloaded.Patches[index], again.Patches[index]),

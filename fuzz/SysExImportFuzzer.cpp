@@ -1,7 +1,9 @@
 // The import loop of System Exclusive files on any bytes. Every message that ends with F7h is
-// taken, skipped or stops the import, and only a stop carries an error text.
+// taken, skipped or stops the import, only a stop carries an error text, and every byte taken
+// lies in its row's range.
 
 #include "FuzzInput.h"
+#include "model/ParameterTable.h"
 #include "model/SysExFile.h"
 #include "model/XSynthesizer.h"
 
@@ -28,5 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "every finished message is imported, skipped or stops the import");
     FuzzCheck(result.Stopped == !result.ErrorText.isEmpty(), "only a stop has an error text");
     FuzzCheck(!synthesizer.Multi->Modified, "the import leaves Modified to its caller");
+    for (const XPatch& patch : synthesizer.Patches) {
+        for (int byte = 0; byte < PatchByteCount; ++byte)
+            FuzzCheck(patch.Data[byte] <= BankKeyOfByte(byte).Max, "every byte lies in its range");
+    }
     return 0;
 }

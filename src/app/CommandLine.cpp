@@ -41,7 +41,8 @@ XEditorCommandLine BankFile(const QByteArray& bytes) {
 // as offscreen) need none.
 bool NeedsDisplay(const QString& platform) {
     const QString name = platform.section(QLatin1Char(':'), 0, 0);
-    return name.isEmpty() || name == QLatin1String("xcb") || name.startsWith(QLatin1String("wayland"));
+    return name.isEmpty() || name == QLatin1String("xcb") ||
+           name.startsWith(QLatin1String("wayland"));
 }
 
 XEditorCommandLine WithDisplay(XEditorCommandLine commandLine, const QString& platform,
@@ -84,9 +85,9 @@ XEditorCommandLine ParseEditorCommandLine(int argc, char** argv) {
         if (!QtValueOptions.contains(name))
             return Refused(QStringLiteral("unknown option %1").arg(argument));
         const bool valueInline = argument.contains(QLatin1Char('='));
-        const QString value = valueInline ? argument.section(QLatin1Char('='), 1)
-                                      : (position + 1 < argc ? DecodeArgument(argv[position + 1])
-                                                             : QString());
+        const QString value =
+            valueInline ? argument.section(QLatin1Char('='), 1)
+                        : (position + 1 < argc ? DecodeArgument(argv[position + 1]) : QString());
         if (name == QLatin1String("platform"))
             platform = value;
         displayGiven = displayGiven || name == QLatin1String("display");

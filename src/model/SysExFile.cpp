@@ -76,8 +76,9 @@ private:
             return QStringLiteral("The file ends inside a message of %1 bytes that has no end; "
                                   "it is not read.")
                 .arg(length);
-        const int slot =
-            message.size() > DumpNumberOffset ? TargetSlot(message[DumpNumberOffset], CurrentIndex) : -1;
+        const int slot = message.size() > DumpNumberOffset
+                             ? TargetSlot(message[DumpNumberOffset], CurrentIndex)
+                             : -1;
         const QString dump = slot < 0 ? QStringLiteral("a sound dump")
                                       : QStringLiteral("the dump for ") + SlotName(slot);
         return QStringLiteral("The file ends inside %1, after %2 of its %3 bytes; it is not read.")

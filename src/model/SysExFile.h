@@ -23,8 +23,8 @@ struct XImportResult {
 // the slot's default name. Everything else is skipped without a report, except a dump with a bad
 // checksum, which stops the import and leaves what came before it in the bank. Bytes after the
 // last F7h are not read; when they begin a message (the file was cut inside a dump), the report
-// says so, as it names every value it clamped to its row's range. Modified is left to the caller. Raises std::out_of_range for a
-// CurrentIndex outside 0..11 before anything changes.
+// says so, as it names every value it clamped to its row's range. Modified is left to the caller.
+// Raises std::out_of_range for a CurrentIndex outside 0..11 before anything changes.
 XImportResult ImportSysEx(XSynthesizer& synthesizer, const QByteArray& data, int currentIndex);
 
 // ImportSysEx of the file at Path, read whole with ReadFileBytes: a file that cannot be read, or

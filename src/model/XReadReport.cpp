@@ -65,7 +65,8 @@ QString XReadReport::Text() const {
 }
 
 QString XReadReport::TextFor(const QString& path) const {
-    return QStringLiteral("\"%1\" was not read as it stands. ").arg(QDir::toNativeSeparators(path)) +
+    return QStringLiteral("\"%1\" was not read as it stands. ")
+               .arg(QDir::toNativeSeparators(path)) +
            Text();
 }
 

@@ -26,7 +26,9 @@ struct XReadReport {
     // The end of a System Exclusive file that is no whole message: what it was, in words.
     QString CutMessage;
 
-    bool Empty() const { return Missing.empty() && Cut.empty() && Clamped.empty() && CutMessage.isEmpty(); }
+    bool Empty() const {
+        return Missing.empty() && Cut.empty() && Clamped.empty() && CutMessage.isEmpty();
+    }
     // All of it as one line for the user: "Read with default values: C1 to C4 (not in the
     // file), B2 (cut short). Clamped to the range: A1 Strings.Registration=999 to 127."
     QString Text() const;

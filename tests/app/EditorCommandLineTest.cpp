@@ -61,12 +61,15 @@ TEST(EditorCommandLine, UnknownOptionsAndUnusableNamesGetOneLineAndStatus2) {
         {{"-x", "bank.cvb"}, "corvanel: unknown option -x (see corvanel --help)\n"},
         {{"-reverse", "--frob"}, "corvanel: unknown option --frob (see corvanel --help)\n"},
         // Qt would abort a window without a display.
-        {{}, "corvanel: no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY "
-             "is set\n"},
-        {{"bank.cvb"}, "corvanel: no display to show the window on: neither DISPLAY nor "
-                       "WAYLAND_DISPLAY is set\n"},
-        {{"-platform", "wayland", "bank.cvb"}, "corvanel: no display to show the window on: "
-                                               "neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+        {{},
+         "corvanel: no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY "
+         "is set\n"},
+        {{"bank.cvb"},
+         "corvanel: no display to show the window on: neither DISPLAY nor "
+         "WAYLAND_DISPLAY is set\n"},
+        {{"-platform", "wayland", "bank.cvb"},
+         "corvanel: no display to show the window on: "
+         "neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
     };
     for (const Case& each : cases) {
         const EditorRun result = RunWithoutDisplay(each.Arguments);

@@ -70,16 +70,19 @@ TEST_F(SpecialFilesEndToEnd, TheToolAndTheEmulatorEndAtOnceWithOneLineNamingTheF
             QStringList arguments;
             for (const QString& argument : call.Arguments)
                 arguments << QString(argument).replace(QStringLiteral("%1"), Path(name));
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(call.Program, arguments.join(' ')).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2").arg(call.Program, arguments.join(' ')).toStdString());
             ProgramProcess program(QLatin1String(call.Program));
             program.SetWorkingDirectory(Folder.path());
             const auto started = Clock::now();
-            program.Start(arguments, {{QStringLiteral("CORVANEL_MIDI_API"), QStringLiteral("none")}});
+            program.Start(arguments,
+                          {{QStringLiteral("CORVANEL_MIDI_API"), QStringLiteral("none")}});
             EXPECT_EQ(program.WaitForExit(10s), 2);
             EXPECT_LT(Clock::now() - started, 1s);
             const QString error = QString::fromUtf8(program.ErrorOutput());
             EXPECT_EQ(error.count('\n'), 1) << error.toStdString();
-            EXPECT_TRUE(error.contains(Path(name) + QStringLiteral("\". It is a "))) << error.toStdString();
+            EXPECT_TRUE(error.contains(Path(name) + QStringLiteral("\". It is a ")))
+                << error.toStdString();
             EXPECT_FALSE(QFileInfo::exists(Folder.filePath(QStringLiteral("out.syx"))));
             EXPECT_FALSE(QFileInfo::exists(Folder.filePath(QStringLiteral("out.cvb"))));
         }
@@ -105,7 +108,8 @@ TEST_F(SpecialFilesEndToEnd, TheEditorSaysSoOnceAtStartAndComesUp) {
         RecordProperty(name, std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                 Clock::now() - started)
                                                 .count()));
-        const QStringList read = bus.RunPython(QStringLiteral("StartErrorProbe.py"), display.Name(), 30s);
+        const QStringList read =
+            bus.RunPython(QStringLiteral("StartErrorProbe.py"), display.Name(), 30s);
         ASSERT_FALSE(read.isEmpty());
         EXPECT_TRUE(read[0].startsWith(QStringLiteral("text Cannot open file \"") + Path(name) +
                                        QStringLiteral("\". It is a ")))
@@ -115,8 +119,8 @@ TEST_F(SpecialFilesEndToEnd, TheEditorSaysSoOnceAtStartAndComesUp) {
         const QString shown = WaitForWindow(display, ProgramWindow, editor);
         display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), shown});
         display.Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        EXPECT_FALSE(
-            WaitForWindow(display, QStringLiteral("^Corvanel Editor by Quillvane"), editor).isEmpty())
+        EXPECT_FALSE(WaitForWindow(display, QStringLiteral("^Corvanel Editor by Quillvane"), editor)
+                         .isEmpty())
             << "the window does not come up";
         editor.Stop();
     }

@@ -51,8 +51,8 @@ TEST_F(BankFileTest, SavedValuesAndLatin1NamesComeBack) {
     for (int index = 0; index < PatchCount; ++index) {
         XPatch& patch = Synthesizer.Patches[index];
         for (int byte = 0; byte < PatchByteCount; ++byte)
-            patch.Data[byte] = static_cast<std::uint8_t>((index * 17 + byte * 13) %
-                                                         (BankKeyOfByte(byte).Max + 1));
+            patch.Data[byte] =
+                static_cast<std::uint8_t>((index * 17 + byte * 13) % (BankKeyOfByte(byte).Max + 1));
         // A no-break space (A0h) and a next-line character (85h) are Latin-1 text, not blanks.
         patch.Name = QStringLiteral("\u0085Cr\u00e8me %1\u00a0").arg(index);
     }

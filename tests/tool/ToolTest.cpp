@@ -126,7 +126,8 @@ TEST_F(ToolTest, ShowNamesEntriesAndSwitchesWithThePatchNameFirstWithin100Column
 
     const ToolRun result = Run({"show", "odd.cvb"});
     EXPECT_EQ(result.ExitCode, 1);
-    EXPECT_EQ(result.Err, "corvanel-tool: odd.cvb: Clamped to the range: A4 Strings.Octave=9 to 2.\n");
+    EXPECT_EQ(result.Err,
+              "corvanel-tool: odd.cvb: Clamped to the range: A4 Strings.Octave=9 to 2.\n");
     const QStringList lines = result.Out.split('\n');
     for (const QString& line : lines)
         EXPECT_LE(line.size(), 100) << line.toStdString();

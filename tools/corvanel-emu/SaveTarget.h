@@ -5,9 +5,9 @@
 class XEmulator;
 
 // Raises std::runtime_error, with a text naming Path and the cause, when the memories could not
-// be written there at the end: Path is a folder, a FIFO or a device, its folder is missing or cannot be written, or
-// a file there cannot be replaced. It finds out the way the final save works, by creating a
-// temporary file beside Path, which it removes again.
+// be written there at the end: Path is a folder, a FIFO or a device, its folder is missing or
+// cannot be written, or a file there cannot be replaced. It finds out the way the final save works,
+// by creating a temporary file beside Path, which it removes again.
 void CheckSaveTarget(const QString& path);
 
 // Where the memories went at the end.
