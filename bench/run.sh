@@ -6,7 +6,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 failed=()
 for script in run-model.sh run-midi.sh run-transfers.sh run-app.sh run-library.sh \
-  run-library-index.sh run-starts.sh run-explore.sh; do
+  run-library-index.sh run-starts.sh run-explore.sh run-controllers.sh; do
   echo "== $script"
   "$here/$script" "$@" || failed+=("$script")
   echo

@@ -124,16 +124,17 @@ int Measure(int count) {
                 anchor.P99, anchor.Lost);
     std::printf("learned controller:      median %.0f us, p99 %.0f us, %d lost\n", mapped.Median,
                 mapped.P99, mapped.Lost);
-    // The unmapped message leaves in the cycle it arrived in; the learned one, applied on the
-    // window thread, can leave in the next one at the earliest. Within one period means that
-    // it always does: never a cycle later.
+    // The unmapped message goes from the thru input's ring to the output's and leaves in the
+    // cycle after the one it arrived in, one period later. The learned one, applied on the window
+    // thread, is within that period when it leaves in the same cycle: its trip is then less than
+    // half a period longer.
     const double addedMedian = (mapped.Median - anchor.Median) / PeriodMicroseconds;
     const double addedP99 = (mapped.P99 - anchor.P99) / PeriodMicroseconds;
-    std::printf("added by the window: median %.2f, p99 %.2f periods (goal: the next cycle, "
-                "below 1.5)\n",
+    std::printf("added by the window: median %.2f, p99 %.2f periods (goal: the same cycle, "
+                "below 0.5)\n",
                 addedMedian, addedP99);
     const bool swept = Sweep(keyboard, synth, form);
-    const bool within = addedMedian < 1.5 && addedP99 < 1.5 && anchor.Lost == 0 && mapped.Lost == 0;
+    const bool within = addedMedian < 0.5 && addedP99 < 0.5 && anchor.Lost == 0 && mapped.Lost == 0;
     std::printf("%s\n", within && swept ? "OK" : "GOAL MISSED");
     return within && swept ? 0 : 1;
 }
