@@ -1,5 +1,6 @@
 #include "editor/TEditorForm.h"
 #include "editor/XEditorMidi.h"
+#include "editor/XTransferSession.h"
 #include "explore/IExploreHost.h"
 #include "explore/TExploreForm.h"
 #include "interface/params/IModelHost.h"
@@ -22,6 +23,7 @@ public:
     void Undo() override { form.Undo(); }
     void Redo() override { form.Redo(); }
     std::size_t UndoCount() const override { return form.History.UndoCount(); }
+    std::optional<XPatch> ReceiveEditBuffer() override { return form.ReceiveEditBufferPatch(); }
     void SendControlChange(int number, int value) override {
         form.Midi().SendControlChange(number, value);
     }
@@ -61,4 +63,24 @@ void TEditorForm::ApplyExplored(const XPatch& patch) {
     Model->MarkModified();
     RefreshControls(false);
     History.Record(Synthesizer->Patches, false);
+}
+
+// A target for the Explore window: the edit buffer as the synthesizer holds it, received with
+// the progress box and the errors of Receive Patch, and stored nowhere.
+std::optional<XPatch> TEditorForm::ReceiveEditBufferPatch() {
+    if (TransferRunning || !XTransferSession::DevicesChosen(*Synthesizer))
+        return std::nullopt;
+    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Receiving Edit Buffer"),
+                             TransferHandler());
+    session.Request(EditBufferNumber);
+    if (!session.PollReply() || session.Cancelled())
+        return std::nullopt;
+    XPatch patch = *CurrentPatch;
+    const QString error = session.TakeReply(patch, EditBufferNumber);
+    session.End();
+    if (!error.isEmpty()) {
+        ShowTransferError(error, QString());
+        return std::nullopt;
+    }
+    return patch;
 }

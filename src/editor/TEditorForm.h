@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class IParam;
@@ -109,6 +110,7 @@ public:
     // operators change the current patch through ApplyExplored, one history step each.
     TExploreForm& OpenExplore();
     void ApplyExplored(const XPatch& patch);
+    std::optional<XPatch> ReceiveEditBufferPatch();
     // The Controllers window (EditorControllers.cpp), opened by Ctrl+M and the strip's menu:
     // the thru input's controllers learned onto the rows.
     TControllersForm& OpenControllers();

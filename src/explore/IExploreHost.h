@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 class XRegistry;
 
@@ -27,6 +28,10 @@ public:
     virtual void Redo() = 0;
     // How many steps can be taken back, to tell whether the last one is still the window's.
     virtual std::size_t UndoCount() const = 0;
+
+    // Asks the synthesizer for its edit buffer and answers what came, with the current patch's
+    // name; nothing when no answer came or it was refused (the host has said why).
+    virtual std::optional<XPatch> ReceiveEditBuffer() = 0;
 
     // To the synthesizer's edit buffer on its channel; nothing without an output.
     virtual void SendControlChange(int number, int value) = 0;

@@ -26,6 +26,8 @@ const QString SettingsGroup = QStringLiteral("Explore");
 const QString LocksValue = QStringLiteral("Locks");
 constexpr int DefaultStrength = 25;
 constexpr int DefaultNudge = 25;
+// The target entry that asks the synthesizer for its edit buffer.
+constexpr int EditBufferTarget = -2;
 
 // The candidates' keys lie on the keyboard as the buttons lie in their grid.
 constexpr std::array<const char*, XHillClimber::CandidateCount> CandidateKeys{
@@ -267,7 +269,7 @@ void TExploreForm::SetLocked(int byte, bool locked) {
 }
 
 void TExploreForm::FillTargets() {
-    const auto fill = [this](QComboBox& choice, bool withNone) {
+    const auto fill = [this](QComboBox& choice, bool withNone, bool withEditBuffer) {
         const QVariant kept = choice.currentData();
         choice.clear();
         if (withNone)
@@ -276,12 +278,14 @@ void TExploreForm::FillTargets() {
             if (slot != host.CurrentSlot())
                 choice.addItem(SlotName(slot) + QStringLiteral("  ") + host.Slot(slot).Name, slot);
         }
+        if (withEditBuffer)
+            choice.addItem(QStringLiteral("Edit buffer (received)"), EditBufferTarget);
         const int index = choice.findData(kept);
         choice.setCurrentIndex(index >= 0 ? index : 0);
     };
-    fill(*target, false);
+    fill(*target, false, true);
     for (QComboBox* corner : corners)
-        fill(*corner, true);
+        fill(*corner, true, false);
     ShowMorphCorners();
 }
 
@@ -289,11 +293,16 @@ const XPatch& TExploreForm::Current() const {
     return host.Slot(host.CurrentSlot());
 }
 
-std::optional<int> TExploreForm::TargetSlot() const {
+// The chosen slot, or the edit buffer as the synthesizer answers for it now.
+std::optional<XPatch> TExploreForm::TargetPatch() {
     const int slot = target->currentData().toInt();
+    if (slot == EditBufferTarget) {
+        FlushNow();
+        return host.ReceiveEditBuffer();
+    }
     if (target->count() == 0 || slot < 0 || slot >= PatchCount)
         return std::nullopt;
-    return slot;
+    return host.Slot(slot);
 }
 
 bool TExploreForm::Refused() const {
@@ -366,22 +375,26 @@ void TExploreForm::Again() {
 }
 
 void TExploreForm::NudgeCurrent() {
-    const std::optional<int> slot = TargetSlot();
-    if (!slot)
+    if (Refused())
+        return;
+    const std::optional<XPatch> goal = TargetPatch();
+    if (!goal)
         return;
     const int weight = nudgeWeight->value();
-    RunOperator([this, slot, weight](const XPatch& current) {
-        return Nudge(current, host.Slot(*slot), Locks(), weight);
+    RunOperator([this, goal = *goal, weight](const XPatch& current) {
+        return Nudge(current, goal, Locks(), weight);
     });
 }
 
 void TExploreForm::MergeCurrent() {
-    const std::optional<int> slot = TargetSlot();
-    if (!slot)
+    if (Refused())
+        return;
+    const std::optional<XPatch> other = TargetPatch();
+    if (!other)
         return;
     const int percent = mergeShare->currentData().toInt();
-    RunOperator([this, slot, percent](const XPatch& current) {
-        return Merge(current, host.Slot(*slot), Locks(), percent, random);
+    RunOperator([this, other = *other, percent](const XPatch& current) {
+        return Merge(current, other, Locks(), percent, random);
     });
 }
 

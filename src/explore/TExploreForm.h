@@ -111,7 +111,7 @@ private:
     void ShowMorphCorners();
     XPatch MorphResult() const;
     const XPatch& Current() const;
-    std::optional<int> TargetSlot() const;
+    std::optional<XPatch> TargetPatch();
     bool Refused() const;
 
     IExploreHost& host;

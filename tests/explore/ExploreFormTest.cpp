@@ -52,6 +52,10 @@ public:
         EditBuffer = Bank[std::size_t(Current)];
     }
     std::size_t UndoCount() const override { return History.UndoCount(); }
+    std::optional<XPatch> ReceiveEditBuffer() override {
+        ++Requests;
+        return EditBufferAnswer;
+    }
     void SendControlChange(int number, int value) override {
         ControlChanges.push_back({number, value, Clock.nsecsElapsed()});
         for (int byte = 0; byte < PatchByteCount; ++byte) {
@@ -78,6 +82,8 @@ public:
     XPatch EditBuffer;
     std::vector<XSent> ControlChanges;
     int Dumps = 0;
+    int Requests = 0;
+    std::optional<XPatch> EditBufferAnswer;
     XRegistry Registry;
     QElapsedTimer Clock;
 };
@@ -157,6 +163,20 @@ TEST_F(ExploreFormTest, NudgeAndMergeWorkTowardTheChosenSlot) {
     Form->MergeCurrent();
     EXPECT_LE(Host.CurrentPatch().Data[16], 50);
     EXPECT_EQ(Host.History.UndoCount(), 2u);
+
+    // The edit buffer is asked for each time it is the target; no answer, no step.
+    target.setCurrentIndex(target.count() - 1);
+    EXPECT_EQ(target.currentText(), QStringLiteral("Edit buffer (received)"));
+    Form->NudgeCurrent();
+    EXPECT_EQ(Host.History.UndoCount(), 2u);
+    XPatch heard = Host.CurrentPatch();
+    heard.Data[4] = 127;
+    Host.EditBufferAnswer = heard;
+    const int crescendo = Host.CurrentPatch().Data[4];
+    Form->NudgeCurrent();
+    EXPECT_EQ(Host.Requests, 2);
+    EXPECT_EQ(Host.CurrentPatch().Data[4], crescendo + (127 - crescendo + 2) / 4);
+    EXPECT_EQ(Host.History.UndoCount(), 3u);
 }
 
 TEST_F(ExploreFormTest, AnAuditionGoesToTheEditBufferOnlyAndTheCloseTakesItBack) {
