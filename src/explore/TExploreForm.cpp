@@ -343,6 +343,7 @@ void TExploreForm::CurrentSlotChanged() {
 void TExploreForm::RunOperator(const std::function<XPatch(const XPatch& current)>& apply) {
     if (Refused())
         return;
+    AssumeCurrentHeld();
     EndAudition();
     ApplyAsStep(apply(Current()));
     lastOperator = apply;
@@ -433,6 +434,7 @@ void TExploreForm::RunHistoryStep(void (IExploreHost::*step)()) {
 void TExploreForm::Audition(int candidate) {
     if (Refused() || candidate < 0 || candidate >= XHillClimber::CandidateCount)
         return;
+    AssumeCurrentHeld();
     auditioned = candidate;
     auditioning = true;
     Send(climber.Candidates()[std::size_t(candidate)]);
@@ -484,6 +486,7 @@ XPatch TExploreForm::MorphResult() const {
 void TExploreForm::MorphTo(int, int) {
     if (Refused())
         return;
+    AssumeCurrentHeld();
     auditioning = true;
     Send(MorphResult());
 }
@@ -507,6 +510,13 @@ void TExploreForm::ShowMorphCorners() {
     pad->SetCornerNames(names);
     if (auditioning && (pad->X() != 0 || pad->Y() != 0))
         Send(MorphResult());
+}
+
+// Between auditions the editor keeps the edit buffer holding the current patch, its knobs
+// edits included, so that is what the next change starts from.
+void TExploreForm::AssumeCurrentHeld() {
+    if (!auditioning && !mirror.Pending())
+        mirror.Know(Current());
 }
 
 // The current patch goes back within the period's bound like any other change; what waits is

@@ -104,6 +104,7 @@ private:
     // The edit buffer should hold Patch; it is sent now or at the end of the period.
     void Send(const XPatch& patch);
     void SendPlanned();
+    void AssumeCurrentHeld();
     // The edit buffer holds the current patch again after an audition.
     void EndAudition();
     void ShowChanges(const XPatch& before, const XPatch& after);

@@ -194,6 +194,18 @@ TEST_F(ExploreFormTest, AnAuditionGoesToTheEditBufferOnlyAndTheCloseTakesItBack)
     EXPECT_EQ(Host.EditBuffer.Data, current.Data);
 }
 
+// A knob turned in the editor between two tools has reached the edit buffer already: the next
+// audition starts from it, not from what the window sent last.
+TEST_F(ExploreFormTest, AnAuditionAfterAnEditorEditStartsFromTheEditedPatch) {
+    const int release = Host.CurrentPatch().Data[5];
+    Host.Bank[0].Data[5] = std::uint8_t(release + 16);
+    Host.EditBuffer.Data[5] = std::uint8_t(release + 16);
+    Form->Audition(0); // the climb's start: the patch as it was
+    Settle();
+    EXPECT_EQ(Host.EditBuffer.Data, Form->Climber().Candidates()[0].Data);
+    EXPECT_EQ(Host.EditBuffer.Data[5], release);
+}
+
 TEST_F(ExploreFormTest, ClimbFromRankedPicksAndKeepMakesTheCandidateCurrent) {
     QTest::keyClick(Form.get(), Qt::Key_W); // candidate 6 by its key
     EXPECT_EQ(Form->Auditioned(), 5);
