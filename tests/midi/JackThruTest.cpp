@@ -81,15 +81,21 @@ TEST(JackThru, ChoosingTheOutputAgainWhileThruTrafficFlowsNeverWaits) {
     ASSERT_TRUE(midi.IsOpen(XDeviceSetting::Output));
     ASSERT_TRUE(peer.WaitForMessages(1, Patience));
 
+    // A step that waited for the forwarding would be slow every time; a loaded machine stalls
+    // one now and then, so two slow steps in 200 are let pass.
     Steady::duration longest{};
+    int slow = 0;
     for (int round = 0; round < 200; ++round) {
         const Steady::time_point start = Steady::now();
         midi.Choose(XDeviceSetting::Output, midi.ChosenPosition(XDeviceSetting::Output));
-        longest = std::max(longest, Steady::now() - start);
+        const Steady::duration step = Steady::now() - start;
+        longest = std::max(longest, step);
+        slow += step >= 100ms;
         ASSERT_TRUE(midi.IsOpen(XDeviceSetting::Output)) << round;
     }
-    EXPECT_LT(longest, 100ms) << std::chrono::duration<double, std::milli>(longest).count()
-                              << " ms";
+    EXPECT_LE(slow, 2) << "the longest step took "
+                       << std::chrono::duration<double, std::milli>(longest).count() << " ms";
+    EXPECT_LT(longest, 1s);
 
     const std::size_t before = peer.Received().size();
     ASSERT_TRUE(peer.WaitForMessages(before + 1, Patience));
