@@ -17,6 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -259,18 +260,29 @@ TEST_F(ExploreFormTest, LocksAreKeptForTheUserAndEveryControlIsNamedAndReachable
     EXPECT_EQ(LockedKeys(second.Locks()),
               (QStringList{"Strings.EnsembleOn", "Strings.Octave", "Strings.Ensemble"}));
 
-    int focusable = 0;
+    std::set<QWidget*> focusable;
     for (QWidget* child : Form->findChildren<QWidget*>()) {
         // A number box's own line is read out under the box's name.
         if (!(child->focusPolicy() & Qt::TabFocus) || !child->isVisibleTo(Form.get()) ||
             qobject_cast<QAbstractSpinBox*>(child->parentWidget()))
             continue;
-        ++focusable;
+        focusable.insert(child);
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(child);
         ASSERT_NE(access, nullptr);
         EXPECT_FALSE(access->text(QAccessible::Name).isEmpty()) << child->metaObject()->className();
     }
-    EXPECT_GE(focusable, 30);
+    EXPECT_GE(focusable.size(), 30u);
+
+    // Tab reaches every one of them.
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Form->LockList().setFocus();
+    std::set<QWidget*> reached;
+    for (int press = 0; press < 2 * int(focusable.size()); ++press) {
+        reached.insert(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(reached, focusable);
 
     Form->Pad().setFocus();
     QTest::keyClick(&Form->Pad(), Qt::Key_Right);
