@@ -272,6 +272,12 @@ void XLibraryDatabase::Write(const std::function<void()>& work, bool changesUser
         work();
         return;
     }
+    // Another connection found the index damaged and put a new one in its place: writing to the
+    // old file would lose the change.
+    if (Identity(path) != fileIdentity) {
+        Close();
+        Open();
+    }
     Exec(QStringLiteral("BEGIN IMMEDIATE"));
     writing = true;
     try {

@@ -231,6 +231,22 @@ TEST_F(LibraryIndexTest, ADamagedIndexIsMovedAsideAndRebuiltWithTheTagsFromTheTe
     }
 }
 
+// Another connection moved a damaged index aside and made a new one: a write of a connection
+// still open on the old file lands in the new one.
+TEST_F(LibraryIndexTest, AWriteAfterTheIndexWasReplacedLandsInTheNewOne) {
+    XLibraryDatabase open(IndexPath());
+    open.SetTags(PatchBytes(1), {"before"});
+    ASSERT_TRUE(QFile::rename(IndexPath(), Data.filePath("library.damaged-test.sqlite")));
+    QFile::rename(IndexPath() + "-wal", Data.filePath("library.damaged-test.sqlite-wal"));
+    QFile::rename(IndexPath() + "-shm", Data.filePath("library.damaged-test.sqlite-shm"));
+    XLibraryDatabase(IndexPath()).SetTags(PatchBytes(2), {"new index"});
+
+    open.SetTags(PatchBytes(3), {"after"});
+    XLibraryDatabase reopened(IndexPath());
+    EXPECT_EQ(reopened.Tags(PatchBytes(3)), QStringList{"after"});
+    EXPECT_EQ(reopened.Tags(PatchBytes(2)), QStringList{"new index"});
+}
+
 TEST_F(LibraryIndexTest, TheFolderListLivesInTheIndexAndComesFromTheSettingsOnce) {
     SetLibraryFolders({"/srv/old", "/srv/older"});
     {
