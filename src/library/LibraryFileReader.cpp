@@ -26,6 +26,16 @@ QString WithoutPath(QString error, const QString& path) {
 
 // ImportSysEx gives every slot it fills the slot's name, so a slot left without a name was
 // not in the file.
+// A file read in part (patches left out or cut, values clamped, a dump cut short) is listed
+// with what it gave and says so.
+void Warn(const XReadReport& report, XLibraryFile& file) {
+    if (report.Empty())
+        return;
+    if (!file.Error.isEmpty())
+        file.Error += QLatin1Char(' ');
+    file.Error += report.Text();
+}
+
 void ReadSysEx(XSynthesizer& bank, XLibraryFile& file) {
     for (XPatch& patch : bank.Patches)
         patch.Name.clear();
@@ -34,6 +44,7 @@ void ReadSysEx(XSynthesizer& bank, XLibraryFile& file) {
         file.Error = WithoutPath(result.ErrorText, file.Path);
     else if (result.Imported == 0)
         file.Error = QStringLiteral("No sound dump found.");
+    Warn(result.Report, file);
 }
 
 void CollectPatches(const XSynthesizer& bank, XLibraryFile& file, bool onlyNamed) {
@@ -64,7 +75,7 @@ XLibraryFile ReadLibraryFile(const QString& path) {
         if (sysEx)
             ReadSysEx(bank, file);
         else
-            ReadBank(bank, file.Path, 0);
+            Warn(ReadBank(bank, file.Path, 0).Report, file);
     } catch (const std::exception& error) {
         file.Error = WithoutPath(QString::fromUtf8(error.what()), file.Path);
         if (!sysEx)

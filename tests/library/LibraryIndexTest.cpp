@@ -22,11 +22,12 @@
 namespace {
 
 XPatchData PatchBytes(int seed) {
+    // Bytes 1, 2, 3, 8 and 10 are lists and switches, whose values the readers clamp to a few.
     XPatchData data{};
+    for (const std::size_t knob : {5, 6, 7, 9, 11, 12, 13, 14, 15, 16})
+        data[knob] = std::uint8_t((seed * 7 + int(knob)) % 128);
     data[0] = std::uint8_t(seed % 128);
-    data[1] = std::uint8_t(seed / 128 % 128);
-    for (std::size_t byte = 2; byte < data.size(); ++byte)
-        data[byte] = std::uint8_t((seed * 7 + int(byte)) % 128);
+    data[4] = std::uint8_t(seed / 128 % 128);
     return data;
 }
 
@@ -311,6 +312,24 @@ TEST_F(LibraryIndexTest, NamesThatAreNotUtf8AndEntriesThatCannotBeReadAreListed)
 }
 
 // The scan stores in batches of at most 256 files, while a file is read ahead on another thread.
+TEST_F(LibraryIndexTest, ACutFileIsListedWithWhatItGaveAndTheWarning) {
+    WriteBanks(1);
+    const QString bank = Banks()[0] + "/bank0.cvb";
+    QFile file(bank);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray whole = file.readAll();
+    file.resize(whole.indexOf("[Patch05]") + 40);
+    file.close();
+    XLibraryDatabase database(IndexPath());
+    ScanLibrary(database, Banks());
+    const std::vector<XLibraryFile> files = database.Files();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].Error.contains("B2")) << files[0].Error.toStdString();
+    EXPECT_TRUE(files[0].Error.contains("C4")) << files[0].Error.toStdString();
+    ASSERT_EQ(files[0].Patches.size(), std::size_t(PatchCount));
+    EXPECT_EQ(files[0].Patches[0].Data, PatchBytes(0)) << "what came before the cut stays";
+}
+
 TEST_F(LibraryIndexTest, AStoppedScanEndsAtOnceAndKeepsWhatItStored) {
     WriteBanks(300);
     XLibraryDatabase database(IndexPath());
