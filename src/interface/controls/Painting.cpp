@@ -1,8 +1,11 @@
 #include "interface/controls/Painting.h"
 
+#include "interface/services/Focus.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QString>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -29,6 +32,13 @@ void FrameRect(QPainter& painter, const QRect& rect, QColor color) {
     painter.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), color);
     painter.fillRect(QRect(rect.left(), rect.top(), 1, rect.height()), color);
     painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), color);
+}
+
+void PaintFocusMark(QPainter& painter, const QWidget& control, const QRect& rect, QColor ground) {
+    if (!ShowsFocusMark(control))
+        return;
+    const QColor value = ToQColor(LookSettings.ValueColor);
+    FrameRect(painter, rect, ground == value ? ToQColor(LookSettings.WindowColor) : value);
 }
 
 void FillRect(QPainter& painter, const QRect& rect, QColor color) {

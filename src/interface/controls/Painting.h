@@ -9,6 +9,7 @@
 
 class QPainter;
 class QString;
+class QWidget;
 
 // The canvas operations that the owner-drawn controls paint with. Rectangles are exclusive at
 // the right and bottom, as the controls' geometry is written.
@@ -38,6 +39,10 @@ void TextRect(QPainter& painter, const QRect& clip, QPoint at, const QString& te
 // outlined with a one-pixel black pen; the corners are ellipses EllipseWidth by EllipseHeight.
 void RoundRect(QPainter& painter, const QRect& rect, int ellipseWidth, int ellipseHeight,
                QColor fill);
+
+// The keyboard-focus mark of Control: a one-pixel frame just inside Rect in ValueColor, or in
+// WindowColor where the ground under it is ValueColor; nothing unless the control shows it.
+void PaintFocusMark(QPainter& painter, const QWidget& control, const QRect& rect, QColor ground);
 
 // Rect from (Left, Top) to (Right, Bottom) with exclusive right and bottom.
 inline QRect Bounds(int left, int top, int right, int bottom) {

@@ -17,6 +17,7 @@ XButton::XButton(QWidget* parent)
     resize(LookSettings.HalfColumnWidth, LookSettings.ButtonHeight);
     // Reached by Tab only: a click keeps the focus rules of the controls.
     setFocusPolicy(Qt::TabFocus);
+    WatchFocusMoves();
 }
 
 XButton::XButton(QWidget* parent, int left, int top) : XButton(parent) {
@@ -132,4 +133,6 @@ void XButton::paintEvent(QPaintEvent*) {
     const int x = (width() - metrics.horizontalAdvance(text)) / 2;
     const int y = (height() - metrics.height()) / 2;
     TextRect(painter, InnerRect(), QPoint(x, y), text, colors.Text, colors.Inner);
+    PaintFocusMark(painter, *this, Bounds(1, 1, width() - 1, height() - 1),
+                   Active ? colors.Fill : ToQColor(LookSettings.WindowColor));
 }

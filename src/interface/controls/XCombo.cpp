@@ -33,6 +33,7 @@ XCombo::XCombo(QWidget* parent, bool noList)
     resize(LookSettings.ColumnWidth, LookSettings.ComboHeight);
     // Reached by Tab only: a click keeps the focus rules of the controls.
     setFocusPolicy(Qt::TabFocus);
+    WatchFocusMoves();
     if (noList)
         return;
     ownList = new XListBox(parent);
@@ -178,4 +179,5 @@ void XCombo::paintEvent(QPaintEvent*) {
     FrameRect(painter, shape.ButtonSquare, frame);
     FillRect(painter, shape.ButtonFill, fill);
     TextOut(painter, shape.TextAt, Text, ToQColor(FontColor), ToQColor(Color));
+    PaintFocusMark(painter, *this, shape.TextField.adjusted(1, 1, -1, -1), ToQColor(Color));
 }

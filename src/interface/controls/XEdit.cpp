@@ -1,6 +1,7 @@
 #include "interface/controls/XEdit.h"
 
 #include "interface/controls/Painting.h"
+#include "interface/services/Focus.h"
 #include "interface/services/ErrorGuard.h"
 #include "interface/services/Modal.h"
 #include "util/NumberText.h"
@@ -8,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QMenu>
 #include <QMouseEvent>
 #include <algorithm>
@@ -171,6 +173,7 @@ XEdit::XEdit(QWidget* parent)
     colors.setColor(QPalette::Text, ToQColor(FontColor));
     setPalette(colors);
     resize(LookSettings.EditWidth, ScaledSize(14));
+    WatchFocusMoves();
 }
 
 XEdit::XEdit(QWidget* parent, int left, int top) : XEdit(parent) {
@@ -388,6 +391,12 @@ void XEdit::keyReleaseEvent(QKeyEvent* event) {
 
 // Focus that goes to a menu or another window stays with the field as far as the entry is
 // concerned; only a move inside the window ends it.
+void XEdit::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    PaintFocusMark(painter, *this, rect(), ToQColor(Color));
+}
+
 void XEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)

@@ -2,9 +2,11 @@
 
 #include "interface/services/ErrorGuard.h"
 #include "interface/controls/Painting.h"
+#include "interface/services/Focus.h"
 #include "interface/controls/XCombo.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 #include <utility>
@@ -48,6 +50,7 @@ XListBox::XListBox(QWidget* parent)
     colors.setColor(QPalette::Text, ToQColor(FontColor));
     setPalette(colors);
     resize(LookSettings.ColumnWidth, height());
+    WatchFocusMoves();
 }
 
 int XListBox::LineHeight() const {
@@ -116,6 +119,12 @@ void XListBox::wheelEvent(QWheelEvent* event) {
         index = count() - 1;
     setCurrentRow(index);
     event->accept();
+}
+
+void XListBox::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    QPainter painter(viewport());
+    PaintFocusMark(painter, *this, viewport()->rect(), ToQColor(Color));
 }
 
 void XListBox::focusOutEvent(QFocusEvent* event) {

@@ -2,8 +2,12 @@
 
 #include "interface/services/LookSettings.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
+#include <utility>
 
 namespace {
 
@@ -16,7 +20,88 @@ QWidget* Step(QWidget* from, bool backward) {
     return backward ? from->previousInFocusChain() : from->nextInFocusChain();
 }
 
+// Decides at each focus move whether the mark shows: Tab and Shift+Tab show it, a mouse press
+// hides it, and a move made by the program follows the last input (a key shows it). Window
+// activation leaves it as it was.
+class FocusMoves : public QObject {
+public:
+    bool Shown() const { return shown; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            lastInputWasKey = true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            lastInputWasKey = false;
+            SetShown(false);
+            break;
+        case QEvent::FocusIn:
+            FocusCame(static_cast<QFocusEvent*>(event)->reason());
+            Repaint(watched);
+            break;
+        case QEvent::FocusOut:
+            Repaint(watched);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void FocusCame(Qt::FocusReason reason) {
+        switch (reason) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+            shown = true;
+            break;
+        case Qt::MouseFocusReason:
+            shown = false;
+            break;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+            break;
+        default:
+            shown = lastInputWasKey;
+            break;
+        }
+    }
+
+    void SetShown(bool show) {
+        if (std::exchange(shown, show) != show)
+            Repaint(QApplication::focusWidget());
+    }
+
+    static void Repaint(QObject* target) {
+        if (target && target->isWidgetType())
+            static_cast<QWidget*>(target)->update();
+    }
+
+    bool shown = false;
+    bool lastInputWasKey = false;
+};
+
+QPointer<FocusMoves>& Watcher() {
+    static QPointer<FocusMoves> watcher;
+    return watcher;
+}
+
 } // namespace
+
+void WatchFocusMoves() {
+    if (Watcher() || !qApp)
+        return;
+    Watcher() = new FocusMoves;
+    Watcher()->setParent(qApp);
+    qApp->installEventFilter(Watcher());
+}
+
+bool ShowsFocusMark(const QWidget& control) {
+    return Watcher() && Watcher()->Shown() && control.hasFocus();
+}
 
 void FocusParent(QWidget* parent) {
     if (!LookSettings.Shortcuts)

@@ -15,3 +15,12 @@ bool IsTabCharacter(const QKeyEvent& event);
 // previous one when Backward is set, wrapping around. Answers false when Form has no focused
 // control, leaving everything as it was.
 bool MoveTabFocus(QWidget& form, bool backward);
+
+// Whether Control shows the keyboard-focus mark: it holds the focus, and the focus came to it
+// from the keyboard (Tab, Shift+Tab, or a key whose handling moved it) with no mouse press
+// since. A window used with the mouse alone never shows a mark.
+bool ShowsFocusMark(const QWidget& control);
+
+// Starts following how the focus moves, once per process; every control that can hold the
+// focus calls it when it is made. A control whose mark appears or goes is repainted.
+void WatchFocusMoves();
