@@ -8,9 +8,26 @@
 #include "midi/VersionText.h"
 #include "util/Version.h"
 
+#include <QIcon>
 #include <exception>
 #include <iostream>
 #include <memory>
+
+namespace {
+
+// The desktop matches the windows to the installed entry by its name and shows the entry's icon.
+void ShowOnTheDesktop() {
+    const QString appId = QStringLiteral("com.quillvane.Corvanel");
+    QGuiApplication::setDesktopFileName(appId);
+    QIcon icon = QIcon::fromTheme(appId);
+    if (icon.isNull()) {
+        for (int size : {16, 32, 48, 64, 128, 256})
+            icon.addFile(QStringLiteral(":/icons/%1x%1/%2.png").arg(size).arg(appId));
+    }
+    QApplication::setWindowIcon(icon);
+}
+
+} // namespace
 
 // The editor window is built before the message loop runs; an error while it is built has been
 // shown and ends the program, for the window cannot come up half-built.
@@ -36,6 +53,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationVersion(QString::fromLatin1(CorvanelVersion));
     TApplication application(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Corvanel"));
+    ShowOnTheDesktop();
     InstallCalculator();
     InstallAccessibility();
     InstallCalculatorAccessibility();

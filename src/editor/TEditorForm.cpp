@@ -47,7 +47,7 @@ void AddBankFilter() {
 TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterfaceForm(owner) {
     setObjectName(QStringLiteral("EditorForm"));
     setWindowTitle(QStringLiteral("Corvanel Editor by Quillvane"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     Position = TPosition::ScreenCenter;
     Hosted = false;
