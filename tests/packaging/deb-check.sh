@@ -20,9 +20,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
   [ "$(field Section)" = sound ] && [ "$(field Architecture)" = amd64 ] ||
   { echo "control fields:"; dpkg-deb -f "$deb"; exit 1; }
 # The dependencies come from the binaries, so the libraries they link show up by package.
-for library in libqt6widgets6 librtmidi6 libstdc++6; do
+# The database driver of the library is a plugin that no binary links, so it is named by hand.
+for library in libqt6widgets6 librtmidi6 libstdc++6 libqt6sql6-sqlite; do
   field Depends | grep -q "$library" || { echo "Depends lacks $library: $(field Depends)"; exit 1; }
 done
+
+field Recommends | grep -qw jackd2 || { echo "Recommends lacks jackd2: $(field Recommends)"; exit 1; }
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
@@ -45,9 +48,19 @@ if "$bin/corvanel-tool" --help | grep -q -- '--version'; then
 fi
 
 lintian_status=0
-lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 || lintian_status=$?
+lintian --pedantic --display-info --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 ||
+  lintian_status=$?
 grep -v 'running with root privileges' "$scratch/lintian.log" || true
 [ $lintian_status -eq 0 ] || { echo "lintian reports errors"; exit 1; }
+# Every program is built hardened: fortified, with the stack protector, relro and bind now.
+! grep -q ' hardening-' "$scratch/lintian.log" || { echo "lintian reports hardening tags"; exit 1; }
+for program in corvanel corvanel-tool corvanel-emu; do
+  dynamic=$(readelf -d "$bin/$program") segments=$(readelf -lW "$bin/$program")
+  symbols=$(nm -D "$bin/$program")
+  grep -q 'FLAGS.*BIND_NOW' <<<"$dynamic" && grep -q GNU_RELRO <<<"$segments" &&
+    grep -q __stack_chk_fail <<<"$symbols" ||
+    { echo "$program lacks bind now, relro or the stack protector"; exit 1; }
+done
 
 if [ "${CORVANEL_PACKAGE_INSTALL:-0}" = 1 ] && [ "$(id -u)" -eq 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null

@@ -11,7 +11,13 @@ bash "$(dirname "$0")/installed-files-check.sh" "$prefix"
 id=com.quillvane.Corvanel
 [ ! -e "$prefix/bin/Corvanel.ini" ] || { echo "Corvanel.ini is installed into bin/"; exit 1; }
 desktop-file-validate "$prefix/share/applications/$id.desktop"
-appstreamcli validate --no-net --explain "$prefix/share/metainfo/$id.metainfo.xml"
+# Pedantic, the validator's one note is the capital in the id, which stays (see the metainfo)
+# and which the validator offers no way to silence.
+appstreamcli validate --no-net --pedantic --explain "$prefix/share/metainfo/$id.metainfo.xml" \
+  >"$prefix/appstream.log" || { cat "$prefix/appstream.log"; exit 1; }
+notes=$(grep -E '^[EWIP]: ' "$prefix/appstream.log" | grep -v ' cid-contains-uppercase-letter ' || true)
+[ -z "$notes" ] || { echo "appstreamcli notes: $notes"; exit 1; }
+grep -q '^StartupWMClass=Corvanel$' "$prefix/share/applications/$id.desktop"
 grep -q '^Exec=corvanel %f$' "$prefix/share/applications/$id.desktop"
 grep -q "^Icon=$id\$" "$prefix/share/applications/$id.desktop"
 grep -q '^MimeType=application/x-corvanel-bank;audio/x-syx;$' \
