@@ -22,17 +22,24 @@ void TEditorForm::BuildShortcuts() {
     AddHistoryShortcuts();
 }
 
+// Every command of the window with the key that runs it; the keys themselves are the window's
+// shortcuts, so an entry's key acts only while the menu is open.
 void TEditorForm::AddStripCommands(QMenu& menu) {
-    connect(menu.addAction(QStringLiteral("Compare")), &QAction::triggered, this,
-            GuardedSlot([this] { ToggleCompare(); }));
-    connect(menu.addAction(QStringLiteral("Library...")), &QAction::triggered, this,
-            GuardedSlot([this] { OpenLibrary(); }));
-    connect(menu.addAction(QStringLiteral("Controllers...")), &QAction::triggered, this,
-            GuardedSlot([this] { OpenControllers(); }));
-    connect(menu.addAction(QStringLiteral("Check Connection")), &QAction::triggered, this,
-            GuardedSlot([this] { CheckConnection(); }));
-    connect(menu.addAction(QStringLiteral("Explore...")), &QAction::triggered, this,
-            GuardedSlot([this] { OpenExplore(); }));
+    const auto add = [this, &menu](const char* text, const char* keys, auto command) {
+        QAction* action = menu.addAction(QString::fromLatin1(text));
+        action->setShortcut(QKeySequence(QLatin1String(keys)));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, GuardedSlot(command));
+    };
+    menu.addSeparator();
+    add("Undo", "Ctrl+Z", [this] { Undo(); });
+    add("Redo", "Ctrl+Shift+Z", [this] { Redo(); });
+    add("Compare", "Ctrl+K", [this] { ToggleCompare(); });
+    // The file commands (Save Ctrl+S) go here.
+    add("Library...", "Ctrl+L", [this] { OpenLibrary(); });
+    add("Controllers...", "Ctrl+M", [this] { OpenControllers(); });
+    add("Explore...", "Ctrl+E", [this] { OpenExplore(); });
+    add("Check Connection", "", [this] { CheckConnection(); });
 }
 
 TLibraryForm& TEditorForm::OpenLibrary() {

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -359,6 +360,44 @@ TEST_F(FormTest, ARightClickOnTheStripOutsideAnyButtonPopsThePlacementMenu) {
     QApplication::sendEvent(form->PagePanel, &onStrip);
     EXPECT_TRUE(form->PlacementMenu()->isVisible());
     form->PlacementMenu()->hide();
+}
+
+TEST_F(FormTest, TheMenuKeyAndShiftF10OpenTheStripMenuWhereverTheFocusIs) {
+    auto form = StandAlone(QSize(400, 300));
+    form->RestorePlacement();
+    auto* first = new QLineEdit(form->PagesPanel);
+    auto* second = new QLineEdit(form->PagesPanel);
+    second->move(0, 40);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(form->focusWidget(), first) << "the focus starts on the first Tab stop";
+    QMenu* menu = form->PlacementMenu();
+    EXPECT_EQ(menu->palette().color(QPalette::Window).rgb() & 0xFFFFFF,
+              QColor(32, 32, 32).rgb() & 0xFFFFFF)
+        << "the menu wears the look's WindowColor";
+    struct Request {
+        const char* What;
+        std::function<void()> Send;
+    };
+    const Request requests[] = {
+        {"Menu key", [&] { QTest::keyClick(second, Qt::Key_Menu); }},
+        {"Shift+F10", [&] { QTest::keyClick(second, Qt::Key_F10, Qt::ShiftModifier); }},
+        {"the window system's keyboard request",
+         [&] {
+             QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                       second->mapToGlobal(QPoint(2, 2)));
+             QApplication::sendEvent(second, &request);
+         }},
+    };
+    second->setFocus();
+    for (const Request& request : requests) {
+        request.Send();
+        EXPECT_TRUE(menu->isVisible()) << request.What;
+        EXPECT_EQ(menu->activeAction(), menu->actions().value(0)) << request.What;
+        menu->hide();
+    }
+    QTest::keyClick(second, Qt::Key_F10);
+    EXPECT_FALSE(menu->isVisible()) << "F10 alone is not the menu's key";
 }
 
 TEST_F(FormTest, CloseRules) {

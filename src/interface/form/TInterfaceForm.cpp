@@ -7,11 +7,13 @@
 #include "interface/services/LookSettings.h"
 #include "interface/services/Placement.h"
 #include "interface/services/Screen.h"
+#include "interface/services/WindowLook.h"
 #include "util/ProcessTexts.h"
 #include "util/XRegistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
@@ -36,6 +38,12 @@ void Paint(QWidget& target, const QFont& font) {
     target.setPalette(palette);
     target.setAutoFillBackground(true);
     target.setFont(font);
+}
+
+bool IsMenuKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    return (event.key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+           (event.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
 }
 
 QWidget* MakePanel(QWidget* parent, const char* name) {
@@ -277,6 +285,32 @@ void TInterfaceForm::AddPlacementCommands() {
     connect(placementMenu->addAction(QStringLiteral("Default")), &QAction::triggered, this,
             GuardedSlot([this] { RestoreDefaultBounds(); }));
     AddStripCommands(*placementMenu);
+    ApplyWindowLook(*placementMenu);
+}
+
+// The keyboard starts on the first control that Tab reaches (the first slot button of the
+// editor), unless a control already holds the focus.
+void TInterfaceForm::FocusFirstTabStop() {
+    const QWidget* focus = focusWidget();
+    if (focus && (focus->focusPolicy() & Qt::TabFocus))
+        return;
+    if (QWidget* first = FirstTabStop(*this))
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+// The Menu key and Shift+F10 open the strip's menu wherever the focus is in the window, under the
+// focused control, with its first entry chosen, so that the arrows go on from there and a
+// reader announces it.
+bool TInterfaceForm::OpenStripMenuFromKeyboard() {
+    if (!placementMenu)
+        return false;
+    if (placementMenu->isVisible())
+        return true;
+    const QWidget* focus = focusWidget();
+    const QWidget* under = focus && focus->isVisible() ? focus : PagePanel;
+    placementMenu->popup(under->mapToGlobal(QPoint(0, under->height())));
+    placementMenu->setActiveAction(placementMenu->actions().value(0));
+    return true;
 }
 
 // A right click on the strip itself; a slot button takes the right button as a click of its own.
@@ -298,10 +332,17 @@ bool TInterfaceForm::eventFilter(QObject* watched, QEvent* Event) {
         Guarded([this] { AlignPanels(); });
         return false;
     }
-    if (Event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
+    const bool menuRequest = Event->type() == QEvent::ContextMenu &&
+                             static_cast<QContextMenuEvent*>(Event)->reason() ==
+                                 QContextMenuEvent::Keyboard;
+    if ((Event->type() != QEvent::KeyPress && !menuRequest) || !watched->isWidgetType() ||
         static_cast<QWidget*>(watched)->window() != this)
         return false;
     bool swallowed = false;
+    if (menuRequest || IsMenuKey(*static_cast<QKeyEvent*>(Event))) {
+        Guarded([&] { swallowed = OpenStripMenuFromKeyboard(); });
+        return swallowed;
+    }
     Guarded([&] { swallowed = FormKeyPress(*static_cast<QKeyEvent*>(Event)); });
     return swallowed;
 }
@@ -333,7 +374,9 @@ void TInterfaceForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (Position != TPosition::Designed)
         SetBounds(CenteredOnScreen(Bounds()));
-    if (!shownBefore && !Hosted)
+    if (!shownBefore && !Hosted) {
         AddPlacementCommands();
+        FocusFirstTabStop();
+    }
     shownBefore = true;
 }

@@ -150,8 +150,9 @@ public:
     QRect Bounds() const;
     void SetBounds(QRect outer);
 
-    // The "Center" and "Default" commands, offered on a right click on PagePanel outside any
-    // button once the window has been shown stand-alone; empty before.
+    // The "Center" and "Default" commands and the derived window's own, offered on a right click
+    // on PagePanel outside any button, and on the Menu key or Shift+F10 anywhere in the window,
+    // once the window has been shown stand-alone; empty before.
     QMenu* PlacementMenu() const { return placementMenu; }
 
 protected:
@@ -166,6 +167,8 @@ private:
     void AlignPanels();
     void AddPlacementCommands();
     void OfferPlacementMenu(QPoint position);
+    bool OpenStripMenuFromKeyboard();
+    void FocusFirstTabStop();
     QString SettingsKey() const;
     bool CanStorePlacement() const;
     QRect TitleBarAt(QRect outer) const;

@@ -122,6 +122,15 @@ bool IsTabCharacter(const QKeyEvent& event) {
            others == Qt::NoModifier;
 }
 
+QWidget* FirstTabStop(QWidget& form) {
+    for (QWidget* candidate = form.nextInFocusChain(); candidate && candidate != &form;
+         candidate = candidate->nextInFocusChain()) {
+        if (IsTabStop(*candidate, form))
+            return candidate;
+    }
+    return nullptr;
+}
+
 bool MoveTabFocus(QWidget& form, bool backward) {
     QWidget* start = form.focusWidget();
     if (!start)

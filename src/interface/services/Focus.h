@@ -16,6 +16,9 @@ bool IsTabCharacter(const QKeyEvent& event);
 // control, leaving everything as it was.
 bool MoveTabFocus(QWidget& form, bool backward);
 
+// The first tab stop of Form in tab order, or nullptr when it has none.
+QWidget* FirstTabStop(QWidget& form);
+
 // Whether Control shows the keyboard-focus mark: it holds the focus, and the focus came to it
 // from the keyboard (Tab, Shift+Tab, or a key whose handling moved it) with no mouse press
 // since. A window used with the mouse alone never shows a mark.
