@@ -2,6 +2,7 @@
 
 #include "interface/controls/Painting.h"
 #include "interface/services/ErrorGuard.h"
+#include "interface/services/WindowLook.h"
 #include "interface/services/LookSettings.h"
 #include "interface/services/Placement.h"
 
@@ -97,6 +98,8 @@ TCalculator::TCalculator(double startValue, QWidget* parent)
     : QDialog(parent, (ClientPlacesWindows() ? Qt::Dialog : Qt::Popup) | Qt::FramelessWindowHint),
       engine(startValue) {
     setObjectName(QStringLiteral("Calculator"));
+    setWindowTitle(QStringLiteral("Calculator"));
+    ApplyWindowLook(*this);
     setFixedSize(ScaledSize(205), ScaledSize(265));
     setFocusPolicy(Qt::StrongFocus);
     CreateDisplay();

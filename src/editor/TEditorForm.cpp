@@ -224,9 +224,13 @@ void TEditorForm::SelectPatch(std::int32_t index) {
     CurrentPatch = &Synthesizer->Patches[index];
     ComparePoints[std::size_t(index)] = *CurrentPatch;
     auditioning = false;
-    if (QWidget* focused = focusWidget())
-        focused->clearFocus();
-    PagePanel->setFocus();
+    // A field being edited gives the focus up; a slot button pressed from the keyboard keeps it.
+    QWidget* focused = focusWidget();
+    if (!qobject_cast<XButton*>(focused)) {
+        if (focused)
+            focused->clearFocus();
+        PagePanel->setFocus();
+    }
     std::exception_ptr failure;
     try {
         MidiSide->SendProgramChange(index);

@@ -38,7 +38,7 @@ TEST_F(AccessibleEditor, EveryControlKindHasItsRoleNameValueAndActions) {
          std::nullopt},
         {"number field",
          &registration.NumericField(),
-         Role::EditableText,
+         Role::SpinBox,
          "Registration",
          "99",
          {},
@@ -54,7 +54,7 @@ TEST_F(AccessibleEditor, EveryControlKindHasItsRoleNameValueAndActions) {
         {"switch",
          &EnsembleSwitch(),
          Role::CheckBox,
-         "Ensemble",
+         "Ensemble on",
          "",
          {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::setFocusAction()},
          EnsembleSwitch().Active},
@@ -108,16 +108,24 @@ TEST_F(AccessibleEditor, EveryControlKindHasItsRoleNameValueAndActions) {
     }
 }
 
-TEST_F(AccessibleEditor, AKnobGivesItsRangeAndStepAndALabelNeverTakesFocus) {
-    QAccessibleInterface& knob = Interface(&Row<XParamSlider>("Registration").Knob());
-    QAccessibleValueInterface* value = knob.valueInterface();
-    ASSERT_NE(value, nullptr);
-    EXPECT_EQ(value->minimumValue().toDouble(), 0);
-    EXPECT_EQ(value->maximumValue().toDouble(), 127);
-    EXPECT_EQ(value->minimumStepSize().toDouble(), 1);
+TEST_F(AccessibleEditor, AKnobAndItsFieldGiveTheRowsRangeAndStepAndALabelNeverTakesFocus) {
+    XParamSlider& row = Row<XParamSlider>("Registration");
+    for (QWidget* control : {static_cast<QWidget*>(&row.Knob()), static_cast<QWidget*>(&row.NumericField())}) {
+        QAccessibleValueInterface* value = Interface(control).valueInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->currentValue().toDouble(), row.Value);
+        EXPECT_EQ(value->minimumValue().toDouble(), 0);
+        EXPECT_EQ(value->maximumValue().toDouble(), 127);
+        EXPECT_EQ(value->minimumStepSize().toDouble(), 1);
+    }
+    QAccessibleValueInterface* field = Interface(&row.NumericField()).valueInterface();
+    field->setCurrentValue(42);
+    EXPECT_EQ(row.Value, 42) << "a value set on the field goes to the row";
     EXPECT_FALSE(Interface(Form->CreditLine).state().focusable);
     EXPECT_TRUE(Interface(&Slot(0)).state().focusable);
     EXPECT_TRUE(Interface(&Row<XParamCombo>("Octave").ListControl()).state().focusable);
+    EXPECT_FALSE(Interface(Row<XParamCombo>("Octave").ListControl().List).state().focusable)
+        << "the closed drop-down list";
 }
 
 TEST_F(AccessibleEditor, AListsEntriesAreItsChildrenWithTheChosenOneSelected) {

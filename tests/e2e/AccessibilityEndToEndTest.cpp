@@ -26,8 +26,9 @@ const QString EditorProgram = QStringLiteral(CORVANEL_BINARY_DIR "/src/app/corva
 constexpr int RegistrationControl = 70;
 constexpr int OctaveControl = 71;
 
-// The Tab stop of each row that takes the keyboard, counted from the first slot button: the
-// twelve slot buttons, one stop per row that is not a section title, then the action buttons.
+// The Tab stop of each row that takes the keyboard, counted from the first slot button, where
+// the focus starts: the twelve slot buttons, one stop per row that is not a section title, then
+// the action buttons.
 int TabStop(const char* label) {
     int stop = PatchCount;
     for (const XParameterRow& row : ParameterTable()) {
@@ -104,7 +105,7 @@ TEST_F(AccessibilityEndToEnd, AWholeEditWithTheKeysAlone) {
     const QString window = editor.Window();
 
     const int b2 = 5;
-    Press(window, Repeated("Tab", b2 + 1) << "space");
+    Press(window, Repeated("Tab", b2) << "space");
     ASSERT_EQ(Arrived(Seen + 2), (std::vector<Message>{{0xC0, 5}, Dump(5, EditBufferNumber)}));
 
     Press(window, Repeated("Tab", TabStop("Registration") - b2) << "Up");
@@ -129,7 +130,7 @@ TEST_F(AccessibilityEndToEnd, WithNoDeviceStoredTheOutputListFillsAndIsPickedWit
     EditorProcess editor(Display);
     editor.Start({Bank.PatchFile});
     const QString window = editor.Window();
-    Press(window, Repeated("Tab", TabStop("MIDI Output") + 1));
+    Press(window, Repeated("Tab", TabStop("MIDI Output")));
     const QString editorOutput = QStringLiteral("Corvanel:Output");
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!JackPorts().contains(editorOutput) && std::chrono::steady_clock::now() < deadline) {
@@ -142,41 +143,126 @@ TEST_F(AccessibilityEndToEnd, WithNoDeviceStoredTheOutputListFillsAndIsPickedWit
     EXPECT_EQ(Arrived(2), (std::vector<Message>{{0xC0, 4}, Dump(4, EditBufferNumber)}));
 }
 
-// A screen reader's view over the real accessibility bus: the controls are there by name, a
-// knob tells its value, and a press on a slot button reaches the synthesizer.
-TEST_F(AccessibilityEndToEnd, TheAccessibilityBusNamesReadsAndPressesTheControls) {
+// AccessibilityProbe.py on a session bus of its own, started on the editor with Arguments: its
+// findings, and its answers to the commands the test sends.
+class ProbeSession {
+public:
+    ProbeSession(const VirtualDisplay& display, const QStringList& arguments) {
+        probe.setProcessChannelMode(QProcess::SeparateChannels);
+        bus.StartPython(probe, QStringLiteral("AccessibilityProbe.py"),
+                        QStringList{EditorProgram} + arguments, display.Name(),
+                        {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+    }
+    ~ProbeSession() {
+        if (probe.state() == QProcess::Running)
+            probe.write("done\n");
+        probe.closeWriteChannel();
+        if (!probe.waitForFinished(20000))
+            probe.kill();
+        probe.waitForFinished(5000);
+    }
+
+    // The lines up to the next "end", within a deadline; fewer when the probe ends or fails.
+    QStringList Answer() {
+        QStringList lines;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (probe.canReadLine()) {
+                const QString line = QString::fromUtf8(probe.readLine()).trimmed();
+                if (line == QLatin1String("end"))
+                    return lines;
+                lines << line;
+            }
+            if (probe.state() != QProcess::Running)
+                break;
+            probe.waitForReadyRead(1000);
+        }
+        return lines;
+    }
+    QStringList Ask(const char* command) {
+        probe.write(QByteArray(command) + '\n');
+        return Answer();
+    }
+    std::string Errors() {
+        return QString::fromUtf8(probe.readAllStandardError()).toStdString();
+    }
+
+private:
     SessionBus bus;
     QProcess probe;
-    probe.setProcessChannelMode(QProcess::SeparateChannels);
-    bus.StartPython(probe, QStringLiteral("AccessibilityProbe.py"), {EditorProgram, Bank.PatchFile},
-                    Display.Name(), {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
+};
 
-    QStringList lines;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!lines.contains(QStringLiteral("pressed B2")) && probe.state() == QProcess::Running &&
-           std::chrono::steady_clock::now() < deadline) {
-        probe.waitForReadyRead(1000);
-        while (probe.canReadLine())
-            lines << QString::fromUtf8(probe.readLine()).trimmed();
-    }
+QStringList Starting(const QStringList& lines, const QString& prefix) {
+    QStringList found;
+    for (const QString& line : lines)
+        if (line.startsWith(prefix))
+            found << line;
+    return found;
+}
+
+// A screen reader's view over the real accessibility bus: the controls are there by name and
+// role, a knob and its number field tell value, range and step, the focus starts on A1 and stays
+// on a slot pressed by key, the strip's menu lists its commands with their keys, the calculator
+// is a window of its own name, and a press on a slot button reaches the synthesizer.
+TEST_F(AccessibilityEndToEnd, TheAccessibilityBusNamesReadsAndPressesTheControls) {
+    ProbeSession probe(Display, {Bank.PatchFile});
+    const QStringList lines = probe.Answer();
     const std::vector<Message> received = Arrived(4);
-    probe.write("done\n");
-    probe.closeWriteChannel();
-    probe.waitForFinished(20000);
-    const QString errors = QString::fromUtf8(probe.readAllStandardError());
-
     for (const char* expected :
-         {"found slider Registration", "found push button A1", "found push button Load Bank",
-          "found text Registration", "found combo box Octave", "found check box Ensemble",
+         {"window frame Corvanel Editor by Quillvane", "found slider Registration",
+          "found push button A1", "found push button Load Bank", "found spin button Registration",
+          "found combo box Octave", "found check box Ensemble on", "found combo box Ensemble",
           "found heading Strings", "found heading bank.cvb", "pressed B2"})
         EXPECT_TRUE(lines.contains(QString::fromLatin1(expected))) << expected << "\n"
-                                                                   << errors.toStdString();
-    EXPECT_TRUE(lines.contains(
-        QStringLiteral("value Registration %1").arg(Bank.Patches[0].Registration())));
-    EXPECT_EQ(probe.exitCode(), 0) << errors.toStdString();
+                                                                   << probe.Errors();
+    const int registration = Bank.Patches[0].Registration();
+    EXPECT_TRUE(lines.contains(QStringLiteral("value Registration %1").arg(registration)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("field Registration %1 0 127 1").arg(registration)))
+        << lines.join("\n").toStdString();
+    EXPECT_EQ(Starting(lines, "focusable hidden list"), QStringList());
     ASSERT_EQ(received.size(), 4u);
     EXPECT_EQ(received[2], (Message{0xC0, 5}));
     EXPECT_EQ(received[3], Dump(5, EditBufferNumber));
+
+    const QString window = Display.FindWindows(QStringLiteral("^Corvanel Editor")).value(0);
+    ASSERT_FALSE(window.isEmpty());
+    Display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    EXPECT_EQ(probe.Ask("focus"), QStringList{"focused push button A1"}) << "where the focus starts";
+    Press(window, {"Tab", "space"});
+    EXPECT_EQ(probe.Ask("focus"), QStringList{"focused push button A2"}) << "a pressed slot";
+
+    Press(window, Repeated("Tab", TabStop("Octave") - 1) << "space" << "Down" << "Return" << "Tab");
+    EXPECT_EQ(probe.Ask("focus"), QStringList{"focused combo box Ensemble"})
+        << "no entry of the closed Octave list keeps the focus";
+
+    const QStringList onField{"focused spin button Registration"};
+    Press(window, {"shift+Tab", "shift+Tab"});
+    EXPECT_EQ(probe.Ask("focus"), onField);
+    Press(window, {"alt+c"});
+    EXPECT_EQ(probe.Ask("calculator"), QStringList{"window dialog Calculator"});
+    // The first Escape clears the number the calculator started with, the second closes it.
+    const QString calculator = Display.FindWindows(QStringLiteral("^Calculator$")).value(0);
+    ASSERT_FALSE(calculator.isEmpty());
+    Press(calculator, {"Escape", "Escape"});
+    // Where a window manager would give the editor the keyboard back.
+    Display.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    EXPECT_EQ(probe.Ask("focus"), onField) << "the focus is back in the field";
+
+    const QStringList entries{"entry Center",
+                              "entry Default",
+                              "entry Undo Ctrl+Z",
+                              "entry Redo Ctrl+Shift+Z",
+                              "entry Compare Ctrl+K",
+                              "entry Library... Ctrl+L",
+                              "entry Controllers... Ctrl+M",
+                              "entry Explore... Ctrl+E",
+                              "entry Check Connection"};
+    Press(window, {"shift+F10"});
+    EXPECT_EQ(probe.Ask("menu"), entries) << "Shift+F10 in a number field" << probe.Errors();
+    Press(window, {"Escape", "Menu"});
+    EXPECT_EQ(probe.Ask("menu"), entries) << "the Menu key";
+    Press(window, {"Escape"});
+    EXPECT_TRUE(Peer.Received().size() >= 4u) << probe.Errors();
 }
 
 } // namespace

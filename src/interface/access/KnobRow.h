@@ -9,3 +9,5 @@ class XSlider;
 XParamSlider* KnobRow(const XSlider& knob);
 // The number field of that row, or nullptr.
 XEdit* KnobField(const XSlider& knob);
+// The knob row whose number field is Field, or nullptr.
+XParamSlider* FieldRow(const XEdit& field);

@@ -3,26 +3,48 @@
 #include "interface/access/KnobRow.h"
 #include "interface/controls/XEdit.h"
 #include "interface/controls/XSlider.h"
+#include "interface/params/XParamSlider.h"
 #include "interface/services/ErrorGuard.h"
 
-TAccessibleKnob::TAccessibleKnob(XSlider* knob) : QAccessibleWidget(knob, QAccessible::Slider) {}
+TAccessibleKnob::TAccessibleKnob(XSlider* shownKnob)
+    : QAccessibleWidget(shownKnob, QAccessible::Slider), knob(shownKnob) {}
 
-XSlider& TAccessibleKnob::Knob() const {
-    return *static_cast<XSlider*>(widget());
+TAccessibleKnob::TAccessibleKnob(XEdit* numberField)
+    : QAccessibleWidget(numberField, QAccessible::SpinBox), field(numberField) {}
+
+XSlider* TAccessibleKnob::Knob() const {
+    if (!knob && field) {
+        if (XParamSlider* row = FieldRow(*field))
+            knob = &row->Knob();
+    }
+    return knob;
 }
 
 XEdit* TAccessibleKnob::Field() const {
-    if (!field)
-        field = KnobField(Knob());
+    if (!field && knob)
+        field = KnobField(*knob);
     return field;
+}
+
+double TAccessibleKnob::Value() const {
+    if (const XSlider* shown = Knob())
+        return double(shown->Value);
+    return Field() ? Field()->text().toDouble() : 0;
 }
 
 QString TAccessibleKnob::text(QAccessible::Text t) const {
     if (t != QAccessible::Value)
         return QAccessibleWidget::text(t);
     if (XEdit* shown = Field())
-        return shown->ValueText(Knob().Value);
-    return QString::number(double(Knob().Value));
+        return shown->ValueText(float(Value()));
+    return QString::number(Value());
+}
+
+QAccessible::State TAccessibleKnob::state() const {
+    QAccessible::State state = QAccessibleWidget::state();
+    if (widget() == field.data())
+        state.editable = true;
+    return state;
 }
 
 void* TAccessibleKnob::interface_cast(QAccessible::InterfaceType t) {
@@ -32,16 +54,20 @@ void* TAccessibleKnob::interface_cast(QAccessible::InterfaceType t) {
 }
 
 QVariant TAccessibleKnob::currentValue() const {
-    return double(Knob().Value);
+    return Value();
 }
 
 // The range is the number field's, which a typed number may reach beyond the knob's own ends.
 QVariant TAccessibleKnob::maximumValue() const {
-    return Knob().AltMax;
+    if (const XSlider* shown = Knob())
+        return shown->AltMax;
+    return Field() ? Field()->Max : 0;
 }
 
 QVariant TAccessibleKnob::minimumValue() const {
-    return Knob().AltMin;
+    if (const XSlider* shown = Knob())
+        return shown->AltMin;
+    return Field() ? Field()->Min : 0;
 }
 
 QVariant TAccessibleKnob::minimumStepSize() const {
@@ -59,7 +85,7 @@ void TAccessibleKnob::setCurrentValue(const QVariant& value) {
 
 QStringList TAccessibleKnob::actionNames() const {
     QStringList names{increaseAction(), decreaseAction()};
-    if (Field())
+    if (Field() && widget() != field.data())
         names << setFocusAction();
     return names;
 }

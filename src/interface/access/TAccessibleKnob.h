@@ -7,13 +7,15 @@
 class XEdit;
 class XSlider;
 
-// A knob as a slider named after its row. Its value, range and step are the row's: setting the
-// value or stepping it goes through the row's number field, just as typing there or pressing Up
+// A knob as a slider named after its row, and the row's number field, which is the row's Tab
+// stop, as a spin button of the same name. Both have the row's value, range and step: setting
+// the value or stepping it goes through the number field, just as typing there or pressing Up
 // and Down does, so each change leaves as the row's control change. The value text is the
 // number as the field shows it.
 class TAccessibleKnob : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     explicit TAccessibleKnob(XSlider* knob);
+    explicit TAccessibleKnob(XEdit* field);
 
     QString text(QAccessible::Text t) const override;
     void* interface_cast(QAccessible::InterfaceType t) override;
@@ -28,10 +30,16 @@ public:
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString& actionName) const override;
 
-private:
-    XSlider& Knob() const;
-    // Found on first use, as the row may not be complete when Qt first asks for the knob.
-    XEdit* Field() const;
+    QAccessible::State state() const override;
 
+private:
+    // Found on first use, as the row may not be complete when Qt first asks for the control;
+    // nullptr for a field outside any knob row.
+    XSlider* Knob() const;
+    XEdit* Field() const;
+    // The row's value in the knob's scale, or the field's number without a row.
+    double Value() const;
+
+    mutable QPointer<XSlider> knob;
     mutable QPointer<XEdit> field;
 };

@@ -51,6 +51,8 @@ XListBox::XListBox(QWidget* parent)
     setPalette(colors);
     resize(LookSettings.ColumnWidth, height());
     WatchFocusMoves();
+    // Hidden, the list takes no focus, and no reader sees a focusable list of no size.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 int XListBox::LineHeight() const {
@@ -71,8 +73,17 @@ void XListBox::Close() {
     DoExit();
 }
 
+// Closed, the list keeps its chosen entry but no current one, which a reader would take for a
+// second focused object; the next drop-down makes the combo's entry current again.
 void XListBox::DoExit() {
     hide();
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void XListBox::showEvent(QShowEvent* event) {
+    setFocusPolicy(Qt::StrongFocus);
+    QListWidget::showEvent(event);
 }
 
 // Enter and Escape act on their release; their presses are kept from the window, which would

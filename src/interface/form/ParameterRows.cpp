@@ -51,6 +51,8 @@ XParamButton* AddSwitchAt(TInterfaceForm& form, XValueLocation value, const QStr
                           std::int32_t width, std::int32_t height) {
     const std::int32_t offset = OffsetOf(value, form.RecordBase);
     auto* Switch = new XParamButton(caption, form.PageBox, form.RowLeft, form.RowTop);
+    // Named for what it switches, apart from a list of the same caption.
+    Switch->setAccessibleName(caption.trimmed() + QStringLiteral(" on"));
     if (width >= 1)
         Switch->resize(width, Switch->height());
     if (height >= 1)
