@@ -31,8 +31,6 @@ const QString SettingsKey = QStringLiteral("\\Software\\Quillvane\\Corvanel");
 
 // Between the buttons A1 and A2, on the strip itself, where the right button opens its menu.
 const QPoint StripGap{51, 10};
-// "Center", "Default", "Compare", "Library...", "Check Connection".
-constexpr int CheckConnectionEntry = 5;
 constexpr int C3 = 10;
 constexpr int ReceivePatchRow = 4;
 
@@ -144,8 +142,8 @@ protected:
         return std::nullopt;
     }
 
-    // Right-clicks the strip until its menu shows, then picks "Check Connection" with the keys;
-    // returns the message box with the answer once it shows.
+    // Right-clicks the strip until its menu shows, then picks "Check Connection", its last
+    // entry, with the keys; returns the message box with the answer once it shows.
     QString RunCheck() {
         for (int attempt = 0; attempt < 10; ++attempt) {
             Display.Xdotool({"mousemove", "--window", Editor.Window(),
@@ -153,10 +151,8 @@ protected:
             Display.Xdotool({"click", "3"});
             if (!WaitForMenu(3s))
                 continue;
-            QStringList keys{"key", "--delay", "30"};
-            for (int entry = 0; entry < CheckConnectionEntry; ++entry)
-                keys << QStringLiteral("Down");
-            Display.Xdotool(keys << QStringLiteral("Return"));
+            // Up goes from the first entry, or from none, round to the last.
+            Display.Xdotool({"key", "--delay", "30", "Up", "Return"});
             return Editor.WaitForWindow(ProgramWindow, 10s);
         }
         return QString();
