@@ -38,6 +38,22 @@ QString TEditorForm::BankFileName() const {
     return QFileInfo(Synthesizer->PatchFile).fileName();
 }
 
+QString TEditorForm::SpokenBankName() const {
+    return ShownBankName.isEmpty() ? QStringLiteral("untitled") : ShownBankName;
+}
+
+// An untitled bank is saved next to the file it was read from, under that file's name; the
+// first start looks in the user's home folder, where the examples are one click away.
+QString TEditorForm::BankDialogFile(bool saving) const {
+    if (!Synthesizer->PatchFile.isEmpty())
+        return Synthesizer->PatchFile;
+    if (UntitledSource.isEmpty())
+        return QDir::homePath() + QLatin1Char('/');
+    const QFileInfo source(UntitledSource);
+    return source.absolutePath() + QLatin1Char('/') +
+           (saving ? source.completeBaseName() + QLatin1Char('.') + BankExtension : QString());
+}
+
 void TEditorForm::ShowBankName(const QString& name) {
     ShownBankName = name;
     UpdateModifiedMarker();
@@ -51,7 +67,7 @@ void TEditorForm::UpdateModifiedMarker() {
     const QString text = (Modified() ? QStringLiteral("*") : QString()) + ShownBankName +
                          (Comparing ? QStringLiteral(" (compare)") : QString());
     // A screen reader hears the star that marks the bank modified in words.
-    BankTitle->setAccessibleName(ShownBankName +
+    BankTitle->setAccessibleName(SpokenBankName() +
                                  (Modified() ? QStringLiteral(", modified") : QString()) +
                                  (Comparing ? QStringLiteral(" (compare)") : QString()));
     if (BankTitle->Caption == text)
@@ -66,6 +82,7 @@ void TEditorForm::ReadBankFile() {
         return;
     }
     const XReadReport report = Synthesizer->LoadBank();
+    UntitledSource.clear();
     // Marked, so that a save writes the patches that were read with defaults whole.
     if (!report.Empty())
         Synthesizer->Multi->Modified = true;
@@ -86,6 +103,7 @@ void TEditorForm::ReadSysExAsBank() {
         RaiseNoDump(path, result);
     Synthesizer->Patches = fresh.Patches;
     Synthesizer->PatchFile.clear();
+    UntitledSource = path;
     Synthesizer->Multi->Modified = true;
     ShowBankName(QString());
     StartHistory();
@@ -103,9 +121,10 @@ void TEditorForm::LoadBankFromFile(bool sendCurrent) {
 // A file that cannot be read leaves the bank, its path and its title as they were, so that a
 // later save does not put the old bank under the new name.
 void TEditorForm::LoadBankDialog(QObject* sender) {
-    SavePrompt();
+    if (!SavePrompt())
+        return;
     const QString chosen =
-        Modal::Current().OpenFile(BankRequest(QStringLiteral("Load Bank"), Synthesizer->PatchFile));
+        Modal::Current().OpenFile(BankRequest(QStringLiteral("Load Bank"), BankDialogFile(false)));
     if (chosen.isEmpty())
         return;
     const QString previous = std::exchange(Synthesizer->PatchFile, AbsoluteBankPath(chosen));
@@ -118,35 +137,61 @@ void TEditorForm::LoadBankDialog(QObject* sender) {
     RefreshControls(sender != nullptr);
 }
 
-void TEditorForm::SavePrompt() {
+// Yes that saves nothing (a cancelled dialog or a declined replace) stops the action as Cancel
+// does; a failed write raises, which stops it too.
+bool TEditorForm::SavePrompt() {
     if (!Modified())
-        return;
+        return true;
     const QString question =
-        QStringLiteral("Do you want to save bank ") + BankFileName() + QLatin1Char('?');
-    if (Modal::Current().AskYesNo(question))
+        QStringLiteral("Do you want to save bank ") + SpokenBankName() + QLatin1Char('?');
+    switch (Modal::Current().AskYesNoCancel(question)) {
+    case TSaveAnswer::Yes:
+        return SaveBankDialog();
+    case TSaveAnswer::No:
+        return true;
+    case TSaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+// Ctrl+S: a bank with a file of its own goes there without a dialog.
+void TEditorForm::SaveBankKey() {
+    if (TransferRunning)
+        return;
+    if (Synthesizer->PatchFile.isEmpty()) {
         SaveBankDialog();
+        return;
+    }
+    WriteBankTo(Synthesizer->PatchFile);
 }
 
 // A failed write keeps the bank marked modified under its old path. A bank file never goes
 // over System Exclusive dumps, which "Export Bank" writes.
-void TEditorForm::SaveBankDialog() {
+bool TEditorForm::SaveBankDialog() {
     const QString chosen =
-        Modal::Current().SaveFile(BankRequest(QStringLiteral("Save Bank"), Synthesizer->PatchFile));
+        Modal::Current().SaveFile(BankRequest(QStringLiteral("Save Bank"), BankDialogFile(true)));
     if (chosen.isEmpty())
-        return;
+        return false;
     if (IsSysExPath(chosen))
         throw std::runtime_error(
             QStringLiteral("\"%1\" is a System Exclusive file: save the bank as a .cvb file, or "
                            "use \"Export Bank\" for dumps.")
                 .arg(QDir::toNativeSeparators(chosen))
                 .toStdString());
-    const QString previous = std::exchange(Synthesizer->PatchFile, AbsoluteBankPath(chosen));
+    WriteBankTo(AbsoluteBankPath(chosen));
+    return true;
+}
+
+void TEditorForm::WriteBankTo(QString path) {
+    const QString previous = std::exchange(Synthesizer->PatchFile, std::move(path));
     try {
         Synthesizer->SaveBank();
     } catch (...) {
         Synthesizer->PatchFile = previous;
         throw;
     }
+    UntitledSource.clear();
     Synthesizer->Multi->Modified = false;
     ShowBankName(BankFileName());
 }

@@ -36,10 +36,10 @@ private:
 
 XConnectionVerdict TEditorForm::ListenToConnection() {
     XEditorMidi& midi = *MidiSide;
-    const bool inputOpen = midi.IsOpen(XDeviceSetting::Input);
-    const bool outputOpen = midi.IsOpen(XDeviceSetting::Output);
-    if (!inputOpen || !outputOpen)
-        return NoPortsVerdict(inputOpen, outputOpen);
+    const XPortState input = PortStateOf(midi, XDeviceSetting::Input);
+    const XPortState output = PortStateOf(midi, XDeviceSetting::Output);
+    if (!input.Open || !output.Open)
+        return NoPortsVerdict(input, output);
     XTransferSession session(*Synthesizer, midi, QStringLiteral("Checking Connection"),
                              TransferHandler());
     XConnectionTrace trace;
@@ -59,6 +59,10 @@ XConnectionVerdict TEditorForm::ListenToConnection() {
 // A reply of another device number offers that number as the Device ID.
 void TEditorForm::CheckConnection() {
     const XConnectionVerdict verdict = ListenToConnection();
+    if (verdict.Answer == XConnectionAnswer::Works) {
+        Modal::Current().ShowInformation(verdict.Text);
+        return;
+    }
     if (verdict.Answer != XConnectionAnswer::OtherDevice) {
         Modal::Current().ShowMessage(verdict.Text);
         return;

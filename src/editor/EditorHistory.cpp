@@ -2,11 +2,13 @@
 #include "editor/TControllerDesk.h"
 #include "editor/XEditorMidi.h"
 #include "editor/XPatchButton.h"
+#include "interface/controls/XEdit.h"
 #include "interface/services/ErrorGuard.h"
 #include "model/ParameterTable.h"
 #include "model/XSynthesizer.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <algorithm>
@@ -23,6 +25,17 @@ int SendingController(int index) {
     return 0;
 }
 
+const char* const UndoKeys = "Ctrl+Z";
+const char* const RedoKeys[] = {"Ctrl+Shift+Z", "Ctrl+Y"};
+
+bool IsHistoryKey(const QKeyEvent& event) {
+    const QKeySequence pressed(event.keyCombination());
+    if (pressed == QKeySequence(QLatin1String(UndoKeys)))
+        return true;
+    return std::ranges::any_of(
+        RedoKeys, [&](const char* keys) { return pressed == QKeySequence(QLatin1String(keys)); });
+}
+
 } // namespace
 
 void TEditorForm::AddHistoryShortcuts() {
@@ -31,9 +44,9 @@ void TEditorForm::AddHistoryShortcuts() {
         connect(shortcut, &QShortcut::activated, this,
                 GuardedSlot([this, command] { (this->*command)(); }));
     };
-    add("Ctrl+Z", &TEditorForm::Undo);
-    add("Ctrl+Shift+Z", &TEditorForm::Redo);
-    add("Ctrl+Y", &TEditorForm::Redo);
+    add(UndoKeys, &TEditorForm::Undo);
+    for (const char* keys : RedoKeys)
+        add(keys, &TEditorForm::Redo);
     add("Ctrl+K", &TEditorForm::ToggleCompare);
 }
 
@@ -70,16 +83,32 @@ void TEditorForm::CommitHistoryStep() {
     History.Record(Synthesizer->Patches, std::exchange(historyFromMidi, false));
 }
 
+// A text field claims the history keys for its own undo; in this window they belong to the
+// bank's history, whichever control has the focus.
 bool TEditorForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this &&
+        IsHistoryKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() == QEvent::MouseButtonRelease && historyPending)
         QMetaObject::invokeMethod(
             this, [this] { Guarded([this] { CommitHistoryStep(); }); }, Qt::QueuedConnection);
     return TInterfaceForm::eventFilter(watched, event);
 }
 
+// A number being typed counts as entered (as on Return), so the step undone is the last one the
+// user sees.
+void TEditorForm::CommitTypedValue() {
+    if (auto* field = dynamic_cast<XEdit*>(focusWidget()); field && field->isModified()) {
+        field->DoExit();
+        CommitHistoryStep();
+    }
+}
+
 void TEditorForm::Undo() {
     if (TransferRunning)
         return;
+    CommitTypedValue();
     CommitHistoryStep();
     if (const XHistoryStep* step = History.Undo(Synthesizer->Patches))
         ShowHistoryStep(*step, false);
@@ -88,6 +117,7 @@ void TEditorForm::Undo() {
 void TEditorForm::Redo() {
     if (TransferRunning)
         return;
+    CommitTypedValue();
     CommitHistoryStep();
     if (const XHistoryStep* step = History.Redo(Synthesizer->Patches))
         ShowHistoryStep(*step, true);

@@ -19,6 +19,8 @@ void TEditorForm::BuildShortcuts() {
     auto* openControllers = new QShortcut(QKeySequence(QStringLiteral("Ctrl+M")), this);
     connect(openControllers, &QShortcut::activated, this,
             GuardedSlot([this] { OpenControllers(); }));
+    auto* save = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), this);
+    connect(save, &QShortcut::activated, this, GuardedSlot([this] { SaveBankKey(); }));
     AddHistoryShortcuts();
 }
 
@@ -35,7 +37,7 @@ void TEditorForm::AddStripCommands(QMenu& menu) {
     add("Undo", "Ctrl+Z", [this] { Undo(); });
     add("Redo", "Ctrl+Shift+Z", [this] { Redo(); });
     add("Compare", "Ctrl+K", [this] { ToggleCompare(); });
-    // The file commands (Save Ctrl+S) go here.
+    add("Save", "Ctrl+S", [this] { SaveBankKey(); });
     add("Library...", "Ctrl+L", [this] { OpenLibrary(); });
     add("Controllers...", "Ctrl+M", [this] { OpenControllers(); });
     add("Explore...", "Ctrl+E", [this] { OpenExplore(); });

@@ -1,7 +1,7 @@
 #include "editor/TEditorForm.h"
+#include "interface/services/Modal.h"
 #include "model/SysExFile.h"
 #include "model/XSynthesizer.h"
-#include "interface/services/Modal.h"
 #include "msgbox/TMsgBox.h"
 #include "util/FileBytes.h"
 #include "util/ProcessTexts.h"
@@ -29,17 +29,19 @@ QString TEditorForm::ProposedSysExFile() const {
 
 // A file that cannot be read raises before any patch changes and leaves Modified alone.
 void TEditorForm::ImportSysEx() {
-    SavePrompt();
+    if (!SavePrompt())
+        return;
     const QString chosen = Modal::Current().OpenFile(
         SysExRequest(QStringLiteral("Import Patch/Bank"), ProposedSysExFile()));
     if (chosen.isEmpty())
         return;
+    const XBank before = Synthesizer->Patches;
     const XImportResult result = ImportSysExFile(*Synthesizer, chosen, CurrentIndex);
     if (!result.Report.Empty())
         Modal::Current().ShowMessage(result.Report.TextFor(chosen));
     if (result.Stopped)
         ShowError(result.ErrorText);
-    ShowChangedBank();
+    ShowChangedBank(before);
 }
 
 // The whole file is written in one step, so a failed write leaves an existing file whole.

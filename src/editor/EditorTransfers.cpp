@@ -16,18 +16,27 @@ QString StepText(const char* action, int slot) {
         .arg(PatchCount);
 }
 
-// What a bank receive that stopped at Failed had done by then.
-QString ReceivedBefore(int failed) {
+// What a bank transfer that stopped at Failed had done by then; Done is "received" or "sent".
+QString DoneBefore(const char* done, int failed) {
+    const QLatin1String verb(done);
     if (failed == 0)
-        return QStringLiteral("Nothing was received; %1 failed.").arg(SlotName(failed));
+        return QStringLiteral("Nothing was %1; %2 failed.").arg(verb, SlotName(failed));
     if (failed == 1)
-        return QStringLiteral("A1 was received; %1 failed.").arg(SlotName(failed));
-    return QStringLiteral("A1 to %1 were received; %2 failed.")
-        .arg(SlotName(failed - 1), SlotName(failed));
+        return QStringLiteral("A1 was %1; %2 failed.").arg(verb, SlotName(failed));
+    return QStringLiteral("A1 to %1 were %2; %3 failed.")
+        .arg(SlotName(failed - 1), verb, SlotName(failed));
 }
 
 bool IsNoAnswer(const QString& error) {
     return error.startsWith(QStringLiteral("Invalid Patch"));
+}
+
+bool SameBank(const XBank& one, const XBank& other) {
+    for (std::size_t slot = 0; slot < one.size(); ++slot) {
+        if (one[slot].Data != other[slot].Data || one[slot].Name != other[slot].Name)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -43,10 +52,18 @@ bool TEditorForm::ShowTransferError(const QString& error, const QString& detail)
     return ShowErrorOffering(text, QStringLiteral("Check Connection"));
 }
 
+bool TEditorForm::PortsMissing() {
+    const QString missing = XTransferSession::PortsText(*MidiSide);
+    if (missing.isEmpty())
+        return false;
+    ShowError(missing);
+    return true;
+}
+
 void TEditorForm::ReceiveBank() {
-    SavePrompt();
-    if (!XTransferSession::DevicesChosen(*Synthesizer))
+    if (!SavePrompt() || !XTransferSession::DevicesChosen(*Synthesizer) || PortsMissing())
         return;
+    const XBank before = Synthesizer->Patches;
     XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Receiving Bank"),
                              TransferHandler());
     bool checkConnection = false;
@@ -64,20 +81,23 @@ void TEditorForm::ReceiveBank() {
         if (session.Cancelled())
             break;
         const QString error = session.TakeReply(Synthesizer->Patches[slot], slot);
-        if (!error.isEmpty()) {
-            checkConnection = ShowTransferError(error, ReceivedBefore(slot));
-            break;
-        }
+        if (error.isEmpty())
+            continue;
+        if (!session.SettleCancel())
+            return;
+        if (!session.Cancelled())
+            checkConnection = ShowTransferError(error, DoneBefore("received", slot));
+        break;
     }
     session.ProgramChange(CurrentIndex);
     session.End();
-    ShowChangedBank();
+    ShowChangedBank(before);
     if (checkConnection)
         CheckConnection();
 }
 
 void TEditorForm::SendBank() {
-    if (!XTransferSession::DevicesChosen(*Synthesizer))
+    if (!XTransferSession::DevicesChosen(*Synthesizer) || PortsMissing())
         return;
     XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Sending Bank"),
                              TransferHandler());
@@ -87,16 +107,20 @@ void TEditorForm::SendBank() {
         session.Wait();
         if (session.Cancelled())
             break;
+        if (const QString missing = XTransferSession::PortsText(*MidiSide); !missing.isEmpty()) {
+            ShowError(missing + QLatin1Char('\n') + DoneBefore("sent", slot));
+            break;
+        }
         session.SendDump(Synthesizer->Patches[slot], slot);
-        session.Wait();
     }
     session.ProgramChange(CurrentIndex);
 }
 
 // The edit buffer lands in the current patch, whose name stays.
 void TEditorForm::ReceivePatch() {
-    if (!XTransferSession::DevicesChosen(*Synthesizer))
+    if (!XTransferSession::DevicesChosen(*Synthesizer) || PortsMissing())
         return;
+    const XBank before = Synthesizer->Patches;
     XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Receiving Patch"),
                              TransferHandler());
     session.ProgramChange(CurrentIndex);
@@ -106,11 +130,13 @@ void TEditorForm::ReceivePatch() {
     bool checkConnection = false;
     if (!session.Cancelled()) {
         const QString error = session.TakeReply(*CurrentPatch, EditBufferNumber);
-        if (!error.isEmpty())
+        if (!error.isEmpty() && !session.SettleCancel())
+            return;
+        if (!error.isEmpty() && !session.Cancelled())
             checkConnection = ShowTransferError(error, QString());
     }
     session.End();
-    ShowChangedBank();
+    ShowChangedBank(before);
     if (checkConnection)
         CheckConnection();
 }
@@ -118,7 +144,7 @@ void TEditorForm::ReceivePatch() {
 // The dump carries the current slot's number, so the synthesizer stores it in that memory
 // rather than in its edit buffer.
 void TEditorForm::SendCurrentPatch() {
-    if (!XTransferSession::DevicesChosen(*Synthesizer))
+    if (!XTransferSession::DevicesChosen(*Synthesizer) || PortsMissing())
         return;
     XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Sending Patch"),
                              TransferHandler());
@@ -145,10 +171,13 @@ bool TEditorForm::SlotClickAllowed() const {
 }
 
 // A received patch or bank and an import are one step of the history each, and what came in
-// is what a compare goes back to.
-void TEditorForm::ShowChangedBank() {
-    Synthesizer->Multi->Modified = true;
-    UpdateModifiedMarker();
+// is what a compare goes back to. Only a slot that came in changed marks the bank: a receive
+// that failed at once, or brought what the bank held, leaves it as it was.
+void TEditorForm::ShowChangedBank(const XBank& before) {
+    if (!SameBank(Synthesizer->Patches, before)) {
+        Synthesizer->Multi->Modified = true;
+        UpdateModifiedMarker();
+    }
     CommitHistoryStep();
     ComparePoints = Synthesizer->Patches;
     RefreshControls(true);

@@ -274,9 +274,9 @@ void TEditorForm::ApplyControlChange(std::uint8_t number, std::uint8_t value) {
     }
 }
 
-void TEditorForm::FormClose() {
-    SavePrompt();
-    TInterfaceForm::FormClose();
+// Cancel at the save prompt keeps the window open with the bank as it is.
+bool TEditorForm::FormCloseQuery() {
+    return TInterfaceForm::FormCloseQuery() && SavePrompt();
 }
 
 // A save that fails while the window closes keeps the window open, so that the bank is not lost

@@ -31,6 +31,7 @@ class XSection;
 class XEditorMidi;
 class XSynthesizer;
 struct XConnectionVerdict;
+struct XPortState;
 class TMidiWatch;
 class XParamCombo;
 
@@ -66,7 +67,6 @@ public:
 
     void RegisterParam(IParam* param, std::int32_t tag) override;
     void UpdateModifiedMarker() override;
-    void FormClose() override;
 
     // Steps of a slot button's click before the button itself flips: the slot becomes current,
     // the program change leaves unless incoming MIDI is being applied, the controls are rebound
@@ -78,7 +78,10 @@ public:
     // What the action buttons run. Sender is the button or title that was clicked; empty at
     // start-up, when the loaded patch is not sent.
     void LoadBankDialog(QObject* sender);
-    void SaveBankDialog();
+    // Answers whether the bank was saved; a cancelled dialog saves nothing.
+    bool SaveBankDialog();
+    // Ctrl+S: the bank to its own file, or through the dialog while it is untitled.
+    void SaveBankKey();
     // The transfers over System Exclusive, paced by SysExDelay (EditorTransfers.cpp).
     void ReceiveBank();
     void SendBank();
@@ -154,6 +157,9 @@ private:
     void LoadSettings();
     void SaveSettings();
     XConnectionVerdict ListenToConnection();
+    // Before a transfer: a chosen input or output that is not connected is said, by name, and
+    // the transfer does not start.
+    bool PortsMissing();
     // The error box of a failed transfer, with Detail under Error; answers whether the user
     // asked for the connection check it offers when the synthesizer did not answer.
     bool ShowTransferError(const QString& error, const QString& detail);
@@ -163,7 +169,12 @@ private:
 
     // Bank file steps (EditorBankFiles.cpp).
     void LoadBankFromFile(bool sendCurrent);
-    void SavePrompt();
+    // Offers to save a modified bank; answers whether the action that asked may go ahead.
+    bool SavePrompt();
+    // Cancel at the save prompt keeps the window open.
+    bool FormCloseQuery() override;
+    // Saves the bank to Path, which becomes its file (taken by value: it may be PatchFile).
+    void WriteBankTo(QString path);
     // The bank is read from PatchFile and the title shows its name; a file that cannot be read
     // leaves the bank and the title as they were. A ".syx" file is read by ReadSysExAsBank.
     void ReadBankFile();
@@ -172,11 +183,16 @@ private:
     void ShowBankName(const QString& name);
     // The bank file's name as the title shows it: the text after the last path separator.
     QString BankFileName() const;
+    // The name the prompt and screen readers use: the title's, or "untitled".
+    QString SpokenBankName() const;
+    // Where the bank dialogs start: the bank's file; for an untitled bank, beside the file it
+    // was read from; at the first start, the home folder.
+    QString BankDialogFile(bool saving) const;
     // PatchFile with its extension replaced by ".syx", or ".syx" appended when it has none.
     QString ProposedSysExFile() const;
-    // After a receive or an import: the bank is marked modified, and the current patch is shown
-    // and sent to the edit buffer.
-    void ShowChangedBank();
+    // After a receive or an import: the bank is marked modified when it differs from Before,
+    // and the current patch is shown and sent to the edit buffer.
+    void ShowChangedBank(const XBank& before);
 
     // A device list's new position is saved with the other settings; a port's list reopens its
     // port.
@@ -201,6 +217,7 @@ private:
     // is complete (after the event, or at the end of a drag).
     void NoteBankEdit();
     void CommitHistoryStep();
+    void CommitTypedValue();
     void ShowHistoryStep(const XHistoryStep& step, bool forward);
     void EndCompare();
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -231,6 +248,8 @@ private:
     QString BankFileArgument;
     // The bank's file name as the title shows it, without the modified marker.
     QString ShownBankName;
+    // The System Exclusive file an untitled bank was read from.
+    QString UntitledSource;
     // Made before the settings are read, as they store devices by their names.
     std::unique_ptr<XEditorMidi> MidiSide;
     // Reads the thru capture that the MIDI side owns, so it goes first.

@@ -55,9 +55,7 @@ QString KindsSeen(const std::vector<std::vector<std::uint8_t>>& messages,
         kinds.insert(KindOfShort(status));
     for (const std::vector<std::uint8_t>& message : messages) {
         if (message.size() > 1)
-            kinds.insert(
-                QStringLiteral("System Exclusive of maker %1h")
-                    .arg(QString::number(message[1], 16).toUpper().rightJustified(2, '0')));
+            kinds.insert(ForeignMessageText(message[1]));
         else
             kinds.insert(QStringLiteral("broken System Exclusive"));
     }
@@ -70,17 +68,34 @@ XConnectionVerdict Verdict(XConnectionAnswer answer, const QString& text, int de
 
 } // namespace
 
-XConnectionVerdict NoPortsVerdict(bool inputChosen, bool outputChosen) {
-    QString missing;
-    if (!inputChosen && !outputChosen)
-        missing = QStringLiteral("No MIDI input and no MIDI output is chosen.");
-    else if (!inputChosen)
-        missing = QStringLiteral("No MIDI input is chosen.");
-    else
-        missing = QStringLiteral("No MIDI output is chosen.");
-    return Verdict(XConnectionAnswer::NoPorts,
-                   missing + QStringLiteral(" Choose the synthesizer under \"MIDI Input\" and "
-                                            "\"MIDI Output\"."));
+QString ForeignMessageText(std::uint8_t maker) {
+    return QStringLiteral("a message from another device (manufacturer code %1h)")
+        .arg(QString::number(maker, 16).toUpper().rightJustified(2, QLatin1Char('0')));
+}
+
+QString NoAnswerAdvice(int deviceId) {
+    return QStringLiteral("Check the MIDI cable, the chosen ports, that the synthesizer is "
+                          "switched on, and that its device number is Device ID (now %1).")
+        .arg(deviceId);
+}
+
+// A chosen device that has gone is named, so that the user knows which one to plug in.
+XConnectionVerdict NoPortsVerdict(const XPortState& input, const XPortState& output) {
+    QStringList said;
+    if (input.Chosen.isEmpty() && output.Chosen.isEmpty())
+        said << QStringLiteral("No MIDI input and no MIDI output is chosen.");
+    else if (input.Chosen.isEmpty())
+        said << QStringLiteral("No MIDI input is chosen.");
+    else if (output.Chosen.isEmpty())
+        said << QStringLiteral("No MIDI output is chosen.");
+    if (!input.Chosen.isEmpty() && !input.Open)
+        said << QStringLiteral("The chosen MIDI input \"%1\" is not connected.").arg(input.Chosen);
+    if (!output.Chosen.isEmpty() && !output.Open)
+        said
+            << QStringLiteral("The chosen MIDI output \"%1\" is not connected.").arg(output.Chosen);
+    said << QStringLiteral("Connect the synthesizer and choose it under \"MIDI Input\" and "
+                           "\"MIDI Output\".");
+    return Verdict(XConnectionAnswer::NoPorts, said.join(QLatin1Char(' ')));
 }
 
 XConnectionVerdict JudgeConnection(const XConnectionTrace& trace,
@@ -121,9 +136,10 @@ XConnectionVerdict JudgeConnection(const XConnectionTrace& trace,
         return Verdict(XConnectionAnswer::OtherMessages,
                        QStringLiteral("No reply to the request arrived, only other messages: %1. "
                                       "The input works; check that the synthesizer gets the "
-                                      "editor's output and that its Device ID matches.")
-                           .arg(KindsSeen(messages, trace.ShortStatuses)));
+                                      "editor's output and that its device number is Device ID "
+                                      "(now %2).")
+                           .arg(KindsSeen(messages, trace.ShortStatuses))
+                           .arg(deviceId));
     return Verdict(XConnectionAnswer::Silent,
-                   QStringLiteral("Nothing arrived within a second. Check the MIDI cable, the "
-                                  "chosen ports and that the synthesizer is switched on."));
+                   QStringLiteral("Nothing arrived within a second. ") + NoAnswerAdvice(deviceId));
 }

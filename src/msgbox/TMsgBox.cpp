@@ -163,8 +163,8 @@ std::unique_ptr<TMsgBox> ShowProgress(const QString& text) {
 }
 
 std::unique_ptr<TMsgBox> ShowProgress(const QString& text, const std::function<void()>& onCancel) {
-    auto box =
-        std::make_unique<TMsgBox>(QStringLiteral("Executing"), ProgressWidth, ProgressHeight);
+    // The window text names the transfer for the window list and screen readers.
+    auto box = std::make_unique<TMsgBox>(text, ProgressWidth, ProgressHeight);
     box->Label = new QLabel(box->Client);
     box->Label->setFont(DialogFont(ProgressPoints));
     box->Label->setAlignment(Qt::AlignCenter);

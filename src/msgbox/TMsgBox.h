@@ -41,8 +41,9 @@ private:
     void LayOutClient();
 };
 
-// Creates and shows a progress box with Text (one line). It is not modal: the caller goes on
-// working and the box leaves the screen when the returned object is destroyed, on every way out.
+// Creates and shows a progress box with Text (one line), which is also its window text. It is not
+// modal: the caller goes on working and the box leaves the screen when the returned object is
+// destroyed, on every way out.
 std::unique_ptr<TMsgBox> ShowProgress(const QString& text);
 // The same with a "Cancel" button under the text; the button, and Escape wherever the keyboard
 // is while the box shows, call OnCancel.

@@ -281,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "request for Edit Buffer answered, with a bad checksum"},
         ConnectionCase{"OtherMessages",
                        {"--foreign-only"},
-                       {"only other messages: System Exclusive of maker 7Dh"},
+                       {"only other messages: a message from another device (manufacturer "
+                        "code 7Dh)"},
                        "request for Edit Buffer answered with a foreign message only"},
         ConnectionCase{"Works", {}, {"The connection works"}, AnsweredLine}),
     [](const auto& Info) { return std::string(Info.param.Name); });

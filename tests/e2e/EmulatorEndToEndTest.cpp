@@ -298,7 +298,8 @@ TEST_F(EmulatorEndToEnd, ABankFromTheCommandLineIsSentIntoTheMemoriesAndReadBack
     const qsizetype beforePrompt = Emulator.Mark();
     const QString prompt = ClickUntilWindow(ReceiveBankRow, "^Corvanel$");
     ASSERT_FALSE(prompt.isEmpty()) << "no save prompt";
-    Editor.Key(prompt, "Escape");
+    // No lets the receive go ahead; Escape would cancel it.
+    Editor.Key(prompt, "n");
     ASSERT_TRUE(ReceivedBank(beforePrompt));
     EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(EditorBank[0]));
     ASSERT_TRUE(SelectSlot(11));

@@ -24,7 +24,7 @@ TEST(ConnectionCheck, EachTraceGetsItsAnswer) {
         XConnectionAnswer Answer;
         const char* Says;
     } cases[] = {
-        {"nothing", {}, XConnectionAnswer::Silent, "Nothing arrived within a second"},
+        {"nothing", {}, XConnectionAnswer::Silent, "is Device ID (now 0)"},
         {"the request echoed", {Bytes(request), {}}, XConnectionAnswer::Loop, "MIDI loop"},
         {"a good reply",
          {Bytes(BuildDump(patch, EditBufferNumber, 0)), {0xFE}},
@@ -42,7 +42,7 @@ TEST(ConnectionCheck, EachTraceGetsItsAnswer) {
         {"another maker's dump",
          {QByteArray::fromHex("F04101F7"), {}},
          XConnectionAnswer::OtherMessages,
-         "System Exclusive of maker 41h"},
+         "a message from another device (manufacturer code 41h)"},
     };
     for (const Case& each : cases) {
         const XConnectionVerdict verdict = JudgeConnection(each.Trace, request, 0);
@@ -54,9 +54,24 @@ TEST(ConnectionCheck, EachTraceGetsItsAnswer) {
 }
 
 TEST(ConnectionCheck, NamesThePortThatIsMissing) {
-    EXPECT_TRUE(NoPortsVerdict(false, true).Text.startsWith("No MIDI input is chosen."));
-    EXPECT_TRUE(NoPortsVerdict(true, false).Text.startsWith("No MIDI output is chosen."));
-    EXPECT_TRUE(NoPortsVerdict(false, false).Text.startsWith("No MIDI input and no MIDI output"));
+    const XPortState none;
+    const XPortState open{"Synth", true};
+    const XPortState gone{"Synth", false};
+    struct Case {
+        XPortState Input, Output;
+        const char* Starts;
+    } cases[] = {
+        {none, open, "No MIDI input is chosen."},
+        {open, none, "No MIDI output is chosen."},
+        {none, none, "No MIDI input and no MIDI output"},
+        {gone, open, "The chosen MIDI input \"Synth\" is not connected."},
+        {open, gone, "The chosen MIDI output \"Synth\" is not connected."},
+        {gone, none, "No MIDI output is chosen. The chosen MIDI input \"Synth\" is not"},
+    };
+    for (const Case& each : cases) {
+        const QString text = NoPortsVerdict(each.Input, each.Output).Text;
+        EXPECT_TRUE(text.startsWith(QLatin1String(each.Starts))) << text.toStdString();
+    }
 }
 
 } // namespace
@@ -115,6 +130,10 @@ TEST_F(ConnectionCheckWindow, SaysWhatItSawAndChangesNoPatch) {
         ASSERT_FALSE(Dialogs.Messages.isEmpty()) << each.Name;
         EXPECT_TRUE(Dialogs.Messages.back().contains(each.Says))
             << each.Name << ": " << Dialogs.Messages.back().toStdString();
+        // Only the success is told with the information icon.
+        EXPECT_EQ(Dialogs.Informations.contains(Dialogs.Messages.back()),
+                  QLatin1String(each.Says) == QLatin1String("The connection works"))
+            << each.Name;
         EXPECT_EQ(SentSinceLast(), (Messages{BuildRequest(EditBufferNumber, 0)})) << each.Name;
         EXPECT_EQ(ExportBank(*Form->Synthesizer), before) << each.Name;
         EXPECT_FALSE(Form->Modified()) << each.Name;
@@ -143,6 +162,26 @@ TEST_F(ConnectionCheckWindow, WithoutAnOutputItSaysSoAndSendsNothing) {
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_TRUE(Dialogs.Messages[0].startsWith("No MIDI output is chosen."));
     EXPECT_TRUE(Service->Sent(SynthDevice).empty());
+}
+
+// A device chosen in an earlier run and absent now is named, before any wait.
+TEST_F(ConnectionCheckWindow, AChosenDeviceThatIsNotConnectedIsNamed) {
+    Store("MIDI", "Input", "Synth");
+    Store("MIDI", "Output", "Synth");
+    Service->SetDevices({"Keyboard"}, {});
+    Start({"corvanel", WriteBank("bank.cvb")});
+    int sleeps = 0;
+    Clock->OnSleep = [&](int) { ++sleeps; };
+    Form->CheckConnection();
+    Form->ReceiveBank();
+    const QString said = "The chosen MIDI input \"Synth\" is not connected. The chosen MIDI "
+                         "output \"Synth\" is not connected.";
+    ASSERT_EQ(Dialogs.Messages.size(), 1u);
+    EXPECT_TRUE(Dialogs.Messages[0].startsWith(said)) << Dialogs.Messages[0].toStdString();
+    ASSERT_EQ(Dialogs.ErrorBoxes.size(), 1u);
+    EXPECT_TRUE(Dialogs.ErrorBoxes[0].startsWith(said)) << Dialogs.ErrorBoxes[0].toStdString();
+    EXPECT_EQ(sleeps, 0);
+    EXPECT_FALSE(Form->Modified());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "model/SysExFile.h"
 #include "util/FileBytes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,7 +49,7 @@ TEST_F(EditorBank, AnsweringNoKeepsTheBankModified) {
     StartConnected();
     const QString other = WriteBank("other.cvb");
     Row<XParamSlider>("Tone").SetValue(20);
-    Dialogs.YesNoAnswers = {false};
+    Dialogs.SaveChoices = {TSaveAnswer::No};
     Dialogs.OpenAnswers = {other};
     QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
     EXPECT_EQ(Dialogs.Questions, QStringList{SaveQuestion});
@@ -60,7 +61,7 @@ TEST_F(EditorBank, YesSavesBeforeTheNextBankIsLoaded) {
     StartConnected();
     const QString other = WriteBank("other.cvb");
     Row<XParamSlider>("Tone").SetValue(20);
-    Dialogs.YesNoAnswers = {true};
+    Dialogs.SaveChoices = {TSaveAnswer::Yes};
     Dialogs.SaveAnswers = {Folder.filePath("bank.cvb")};
     Dialogs.OpenAnswers = {other};
     Form->LoadBankDialog(Form->ActionButtons[0]);
@@ -88,7 +89,7 @@ TEST_F(EditorBank, AnUnreadableBankReachesTheTopLevelWithNothingChanged) {
     StartConnected();
     Row<XParamSlider>("Tone").SetValue(20);
     QDir(Folder.path()).mkdir("folder.cvb");
-    Dialogs.YesNoAnswers = {false};
+    Dialogs.SaveChoices = {TSaveAnswer::No};
     Dialogs.OpenAnswers = {Folder.filePath("folder.cvb")};
     QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
     ASSERT_EQ(Dialogs.Messages.size(), 1);
@@ -97,7 +98,7 @@ TEST_F(EditorBank, AnUnreadableBankReachesTheTopLevelWithNothingChanged) {
     EXPECT_EQ(Form->Synthesizer->Patches[0].Tone(), 20);
 }
 
-TEST_F(EditorBank, ClosingAModifiedBanksWindowAsksOnceAndClosesWhateverTheAnswer) {
+TEST_F(EditorBank, ClosingAModifiedBanksWindowAsksOnceAndClosesAfterNoOrASave) {
     StartConnected();
     Form->show();
     Form->close();
@@ -110,17 +111,82 @@ TEST_F(EditorBank, ClosingAModifiedBanksWindowAsksOnceAndClosesWhateverTheAnswer
     EXPECT_FALSE(Form->isVisible());
 
     Form->show();
-    Dialogs.YesNoAnswers = {true};
+    Dialogs.SaveChoices = {TSaveAnswer::Yes};
+    Dialogs.SaveAnswers = {Folder.filePath("bank.cvb")};
     Form->close();
     EXPECT_EQ(Dialogs.SaveRequests.size(), 1u);
     EXPECT_FALSE(Form->isVisible());
+    EXPECT_FALSE(Form->Modified());
+}
+
+// Cancel (which Escape and closing the prompt answer), and Yes that saves nothing, stop the
+// action that asked: the window, the bank and its edits stay as they were.
+TEST_F(EditorBank, AnActionWithoutASaveTheUserAskedForDoesNotGoAhead) {
+    const struct {
+        const char* Name;
+        TSaveAnswer Answer;
+        QString SaveAnswer; // the Save Bank dialog's answer after Yes; empty cancels it
+    } answers[] = {
+        {"Cancel", TSaveAnswer::Cancel, {}},
+        {"Yes, then a cancelled dialog", TSaveAnswer::Yes, {}},
+    };
+    const struct {
+        const char* Name;
+        std::function<void(TEditorForm&)> Run;
+    } actions[] = {
+        {"close", [](TEditorForm& form) { form.close(); }},
+        {"load", [](TEditorForm& form) { form.LoadBankDialog(form.ActionButtons[0]); }},
+        {"import", [](TEditorForm& form) { form.ImportSysEx(); }},
+    };
+    StartConnected();
+    Form->show();
+    Row<XParamSlider>("Tone").SetValue(20);
+    for (const auto& answer : answers) {
+        for (const auto& action : actions) {
+            SCOPED_TRACE(std::string(answer.Name) + ", " + action.Name);
+            Dialogs.SaveChoices = {answer.Answer};
+            Dialogs.SaveAnswers = {answer.SaveAnswer};
+            Dialogs.OpenAnswers = {WriteBank("other.cvb")};
+            Dialogs.Questions.clear();
+
+            action.Run(*Form);
+
+            EXPECT_EQ(Dialogs.Questions, QStringList{SaveQuestion});
+            EXPECT_TRUE(Form->isVisible());
+            EXPECT_TRUE(Form->Modified());
+            EXPECT_EQ(Title(), "*bank.cvb");
+            EXPECT_EQ(Form->CurrentPatch->Tone(), 20);
+            EXPECT_EQ(Dialogs.OpenAnswers.size(), 1u) << "no file dialog opened";
+        }
+    }
+}
+
+// Ctrl+S writes a bank with a file of its own there at once, and asks for a file only while
+// the bank is untitled.
+TEST_F(EditorBank, TheSaveKeySavesToTheBanksFileOrAsksForOne) {
+    StartConnected();
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+    Row<XParamSlider>("Tone").SetValue(20);
+    QTest::keyClick(&Slot(0), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(Dialogs.SaveRequests.empty());
+    EXPECT_FALSE(Form->Modified());
+    EXPECT_EQ(Title(), "bank.cvb");
+    XSynthesizer reread;
+    reread.PatchFile = Folder.filePath("bank.cvb");
+    reread.LoadBank();
+    EXPECT_EQ(reread.Patches[0].Tone(), 20);
+
+    Form->Synthesizer->PatchFile.clear();
+    Form->SaveBankKey();
+    EXPECT_EQ(Dialogs.SaveRequests.size(), 1u);
 }
 
 TEST_F(EditorBank, ASaveThatFailsWhileClosingKeepsTheWindowOpen) {
     StartConnected();
     Form->show();
     Row<XParamSlider>("Tone").SetValue(20);
-    Dialogs.YesNoAnswers = {true};
+    Dialogs.SaveChoices = {TSaveAnswer::Yes};
     Dialogs.SaveAnswers = {Folder.filePath("missing/saved.cvb")};
     Form->close();
     EXPECT_EQ(Dialogs.Messages.size(), 1);
@@ -176,6 +242,11 @@ TEST_F(EditorBank, ASysExFileGivenAsTheBankIsImportedAndKeepsNoPath) {
         EXPECT_TRUE(Form->Synthesizer->PatchFile.isEmpty());
         EXPECT_TRUE(Form->Modified());
         EXPECT_EQ(Title(), "*");
+        EXPECT_EQ(Form->BankTitle->accessibleName(), "untitled, modified");
+        Dialogs.Questions.clear();
+        Dialogs.SaveChoices = {TSaveAnswer::Cancel};
+        Form->LoadBankDialog(Form->ActionButtons[0]);
+        EXPECT_EQ(Dialogs.Questions, QStringList{"Do you want to save bank untitled?"});
 
         Dialogs.SaveAnswers = {dumps};
         QTest::mouseClick(Form->ActionButtons[1], Qt::LeftButton);
@@ -184,7 +255,8 @@ TEST_F(EditorBank, ASysExFileGivenAsTheBankIsImportedAndKeepsNoPath) {
         EXPECT_TRUE(Form->Modified());
         Dialogs.SaveAnswers = {Folder.filePath("victim.cvb")};
         QTest::mouseClick(Form->ActionButtons[1], Qt::LeftButton);
-        EXPECT_TRUE(Dialogs.SaveRequests.front().FileName.isEmpty());
+        // Beside the file the bank came from, under its name.
+        EXPECT_EQ(Dialogs.SaveRequests.front().FileName, Folder.filePath("victim.cvb"));
         EXPECT_EQ(Title(), "victim.cvb");
         EXPECT_EQ(ReadFileBytes(dumps), SysExBank());
         Form.reset();

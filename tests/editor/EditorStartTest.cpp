@@ -95,7 +95,7 @@ TEST_F(EditorStart, FirstStartAsksForABankBeforeTheWindowAndCancellingKeepsTheDe
     EXPECT_EQ(asked.DefaultExt, "cvb");
     EXPECT_TRUE(asked.Filter.startsWith(
         "Corvanel Bank Files (*.cvb)|*.cvb|Quillvane Patch Files (*.qv)|*.qv|All Files"));
-    EXPECT_TRUE(asked.FileName.isEmpty());
+    EXPECT_EQ(asked.FileName, QDir::homePath() + "/") << "the home folder, not the working one";
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Title().isEmpty());
     EXPECT_EQ(Form->CurrentIndex, 0);

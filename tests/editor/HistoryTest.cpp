@@ -1,7 +1,9 @@
 #include "EditorTestRig.h"
+#include "interface/controls/XEdit.h"
 #include "model/SysExFile.h"
 #include "util/FileBytes.h"
 
+#include <QApplication>
 #include <QTest>
 #include <functional>
 
@@ -105,7 +107,7 @@ TEST_F(History, UndoShowsTheSlotItChangesAndAnImportIsOneStep) {
         patch.Reverb() = 33;
     WriteFileBytes(Folder.filePath("other.syx"), ExportBank(other));
     Dialogs.OpenAnswers = {Folder.filePath("other.syx")};
-    Dialogs.YesNoAnswers = {false};
+    Dialogs.SaveChoices = {TSaveAnswer::No};
     Form->ImportSysEx();
     EXPECT_EQ(Form->Synthesizer->Patches[7].Reverb(), 33);
     Form->Undo();
@@ -156,6 +158,43 @@ TEST_F(History, CompareSwitchesBetweenTheEditedPatchAndItsStartAndAnEditContinue
     Form->Undo();
     EXPECT_EQ(Current().Tone(), 0);
     EXPECT_EQ(Current().Registration(), 0);
+}
+
+} // namespace
+
+namespace {
+
+using HistoryKeys = History;
+
+// The history keys reach the bank's history from a number field, whose own text undo would take
+// them; a value still being typed counts as entered first.
+TEST_F(HistoryKeys, WorkWithTheFocusInANumberField) {
+    StartConnected();
+    Form->show();
+    QApplication::setActiveWindow(Form.get());
+    XEdit& field = Row<XParamSlider>("Tone").NumericField();
+    field.setFocus();
+    const auto type = [&](const char* text) {
+        field.selectAll();
+        QTest::keyClicks(&field, text);
+    };
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(&field, key, modifiers);
+        Settle();
+        return Current().Tone();
+    };
+    type("33");
+    QTest::keyClick(&field, Qt::Key_Return);
+    Settle();
+    ASSERT_EQ(Current().Tone(), 33);
+    type("44");
+
+    EXPECT_EQ(press(Qt::Key_Z, Qt::ControlModifier), 33) << "44 entered, then undone";
+    EXPECT_EQ(press(Qt::Key_Z, Qt::ControlModifier), 0);
+    EXPECT_EQ(press(Qt::Key_Y, Qt::ControlModifier), 33);
+    EXPECT_EQ(press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier), 44);
+    EXPECT_EQ(field.text(), "44");
+    EXPECT_EQ(QApplication::focusWidget(), &field);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST_F(SysExFilesTest, AnExportedBankImportsBackByteForByteUnderTheSlotNames) {
     for (XPatch& each : Form->Synthesizer->Patches)
         ResetPatch(each, 0);
     SentSinceLast();
-    Dialogs.YesNoAnswers = {false};
+    Dialogs.SaveChoices = {TSaveAnswer::No};
 
     Import(Path("bank.syx"));
 
@@ -123,8 +123,9 @@ TEST_F(SysExFilesTest, ImportEndsWithTheBankMarkedAndTheCurrentPatchSent) {
         EXPECT_EQ(Patch(1).Tone(), each.ToneOfA2);
         EXPECT_EQ(Patch(2).Tone(), 0);
         EXPECT_EQ(Patch(3).Tone(), 0);
-        EXPECT_TRUE(Modified());
-        EXPECT_EQ(Title(), "*bank.cvb");
+        // An import that brought nothing leaves the bank unmarked.
+        EXPECT_EQ(Modified(), each.ToneOfA2 != 0);
+        EXPECT_EQ(Title(), each.ToneOfA2 != 0 ? "*bank.cvb" : "bank.cvb");
         EXPECT_EQ(SentSinceLast(), Messages{EditBufferDump(0)});
     }
 }

@@ -9,8 +9,9 @@
 #include <QLabel>
 #include <functional>
 
-// An editor connected to the synthesizer peer, which answers whenever the editor waits. Waits
-// are the sleeps of SysExDelay; the clock never really sleeps.
+// An editor connected to the synthesizer peer, which answers whenever the editor sleeps. Waits
+// are the sleeps of SysExDelay, the other sleeps are the looks for a reply and the time a dump
+// travels; the clock never really sleeps.
 class TransferRig : public EditorRig {
 protected:
     static constexpr int Delay = 25;
@@ -32,6 +33,10 @@ protected:
                 SentAtWait.push_back(Service->Sent(SynthDevice).size() - SeenMessages);
                 if (OnWait)
                     OnWait(Waits);
+            } else {
+                ++ShortSleeps;
+                if (OnShortSleep)
+                    OnShortSleep(ShortSleeps);
             }
             Synth.Serve();
         };
@@ -58,15 +63,23 @@ protected:
 
     XPatch& Patch(int slot) { return Form->Synthesizer->Patches[slot]; }
     bool Modified() const { return Form->Synthesizer->Multi->Modified; }
+    // Milliseconds on the rig's clock since the last call.
+    std::int64_t Elapsed() {
+        const std::int64_t now = WaitingClock->TickCount();
+        return now - std::exchange(LastTick, now);
+    }
     static Bytes Request(int number) { return BuildRequest(number, 0); }
 
     std::shared_ptr<ManualClock> WaitingClock = std::make_shared<ManualClock>();
     ScopedClock InstalledWaitingClock{WaitingClock};
     SynthPeer Synth{*Service, SynthDevice, SynthDevice};
     int Waits = 0;
+    int ShortSleeps = 0;
+    std::int64_t LastTick = 0;
     // How many messages had left since the last SentSinceLast at each wait.
     std::vector<std::size_t> SentAtWait;
     std::function<void(int wait)> OnWait;
+    std::function<void(int sleep)> OnShortSleep;
 };
 
 inline Bytes PatchBytes(const XPatch& patch) {

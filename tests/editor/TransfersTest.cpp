@@ -5,7 +5,6 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -30,7 +29,7 @@ TEST_F(TransfersTest, ReceiveBankTakesEveryMemoryKeepsTheNamesAndSendsTheCurrent
     Slot(5).Click();
     SentSinceLast();
     Form->Synthesizer->Multi->Modified = true;
-    Dialogs.YesNoAnswers = {false};
+    Dialogs.SaveChoices = {TSaveAnswer::No};
     QStringList progressWhileWaiting;
     OnWait = [&](int) {
         if (progressWhileWaiting.isEmpty() || progressWhileWaiting.back() != ProgressText())
@@ -52,8 +51,9 @@ TEST_F(TransfersTest, ReceiveBankTakesEveryMemoryKeepsTheNamesAndSendsTheCurrent
     EXPECT_TRUE(Modified());
     EXPECT_EQ(Title(), "*bank.cvb");
     EXPECT_EQ(SentSinceLast(), ReceiveTraffic(11, 5, EditBufferDump(5)));
-    // One wait after each program change, one poll until the answer is there.
-    EXPECT_EQ(Waits, 24);
+    // One wait after each program change; each answer is taken at the first look after it came.
+    EXPECT_EQ(Waits, 12);
+    EXPECT_EQ(ShortSleeps, 12);
     EXPECT_TRUE(Dialogs.ErrorBoxes.isEmpty());
 }
 
@@ -61,7 +61,9 @@ struct BankFault {
     int Slot;
     TReply Reply;
     QString Text;
-    // What the error box says under Text about the slots received.
+    // The plain words under Text.
+    QString Explains;
+    // What the error box says last, about the slots received.
     QString Detail;
 };
 
@@ -81,10 +83,16 @@ TEST_P(BankReceiveFaultTest, StopsAtTheFailingSlotAndStillEndsTheReceive) {
         before.push_back(PatchBytes(old));
     bool progressUnderErrorBox = false;
     Dialogs.OnErrorBox = [&](QDialog&) { progressUnderErrorBox = ProgressText() != "(none)"; };
+    Elapsed();
 
     Click("Receive Bank");
 
-    EXPECT_EQ(Dialogs.ErrorBoxes, QStringList{fault.Text + "\n" + fault.Detail});
+    ASSERT_EQ(Dialogs.ErrorBoxes.size(), 1);
+    const QStringList lines = Dialogs.ErrorBoxes[0].split('\n');
+    ASSERT_EQ(lines.size(), 3) << Dialogs.ErrorBoxes[0].toStdString();
+    EXPECT_EQ(lines[0], fault.Text);
+    EXPECT_TRUE(lines[1].startsWith(fault.Explains)) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], fault.Detail);
     EXPECT_TRUE(progressUnderErrorBox);
     EXPECT_EQ(ProgressText(), "(none)");
     for (int index = 0; index < PatchCount; ++index) {
@@ -92,38 +100,56 @@ TEST_P(BankReceiveFaultTest, StopsAtTheFailingSlotAndStillEndsTheReceive) {
         EXPECT_EQ(PatchBytes(Patch(index)), expected) << index;
     }
     EXPECT_EQ(Patch(5).Name, "Cellos");
-    EXPECT_TRUE(Modified());
-    EXPECT_EQ(Title(), "*bank.cvb");
+    // Only slots that came in mark the bank.
+    EXPECT_EQ(Modified(), fault.Slot > 0);
+    EXPECT_EQ(Title(), fault.Slot > 0 ? "*bank.cvb" : "bank.cvb");
     EXPECT_EQ(SentSinceLast(), ReceiveTraffic(fault.Slot, 3, EditBufferDump(3)));
-    const int failingSlotWaits = fault.Reply == TReply::Silent ? 1 + XTransferSession::MaxPolls : 2;
-    EXPECT_EQ(Waits, 2 * fault.Slot + failingSlotWaits);
+    EXPECT_EQ(Waits, fault.Slot + 1);
+    // A reply that never ends is given as long as a silent synthesizer.
+    const bool unended = fault.Reply == TReply::Silent || fault.Reply == TReply::Partial;
+    EXPECT_EQ(Elapsed(), (fault.Slot + 1) * Delay + fault.Slot +
+                             (unended ? XTransferSession::MaxPolls * Delay : 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, BankReceiveFaultTest,
-                         ::testing::Values(BankFault{8, TReply::BadChecksum, "Invalid Checksum: C1",
-                                                     "A1 to B4 were received; C1 failed."},
-                                           BankFault{0, TReply::Silent, "Invalid Patch: A1",
-                                                     "Nothing was received; A1 failed."},
-                                           BankFault{5, TReply::Partial, "Invalid Patch: B2",
-                                                     "A1 to B1 were received; B2 failed."},
-                                           BankFault{2, TReply::Foreign, "Invalid Patch: A3",
-                                                     "A1 to A2 were received; A3 failed."},
-                                           BankFault{11, TReply::OtherNumber, "Invalid Patch: C4",
-                                                     "A1 to C3 were received; C4 failed."}),
-                         [](const ::testing::TestParamInfo<BankFault>& Info) {
-                             return Info.param.Text.split(' ').join("").remove(':').toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Replies, BankReceiveFaultTest,
+    ::testing::Values(BankFault{8, TReply::BadChecksum, "Invalid Checksum: C1",
+                                "The reply for C1 arrived damaged",
+                                "A1 to B4 were received; C1 failed."},
+                      BankFault{0, TReply::Silent, "Invalid Patch: A1",
+                                "No answer for A1: the synthesizer did not answer.",
+                                "Nothing was received; A1 failed."},
+                      BankFault{5, TReply::Partial, "Invalid Patch: B2",
+                                "The reply for B2 was cut short or too long (16 bytes",
+                                "A1 to B1 were received; B2 failed."},
+                      BankFault{2, TReply::Foreign, "Invalid Patch: A3",
+                                "Instead of the reply for A3 came a message from another "
+                                "device (manufacturer code 43h).",
+                                "A1 to A2 were received; A3 failed."},
+                      BankFault{11, TReply::OtherNumber, "Invalid Patch: C4",
+                                "The synthesizer sent the sound of A1 instead of C4.",
+                                "A1 to C3 were received; C4 failed."}),
+    [](const ::testing::TestParamInfo<BankFault>& Info) {
+        return Info.param.Text.split(' ').join("").remove(':').toStdString();
+    });
 
 TEST_F(TransfersTest, ReceivePatchPutsTheEditBufferIntoTheCurrentPatch) {
     struct Case {
         TReply Reply;
         QString Error;
-        int Waits;
+        int Milliseconds;
     };
     const Case cases[] = {
         {TReply::Dump, "", 1},
-        {TReply::Silent, "Invalid Patch: Edit Buffer", XTransferSession::MaxPolls},
-        {TReply::BadChecksum, "Invalid Checksum: Edit Buffer", 1},
+        {TReply::Silent,
+         "Invalid Patch: Edit Buffer\nNo answer for the Edit Buffer: the synthesizer did not "
+         "answer. Check the MIDI cable, the chosen ports, that the synthesizer is switched on, "
+         "and that its device number is Device ID (now 0).",
+         XTransferSession::MaxPolls * Delay},
+        {TReply::BadChecksum,
+         "Invalid Checksum: Edit Buffer\nThe reply for the Edit Buffer arrived damaged: a cable "
+         "or an overloaded MIDI interface changed its bytes.",
+         1},
     };
     Slot(5).Click();
     for (const Case& each : cases) {
@@ -135,7 +161,7 @@ TEST_F(TransfersTest, ReceivePatchPutsTheEditBufferIntoTheCurrentPatch) {
         const Bytes before = PatchBytes(Patch(5));
         Dialogs.ErrorBoxes.clear();
         SentSinceLast();
-        Waits = 0;
+        Elapsed();
 
         Click("Receive Patch");
 
@@ -145,11 +171,11 @@ TEST_F(TransfersTest, ReceivePatchPutsTheEditBufferIntoTheCurrentPatch) {
         EXPECT_EQ(PatchBytes(Patch(5)), received ? PatchBytes(Synth.Memory(5)) : before);
         EXPECT_EQ(Patch(5).Name, "Cellos");
         EXPECT_EQ(Dialogs.ErrorBoxes, received ? QStringList{} : QStringList{each.Error});
-        EXPECT_TRUE(Modified());
+        EXPECT_EQ(Modified(), received);
         // The request leaves right after the program change, without a wait between them.
         EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(5), Request(127), EditBufferDump(5)}));
-        EXPECT_EQ(Waits, each.Waits);
-        EXPECT_EQ(SentAtWait.back(), 2u);
+        EXPECT_EQ(Waits, 0);
+        EXPECT_EQ(Elapsed(), each.Milliseconds);
     }
     EXPECT_TRUE(Dialogs.Questions.isEmpty());
 }
@@ -171,6 +197,7 @@ TEST_F(TransfersTest, SendPatchStoresTheCurrentPatchInItsOwnSlot) {
 TEST_F(TransfersTest, SendBankSendsEachSlotAfterItsProgramChangeWithWaitsBetween) {
     Slot(5).Click();
     SentSinceLast();
+    Elapsed();
 
     Click("Send Bank");
 
@@ -181,10 +208,13 @@ TEST_F(TransfersTest, SendBankSendsEachSlotAfterItsProgramChangeWithWaitsBetween
     }
     expected.push_back(ProgramChange(5));
     EXPECT_EQ(SentSinceLast(), expected);
-    // A wait after every message but the last.
-    std::vector<std::size_t> paced(24);
-    std::iota(paced.begin(), paced.end(), 1);
+    // A wait after every program change but the last; after each dump only its time on the
+    // cable.
+    std::vector<std::size_t> paced;
+    for (std::size_t sent = 1; sent < 24; sent += 2)
+        paced.push_back(sent);
     EXPECT_EQ(SentAtWait, paced);
+    EXPECT_EQ(Elapsed(), PatchCount * (Delay + XTransferSession::DumpWireMilliseconds));
     Synth.Serve();
     for (int index = 0; index < PatchCount; ++index)
         EXPECT_EQ(PatchBytes(Synth.Memory(index)), PatchBytes(Patch(index))) << index;
@@ -245,22 +275,30 @@ TEST_F(TransfersTest, AnErrorOfThePortLeavesEveryTransferWithItsProgressBoxClose
 }
 
 // Closing the main window asks the application to quit; that only happens inside its event
-// loop, so the receive runs from there.
-class CloseDuringReceiveTest : public TransferRig, public ::testing::WithParamInterface<int> {};
+// loop, so the receive runs from there. The close comes in the wait after A3's program change,
+// or while its (silent) reply is looked for.
+class CloseDuringReceiveTest : public TransferRig, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CloseDuringReceiveTest, EndsTheReceiveAtTheNextPollWithoutAnErrorBox) {
-    const int closeAtWait = GetParam();
+    const bool duringPoll = GetParam();
     const Bytes thirdSlot = PatchBytes(Patch(2));
     Form->show();
+    if (duringPoll)
+        Synth.SetReply(2, TReply::Silent);
     OnWait = [&](int wait) {
-        if (wait == closeAtWait)
+        if (wait == 3 && !duringPoll)
+            Form->close();
+    };
+    OnShortSleep = [&](int sleep) {
+        if (sleep == 5 && duringPoll)
             Form->close();
     };
     QTimer::singleShot(0, Form.get(), [this] { Click("Receive Bank"); });
 
     QApplication::exec();
 
-    EXPECT_EQ(Waits, closeAtWait);
+    EXPECT_EQ(Waits, 3);
+    EXPECT_EQ(ShortSleeps, duringPoll ? 5 : 2);
     EXPECT_EQ(SentSinceLast().back(), Request(2));
     EXPECT_EQ(PatchBytes(Patch(1)), PatchBytes(Synth.Memory(1)));
     EXPECT_EQ(PatchBytes(Patch(2)), thirdSlot);
@@ -269,8 +307,7 @@ TEST_P(CloseDuringReceiveTest, EndsTheReceiveAtTheNextPollWithoutAnErrorBox) {
     EXPECT_EQ(ProgressText(), "(none)");
 }
 
-// Wait 5 follows the program change to the third slot, wait 6 is the poll for its answer.
-INSTANTIATE_TEST_SUITE_P(Waits, CloseDuringReceiveTest, ::testing::Values(5, 6));
+INSTANTIATE_TEST_SUITE_P(Waits, CloseDuringReceiveTest, ::testing::Bool());
 
 } // namespace
 
@@ -295,26 +332,30 @@ bool PressCancel() {
 TEST_F(TransfersTest, CancelStopsABankReceiveAtTheNextWaitAndKeepsWhatCameIn) {
     struct Case {
         const char* Name;
-        int Wait;          // the wait during which Cancel is pressed
+        int Wait;          // the wait during which Cancel is pressed, or after which
+        bool InPoll;       // it is pressed while the (silent) reply is looked for
         int SlotsReceived; // the slots that hold the synthesizer's data afterwards
-    } cases[] = {{"after the first program change", 1, 0},
-                 {"while A3 is asked for", 6, 2},
-                 {"before C4's reply", 24, 11}};
+    } cases[] = {{"after the first program change", 1, false, 0},
+                 {"after A3's program change", 3, false, 2},
+                 {"before C4's reply", 12, true, 11}};
     for (const Case& each : cases) {
         Slot(3).Click();
         for (int slot = 0; slot < PatchCount; ++slot)
             ResetPatch(Patch(slot), slot);
         const XBank before = Form->Synthesizer->Patches;
         Dialogs.ErrorBoxes.clear();
-        Dialogs.YesNoAnswers = {false};
         Waits = 0;
         SentSinceLast();
         bool pressed = false;
         OnWait = [&](int wait) {
-            if (wait == each.Wait)
+            if (wait == each.Wait && !each.InPoll)
                 pressed = PressCancel();
         };
-        if (each.Wait == 24)
+        OnShortSleep = [&](int) {
+            if (Waits == each.Wait && each.InPoll && !pressed)
+                pressed = PressCancel();
+        };
+        if (each.InPoll)
             Synth.SetReply(11, TReply::Silent);
 
         Click("Receive Bank");
@@ -337,7 +378,7 @@ TEST_F(TransfersTest, CancelStopsABankReceiveAtTheNextWaitAndKeepsWhatCameIn) {
 
 TEST_F(TransfersTest, CancelStopsABankSendAndAPatchReceiveToo) {
     OnWait = [&](int wait) {
-        if (wait == 3)
+        if (wait == 2)
             PressCancel();
     };
     Click("Send Bank");
@@ -349,21 +390,21 @@ TEST_F(TransfersTest, CancelStopsABankSendAndAPatchReceiveToo) {
 
     Synth.SetReply(EditBufferNumber, TReply::Silent);
     const Bytes before = PatchBytes(Patch(0));
-    Waits = 0;
-    OnWait = [&](int wait) {
-        if (wait == 2)
+    OnWait = nullptr;
+    OnShortSleep = [&](int sleep) {
+        if (sleep == 3)
             PressCancel();
     };
+    ShortSleeps = 0;
     Click("Receive Patch");
     EXPECT_TRUE(Dialogs.ErrorBoxes.isEmpty());
     EXPECT_EQ(PatchBytes(Patch(0)), before);
-    EXPECT_EQ(Waits, 2) << "the poll ends at the cancel";
+    EXPECT_EQ(ShortSleeps, 3) << "the poll ends at the cancel";
 }
 
 TEST_F(TransfersTest, AnUnansweredReceiveOffersTheConnectionCheck) {
     Synth.SetReply(0, TReply::Silent);
     Synth.SetReply(EditBufferNumber, TReply::Silent);
-    Dialogs.YesNoAnswers = {false};
     Dialogs.OnErrorBox = [](QDialog& box) {
         auto* offer = box.findChild<QPushButton*>("OfferButton");
         ASSERT_NE(offer, nullptr);
@@ -393,4 +434,39 @@ TEST_F(TransfersTest, EscapeCancelsLikeTheButton) {
     EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
                             [](const Bytes& message) { return message[0] == 0xF0; }),
               1);
+}
+
+// A mouse Cancel counts on its release: held down while the reply fails, it holds the error box
+// back; released on the button it cancels, released beside it it does not.
+TEST_F(TransfersTest, CancelByMouseActsOnTheRelease) {
+    for (const bool releasedOnTheButton : {true, false}) {
+        SCOPED_TRACE(releasedOnTheButton ? "released on the button" : "released beside it");
+        Synth.SetReply(0, TReply::Silent);
+        Dialogs.ErrorBoxes.clear();
+        Waits = 0;
+        ShortSleeps = 0;
+        QPushButton* cancel = nullptr;
+        OnWait = [&](int wait) {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* box = dynamic_cast<TMsgBox*>(window); box && box->isVisible())
+                    cancel = box->findChild<QPushButton*>("CancelButton");
+            }
+            if (wait == 1 && cancel)
+                QTest::mousePress(cancel, Qt::LeftButton, {}, cancel->rect().center(), 1000);
+        };
+        // The poll gives up after its 250 looks; the release comes ten looks later.
+        OnShortSleep = [&](int sleep) {
+            if (sleep == XTransferSession::MaxPolls * Delay + 10)
+                QTest::mouseRelease(cancel, Qt::LeftButton, {},
+                                    releasedOnTheButton ? cancel->rect().center() : QPoint(-5, -5));
+        };
+
+        Click("Receive Bank");
+
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(ShortSleeps, XTransferSession::MaxPolls * Delay + 10);
+        EXPECT_EQ(Dialogs.ErrorBoxes.size(), releasedOnTheButton ? 0 : 1);
+        EXPECT_EQ(SentSinceLast().back(), EditBufferDump(0)) << "the end step runs";
+        EXPECT_FALSE(Modified());
+    }
 }

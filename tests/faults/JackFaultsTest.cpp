@@ -184,7 +184,8 @@ TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
 
     ASSERT_TRUE(killed);
     ASSERT_FALSE(Shown().isEmpty());
-    EXPECT_EQ(Shown()[0], "Invalid Patch: B1\nA1 to A4 were received; B1 failed.")
+    EXPECT_TRUE(Shown()[0].startsWith("Invalid Patch: B1\n") &&
+                Shown()[0].endsWith("\nA1 to A4 were received; B1 failed."))
         << Shown().join("\n").toStdString();
     for (int slot = 0; slot < PatchCount; ++slot) {
         const XPatch expected = slot < answered ? Peer->Memory(slot) : Bank.Patches[slot];
@@ -221,7 +222,7 @@ TEST_F(JackFaults, ASynthesizerUnpluggedWhileItsPortsAreOpenIsReportedAndCanCome
     EXPECT_EQ(Form->CurrentPatch->Tone(), 33);
     Click("Receive Patch");
     ASSERT_FALSE(Shown().isEmpty());
-    EXPECT_EQ(Shown().last(), "Invalid Patch: Edit Buffer");
+    EXPECT_TRUE(Shown().last().startsWith("Invalid Patch: Edit Buffer\n"));
     EXPECT_EQ(Form->CurrentPatch->Tone(), 33);
     EXPECT_EQ(Form->CurrentPatch->Name, Bank.Patches[0].Name);
     EXPECT_TRUE(Form->Modified());

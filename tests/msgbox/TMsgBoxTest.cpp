@@ -55,7 +55,7 @@ TEST_F(MsgBoxTest, ProgressBoxShowsItsTextInAFixedCentredBox) {
     auto box = ShowProgress("Receiving Bank");
     EXPECT_TRUE(box->isVisible());
     EXPECT_FALSE(box->isModal());
-    EXPECT_EQ(box->windowTitle(), "Executing");
+    EXPECT_EQ(box->windowTitle(), "Receiving Bank");
     EXPECT_EQ(box->Label->text(), "  Receiving Bank ...  ");
     EXPECT_EQ(box->size(), QSize(256, 128));
     EXPECT_EQ(box->pos(), QPoint(672, 436));

@@ -38,8 +38,18 @@ bool ScriptedModal::AskYesNo(const QString& text) {
     return TakeFront(YesNoAnswers, false);
 }
 
+TSaveAnswer ScriptedModal::AskYesNoCancel(const QString& text) {
+    Questions.append(text);
+    return TakeFront(SaveChoices, TSaveAnswer::No);
+}
+
 void ScriptedModal::ShowMessage(const QString& text) {
     Messages.append(text);
+}
+
+void ScriptedModal::ShowInformation(const QString& text) {
+    Messages.append(text);
+    Informations.append(text);
 }
 
 void ScriptedModal::ShowErrorBox(QDialog& box, const QString& text) {

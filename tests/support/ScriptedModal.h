@@ -8,6 +8,7 @@
 
 // A modal seam for tests: answers every question from its script, records what was asked, and
 // is the current instance while it lives. An empty script cancels a file dialog and answers No.
+// Questions holds the text of every prompt, of both kinds.
 class ScriptedModal : public Modal {
 public:
     ScriptedModal();
@@ -19,7 +20,9 @@ public:
     QString SaveFile(const TFileRequest& request) override;
     QString ChooseFolder(const QString& title) override;
     bool AskYesNo(const QString& text) override;
+    TSaveAnswer AskYesNoCancel(const QString& text) override;
     void ShowMessage(const QString& text) override;
+    void ShowInformation(const QString& text) override;
     void ShowErrorBox(QDialog& box, const QString& text) override;
     void RunCalculator(XEdit& edit) override;
 
@@ -28,6 +31,8 @@ public:
     std::deque<QString> SaveAnswers;
     std::deque<QString> FolderAnswers;
     std::deque<bool> YesNoAnswers;
+    // For the Yes, No and Cancel prompts; an empty script answers No.
+    std::deque<TSaveAnswer> SaveChoices;
     // Runs the error box instead of leaving it unshown, e.g. to exec it and press a key.
     std::function<void(QDialog&)> OnErrorBox;
     std::function<void(XEdit&)> OnCalculator;
@@ -37,7 +42,9 @@ public:
     std::vector<TFileRequest> SaveRequests;
     QStringList FolderRequests;
     QStringList Questions;
+    // Every message box's text, the information boxes' among them.
     QStringList Messages;
+    QStringList Informations;
     QStringList ErrorBoxes;
     std::vector<XEdit*> CalculatorEdits;
 

@@ -96,9 +96,30 @@ bool DesktopModal::AskYesNo(const QString& text) {
                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+TSaveAnswer DesktopModal::AskYesNoCancel(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return TSaveAnswer::Yes;
+    case QMessageBox::No:
+        return TSaveAnswer::No;
+    default:
+        return TSaveAnswer::Cancel;
+    }
+}
+
 void DesktopModal::ShowMessage(const QString& text) {
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(),
                           text);
+}
+
+void DesktopModal::ShowInformation(const QString& text) {
+    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+                             text);
 }
 
 void DesktopModal::ShowErrorBox(QDialog& box, const QString&) {

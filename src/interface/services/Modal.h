@@ -7,6 +7,9 @@
 class QDialog;
 class XEdit;
 
+// The answers of a prompt that offers to save before an action.
+enum class TSaveAnswer { Yes, No, Cancel };
+
 // What an open-file or save-file dialog is asked with. Filter comes in the
 // "Text (*.x)|*.x|All Files (*.*)|*.*" form; its first entry is preselected.
 struct TFileRequest {
@@ -32,9 +35,13 @@ public:
     virtual QString ChooseFolder(const QString& title) = 0;
     // A warning with the buttons Yes and No; true for Yes. Closing it otherwise answers No.
     virtual bool AskYesNo(const QString& text) = 0;
+    // A warning with the buttons Yes, No and Cancel; Escape and closing it answer Cancel.
+    virtual TSaveAnswer AskYesNoCancel(const QString& text) = 0;
     // A plain message box titled with the application's display name; the top-level error
     // display uses it.
     virtual void ShowMessage(const QString& text) = 0;
+    // The same box with the information icon, for an answer that reports success.
+    virtual void ShowInformation(const QString& text) = 0;
     // Runs Box (the program's own error box, which shows Text) modally until it is closed.
     virtual void ShowErrorBox(QDialog& box, const QString& text) = 0;
     // Opens the calculator for Edit and returns when it has closed.
@@ -54,7 +61,9 @@ public:
     QString SaveFile(const TFileRequest& request) override;
     QString ChooseFolder(const QString& title) override;
     bool AskYesNo(const QString& text) override;
+    TSaveAnswer AskYesNoCancel(const QString& text) override;
     void ShowMessage(const QString& text) override;
+    void ShowInformation(const QString& text) override;
     void ShowErrorBox(QDialog& box, const QString& text) override;
     void RunCalculator(XEdit& edit) override;
 
