@@ -27,6 +27,10 @@ const XParameterRow* RowOfKey(const QString& key) {
         if (Mappable(row) && RowKey(row).compare(key, Qt::CaseInsensitive) == 0)
             return &row;
     }
+    for (const int axis : {MorphAxisX, MorphAxisY}) {
+        if (RowKey(*TargetRow(axis)).compare(key, Qt::CaseInsensitive) == 0)
+            return TargetRow(axis);
+    }
     return nullptr;
 }
 
@@ -90,7 +94,7 @@ QString ModeCaption(XControllerMode mode) {
 }
 
 QString RowCaption(int byte) {
-    const XParameterRow* row = PatchRow(byte);
+    const XParameterRow* row = TargetRow(byte);
     if (!row)
         return {};
     const QString label = QLatin1StringView(row->Label);
@@ -108,7 +112,7 @@ QString DescribeMapping(const XControllerMapping& mapping) {
 QString MapText(const XControllerMap& map) {
     QString text = QStringLiteral("# channel controller parameter mode\n");
     for (const XControllerMapping& mapping : map.Mappings()) {
-        const XParameterRow* row = PatchRow(mapping.Byte);
+        const XParameterRow* row = TargetRow(mapping.Byte);
         if (!row)
             continue;
         text +=

@@ -9,7 +9,7 @@ bool XControllerCapture::Captures(int channel, int number) const {
     if (Mapped[std::size_t(channel * Numbers + number)].load(std::memory_order_relaxed))
         return true;
     const int byte = LearningByte.load(std::memory_order_relaxed);
-    const XParameterRow* row = byte < 0 ? nullptr : PatchRow(byte);
+    const XParameterRow* row = byte < 0 ? nullptr : TargetRow(byte);
     return row && Learnable(number, *row);
 }
 

@@ -21,7 +21,7 @@ const XControllerMapping* XControllerMap::ForByte(int byte) const {
 
 XControllerMap::XLearnAnswer XControllerMap::Learn(int channel, int number, int byte,
                                                    XControllerMode mode) {
-    const XParameterRow* row = PatchRow(byte);
+    const XParameterRow* row = TargetRow(byte);
     if (!row || channel < 0 || channel > 15 || !Learnable(number, *row))
         return {XLearnResult::Refused};
     if (const XControllerMapping* known = Find(channel, number); known && known->Byte != byte)
@@ -31,7 +31,7 @@ XControllerMap::XLearnAnswer XControllerMap::Learn(int channel, int number, int 
 }
 
 bool XControllerMap::Assign(const XControllerMapping& mapping) {
-    const XParameterRow* row = PatchRow(mapping.Byte);
+    const XParameterRow* row = TargetRow(mapping.Byte);
     if (!row || mapping.Channel < 0 || mapping.Channel > 15 || !Learnable(mapping.Number, *row))
         return false;
     std::erase_if(Entries, [&](const XControllerMapping& entry) {

@@ -15,9 +15,29 @@ bool Pedal(int number) {
     return number >= 64 && number <= 69;
 }
 
+constexpr XParameterRow AxisRow(int byte, const char* label, const char* field) {
+    return {.Kind = XRowKind::Knob,
+            .Label = label,
+            .Byte = byte,
+            .Max = 127,
+            .Group = "Explore",
+            .Field = field};
+}
+
+constexpr XParameterRow AxisRows[]{AxisRow(MorphAxisX, "Morph across", "MorphX"),
+                                   AxisRow(MorphAxisY, "Morph down", "MorphY")};
+
 } // namespace
 
-const XParameterRow* PatchRow(int byte) {
+bool IsMorphAxis(int byte) {
+    return byte == MorphAxisX || byte == MorphAxisY;
+}
+
+const XParameterRow* TargetRow(int byte) {
+    for (const XParameterRow& row : AxisRows) {
+        if (row.Byte == byte)
+            return &row;
+    }
     for (const XParameterRow& row : ParameterTable()) {
         if (row.Byte == byte && byte >= 0)
             return &row;

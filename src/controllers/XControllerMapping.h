@@ -22,7 +22,8 @@ enum class XControllerMode {
 struct XControllerMapping {
     int Channel = 0; // 0..15
     int Number = 0;  // 0..127
-    int Byte = -1;   // the patch byte of the row it moves
+    // The patch byte of the row it moves, or one of the Explore window's morph axes.
+    int Byte = -1;
     XControllerMode Mode = XControllerMode::Absolute;
     // The last value that arrived, -1 before the first.
     int LastValue = -1;
@@ -32,8 +33,15 @@ struct XControllerMapping {
     int LastPosition = -1;
 };
 
-// The row of the parameter table that edits patch byte Byte; nullptr for none.
-const XParameterRow* PatchRow(int byte);
+// The two axes of the Explore window's morph pad, which a controller moves as it moves a knob
+// row from 0 to 127; they are no patch byte.
+inline constexpr int MorphAxisX = 100;
+inline constexpr int MorphAxisY = 101;
+
+// The row of the parameter table that edits patch byte Byte, or the row that stands for a morph
+// axis; nullptr for none.
+const XParameterRow* TargetRow(int byte);
+bool IsMorphAxis(int byte);
 
 // Whether Row can be moved by a controller: a knob, list or switch of the patch.
 bool Mappable(const XParameterRow& row);

@@ -71,6 +71,7 @@ void TControllersForm::BuildLayout() {
     layout->addWidget(hint);
     layout->addWidget(table, 1);
     layout->addLayout(modeRow);
+    layout->addWidget(BuildAxisButtons());
     layout->addWidget(BuildButtons());
     resize(520, 320);
 }
@@ -94,7 +95,29 @@ QWidget* TControllersForm::BuildButtons() {
     return buttons;
 }
 
+QWidget* TControllersForm::BuildAxisButtons() {
+    auto* buttons = new QWidget(this);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    learnAcross = new QPushButton(QStringLiteral("Learn Morph A&cross"), buttons);
+    learnDown = new QPushButton(QStringLiteral("Learn Morph &Down"), buttons);
+    for (QPushButton* button : {learnAcross, learnDown}) {
+        button->setAutoDefault(false);
+        row->addWidget(button);
+    }
+    row->addStretch(1);
+    return buttons;
+}
+
 void TControllersForm::ConnectButtons() {
+    const auto learnAxis = [this](int axis) {
+        return GuardedSlot([this, axis] {
+            if (OnLearnAxis)
+                OnLearnAxis(axis);
+        });
+    };
+    connect(learnAcross, &QPushButton::clicked, this, learnAxis(MorphAxisX));
+    connect(learnDown, &QPushButton::clicked, this, learnAxis(MorphAxisY));
     connect(learn, &QPushButton::clicked, this, GuardedSlot([this](bool checked) {
                 if (OnLearning)
                     OnLearning(checked);

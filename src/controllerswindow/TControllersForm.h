@@ -19,6 +19,9 @@ public:
 
     // Learning began (true) or ended (false) in this window: Learn, Escape, closing it.
     std::function<void(bool learning)> OnLearning;
+    // "Learn Morph Across" or "Learn Morph Down": the next controller is to move that axis of
+    // the Explore window's morph pad.
+    std::function<void(int axis)> OnLearnAxis;
     // The window changed the map: a row removed, the list cleared, a mode, an import.
     std::function<void()> OnChanged;
 
@@ -36,6 +39,7 @@ public:
     QTableWidget& Table() const { return *table; }
     QComboBox& ModeChoice() const { return *mode; }
     QPushButton& LearnButton() const { return *learn; }
+    QPushButton& LearnAcrossButton() const { return *learnAcross; }
     QLabel& Hint() const { return *hint; }
 
 protected:
@@ -45,6 +49,7 @@ protected:
 private:
     void BuildLayout();
     QWidget* BuildButtons();
+    QWidget* BuildAxisButtons();
     void ConnectButtons();
     void FillRow(int row);
     void ChooseMode(int index);
@@ -57,6 +62,8 @@ private:
     QComboBox* mode = nullptr;
     QLabel* hint = nullptr;
     QPushButton* learn = nullptr;
+    QPushButton* learnAcross = nullptr;
+    QPushButton* learnDown = nullptr;
     QPushButton* remove = nullptr;
     QPushButton* clear = nullptr;
     QPushButton* exportButton = nullptr;

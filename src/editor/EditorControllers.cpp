@@ -2,6 +2,8 @@
 #include "editor/TControllerDesk.h"
 #include "editor/TEditorForm.h"
 #include "editor/XEditorMidi.h"
+#include "explore/TExploreForm.h"
+#include "explore/TMorphPad.h"
 #include "interface/params/XParam.h"
 #include "interface/params/XParamButton.h"
 #include "interface/params/XParamCombo.h"
@@ -30,7 +32,7 @@ std::vector<QWidget*> RowControls(IParam* param) {
 void TEditorForm::BuildControllers() {
     TControllerDesk::TView view;
     view.Window = this;
-    view.Value = [this](int byte) { return int(CurrentPatch->Data.at(std::size_t(byte))); };
+    view.Value = [this](int byte) { return ControlledValue(byte); };
     view.Apply = [this](int byte, int value) { ApplyRowValue(byte, value); };
     view.RowOf = [this](QWidget* widget) { return RowOfWidget(widget); };
     view.Describe = [this](int byte, const QString& text) { DescribeRow(byte, text); };
@@ -76,9 +78,23 @@ void TEditorForm::DescribeRow(int byte, const QString& text) {
         control->setAccessibleDescription(text);
 }
 
+// A morph axis has a place only while the Explore window is open.
+int TEditorForm::ControlledValue(int byte) const {
+    if (!IsMorphAxis(byte))
+        return int(CurrentPatch->Data.at(std::size_t(byte)));
+    if (!explore || !explore->isVisible())
+        return -1;
+    return byte == MorphAxisX ? explore->Pad().X() : explore->Pad().Y();
+}
+
 // The ordinary change of the row's control: it shows, marks the bank and sends, as a knob
-// turned on screen does.
+// turned on screen does. A morph axis moves the pad's point, which the pad reports as a move.
 void TEditorForm::ApplyRowValue(int byte, int value) {
+    if (IsMorphAxis(byte)) {
+        TMorphPad& pad = explore->Pad();
+        pad.SetPoint(byte == MorphAxisX ? value : pad.X(), byte == MorphAxisY ? value : pad.Y());
+        return;
+    }
     if (auto* binder = dynamic_cast<IBinder*>(BinderOfByte(byte)))
         binder->ApplyControlChange(std::uint8_t(value));
 }

@@ -65,6 +65,10 @@ TControllersForm& TControllerDesk::OpenWindow() {
     if (!window) {
         window = std::make_unique<TControllersForm>(view.Window, map);
         window->OnLearning = [this](bool on) { SetLearning(on); };
+        window->OnLearnAxis = [this](int axis) {
+            SetLearning(true);
+            PickRow(axis);
+        };
         window->OnChanged = [this] { MapChanged(); };
     }
     window->show();
@@ -148,7 +152,7 @@ bool TControllerDesk::eventFilter(QObject* watched, QEvent* event) {
     if (!PicksRow(*event))
         return false;
     const int byte = view.RowOf(widget);
-    const XParameterRow* row = byte < 0 ? nullptr : PatchRow(byte);
+    const XParameterRow* row = byte < 0 ? nullptr : TargetRow(byte);
     if (!row || !Mappable(*row))
         return false;
     pressed = event->type() == QEvent::KeyPress ? nullptr : widget;
@@ -192,13 +196,18 @@ void TControllerDesk::Learn(int channel, int number) {
 }
 
 void TControllerDesk::Move(XControllerMapping& mapping, int value) {
-    const XParameterRow* row = PatchRow(mapping.Byte);
-    if (!row)
+    const XParameterRow* row = TargetRow(mapping.Byte);
+    const int current = row ? view.Value(mapping.Byte) : -1;
+    if (current < 0)
         return;
-    const std::optional<int> moved =
-        ControlledValue(mapping, *row, value, view.Value(mapping.Byte));
+    const std::optional<int> moved = ControlledValue(mapping, *row, value, current);
     if (!moved)
         return;
+    // The pad's point is heard, not kept: only Keep makes it a step of the history.
+    if (IsMorphAxis(mapping.Byte)) {
+        view.Apply(mapping.Byte, *moved);
+        return;
+    }
     gesture.start();
     view.Apply(mapping.Byte, *moved);
     if (row->Sends)

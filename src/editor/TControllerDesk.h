@@ -22,10 +22,12 @@ public:
     // What the desk asks of the editor window.
     struct TView {
         QWidget* Window = nullptr;
-        // The current patch's value of Byte.
+        // The current patch's value of Byte, or a morph axis's place; -1 while there is none
+        // (the Explore window is closed).
         std::function<int(int byte)> Value;
         // Moves the row of Byte to Value as its control on screen would: the control shows it,
-        // the bank is marked and the row's control change goes out.
+        // the bank is marked and the row's control change goes out. A morph axis moves the
+        // pad's point, as the arrow keys do.
         std::function<void(int byte, int value)> Apply;
         // The patch byte of the row whose control Widget is or lies in; -1 for none.
         std::function<int(QWidget* widget)> RowOf;

@@ -236,6 +236,7 @@ private:
     int RowOfWidget(const QWidget* widget) const;
     void DescribeRow(int byte, const QString& text);
     void ApplyRowValue(int byte, int value);
+    int ControlledValue(int byte) const;
     IParam* BinderOfByte(int byte) const;
     bool auditioning = false;
     std::unique_ptr<IExploreHost> exploreHost;

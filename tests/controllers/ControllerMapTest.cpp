@@ -18,7 +18,7 @@ constexpr int Envelope = 10;    // list of two
 constexpr int EnsembleOn = 3;   // switch
 
 const XParameterRow& Row(int byte) {
-    return *PatchRow(byte);
+    return *TargetRow(byte);
 }
 
 // A sequence of controller values on one mapping and the row value after each (-1: no move).
@@ -152,14 +152,16 @@ TEST(ControllerText, DescribesAndCarriesAMapping) {
     map.Assign({.Channel = 0, .Number = 21, .Byte = Registration, .Mode = PickUp});
     map.Assign({.Channel = 9, .Number = 64, .Byte = EnsembleOn});
     map.Assign({.Channel = 2, .Number = 30, .Byte = Octave, .Mode = RelativeTwosComplement});
+    map.Assign({.Channel = 2, .Number = 31, .Byte = MorphAxisY});
     EXPECT_EQ(DescribeMapping(map.Mappings()[0]),
               QStringLiteral("controller 21 on channel 1, pick-up"));
     EXPECT_EQ(DescribeMapping(map.Mappings()[1]), QStringLiteral("controller 64 on channel 10"));
     EXPECT_EQ(RowCaption(EnsembleOn), QStringLiteral("Ensemble on"));
 
     const XControllerMap back = ReadMapText(MapText(map));
-    ASSERT_EQ(back.Mappings().size(), 3u);
-    for (std::size_t index = 0; index < 3; ++index) {
+    ASSERT_EQ(back.Mappings().size(), 4u);
+    EXPECT_TRUE(MapText(map).contains(QStringLiteral("3 31 Explore.MorphY absolute")));
+    for (std::size_t index = 0; index < 4; ++index) {
         EXPECT_EQ(back.Mappings()[index].Channel, map.Mappings()[index].Channel);
         EXPECT_EQ(back.Mappings()[index].Number, map.Mappings()[index].Number);
         EXPECT_EQ(back.Mappings()[index].Byte, map.Mappings()[index].Byte);

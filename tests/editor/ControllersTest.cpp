@@ -2,6 +2,8 @@
 #include "controllers/XControllerMap.h"
 #include "controllerswindow/TControllersForm.h"
 #include "editor/TControllerDesk.h"
+#include "explore/TExploreForm.h"
+#include "explore/TMorphPad.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -114,6 +116,24 @@ TEST_F(Controllers, ARowWithoutAControllerOfItsOwnGoesInSpacedDumps) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent.back(), EditBufferDump(0));
     EXPECT_EQ(Form->CurrentPatch->Data[SplitKey], 31);
+}
+
+TEST_F(Controllers, AKnobLearnedOntoAMorphAxisMovesThePadWhileExploreIsOpen) {
+    StartWithKeyboard();
+    TExploreForm& explore = Form->OpenExplore();
+    QTest::mouseClick(&Form->OpenControllers().LearnAcrossButton(), Qt::LeftButton);
+    Knob(30, 1);
+    ASSERT_NE(Desk().Map().Find(0, 30), nullptr);
+    EXPECT_EQ(Desk().Map().Find(0, 30)->Byte, MorphAxisX);
+    Knob(30, 90);
+    EXPECT_EQ(explore.Pad().X(), 90);
+    EXPECT_FALSE(Form->Modified());
+
+    explore.close();
+    SentSinceLast();
+    Knob(30, 10);
+    EXPECT_EQ(explore.Pad().X(), 90);
+    EXPECT_TRUE(SentSinceLast().empty());
 }
 
 } // namespace
