@@ -1,6 +1,7 @@
 // Times a bank receive and a bank send of the real editor window against a peer that answers at
-// once, and checks that the program adds next to nothing to the pacing of SysExDelay: each may
-// take at most 1.1 times its waits, plus the time the peer spent on its replies.
+// once, at a SysEx Delay of 100 and of 20 ms, beside the floor that the synthesizer itself sets:
+// one SysEx delay and one dump's time on the cable (32 bytes at 31,250 baud, 10.24 ms) per slot.
+// Each must take at most 1.1 times its floor.
 
 #include "editor/TEditorForm.h"
 #include "editor/XEditorMidi.h"
@@ -8,34 +9,24 @@
 #include "model/XSynthesizer.h"
 #include "support/InProcessMidiService.h"
 #include "support/ScriptedModal.h"
-#include "util/Clock.h"
 
 #include <QApplication>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
-constexpr int SysExDelay = 20;
+constexpr int SysExDelays[] = {100, 20};
+constexpr double DumpWireMilliseconds = 10.24;
 constexpr double PacingBound = 1.1;
 using Steady = std::chrono::steady_clock;
 
 double Milliseconds(Steady::duration span) {
     return std::chrono::duration<double, std::milli>(span).count();
 }
-
-// The system clock, counting the waits of SysExDelay.
-class CountingClock : public SystemClock {
-public:
-    void Sleep(int span) override {
-        if (span == SysExDelay)
-            ++Waits;
-        SystemClock::Sleep(span);
-    }
-    std::atomic<int> Waits = 0;
-};
 
 // An output that hands every sound request to Answer as soon as it has gone out.
 class AnsweringOutput : public MidiOutputConnection {
@@ -57,7 +48,8 @@ private:
     std::function<void(int number)> Answer;
 };
 
-// The in-process service with a synthesizer on device 0 that answers each request at once.
+// The in-process service with a synthesizer on device 0 that answers each request as a real one
+// does: its dump arrives once it has crossed the cable.
 class AnsweringService : public MidiService {
 public:
     AnsweringService() { Inner->SetDevices({"Synth"}, {"Synth"}); }
@@ -74,38 +66,30 @@ public:
                                                  [this](int number) { Answer(number); });
     }
 
-    // Time spent from each request until its answer had been handed to the editor's input.
-    Steady::duration ReplyTime{};
-
 private:
     void Answer(int number) {
-        XPatch memory;
-        ResetPatch(memory, number % PatchCount);
-        const Steady::time_point start = Steady::now();
-        Inner->Inject(0, BuildDump(memory, number, 0));
-        Inner->WaitUntilDelivered();
-        ReplyTime += Steady::now() - start;
+        Replies.emplace_back([this, number] {
+            XPatch memory;
+            ResetPatch(memory, number % PatchCount);
+            std::this_thread::sleep_for(std::chrono::microseconds(10240));
+            Inner->Inject(0, BuildDump(memory, number, 0));
+        });
     }
 
     std::shared_ptr<InProcessMidiService> Inner = std::make_shared<InProcessMidiService>();
+    // Joined before the service goes.
+    std::vector<std::jthread> Replies;
 };
 
-// Runs Transfer and prints its time beside its waits; answers whether it kept the bound.
-bool Measure(const char* name, CountingClock& counting, AnsweringService& service,
-             const std::function<void()>& transfer) {
-    counting.Waits = 0;
-    service.ReplyTime = {};
+// Runs Transfer and prints its time beside its floor; answers whether it kept the bound.
+bool Measure(const char* name, int delay, const std::function<void()>& transfer) {
     const Steady::time_point start = Steady::now();
     transfer();
     const double elapsed = Milliseconds(Steady::now() - start);
-    const double paced = counting.Waits * double(SysExDelay);
-    const double replies = Milliseconds(service.ReplyTime);
-    const double bound = PacingBound * paced + replies;
-    const bool kept = elapsed <= bound;
-    std::printf("%-12s %8.1f ms   waits %2d x %d ms = %6.1f ms   replies %6.2f ms   bound %7.1f ms"
-                "   %s\n",
-                name, elapsed, counting.Waits.load(), SysExDelay, paced, replies, bound,
-                kept ? "ok" : "TOO SLOW");
+    const double floor = PatchCount * (delay + DumpWireMilliseconds);
+    const bool kept = elapsed <= PacingBound * floor;
+    std::printf("%-12s SysEx Delay %3d ms  %8.1f ms   floor %7.1f ms   %.3fx   %s\n", name, delay,
+                elapsed, floor, elapsed / floor, kept ? "ok" : "TOO SLOW");
     return kept;
 }
 
@@ -116,19 +100,19 @@ int main(int Argc, char** Argv) {
     ScriptedModal dialogs;
     auto service = std::make_shared<AnsweringService>();
     ScopedMidiService installedService(service);
-    auto counting = std::make_shared<CountingClock>();
-    ScopedClock installedClock(counting);
 
     TEditorForm form;
     XSynthesizer& synthesizer = *form.Synthesizer;
     synthesizer.Input = 1;
     synthesizer.Output = 1;
-    synthesizer.SysExDelay = SysExDelay;
     form.Midi().Choose(XDeviceSetting::Input, 1);
     form.Midi().Choose(XDeviceSetting::Output, 1);
 
-    const bool receiveKept =
-        Measure("Receive Bank", *counting, *service, [&] { form.ReceiveBank(); });
-    const bool sendKept = Measure("Send Bank", *counting, *service, [&] { form.SendBank(); });
-    return receiveKept && sendKept ? 0 : 1;
+    bool kept = true;
+    for (const int delay : SysExDelays) {
+        synthesizer.SysExDelay = delay;
+        kept = Measure("Receive Bank", delay, [&] { form.ReceiveBank(); }) && kept;
+        kept = Measure("Send Bank", delay, [&] { form.SendBank(); }) && kept;
+    }
+    return kept ? 0 : 1;
 }
