@@ -75,4 +75,5 @@ def main():
     fail("the editor shows no message box on the accessibility bus")
 
 
-main()
+if __name__ == "__main__":
+    main()
