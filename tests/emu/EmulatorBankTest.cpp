@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,6 +78,17 @@ TEST(EmuBank, UnusableBankFilesRaiseAndLeaveTheMemoriesAlone) {
     }
 }
 
+// A bank read in part is taken, clamped, and what was made up is returned to be told.
+TEST(EmuBank, ABankReadInPartIsTakenAndReported) {
+    QTemporaryDir folder;
+    WriteFileBytes(folder.filePath("part.cvb"), "[Patch01]\r\nSolo.Tone=300\r\n");
+    EmulatorRig rig;
+    const XReadReport report = rig.Emulator.LoadBank(folder.filePath("part.cvb"));
+    EXPECT_EQ(report.Text(), "Read with default values: A1, A3 to C4 (not in the file), A2 (cut "
+                             "short). Clamped to the range: A2 Solo.Tone=300 to 127.");
+    EXPECT_EQ(rig.Emulator.Memory(1).Tone(), 127);
+}
+
 TEST(EmuBank, ASavePathThatCannotBeWrittenIsRefusedBeforeTheSession) {
     QTemporaryDir folder;
     ASSERT_TRUE(QDir(folder.path()).mkdir("folder.cvb"));
@@ -93,7 +105,9 @@ TEST(EmuBank, ASavePathThatCannotBeWrittenIsRefusedBeforeTheSession) {
         {folder.filePath("missing/out.cvb"), false},
         {folder.filePath("notes.txt/out.cvb"), false},
         {QStringLiteral("/proc/corvanel-emu-test.syx"), false}, // read-only even for root
+        {folder.filePath("fifo.cvb"), false}, // the final save would wait for a reader
     };
+    ASSERT_EQ(mkfifo(QFile::encodeName(folder.filePath("fifo.cvb")).constData(), 0600), 0);
     for (const Case& each : cases) {
         if (each.Usable) {
             EXPECT_NO_THROW(CheckSaveTarget(each.Path)) << each.Path.toStdString();
