@@ -1,5 +1,7 @@
 #include "model/ParameterTable.h"
 
+#include "model/XPatch.h"
+
 #include <QLatin1StringView>
 #include <algorithm>
 #include <array>
@@ -157,9 +159,15 @@ const std::vector<XBankKey>& BankKeys() {
 }
 
 const XBankKey& BankKeyOfByte(int byte) {
-    for (const XBankKey& key : BankKeys()) {
-        if (key.Byte == byte)
-            return key;
-    }
-    throw std::out_of_range("No patch byte " + std::to_string(byte));
+    static const std::array<const XBankKey*, PatchByteCount> byByte = [] {
+        std::array<const XBankKey*, PatchByteCount> keys{};
+        for (const XBankKey& key : BankKeys()) {
+            if (key.Byte >= 0)
+                keys.at(key.Byte) = &key;
+        }
+        return keys;
+    }();
+    if (byte < 0 || byte >= PatchByteCount)
+        throw std::out_of_range("No patch byte " + std::to_string(byte));
+    return *byByte[byte];
 }

@@ -34,7 +34,7 @@ QStringList SlotRuns(const std::vector<int>& indexes, const QString& note) {
     return runs;
 }
 
-QString ClampedText(const std::vector<XReadReport::XClamped>& clamped) {
+QString ClampedText(const std::vector<XReadReport::XClamped>& clamped, std::size_t count) {
     QStringList values;
     for (std::size_t index = 0; index < std::min(clamped.size(), ShownClamps); ++index) {
         const XReadReport::XClamped& each = clamped[index];
@@ -42,8 +42,8 @@ QString ClampedText(const std::vector<XReadReport::XClamped>& clamped) {
                       .arg(SlotName(each.Slot), each.Key, each.Value)
                       .arg(each.Kept);
     }
-    if (clamped.size() > ShownClamps)
-        values << QStringLiteral("%1 more").arg(clamped.size() - ShownClamps);
+    if (count > ShownClamps)
+        values << QStringLiteral("%1 more").arg(count - ShownClamps);
     return QStringLiteral("Clamped to the range: ") + values.join(QStringLiteral(", ")) +
            QLatin1Char('.');
 }
@@ -59,8 +59,8 @@ QString XReadReport::Text() const {
                          defaults.join(QStringLiteral(", ")) + QLatin1Char('.');
     if (!CutMessage.isEmpty())
         sentences << CutMessage;
-    if (!Clamped.empty())
-        sentences << ClampedText(Clamped);
+    if (ClampedCount > 0)
+        sentences << ClampedText(Clamped, ClampedCount);
     return sentences.join(QLatin1Char(' '));
 }
 
@@ -73,14 +73,19 @@ QString XReadReport::TextFor(const QString& path) const {
 std::uint8_t ClampedValue(const XBankKey& key, std::int64_t value, const QString& text, int slot,
                           XReadReport& report) {
     const std::int64_t kept = std::clamp<std::int64_t>(value, key.Min, key.Max);
-    if (kept != value)
+    if (kept == value)
+        return static_cast<std::uint8_t>(kept);
+    if (report.Clamped.size() < ShownClamps)
         report.Clamped.push_back({slot, key.Key, text, static_cast<int>(kept)});
+    ++report.ClampedCount;
     return static_cast<std::uint8_t>(kept);
 }
 
 void ClampToRanges(XPatch& patch, int slot, XReadReport& report) {
     for (int index = 0; index < PatchByteCount; ++index) {
+        const XBankKey& key = BankKeyOfByte(index);
         std::uint8_t& byte = patch.Data[index];
-        byte = ClampedValue(BankKeyOfByte(index), byte, QString::number(byte), slot, report);
+        if (byte < key.Min || byte > key.Max)
+            byte = ClampedValue(key, byte, QString::number(byte), slot, report);
     }
 }

@@ -22,12 +22,15 @@ struct XReadReport {
 
     std::vector<int> Missing; // slots the bank file holds nothing of
     std::vector<int> Cut;     // slots it holds in part, or ends inside of
+    // The first values clamped, in file order, and how many there were in all: a huge file of
+    // bad dumps costs no memory for them.
     std::vector<XClamped> Clamped;
+    std::size_t ClampedCount = 0;
     // The end of a System Exclusive file that is no whole message: what it was, in words.
     QString CutMessage;
 
     bool Empty() const {
-        return Missing.empty() && Cut.empty() && Clamped.empty() && CutMessage.isEmpty();
+        return Missing.empty() && Cut.empty() && ClampedCount == 0 && CutMessage.isEmpty();
     }
     // All of it as one line for the user: "Read with default values: C1 to C4 (not in the
     // file), B2 (cut short). Clamped to the range: A1 Strings.Registration=999 to 127."

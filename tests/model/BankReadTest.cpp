@@ -101,6 +101,17 @@ TEST(BankRead, RefusesWhatIsNoFileAndReportsWhatItCouldNotTakeAsItStands) {
          "Clamped to the range: A1 Strings.Registration=999 to 127, A2 Strings.Octave=-3 to 0."},
         {"a dump byte over 127", "loud.syx", Content(Bytes(BuildDump(loud, 0, 0))), nullptr,
          "Clamped to the range: A1 Strings.Registration=231 to 127."},
+        {"many values clamped", "many.syx",
+         [&loud](const QString& path) {
+             QByteArray dumps;
+             for (int slot = 0; slot < 7; ++slot)
+                 dumps += Bytes(BuildDump(loud, slot, 0));
+             WriteFileBytes(path, dumps);
+         },
+         nullptr,
+         "Clamped to the range: A1 Strings.Registration=231 to 127, A2 Strings.Registration=231 "
+         "to 127, A3 Strings.Registration=231 to 127, A4 Strings.Registration=231 to 127, B1 "
+         "Strings.Registration=231 to 127, 2 more."},
         {"last dump cut short", "cut.syx", Content(Dumps(3).chopped(12)), nullptr,
          "The file ends inside the dump for A3, after 20 of its 32 bytes; it is not read."},
         {"cut before its number", "early.syx", Content(Dumps(2) + Dumps(1).left(4)), nullptr,
