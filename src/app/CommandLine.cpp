@@ -128,5 +128,6 @@ std::string EditorUsage() {
            "  $XDG_CONFIG_HOME/Quillvane/Corvanel.conf (~/.config/Quillvane/Corvanel.conf)\n"
            "                the devices, the bank of the last run and the window's place\n"
            "\n"
-           "Exit status: 0 done, 1 the window could not be built, 2 a bad command line.\n";
+           "Exit status: 0 done, 1 the window could not be built, 2 a bad command line or no\n"
+           "display (DISPLAY or WAYLAND_DISPLAY) to show the window on.\n";
 }

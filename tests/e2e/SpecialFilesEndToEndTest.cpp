@@ -92,10 +92,12 @@ TEST_F(SpecialFilesEndToEnd, TheToolAndTheEmulatorEndAtOnceWithOneLineNamingTheF
 // The bank named on the command line is refused in the message box before the window shows;
 // after it the window comes up with the default bank.
 TEST_F(SpecialFilesEndToEnd, TheEditorSaysSoOnceAtStartAndComesUp) {
-    VirtualDisplay display;
-    SessionBus bus;
     for (const char* name : {"fifo.cvb", "zero.syx"}) {
         SCOPED_TRACE(name);
+        // A bus and a display for each run: an editor ended by a signal leaves the accessibility
+        // bus of its session waiting on it, which the next one would wait behind.
+        VirtualDisplay display;
+        SessionBus bus;
         ProgramProcess editor(QStringLiteral("src/app/corvanel"));
         std::map<QString, QString> environment = bus.Environment();
         environment[QStringLiteral("DISPLAY")] = display.Name();
