@@ -253,6 +253,7 @@ TEST_F(AccessibilityEndToEnd, TheAccessibilityBusNamesReadsAndPressesTheControls
                               "entry Undo Ctrl+Z",
                               "entry Redo Ctrl+Shift+Z",
                               "entry Compare Ctrl+K",
+                              "entry Save Ctrl+S",
                               "entry Library... Ctrl+L",
                               "entry Controllers... Ctrl+M",
                               "entry Explore... Ctrl+E",
