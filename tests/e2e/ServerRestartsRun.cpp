@@ -32,13 +32,21 @@ using Clock = std::chrono::steady_clock;
 const QString ErrorBox = QStringLiteral("^Error");
 constexpr std::array<int, 4> GapMilliseconds = {0, 200, 1000, 3000};
 
+// A server of the bench's own, so that the tests that run meanwhile are not kept waiting.
+JackServer::Options BenchServer() {
+    JackServer::Options options;
+    options.Name = "corvanel-restarts";
+    options.TakeTurns = false;
+    return options;
+}
+
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
 class RestartRun {
 public:
-    RestartRun() : Editor(Display) {
+    RestartRun() : Server(BenchServer()), Editor(Display) {
         StoreDevices(EmulatorProcess::OutputPort, EmulatorProcess::InputPort);
         const QString bank = Folder.filePath(QStringLiteral("bank.cvb"));
         WriteBank(bank, VariedBank(1));

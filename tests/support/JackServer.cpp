@@ -102,14 +102,17 @@ JackServer::JackServer() : JackServer(Options{}) {}
 JackServer::JackServer(Options serverSettings) : Settings(std::move(serverSettings)) {
     jack_set_error_function(IgnoreJackMessage);
     jack_set_info_function(IgnoreJackMessage);
-    const auto lockPath = std::filesystem::temp_directory_path() / LockName;
-    LockFile = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (LockFile < 0 || flock(LockFile, LOCK_EX) != 0)
-        throw std::runtime_error("Cannot lock " + lockPath.string());
+    if (Settings.TakeTurns) {
+        const auto lockPath = std::filesystem::temp_directory_path() / LockName;
+        LockFile = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (LockFile < 0 || flock(LockFile, LOCK_EX) != 0)
+            throw std::runtime_error("Cannot lock " + lockPath.string());
+    }
     try {
         Start();
     } catch (...) {
-        close(LockFile);
+        if (LockFile >= 0)
+            close(LockFile);
         throw;
     }
 }
@@ -193,7 +196,8 @@ JackServer::~JackServer() {
     Stop();
     ReclaimKilledEntry();
     std::filesystem::remove(LogPath);
-    close(LockFile);
+    if (LockFile >= 0)
+        close(LockFile);
 }
 
 void JackServer::MakeDefault() const {

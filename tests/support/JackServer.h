@@ -27,6 +27,10 @@ public:
         int PeriodFrames = 1024;
         // How long the server may take to answer before the start counts as failed.
         int StartTimeoutMilliseconds = 10000;
+        // Whether it waits for the machine's other test servers to end, as every test server
+        // does. A long bench under a name of its own does not, so that tests are not kept
+        // waiting for it.
+        bool TakeTurns = true;
     };
 
     // Ends any server left under the same name, starts jackd and waits until a client can
