@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <fcntl.h>
+#include <filesystem>
 #include <set>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,6 +114,10 @@ TEST(KilledTest, LeavesNothingRunningAndTheNextServerStarts) {
 // build left it (its parent gone, in no group of ours), is ended before the next server starts.
 TEST(KilledTest, ALeftoverServerOfTheSameNameIsEndedFirst) {
     const std::string name = JackServer::DefaultName();
+    // The leftover starts in the test servers' turn, so that it meets no other test's server.
+    const auto lockPath = std::filesystem::temp_directory_path() / "corvanel-jack-server.lock";
+    const int turn = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_EQ(flock(turn, LOCK_EX), 0);
     int started[2];
     ASSERT_EQ(pipe(started), 0);
     const pid_t parent = fork();
@@ -134,7 +141,9 @@ TEST(KilledTest, ALeftoverServerOfTheSameNameIsEndedFirst) {
     const auto deadline = Clock::now() + 10s;
     while (!Answers(name) && Clock::now() < deadline)
         QThread::msleep(20);
-    ASSERT_TRUE(Answers(name));
+    const bool answered = Answers(name);
+    close(turn);
+    ASSERT_TRUE(answered);
 
     JackServer server;
     EXPECT_TRUE(server.Answers());

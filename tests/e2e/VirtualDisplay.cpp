@@ -9,11 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,16 +45,29 @@ pid_t LockHolder(int number) {
 }
 
 // A number is taken while the server named in its lock file runs. A server that was killed
-// leaves its lock file and socket behind: Xvfb takes the lock over, and the stale socket goes
-// first so that it is not taken for the new server's.
+// leaves its lock file and socket behind, and Xvfb takes such a number over.
 bool Taken(int number) {
     if (!QFileInfo::exists(LockFile(number)))
         return QFileInfo::exists(Socket(number));
     const pid_t holder = LockHolder(number);
-    if (holder <= 0 || ChildReaper::Running(holder))
-        return true;
-    QFile::remove(Socket(number));
-    return false;
+    return holder <= 0 || ChildReaper::Running(holder);
+}
+
+// True once a server listens on the socket at Path; a socket file that a killed server left
+// refuses the connection.
+bool Listening(const QString& path) {
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return false;
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = path.toLocal8Bit();
+    std::memcpy(address.sun_path, name.constData(),
+                std::min<std::size_t>(std::size_t(name.size()), sizeof address.sun_path - 1));
+    const bool connected =
+        ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(probe);
+    return connected;
 }
 
 // The displays alive in this process, so that a failure anywhere in a test can show them.
@@ -127,7 +145,7 @@ VirtualDisplay::~VirtualDisplay() {
 }
 
 // A number that another server took between the check and the start makes Xvfb exit at once,
-// and the next number is tried; the lock file tells whose socket has come.
+// and the next number is tried; the lock file tells whose server listens.
 bool VirtualDisplay::TryStart(int candidate) {
     if (Taken(candidate))
         return false;
@@ -142,7 +160,7 @@ bool VirtualDisplay::TryStart(int candidate) {
     while (waited.elapsed() < StartMilliseconds) {
         if (Server.state() != QProcess::Running)
             return false;
-        if (QFileInfo::exists(Socket(candidate)) && LockHolder(candidate) == Server.processId())
+        if (LockHolder(candidate) == Server.processId() && Listening(Socket(candidate)))
             return true;
         QThread::msleep(20);
     }
