@@ -5,7 +5,6 @@
 
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryScan.h"
-#include "librarywindow/XLibraryFilter.h"
 #include "librarywindow/XLibraryModel.h"
 #include "model/BankFormat.h"
 #include "model/XBankHistory.h"
@@ -110,16 +109,15 @@ bool LibraryFigures() {
     files.shrink_to_fit();
     const double before = ResidentMiB();
     XLibraryModel model;
-    model.SetFiles(database.Files());
+    model.SetRows(MakeLibraryRows(database.Files()));
     within &= Report("library: memory of 12,000 patches", ResidentMiB() - before, "MiB", 30);
 
-    XLibraryFilter filter(model);
     double slowest = 0;
     int shown = 0;
     for (const char* typed : {"p", "pa", "pat", "patch 9", "patch 99", "Octave=Base"}) {
         start = Clock::now();
-        filter.SetQuery(QString::fromLatin1(typed));
-        shown += filter.rowCount();
+        model.SetQuery(QString::fromLatin1(typed));
+        shown += model.rowCount();
         slowest = std::max(slowest, MillisecondsSince(start));
     }
     std::printf("(%d rows shown over the keystrokes)\n", shown);

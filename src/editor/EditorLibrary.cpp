@@ -54,6 +54,10 @@ TLibraryForm& TEditorForm::OpenLibrary() {
             CopyPatchToSlot(patch, slot);
         };
         library->OnClosed = [this] { EndAudition(); };
+        const QWidget& firstSlot = *PatchButtons[0];
+        const int stripBottom = firstSlot.mapTo(this, QPoint(0, firstSlot.height())).y() +
+                                geometry().top() - frameGeometry().top();
+        library->Place(frameGeometry(), stripBottom);
     }
     library->show();
     library->raise();

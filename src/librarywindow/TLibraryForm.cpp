@@ -2,11 +2,18 @@
 
 #include "interface/services/ErrorGuard.h"
 #include "interface/services/Modal.h"
+#include "interface/services/Placement.h"
+#include "interface/services/Screen.h"
+#include "interface/services/WindowLook.h"
 #include "library/LibraryFolders.h"
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryScan.h"
-#include "librarywindow/XLibraryFilter.h"
+#include "librarywindow/LibraryPlacement.h"
 #include "librarywindow/XLibraryModel.h"
+#include "librarywindow/XLibraryWorker.h"
+#include "model/ParameterText.h"
+#include "util/ProcessTexts.h"
+#include "util/XRegistry.h"
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -20,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -57,54 +65,105 @@ private:
     int pendingBank = -1;
 };
 
+// Thrown inside a scan whose window has closed, to leave it between two files.
+struct XScanStopped : std::exception {
+    const char* what() const noexcept override { return "The scan stopped."; }
+};
+
+const QString GeometryGroup = QStringLiteral("LibraryForm");
+
+void OpenStore(XRegistry& registry) {
+    registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
+}
+
+// How often a write that failed is tried again.
+constexpr int RetryMilliseconds = 2000;
+// The progress bar moves every this many files, so that a scan does not flood the window.
+constexpr int ProgressStep = 50;
+
 } // namespace
 
 TLibraryForm::TLibraryForm(QWidget* owner, const QString& path)
     : QDialog(owner, Qt::Window), databasePath(path),
-      database(std::make_unique<XLibraryDatabase>(path)) {
+      scanner(std::make_unique<XLibraryWorker>(*this, path)),
+      writer(std::make_unique<XLibraryWorker>(*this, path)) {
     setObjectName(QStringLiteral("LibraryForm"));
     setWindowTitle(QStringLiteral("Corvanel Library"));
     model = new XLibraryModel(this);
-    filter = new XLibraryFilter(*model, this);
-    model->OnTagsEdited = [this](const XPatchData& patchData, const QStringList& tags) {
-        database->SetTags(patchData, tags);
+    model->OnTagsEdited = [this](const XPatchData& patchData, const QStringList& tags,
+                                 const QStringList& previous) {
+        storedTags.try_emplace(patchData, previous);
+        WriteTags(patchData, tags);
     };
     model->OnFavouriteEdited = [this](const XPatchData& patchData, bool favourite) {
-        database->SetFavourite(patchData, favourite);
+        WriteFavourite(patchData, favourite);
     };
+    scanner->OnFailed = [this](const QString& error) {
+        ScanFinished();
+        ShowTopLevelError(error);
+    };
+    writer->OnFailed = [](const QString& error) { ShowTopLevelError(error); };
     watcher = new QFileSystemWatcher(this);
     connect(watcher, &QFileSystemWatcher::directoryChanged, this,
             GuardedSlot([this] { Refresh(); }));
     connect(watcher, &QFileSystemWatcher::fileChanged, this, GuardedSlot([this] { Refresh(); }));
+    retry = new QTimer(this);
+    retry->setInterval(RetryMilliseconds);
+    connect(retry, &QTimer::timeout, this, GuardedSlot([this] { RetryWrites(); }));
     BuildLayout();
-    Reload();
+    ApplyWindowLook(*this);
     resize(900, 500);
+    Read();
 }
 
+// Neither worker is waited for: one stuck on a file finishes on its own.
 TLibraryForm::~TLibraryForm() {
-    if (scanner.joinable())
-        scanner.join();
+    scanner->Stop();
+    writer->Stop();
 }
 
 void TLibraryForm::BuildLayout() {
+    QLayout* top = BuildSearchRow();
+    BuildTable();
+    notice = new QLabel(this);
+    notice->setWordWrap(true);
+    notice->setVisible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(table, 1);
+    layout->addWidget(notice);
+    layout->addLayout(BuildCopyRow());
+}
+
+QLayout* TLibraryForm::BuildSearchRow() {
     search = new QLineEdit(this);
+    search->setAccessibleName(QStringLiteral("Search the library"));
     search->setPlaceholderText(QStringLiteral("Search names, files and tags; filter with "
                                               "Parameter=Value, e.g. Octave=Both"));
     search->setClearButtonEnabled(true);
-    connect(search, &QLineEdit::textChanged, this, GuardedSlot([this](const QString& text) {
-                filter->SetQuery(text);
-                ShowCount();
-            }));
+    connect(search, &QLineEdit::textChanged, this,
+            GuardedSlot([this](const QString& text) { Search(text); }));
     auto* addFolder = new QPushButton(QStringLiteral("Add Folder..."), this);
+    addFolder->setAutoDefault(false);
     connect(addFolder, &QPushButton::clicked, this, GuardedSlot([this] { AddFolder(); }));
     progress = new QProgressBar(this);
     progress->setVisible(false);
     count = new QLabel(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(search, 1);
+    row->addWidget(addFolder);
+    row->addWidget(progress);
+    row->addWidget(count);
+    return row;
+}
 
+// Tab leaves the list for the next control; the arrows move inside it.
+void TLibraryForm::BuildTable() {
     auto* view = new XLibraryTable;
     table = view;
     table->setParent(this);
-    table->setModel(filter);
+    table->setAccessibleName(QStringLiteral("Patches"));
+    table->setModel(model);
     table->setSortingEnabled(true);
     table->sortByColumn(XLibraryModel::NameColumn, Qt::AscendingOrder);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -112,8 +171,12 @@ void TLibraryForm::BuildLayout() {
     table->setDragEnabled(true);
     table->setDragDropMode(QAbstractItemView::DragOnly);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    table->setTabKeyNavigation(false);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
     table->horizontalHeader()->setStretchLastSection(true);
     table->verticalHeader()->setVisible(false);
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     const auto currentRow = [this] { return table->currentIndex().row(); };
     view->OnSlotTyped = [this, currentRow](int slot) { CopyRowToSlot(currentRow(), slot); };
     view->OnReturn = [this, currentRow] { AuditionRow(currentRow()); };
@@ -121,28 +184,57 @@ void TLibraryForm::BuildLayout() {
                 if (index.column() != XLibraryModel::TagsColumn)
                     AuditionRow(index.row());
             }));
+}
 
+QLayout* TLibraryForm::BuildCopyRow() {
     slotChoice = new QComboBox(this);
+    slotChoice->setAccessibleName(QStringLiteral("Slot to copy to"));
     for (int slot = 0; slot < PatchCount; ++slot)
         slotChoice->addItem(SlotName(slot));
     auto* copy = new QPushButton(QStringLiteral("Copy to Slot"), this);
-    connect(copy, &QPushButton::clicked, this, GuardedSlot([this, currentRow] {
-                CopyRowToSlot(currentRow(), slotChoice->currentIndex());
+    copy->setAutoDefault(false);
+    connect(copy, &QPushButton::clicked, this, GuardedSlot([this] {
+                CopyRowToSlot(table->currentIndex().row(), slotChoice->currentIndex());
             }));
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(slotChoice);
+    row->addWidget(copy);
+    return row;
+}
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(search, 1);
-    top->addWidget(addFolder);
-    top->addWidget(progress);
-    top->addWidget(count);
-    auto* bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(slotChoice);
-    bottom->addWidget(copy);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(table, 1);
-    layout->addLayout(bottom);
+// Every column as wide as its widest entry: the lists and numbers in full, measured on all
+// their values; the free texts (names, files, tags, duplicates) on a few of the longest, up to
+// a bound past which the rest shows as a tool tip.
+void TLibraryForm::FitColumns() {
+    const QFontMetrics metrics(table->font());
+    const QFontMetrics titleMetrics(table->horizontalHeader()->font());
+    const int padding = 2 * metrics.averageCharWidth() + 8;
+    const int indicator = titleMetrics.height() + 12; // the sort arrow and the section's margins
+    const int bound = 36 * metrics.averageCharWidth();
+    for (int column = 0; column < XLibraryModel::ColumnCount; ++column) {
+        QStringList texts = XLibraryModel::Entries(column);
+        const int most = texts.isEmpty() ? bound : std::numeric_limits<int>::max();
+        if (texts.isEmpty())
+            texts = model->LongestTexts(column, 8);
+        int width = titleMetrics.horizontalAdvance(
+                        model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                    indicator;
+        for (const QString& text : texts)
+            width = std::max(width, std::min(most, metrics.horizontalAdvance(text) + padding));
+        table->setColumnWidth(column, width);
+    }
+}
+
+void TLibraryForm::Read() {
+    scanner->Post([this](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
+        auto rows = std::make_shared<std::vector<XLibraryRow>>(MakeLibraryRows(database.Files()));
+        job.Reply([this, rows] {
+            model->SetRows(std::move(*rows));
+            FitColumns();
+            ShowCount();
+        });
+    });
 }
 
 void TLibraryForm::AddFolder() {
@@ -153,28 +245,42 @@ void TLibraryForm::AddFolder() {
     Refresh();
 }
 
+bool TLibraryForm::Scanning() const {
+    return scanner->Busy();
+}
+
+bool TLibraryForm::Writing() const {
+    return writesRunning > 0 || !unsavedTags.empty() || !unsavedFavourites.empty();
+}
+
+// The scan replies with the rows only when it read or dropped a file, so a scan that found
+// nothing new leaves the list as it is.
 void TLibraryForm::Refresh() {
-    if (Scanning()) {
+    if (scanQueued) {
         refreshPending = true;
         return;
     }
+    scanQueued = true;
     refreshPending = false;
     progress->setRange(0, 0);
     progress->setVisible(true);
     const QStringList folders = LibraryFolders();
-    scanner = std::thread([this, folders, path = databasePath] {
-        QString error;
-        try {
-            XLibraryDatabase own(path);
-            ScanLibrary(own, folders, [this](int done, int total) {
-                QMetaObject::invokeMethod(
-                    this, [this, done, total] { ScanProgress(done, total); }, Qt::QueuedConnection);
+    scanner->Post([this, folders](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
+        const XScanResult result = ScanLibrary(database, folders, [&](int done, int total) {
+            if (job.Stopped())
+                throw XScanStopped();
+            if (done % ProgressStep == 0 || done == total)
+                job.Reply([this, done, total] { ScanProgress(done, total); });
+        });
+        if (result.Read > 0 || result.Removed > 0) {
+            auto rows =
+                std::make_shared<std::vector<XLibraryRow>>(MakeLibraryRows(database.Files()));
+            job.Reply([this, rows] {
+                model->UpdateRows(std::move(*rows));
+                ShowCount();
             });
-        } catch (const std::exception& failure) {
-            error = QString::fromUtf8(failure.what());
         }
-        QMetaObject::invokeMethod(
-            this, [this, error] { Guarded([&] { ScanFinished(error); }); }, Qt::QueuedConnection);
+        job.Reply([this] { ScanFinished(); });
     });
 }
 
@@ -184,25 +290,31 @@ void TLibraryForm::ScanProgress(int done, int total) {
     count->setText(QStringLiteral("%1 of %2 files").arg(done).arg(total));
 }
 
-void TLibraryForm::ScanFinished(const QString& error) {
-    scanner.join();
+void TLibraryForm::ScanFinished() {
+    scanQueued = false;
     progress->setVisible(false);
-    Reload();
+    ShowCount();
     WatchFolders();
     if (refreshPending)
         Refresh();
-    if (!error.isEmpty())
-        ShowTopLevelError(error);
-}
-
-void TLibraryForm::Reload() {
-    model->SetFiles(database->Files());
-    ShowCount();
 }
 
 void TLibraryForm::ShowCount() {
     count->setText(
-        QStringLiteral("%1 of %2 patches").arg(filter->rowCount()).arg(model->PatchCount()));
+        QStringLiteral("%1 of %2 patches").arg(model->rowCount()).arg(model->PatchCount()));
+}
+
+// The chosen row stays chosen while the search still finds it.
+void TLibraryForm::Search(const QString& text) {
+    const QModelIndex current = table->currentIndex();
+    const int chosen = model->RowNumber(current.row());
+    model->SetQuery(text);
+    const int viewRow = chosen >= 0 ? model->ViewRowOf(chosen) : -1;
+    if (viewRow >= 0)
+        table->selectionModel()->setCurrentIndex(model->index(viewRow, current.column()),
+                                                 QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
+    ShowCount();
 }
 
 // Folders report files added or removed below them; a file reports being rewritten.
@@ -223,11 +335,122 @@ void TLibraryForm::WatchFolders() {
         watcher->addPaths(paths);
 }
 
+// The write runs on the writer's thread, where a busy index may keep it waiting; the window
+// goes on. A write that fails shows again what the index holds and is tried again later.
+void TLibraryForm::WriteTags(const XPatchData& patchData, const QStringList& tags) {
+    unsavedTags.erase(patchData);
+    ++writesRunning;
+    writer->Post(
+        [this, patchData, tags](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
+            QString error;
+            try {
+                database.SetTags(patchData, tags);
+            } catch (const std::exception& failure) {
+                error = QString::fromUtf8(failure.what());
+            }
+            job.Reply([this, patchData, tags, error] {
+                --writesRunning;
+                if (error.isEmpty()) {
+                    storedTags[patchData] = tags;
+                    model->RestoreTags(patchData, tags);
+                    WriteSaved();
+                    return;
+                }
+                unsavedTags[patchData] = tags;
+                model->RestoreTags(patchData, storedTags[patchData]);
+                WriteFailed(QStringLiteral("The tags \"%1\" were not saved")
+                                .arg(tags.join(QStringLiteral(", "))),
+                            error);
+            });
+        });
+}
+
+void TLibraryForm::WriteFavourite(const XPatchData& patchData, bool favourite) {
+    unsavedFavourites.erase(patchData);
+    ++writesRunning;
+    writer->Post(
+        [this, patchData, favourite](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
+            QString error;
+            try {
+                database.SetFavourite(patchData, favourite);
+            } catch (const std::exception& failure) {
+                error = QString::fromUtf8(failure.what());
+            }
+            job.Reply([this, patchData, favourite, error] {
+                --writesRunning;
+                if (error.isEmpty()) {
+                    WriteSaved();
+                    return;
+                }
+                unsavedFavourites[patchData] = favourite;
+                model->RestoreFavourite(patchData, !favourite);
+                WriteFailed(favourite ? QStringLiteral("The favourite mark was not saved")
+                                      : QStringLiteral("The favourite mark was not taken off"),
+                            error);
+            });
+        });
+}
+
+void TLibraryForm::WriteFailed(const QString& what, const QString& error) {
+    notice->setText(what + QStringLiteral(": ") + error +
+                    QStringLiteral(". It is tried again until the library's index takes it."));
+    notice->setVisible(true);
+    retry->start();
+}
+
+void TLibraryForm::WriteSaved() {
+    if (unsavedTags.empty() && unsavedFavourites.empty() && writesRunning == 0) {
+        retry->stop();
+        notice->clear();
+        notice->setVisible(false);
+    }
+}
+
+// One round at a time: a round still waiting on a busy index is not piled on.
+void TLibraryForm::RetryWrites() {
+    if (writesRunning > 0)
+        return;
+    const auto tags = std::exchange(unsavedTags, {});
+    for (const auto& [patchData, wanted] : tags) {
+        model->RestoreTags(patchData, wanted);
+        WriteTags(patchData, wanted);
+    }
+    const auto favourites = std::exchange(unsavedFavourites, {});
+    for (const auto& [patchData, wanted] : favourites) {
+        model->RestoreFavourite(patchData, wanted);
+        WriteFavourite(patchData, wanted);
+    }
+}
+
+void TLibraryForm::Place(QRect mainFrame, int stripBottom) {
+    XRegistry registry;
+    OpenStore(registry);
+    const QRect stored(registry.ReadGroupInteger(GeometryGroup, QStringLiteral("Left"), 0),
+                       registry.ReadGroupInteger(GeometryGroup, QStringLiteral("Top"), 0),
+                       registry.ReadGroupInteger(GeometryGroup, QStringLiteral("Width"), 0),
+                       registry.ReadGroupInteger(GeometryGroup, QStringLiteral("Height"), 0));
+    const QRect place =
+        stored.width() > 0 && stored.height() > 0
+            ? KeepOnScreen(stored)
+            : LibraryWindowPlace(mainFrame, stripBottom, size(), Screen::Current().WorkArea());
+    move(place.topLeft());
+    resize(place.size());
+}
+
+void TLibraryForm::StoreGeometry() const {
+    XRegistry registry;
+    OpenStore(registry);
+    registry.HoldWrites();
+    const QRect frame = frameGeometry();
+    registry.WriteGroupInteger(GeometryGroup, QStringLiteral("Left"), frame.left());
+    registry.WriteGroupInteger(GeometryGroup, QStringLiteral("Top"), frame.top());
+    registry.WriteGroupInteger(GeometryGroup, QStringLiteral("Width"), width());
+    registry.WriteGroupInteger(GeometryGroup, QStringLiteral("Height"), height());
+    registry.Commit();
+}
+
 std::optional<XPatch> TLibraryForm::PatchOfViewRow(int viewRow) const {
-    const QModelIndex viewIndex = filter->index(viewRow, 0);
-    if (!viewIndex.isValid())
-        return std::nullopt;
-    const XLibraryPatch* patch = model->PatchAt(filter->mapToSource(viewIndex).row());
+    const XLibraryPatch* patch = model->PatchAt(viewRow);
     if (patch == nullptr)
         return std::nullopt;
     return MakePatch(patch->Data, patch->Name);
@@ -253,6 +476,9 @@ void TLibraryForm::showEvent(QShowEvent* event) {
 // Closed by the window system, Escape or the program alike; a minimised window stays open.
 void TLibraryForm::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
-    if (!event->spontaneous() && OnClosed)
+    if (event->spontaneous())
+        return;
+    Guarded([this] { StoreGeometry(); });
+    if (OnClosed)
         Guarded([this] { OnClosed(); });
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "model/XPatch.h"
+#include "library/XLibraryPatch.h"
 
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <thread>
 
 class QComboBox;
 class QFileSystemWatcher;
@@ -15,15 +15,16 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QTableView;
-class XLibraryDatabase;
-class XLibraryFilter;
+class QTimer;
 class XLibraryModel;
+class XLibraryWorker;
 
 // The library window: every patch of the bank files below the user's folders, searched as the
-// user types, with tags, favourites and duplicates. The folders are read again off the window
-// thread when the window opens and whenever a file below them changes, with a progress bar and
-// a count. It never writes a bank file; what it does to the editor's bank goes through OnAudition
-// and OnCopyToSlot.
+// user types, with tags, favourites and duplicates. The list comes from the index as the window
+// opens; the folders are then read again off the window thread, and whenever a file below them
+// changes, with a progress bar and a count, and what changed joins or leaves the list. Tags and
+// favourites are written off the window thread too. It never writes a bank file; what it does
+// to the editor's bank goes through OnAudition and OnCopyToSlot.
 class TLibraryForm : public QDialog {
 public:
     // DatabasePath names the library's SQLite file; the per-user one unless a test gives another.
@@ -41,7 +42,14 @@ public:
     void AddFolder();
     // Reads the folders again off the window thread; a request during a read runs after it.
     void Refresh();
-    bool Scanning() const { return scanner.joinable(); }
+    // The index is being read or the folders scanned.
+    bool Scanning() const;
+    // A tag or favourite is being written, or waits to be tried again.
+    bool Writing() const;
+
+    // Opens where the window was last, or beside the main window whose frame is MainFrame
+    // (with its slot strip StripBottom pixels below its top) the first time.
+    void Place(QRect mainFrame, int stripBottom);
 
     void AuditionRow(int viewRow);
     void CopyRowToSlot(int viewRow, int slot);
@@ -51,6 +59,8 @@ public:
     XLibraryModel& Rows() const { return *model; }
     QProgressBar& Progress() const { return *progress; }
     QLabel& Count() const { return *count; }
+    // What went wrong last with a tag or favourite, or empty.
+    QLabel& Notice() const { return *notice; }
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -58,25 +68,42 @@ protected:
 
 private:
     void BuildLayout();
+    QLayout* BuildSearchRow();
+    void BuildTable();
+    QLayout* BuildCopyRow();
+    void FitColumns();
+    void Read();
     void ScanProgress(int done, int total);
-    void ScanFinished(const QString& error);
-    void Reload();
+    void ScanFinished();
     void WatchFolders();
     void ShowCount();
+    void Search(const QString& text);
+    void WriteTags(const XPatchData& data, const QStringList& tags);
+    void WriteFavourite(const XPatchData& data, bool favourite);
+    void WriteFailed(const QString& what, const QString& error);
+    void WriteSaved();
+    void RetryWrites();
+    void StoreGeometry() const;
     std::optional<XPatch> PatchOfViewRow(int viewRow) const;
 
     QString databasePath;
-    std::unique_ptr<XLibraryDatabase> database;
+    std::unique_ptr<XLibraryWorker> scanner;
+    std::unique_ptr<XLibraryWorker> writer;
     XLibraryModel* model = nullptr;
-    XLibraryFilter* filter = nullptr;
     QLineEdit* search = nullptr;
     QTableView* table = nullptr;
     QProgressBar* progress = nullptr;
     QLabel* count = nullptr;
+    QLabel* notice = nullptr;
     QComboBox* slotChoice = nullptr;
     QFileSystemWatcher* watcher = nullptr;
-    // Reads the folders with a database connection of its own; joined before the next read
-    // starts and before the window goes.
-    std::thread scanner;
+    QTimer* retry = nullptr;
+    bool scanQueued = false;
     bool refreshPending = false;
+    // What the index holds for the patches whose tags were edited, and the writes that failed
+    // and wait to be tried again, by the patch's bytes.
+    std::map<XPatchData, QStringList> storedTags;
+    std::map<XPatchData, QStringList> unsavedTags;
+    std::map<XPatchData, bool> unsavedFavourites;
+    int writesRunning = 0;
 };

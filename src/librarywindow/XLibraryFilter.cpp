@@ -1,20 +1,79 @@
 #include "librarywindow/XLibraryFilter.h"
 
-#include "librarywindow/XLibraryModel.h"
+#include "model/ParameterText.h"
 
-XLibraryFilter::XLibraryFilter(XLibraryModel& source, QObject* owner)
-    : QSortFilterProxyModel(owner), library(source) {
-    setSourceModel(&source);
-    setSortRole(XLibraryModel::SortRole);
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+bool Holds(const std::string& text, const std::string& word) {
+    return memmem(text.data(), text.size(), word.data(), word.size()) != nullptr;
 }
 
-void XLibraryFilter::SetQuery(const QString& text) {
-    query = XLibraryQuery(text);
-    invalidateFilter();
+} // namespace
+
+XLibraryFilter::XLibraryFilter(const QString& text) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString& word : text.split(blanks, Qt::SkipEmptyParts)) {
+        const qsizetype equals = word.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            AddFilter(word.left(equals), word.mid(equals + 1));
+        else
+            words.push_back(word.toCaseFolded().toStdString());
+    }
 }
 
-bool XLibraryFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    if (const XLibraryPatch* patch = library.PatchAt(sourceRow))
-        return query.Matches(*patch);
-    return query.MatchesFile(library.FileAt(sourceRow));
+void XLibraryFilter::AddFilter(const QString& parameter, const QString& value) {
+    XByteFilter filter{(parameter + QLatin1Char('=') + value).toCaseFolded(), {}};
+    for (const XParameterRow* row : PatchRowsNamed(parameter)) {
+        XByteValues values{row->Byte, {}};
+        bool any = false;
+        for (int byte = 0; byte < 256; ++byte) {
+            const bool takes =
+                ParameterValueText(*row, std::uint8_t(byte)).compare(value, Qt::CaseInsensitive) ==
+                0;
+            values.Takes[std::size_t(byte)] = takes;
+            any |= takes;
+        }
+        if (any)
+            filter.Bytes.push_back(values);
+    }
+    filters.push_back(std::move(filter));
+}
+
+bool XLibraryFilter::Accepts(const XLibraryRow& row) const {
+    if (!row.IsPatch() && !filters.empty())
+        return false;
+    for (const XByteFilter& filter : filters) {
+        const bool takes =
+            std::any_of(filter.Bytes.begin(), filter.Bytes.end(), [&](const XByteValues& values) {
+                return values.Takes[row.Patch.Data[std::size_t(values.Byte)]];
+            });
+        if (!takes)
+            return false;
+    }
+    for (const std::string& word : words) {
+        if (!Holds(row.SearchText, word))
+            return false;
+    }
+    return true;
+}
+
+bool XLibraryFilter::Narrows(const XLibraryFilter& wider) const {
+    for (const XByteFilter& filter : wider.filters) {
+        const bool kept = std::any_of(filters.begin(), filters.end(), [&](const XByteFilter& mine) {
+            return mine.Text == filter.Text;
+        });
+        if (!kept)
+            return false;
+    }
+    for (const std::string& word : wider.words) {
+        const bool kept = std::any_of(words.begin(), words.end(),
+                                      [&](const std::string& mine) { return Holds(mine, word); });
+        if (!kept)
+            return false;
+    }
+    return true;
 }

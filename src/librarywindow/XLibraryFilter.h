@@ -1,23 +1,42 @@
 #pragma once
 
-#include "library/XLibraryQuery.h"
+#include "librarywindow/XLibraryRows.h"
 
-#include <QSortFilterProxyModel>
+#include <QString>
+#include <array>
+#include <string>
+#include <vector>
 
-class XLibraryModel;
-
-// The library's rows as the search field narrows them, sorted by the column the user chose. A
-// file that did not read stays in view while it matches the search's words by its path.
-class XLibraryFilter : public QSortFilterProxyModel {
+// A search as the user types it, compiled once a keystroke: words that must all appear (without
+// letter case) in a row's name, its file's path or its tags, and filters "Parameter=Value"
+// ("Ensemble=Strings+Chorus", "Octave=Both", "Registration=64") that compare a parameter's value
+// as the library shows it. Each filter becomes a table of the byte values it takes, so a row is
+// tested with a look-up a filter and a byte search a word. A filter on a name that is no
+// parameter takes nothing. A file that gave no patches stays in view while the search has no
+// filters and its path holds every word.
+class XLibraryFilter {
 public:
-    explicit XLibraryFilter(XLibraryModel& source, QObject* owner = nullptr);
+    explicit XLibraryFilter(const QString& text = {});
 
-    void SetQuery(const QString& text);
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool Accepts(const XLibraryRow& row) const;
+    bool Empty() const { return words.empty() && filters.empty(); }
+    // Whether every row this search takes, Wider takes too: then narrowing from Wider's rows
+    // gives the same rows as searching them all.
+    bool Narrows(const XLibraryFilter& wider) const;
 
 private:
-    XLibraryModel& library;
-    XLibraryQuery query;
+    // The values of one patch byte that show as the filter's value.
+    struct XByteValues {
+        int Byte = 0;
+        std::array<bool, 256> Takes{};
+    };
+    // Any of its bytes may match: "Ensemble" names both the switch and the list.
+    struct XByteFilter {
+        QString Text; // as typed, case-folded: "octave=both"
+        std::vector<XByteValues> Bytes;
+    };
+    void AddFilter(const QString& parameter, const QString& value);
+
+    std::vector<std::string> words;
+    std::vector<XByteFilter> filters;
 };

@@ -3,9 +3,10 @@
 #include "librarywindow/PatchMime.h"
 #include "model/ParameterText.h"
 
-#include <QFileInfo>
 #include <QMimeData>
-#include <map>
+#include <algorithm>
+#include <array>
+#include <numeric>
 
 namespace {
 
@@ -40,123 +41,349 @@ const XParameterRow* ColumnRow(int column) {
     return nullptr;
 }
 
+// The sort key of each byte value of a column's parameter: knobs by number, lists by the rank
+// of the entry's name without letter case.
+std::array<int, 256> ValueKeys(const XParameterRow& parameter) {
+    std::array<int, 256> keys{};
+    if (parameter.Kind == XRowKind::Knob) {
+        std::iota(keys.begin(), keys.end(), 0);
+        return keys;
+    }
+    std::array<QString, 256> texts;
+    for (int value = 0; value < 256; ++value)
+        texts[std::size_t(value)] =
+            ParameterValueText(parameter, std::uint8_t(value)).toCaseFolded();
+    for (int value = 0; value < 256; ++value) {
+        keys[std::size_t(value)] =
+            int(std::count_if(texts.begin(), texts.end(), [&](const QString& other) {
+                return other < texts[std::size_t(value)];
+            }));
+    }
+    return keys;
+}
+
+const std::array<int, 256>& ColumnValueKeys(int column) {
+    static const std::array<std::array<int, 256>, XLibraryModel::ColumnCount> keys = [] {
+        std::array<std::array<int, 256>, XLibraryModel::ColumnCount> all{};
+        for (int each = 0; each < XLibraryModel::ColumnCount; ++each) {
+            if (const XParameterRow* parameter = ColumnRow(each))
+                all[std::size_t(each)] = ValueKeys(*parameter);
+        }
+        return all;
+    }();
+    return keys[std::size_t(column)];
+}
+
+// The key a row sorts by in Column; texts that have no number key sort by TextKeys.
+int NumberKey(const XLibraryRow& row, int column) {
+    switch (column) {
+    case XLibraryModel::NameColumn:
+        return row.NameKey;
+    case XLibraryModel::FileColumn:
+        return row.FileKey;
+    case XLibraryModel::SlotColumn:
+        return row.IsPatch() ? row.Patch.Slot : -1;
+    case XLibraryModel::FavouriteColumn:
+        return row.Patch.Favourite ? 1 : 0;
+    case XLibraryModel::DuplicateColumn:
+        return row.DuplicateKey;
+    default:
+        break;
+    }
+    const XParameterRow* parameter = ColumnRow(column);
+    if (parameter == nullptr || !row.IsPatch())
+        return -1;
+    return ColumnValueKeys(column)[row.Patch.Data[std::size_t(parameter->Byte)]];
+}
+
+QString JoinedTags(const XLibraryPatch& patch) {
+    return patch.Tags.join(QStringLiteral(", "));
+}
+
 } // namespace
 
-void XLibraryModel::SetFiles(std::vector<XLibraryFile> files) {
+XLibraryModel::XLibraryModel(QObject* owner) : QAbstractTableModel(owner) {}
+
+void XLibraryModel::SetRows(std::vector<XLibraryRow> newRows) {
     beginResetModel();
-    rows.clear();
-    patchCount = 0;
-    for (XLibraryFile& file : files) {
-        if (file.Patches.empty()) {
-            XRow failed;
-            failed.Patch.File = file.Path;
-            failed.Error = file.Error.isEmpty() ? QStringLiteral("No patches.") : file.Error;
-            rows.push_back(std::move(failed));
-        }
-        for (XLibraryPatch& patch : file.Patches)
-            rows.push_back({std::move(patch), {}, 0});
-        patchCount += int(file.Patches.size());
-    }
-    MarkDuplicates();
+    rows = std::move(newRows);
+    patchCount = int(std::count_if(rows.begin(), rows.end(),
+                                   [](const XLibraryRow& row) { return row.IsPatch(); }));
+    SortAll();
+    visible = Narrowed(sorted);
     endResetModel();
 }
 
-void XLibraryModel::MarkDuplicates() {
-    std::map<XPatchData, int> seen;
-    for (const XRow& row : rows) {
-        if (row.Error.isEmpty())
-            ++seen[row.Patch.Data];
+void XLibraryModel::SortAll() {
+    sorted.resize(rows.size());
+    std::iota(sorted.begin(), sorted.end(), 0);
+    const bool descending = sortOrder == Qt::DescendingOrder;
+    if (sortColumn == TagsColumn) {
+        std::vector<QString> keys(rows.size());
+        for (std::size_t position = 0; position < rows.size(); ++position)
+            keys[position] = JoinedTags(rows[position].Patch).toCaseFolded();
+        std::stable_sort(sorted.begin(), sorted.end(), [&](int left, int right) {
+            const QString& first = keys[std::size_t(left)];
+            const QString& second = keys[std::size_t(right)];
+            return descending ? second < first : first < second;
+        });
+        return;
     }
-    std::map<XPatchData, int> groups;
-    for (XRow& row : rows) {
-        if (!row.Error.isEmpty() || seen[row.Patch.Data] < 2)
+    std::vector<int> keys(rows.size());
+    for (std::size_t position = 0; position < rows.size(); ++position)
+        keys[position] = NumberKey(rows[position], sortColumn);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](int left, int right) {
+        const int first = keys[std::size_t(left)];
+        const int second = keys[std::size_t(right)];
+        return descending ? second < first : first < second;
+    });
+}
+
+std::vector<int> XLibraryModel::Narrowed(const std::vector<int>& from) const {
+    if (filter.Empty())
+        return from;
+    std::vector<int> found;
+    for (const int rowNumber : from) {
+        if (filter.Accepts(rows[std::size_t(rowNumber)]))
+            found.push_back(rowNumber);
+    }
+    return found;
+}
+
+// A reset, not row by row: the view then lays out its rows once, whatever the search left.
+void XLibraryModel::ShowRows(std::vector<int> rowNumbers) {
+    if (rowNumbers == visible)
+        return;
+    beginResetModel();
+    visible = std::move(rowNumbers);
+    endResetModel();
+}
+
+void XLibraryModel::SetQuery(const QString& text) {
+    XLibraryFilter wider = std::move(filter);
+    filter = XLibraryFilter(text);
+    if (filter.Empty())
+        ShowRows(sorted);
+    else
+        ShowRows(Narrowed(filter.Narrows(wider) ? visible : sorted));
+}
+
+void XLibraryModel::sort(int column, Qt::SortOrder order) {
+    if (column < 0 || column >= ColumnCount)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> numbers;
+    numbers.reserve(std::size_t(before.size()));
+    for (const QModelIndex& index : before)
+        numbers.push_back(RowNumber(index.row()));
+    sortColumn = column;
+    sortOrder = order;
+    SortAll();
+    std::vector<bool> shown(rows.size(), false);
+    for (const int rowNumber : visible)
+        shown[std::size_t(rowNumber)] = true;
+    visible.clear();
+    for (const int rowNumber : sorted) {
+        if (shown[std::size_t(rowNumber)])
+            visible.push_back(rowNumber);
+    }
+    QModelIndexList after;
+    for (qsizetype position = 0; position < before.size(); ++position)
+        after.append(index(ViewRowOf(numbers[std::size_t(position)]), before[position].column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void XLibraryModel::UpdateRows(std::vector<XLibraryRow> newRows) {
+    // Rows of a file follow each other in both lists, in path and slot order.
+    std::vector<bool> leaving(rows.size(), true);
+    std::vector<bool> arriving(newRows.size(), true);
+    std::vector<int> renumbered(rows.size(), -1);
+    std::size_t old = 0;
+    std::size_t fresh = 0;
+    const auto fileEnd = [](const std::vector<XLibraryRow>& list, std::size_t start) {
+        std::size_t end = start;
+        while (end < list.size() && list[end].Patch.File == list[start].Patch.File)
+            ++end;
+        return end;
+    };
+    while (old < rows.size() && fresh < newRows.size()) {
+        const int order = rows[old].Patch.File.compare(newRows[fresh].Patch.File);
+        if (order != 0) {
+            (order < 0 ? old : fresh) =
+                fileEnd(order < 0 ? rows : newRows, order < 0 ? old : fresh);
             continue;
-        const auto [found, added] = groups.try_emplace(row.Patch.Data, int(groups.size()) + 1);
-        row.DuplicateGroup = found->second;
+        }
+        const std::size_t oldEnd = fileEnd(rows, old);
+        const std::size_t freshEnd = fileEnd(newRows, fresh);
+        const bool same =
+            oldEnd - old == freshEnd - fresh &&
+            std::equal(rows.begin() + std::ptrdiff_t(old), rows.begin() + std::ptrdiff_t(oldEnd),
+                       newRows.begin() + std::ptrdiff_t(fresh),
+                       [](const XLibraryRow& left, const XLibraryRow& right) {
+                           return left.Error == right.Error &&
+                                  left.Patch.Slot == right.Patch.Slot &&
+                                  left.Patch.Name == right.Patch.Name &&
+                                  left.Patch.Data == right.Patch.Data &&
+                                  left.Patch.Tags == right.Patch.Tags &&
+                                  left.Patch.Favourite == right.Patch.Favourite &&
+                                  left.Duplicates == right.Duplicates;
+                       });
+        for (std::size_t each = 0; same && each < oldEnd - old; ++each) {
+            leaving[old + each] = false;
+            arriving[fresh + each] = false;
+            renumbered[old + each] = int(fresh + each);
+        }
+        old = oldEnd;
+        fresh = freshEnd;
     }
+    if (std::find(leaving.begin(), leaving.end(), true) == leaving.end() &&
+        std::find(arriving.begin(), arriving.end(), true) == arriving.end())
+        return;
+    if (!RemoveChangedRows(leaving)) {
+        SetRows(std::move(newRows));
+        return;
+    }
+    for (int& rowNumber : visible)
+        rowNumber = renumbered[std::size_t(rowNumber)];
+    rows = std::move(newRows);
+    patchCount = int(std::count_if(rows.begin(), rows.end(),
+                                   [](const XLibraryRow& row) { return row.IsPatch(); }));
+    SortAll();
+    if (!InsertNewRows(Narrowed(sorted)))
+        SetRows(std::move(rows));
 }
 
-const XLibraryPatch* XLibraryModel::PatchAt(int row) const {
-    if (row < 0 || row >= int(rows.size()) || !rows[std::size_t(row)].Error.isEmpty())
+// Past this many runs of rows, one reset costs the view less than the runs one by one.
+constexpr std::size_t MostRuns = 64;
+
+bool XLibraryModel::RemoveChangedRows(const std::vector<bool>& leaving) {
+    std::vector<std::pair<int, int>> runs; // first and last view row
+    for (int viewRow = 0; viewRow < int(visible.size()); ++viewRow) {
+        if (!leaving[std::size_t(visible[std::size_t(viewRow)])])
+            continue;
+        if (!runs.empty() && runs.back().second == viewRow - 1)
+            runs.back().second = viewRow;
+        else
+            runs.emplace_back(viewRow, viewRow);
+    }
+    if (runs.size() > MostRuns)
+        return false;
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        beginRemoveRows({}, run->first, run->second);
+        visible.erase(visible.begin() + run->first, visible.begin() + run->second + 1);
+        endRemoveRows();
+    }
+    return true;
+}
+
+// Target holds every row now shown, in the same order, and the new ones among them.
+bool XLibraryModel::InsertNewRows(std::vector<int> target) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs; // start and end in Target
+    std::size_t shown = 0;
+    for (std::size_t position = 0; position < target.size(); ++position) {
+        if (shown < visible.size() && visible[shown] == target[position]) {
+            ++shown;
+            continue;
+        }
+        if (!runs.empty() && runs.back().second == position)
+            runs.back().second = position + 1;
+        else
+            runs.emplace_back(position, position + 1);
+    }
+    if (shown != visible.size() || runs.size() > MostRuns)
+        return false;
+    for (const auto& [start, end] : runs) {
+        beginInsertRows({}, int(start), int(end) - 1);
+        visible.insert(visible.begin() + std::ptrdiff_t(start),
+                       target.begin() + std::ptrdiff_t(start),
+                       target.begin() + std::ptrdiff_t(end));
+        endInsertRows();
+    }
+    return true;
+}
+
+const XLibraryRow* XLibraryModel::RowAt(int viewRow) const {
+    if (viewRow < 0 || viewRow >= int(visible.size()))
         return nullptr;
-    return &rows[std::size_t(row)].Patch;
+    return &rows[std::size_t(visible[std::size_t(viewRow)])];
 }
 
-QString XLibraryModel::ErrorAt(int row) const {
-    if (row < 0 || row >= int(rows.size()))
-        return {};
-    return rows[std::size_t(row)].Error;
+const XLibraryPatch* XLibraryModel::PatchAt(int viewRow) const {
+    const XLibraryRow* row = RowAt(viewRow);
+    return row != nullptr && row->IsPatch() ? &row->Patch : nullptr;
 }
 
-QString XLibraryModel::FileAt(int row) const {
-    if (row < 0 || row >= int(rows.size()))
-        return {};
-    return rows[std::size_t(row)].Patch.File;
+int XLibraryModel::RowNumber(int viewRow) const {
+    return viewRow >= 0 && viewRow < int(visible.size()) ? visible[std::size_t(viewRow)] : -1;
+}
+
+int XLibraryModel::ViewRowOf(int rowNumber) const {
+    const auto found = std::find(visible.begin(), visible.end(), rowNumber);
+    return found == visible.end() ? -1 : int(found - visible.begin());
 }
 
 int XLibraryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows.size());
+    return parent.isValid() ? 0 : int(visible.size());
 }
 
 int XLibraryModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QVariant XLibraryModel::PatchText(const XRow& row, int column) const {
+QString XLibraryModel::Text(const XLibraryRow& row, int column) const {
     const XLibraryPatch& patch = row.Patch;
     switch (column) {
     case NameColumn:
-        return row.Error.isEmpty() ? patch.Name : row.Error;
+        return ShownName(row);
     case FileColumn:
-        return QFileInfo(patch.File).fileName();
+        return ShownFileName(patch.File);
     case SlotColumn:
-        return row.Error.isEmpty() ? SlotName(patch.Slot) : QString();
+        return row.IsPatch() ? SlotName(patch.Slot) : QString();
     case TagsColumn:
-        return patch.Tags.join(QStringLiteral(", "));
+        return JoinedTags(patch);
+    case FavouriteColumn:
+        return {};
     case DuplicateColumn:
-        return row.DuplicateGroup > 0 ? QStringLiteral("= %1").arg(row.DuplicateGroup) : QString();
+        return row.Duplicates;
     default:
         break;
     }
     const XParameterRow* parameter = ColumnRow(column);
-    if (parameter == nullptr || !row.Error.isEmpty())
+    if (parameter == nullptr || !row.IsPatch())
         return {};
     return ParameterValueText(*parameter, patch.Data[std::size_t(parameter->Byte)]);
 }
 
-QVariant XLibraryModel::SortValue(const XRow& row, int column) const {
-    if (column == SlotColumn)
-        return row.Patch.Slot;
-    if (column == FavouriteColumn)
-        return row.Patch.Favourite ? 1 : 0;
-    if (column == DuplicateColumn)
-        return row.DuplicateGroup;
+// What a tool tip and a screen reader give for a cell whose text the column may cut short.
+QString XLibraryModel::FullText(const XLibraryRow& row, int column) const {
     if (column == FileColumn)
-        return row.Patch.File.toLower();
-    if (const XParameterRow* parameter = ColumnRow(column);
-        parameter != nullptr && parameter->Kind == XRowKind::Knob && row.Error.isEmpty())
-        return int(row.Patch.Data[std::size_t(parameter->Byte)]);
-    return PatchText(row, column).toString().toLower();
+        return row.Patch.File;
+    if (column == NameColumn && !row.IsPatch())
+        return row.Error;
+    if (column == FavouriteColumn)
+        return row.Patch.Favourite ? QStringLiteral("favourite") : QString();
+    return Text(row, column);
 }
 
 QVariant XLibraryModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= int(rows.size()))
+    const XLibraryRow* row = RowAt(index.row());
+    if (!index.isValid() || row == nullptr)
         return {};
-    const XRow& row = rows[std::size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return index.column() == FavouriteColumn ? QVariant() : PatchText(row, index.column());
     case Qt::EditRole:
-        return index.column() == TagsColumn ? row.Patch.Tags.join(QStringLiteral(", "))
-                                            : PatchText(row, index.column());
+        return Text(*row, index.column());
     case Qt::CheckStateRole:
-        if (index.column() == FavouriteColumn && row.Error.isEmpty())
-            return row.Patch.Favourite ? Qt::Checked : Qt::Unchecked;
+        if (index.column() == FavouriteColumn && row->IsPatch())
+            return row->Patch.Favourite ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::ToolTipRole:
-        return index.column() == FileColumn ? row.Patch.File : row.Error;
-    case SortRole:
-        return SortValue(row, index.column());
+    case Qt::AccessibleDescriptionRole: {
+        const QString full = FullText(*row, index.column());
+        return full.isEmpty() ? QVariant() : QVariant(full);
+    }
     default:
         return {};
     }
@@ -174,7 +401,8 @@ QVariant XLibraryModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags XLibraryModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags result = QAbstractTableModel::flags(index);
-    if (!index.isValid() || !rows[std::size_t(index.row())].Error.isEmpty())
+    const XLibraryRow* row = RowAt(index.row());
+    if (!index.isValid() || row == nullptr || !row->IsPatch())
         return result;
     result |= Qt::ItemIsDragEnabled;
     if (index.column() == TagsColumn)
@@ -184,44 +412,101 @@ Qt::ItemFlags XLibraryModel::flags(const QModelIndex& index) const {
     return result;
 }
 
-void XLibraryModel::ForEachWithData(const XPatchData& patchData,
-                                    const std::function<void(XRow&, int)>& change) {
-    for (std::size_t position = 0; position < rows.size(); ++position) {
-        if (rows[position].Error.isEmpty() && rows[position].Patch.Data == patchData)
-            change(rows[position], int(position));
+// Tags and favourites are kept by the patch's bytes, so every row with them changes.
+void XLibraryModel::SetTags(const XPatchData& patchData, const QStringList& tags) {
+    for (XLibraryRow& row : rows) {
+        if (row.IsPatch() && row.Patch.Data == patchData && row.Patch.Tags != tags) {
+            row.Patch.Tags = tags;
+            FillSearchText(row);
+        }
     }
+    if (!visible.empty())
+        emit dataChanged(index(0, TagsColumn), index(int(visible.size()) - 1, TagsColumn));
+}
+
+void XLibraryModel::RestoreTags(const XPatchData& patchData, const QStringList& tags) {
+    SetTags(patchData, tags);
+}
+
+void XLibraryModel::SetFavourite(const XPatchData& patchData, bool favourite) {
+    for (XLibraryRow& row : rows) {
+        if (row.IsPatch() && row.Patch.Data == patchData)
+            row.Patch.Favourite = favourite;
+    }
+    if (!visible.empty())
+        emit dataChanged(index(0, FavouriteColumn),
+                         index(int(visible.size()) - 1, FavouriteColumn));
+}
+
+void XLibraryModel::RestoreFavourite(const XPatchData& patchData, bool favourite) {
+    SetFavourite(patchData, favourite);
+}
+
+QStringList XLibraryModel::Entries(int column) {
+    QStringList texts;
+    if (column == SlotColumn) {
+        for (int slot = 0; slot < ::PatchCount; ++slot)
+            texts.append(SlotName(slot));
+        return texts;
+    }
+    const XParameterRow* parameter = ColumnRow(column);
+    if (parameter == nullptr)
+        return texts;
+    for (int value = parameter->Min; value <= parameter->Max; ++value)
+        texts.append(ParameterValueText(*parameter, std::uint8_t(value)));
+    return texts;
 }
 
 bool XLibraryModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || !rows[std::size_t(index.row())].Error.isEmpty())
+    const XLibraryPatch* patch = PatchAt(index.row());
+    if (!index.isValid() || patch == nullptr)
         return false;
-    const XPatchData patchData = rows[std::size_t(index.row())].Patch.Data;
+    const XPatchData patchData = patch->Data;
     if (index.column() == TagsColumn && role == Qt::EditRole) {
         QStringList tags;
         for (const QString& tag : value.toString().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             if (!tag.trimmed().isEmpty())
                 tags.append(tag.trimmed());
         }
+        const QStringList previous = patch->Tags;
+        SetTags(patchData, tags);
         if (OnTagsEdited)
-            OnTagsEdited(patchData, tags);
-        ForEachWithData(patchData, [&](XRow& row, int position) {
-            row.Patch.Tags = tags;
-            emit dataChanged(this->index(position, TagsColumn), this->index(position, TagsColumn));
-        });
+            OnTagsEdited(patchData, tags, previous);
         return true;
     }
     if (index.column() == FavouriteColumn && role == Qt::CheckStateRole) {
         const bool favourite = value.toInt() == Qt::Checked;
+        SetFavourite(patchData, favourite);
         if (OnFavouriteEdited)
             OnFavouriteEdited(patchData, favourite);
-        ForEachWithData(patchData, [&](XRow& row, int position) {
-            row.Patch.Favourite = favourite;
-            emit dataChanged(this->index(position, FavouriteColumn),
-                             this->index(position, FavouriteColumn));
-        });
         return true;
     }
     return false;
+}
+
+QStringList XLibraryModel::LongestTexts(int column, int count) const {
+    std::vector<std::pair<qsizetype, int>> lengths; // length and row number
+    lengths.reserve(rows.size());
+    for (std::size_t position = 0; position < rows.size(); ++position) {
+        const XLibraryRow& row = rows[position];
+        qsizetype length = 0;
+        if (column == NameColumn)
+            length = row.IsPatch() ? row.Patch.Name.size() : row.Error.size();
+        else if (column == FileColumn)
+            length = row.Patch.File.size() - row.Patch.File.lastIndexOf(QLatin1Char('/'));
+        else if (column == TagsColumn)
+            length = row.Patch.Tags.join(QStringLiteral(", ")).size();
+        else if (column == DuplicateColumn)
+            length = row.Duplicates.size();
+        lengths.emplace_back(length, int(position));
+    }
+    const std::size_t kept = std::min(lengths.size(), std::size_t(std::max(count, 0)));
+    std::partial_sort(lengths.begin(), lengths.begin() + std::ptrdiff_t(kept), lengths.end(),
+                      [](const auto& left, const auto& right) { return left.first > right.first; });
+    QStringList texts;
+    for (std::size_t each = 0; each < kept; ++each)
+        texts.append(Text(rows[std::size_t(lengths[each].second)], column));
+    return texts;
 }
 
 QStringList XLibraryModel::mimeTypes() const {

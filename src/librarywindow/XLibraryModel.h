@@ -1,15 +1,17 @@
 #pragma once
 
-#include "library/XLibraryPatch.h"
+#include "librarywindow/XLibraryFilter.h"
+#include "librarywindow/XLibraryRows.h"
 
 #include <QAbstractTableModel>
 #include <functional>
 #include <vector>
 
-// The library's rows for a table view: one a patch, and one for each file that did not read
-// (with its error in the name column), never left out. Duplicates carry the number of their
-// group; tags and the favourite mark can be edited, and go to OnTagsEdited and
-// OnFavouriteEdited. Only the window thread touches it.
+// The library's rows as the table shows them: sorted by the column the user chose and narrowed
+// by the search field, both from keys computed when the index was read. A row is a patch, or a
+// file that did not read (its name and reason in the name column), never left out. Tags and the
+// favourite mark can be edited, and go to OnTagsEdited and OnFavouriteEdited. Only the window
+// thread touches it.
 class XLibraryModel : public QAbstractTableModel {
 public:
     enum XColumn {
@@ -26,20 +28,40 @@ public:
         DuplicateColumn,
         ColumnCount
     };
-    // The role that sorts a column: numbers by value, texts without letter case.
-    static constexpr int SortRole = Qt::UserRole + 1;
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit XLibraryModel(QObject* owner = nullptr);
 
-    // Replaces every row.
-    void SetFiles(std::vector<XLibraryFile> files);
-    // The patch of Row, or nullptr for a file that did not read.
-    const XLibraryPatch* PatchAt(int row) const;
-    QString ErrorAt(int row) const;
-    QString FileAt(int row) const;
+    // Replaces every row at once: the index as the window opens.
+    void SetRows(std::vector<XLibraryRow> rows);
+    // A later read of the index: the rows of files that changed or went leave the list and
+    // those of new or changed files join it, as removals and insertions; a read that changed
+    // nothing changes nothing.
+    void UpdateRows(std::vector<XLibraryRow> rows);
+    // Narrows the list to the rows that Text finds.
+    void SetQuery(const QString& text);
+
+    // The row shown at ViewRow, or nullptr.
+    const XLibraryRow* RowAt(int viewRow) const;
+    // The patch shown at ViewRow, or nullptr for a file that did not read.
+    const XLibraryPatch* PatchAt(int viewRow) const;
+    // Where the row that was shown at ViewRow before a change is shown now, or -1: rows are
+    // named by a stable number that survives searching and sorting.
+    int RowNumber(int viewRow) const;
+    int ViewRowOf(int rowNumber) const;
     int PatchCount() const { return patchCount; }
+    // Puts back the tags the index holds for Data, after a write that failed.
+    void RestoreTags(const XPatchData& data, const QStringList& tags);
+    void RestoreFavourite(const XPatchData& data, bool favourite);
+    // Every text Column can show, for a column of a parameter or the slot; empty for the
+    // columns of free text.
+    static QStringList Entries(int column);
+    // The few longest texts of Column, to size it by.
+    QStringList LongestTexts(int column, int count) const;
 
-    std::function<void(const XPatchData& data, const QStringList& tags)> OnTagsEdited;
+    // Previous is what the row showed before the edit.
+    std::function<void(const XPatchData& data, const QStringList& tags,
+                       const QStringList& previous)>
+        OnTagsEdited;
     std::function<void(const XPatchData& data, bool favourite)> OnFavouriteEdited;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -48,21 +70,26 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    void sort(int column, Qt::SortOrder order) override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
 
 private:
-    struct XRow {
-        XLibraryPatch Patch;
-        QString Error; // set for a file that did not read at all
-        int DuplicateGroup = 0;
-    };
-    QVariant PatchText(const XRow& row, int column) const;
-    QVariant SortValue(const XRow& row, int column) const;
-    void MarkDuplicates();
-    // Every row whose patch has Data: tags and favourites are kept per data bytes.
-    void ForEachWithData(const XPatchData& data, const std::function<void(XRow&, int)>& change);
+    QString Text(const XLibraryRow& row, int column) const;
+    QString FullText(const XLibraryRow& row, int column) const;
+    void SortAll();
+    std::vector<int> Narrowed(const std::vector<int>& from) const;
+    void ShowRows(std::vector<int> rowNumbers);
+    bool RemoveChangedRows(const std::vector<bool>& leaving);
+    bool InsertNewRows(std::vector<int> target);
+    void SetTags(const XPatchData& data, const QStringList& tags);
+    void SetFavourite(const XPatchData& data, bool favourite);
 
-    std::vector<XRow> rows;
+    std::vector<XLibraryRow> rows;
+    std::vector<int> sorted;  // every row number in the chosen order
+    std::vector<int> visible; // the row numbers the search finds, in that order
+    XLibraryFilter filter;
+    int sortColumn = NameColumn;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
     int patchCount = 0;
 };

@@ -150,8 +150,8 @@ TEST_F(LibraryWindow, FilesChangedOnDiskShowWithoutARestartAndBadFilesAreListed)
     WaitForScan(library);
     EXPECT_GE(RowNamed(library, "Cold Strings"), 0);
     EXPECT_LT(RowNamed(library, "Warm Strings"), 0);
-    const int bad = RowNamed(library, "No sound dump found.");
-    ASSERT_GE(bad, 0) << "a file that did not read is listed with its error";
+    const int bad = RowNamed(library, "junk.syx: No sound dump found.");
+    ASSERT_GE(bad, 0) << "a file that did not read is listed by its name, then its error";
     EXPECT_EQ(library.Table().model()->index(bad, XLibraryModel::FileColumn).data().toString(),
               "junk.syx");
 }

@@ -1,0 +1,116 @@
+#include "librarywindow/XLibraryWorker.h"
+
+#include "library/XLibraryDatabase.h"
+
+#include <exception>
+#include <optional>
+
+struct XLibraryWorker::XJob::XShared {
+    std::mutex lock;
+    std::condition_variable wake;
+    // Guarded by lock: the jobs not yet started, the receiver of replies (cleared by Stop),
+    // whether the thread is inside a job.
+    std::deque<std::function<void(XLibraryDatabase*, const QString&, const XJob&)>> jobs;
+    QObject* receiver = nullptr;
+    bool running = false;
+    std::atomic<bool> stopped{false};
+    std::function<void(std::function<void()>)> post; // set once before the thread starts
+};
+
+bool XLibraryWorker::XJob::Stopped() const {
+    return shared->stopped.load();
+}
+
+void XLibraryWorker::XJob::Reply(std::function<void()> work) const {
+    const std::lock_guard hold(shared->lock);
+    if (shared->receiver != nullptr && !shared->stopped.load())
+        shared->post(std::move(work));
+}
+
+XLibraryWorker::XLibraryWorker(QObject& receiver, QString databasePath)
+    : shared(std::make_shared<XJob::XShared>()) {
+    shared->receiver = &receiver;
+    shared->post = [receiverObject = &receiver, stillAlive = alive](std::function<void()> work) {
+        QMetaObject::invokeMethod(
+            receiverObject,
+            [stillAlive, work = std::move(work)] {
+                if (*stillAlive)
+                    work();
+            },
+            Qt::QueuedConnection);
+    };
+    thread = std::thread(&XLibraryWorker::Run, shared, std::move(databasePath));
+}
+
+XLibraryWorker::~XLibraryWorker() {
+    Stop();
+}
+
+void XLibraryWorker::Post(std::function<void(XLibraryDatabase&, const XJob&)> work) {
+    ++pending;
+    const std::lock_guard hold(shared->lock);
+    shared->jobs.push_back([this, work = std::move(work)](XLibraryDatabase* database,
+                                                          const QString& openError,
+                                                          const XJob& job) {
+        QString error = openError;
+        try {
+            if (database != nullptr)
+                work(*database, job);
+        } catch (const std::exception& failure) {
+            error = QString::fromUtf8(failure.what());
+        }
+        job.Reply([this, error] {
+            --pending;
+            if (!error.isEmpty() && OnFailed)
+                OnFailed(error);
+        });
+    });
+    shared->wake.notify_one();
+}
+
+// An idle thread is joined, which takes no time; one inside a job is let go.
+void XLibraryWorker::Stop() {
+    if (!thread.joinable())
+        return;
+    *alive = false;
+    pending = 0;
+    bool running = false;
+    {
+        const std::lock_guard hold(shared->lock);
+        shared->stopped = true;
+        shared->receiver = nullptr;
+        shared->jobs.clear();
+        running = shared->running;
+        shared->wake.notify_one();
+    }
+    if (running)
+        thread.detach();
+    else
+        thread.join();
+}
+
+void XLibraryWorker::Run(std::shared_ptr<XJob::XShared> shared, QString databasePath) {
+    std::optional<XLibraryDatabase> database;
+    QString openError;
+    try {
+        database.emplace(databasePath);
+    } catch (const std::exception& failure) {
+        openError = QString::fromUtf8(failure.what());
+    }
+    const XJob job(shared);
+    for (;;) {
+        std::function<void(XLibraryDatabase*, const QString&, const XJob&)> next;
+        {
+            std::unique_lock hold(shared->lock);
+            shared->running = false;
+            shared->wake.wait(hold,
+                              [&] { return shared->stopped.load() || !shared->jobs.empty(); });
+            if (shared->stopped.load())
+                return;
+            next = std::move(shared->jobs.front());
+            shared->jobs.pop_front();
+            shared->running = true;
+        }
+        next(database ? &*database : nullptr, openError, job);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class XLibraryDatabase;
+
+// One thread with a connection of its own to the library's index, for work that must not hold
+// up the window: reading the index, scanning the folders, writing a tag. Jobs run one after
+// another in the order posted. Stop (or the worker's end) returns at once: a job that is
+// running, perhaps stuck reading a file, finishes on its own, and nothing it replies reaches
+// the window any more.
+class XLibraryWorker {
+public:
+    // What a running job may do: ask whether to give up, and hand work to the window thread.
+    class XJob {
+    public:
+        // Safe from the worker's thread.
+        bool Stopped() const;
+        // Runs Work on the window thread, unless the worker stopped before it gets there.
+        void Reply(std::function<void()> work) const;
+
+    private:
+        friend class XLibraryWorker;
+        struct XShared;
+        explicit XJob(std::shared_ptr<XShared> state) : shared(std::move(state)) {}
+        std::shared_ptr<XShared> shared;
+    };
+
+    // Replies go through Receiver's event loop, on the window thread.
+    XLibraryWorker(QObject& receiver, QString databasePath);
+    ~XLibraryWorker();
+    XLibraryWorker(const XLibraryWorker&) = delete;
+    XLibraryWorker& operator=(const XLibraryWorker&) = delete;
+
+    // Queues Work. When the index could not be opened, or Work raised, OnFailed gets why.
+    void Post(std::function<void(XLibraryDatabase& database, const XJob& job)> work);
+    // A job posted and not yet done. Only the window thread asks.
+    bool Busy() const { return pending > 0; }
+    void Stop();
+
+    std::function<void(const QString& error)> OnFailed;
+
+private:
+    static void Run(std::shared_ptr<XJob::XShared> shared, QString databasePath);
+
+    std::shared_ptr<XJob::XShared> shared;
+    std::thread thread;
+    int pending = 0; // only the window thread touches it
+    // Cleared by Stop on the window thread; replies that arrive after it are dropped.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,174 @@
+#include "interface/services/LookSettings.h"
+#include "library/LibraryFolders.h"
+#include "library/XLibraryDatabase.h"
+#include "library/XLibraryScan.h"
+#include "librarywindow/TLibraryForm.h"
+#include "librarywindow/XLibraryModel.h"
+#include "model/BankFormat.h"
+#include "model/XSynthesizer.h"
+#include "support/FakeScreen.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A library of one bank file, indexed before the window opens, and the window on it.
+class LibraryForm : public ::testing::Test {
+protected:
+    LibraryForm() {
+        ClearStore();
+        QDir().mkpath(Banks());
+        XSynthesizer bank;
+        bank.Patches[0].Name = "Warm Strings";
+        for (int slot = 1; slot < PatchCount; ++slot)
+            bank.Patches[slot].Tone() = std::uint8_t(slot);
+        WriteBank(bank, Banks() + "/strings.cvb");
+        SetLibraryFolders({Banks()});
+        XLibraryDatabase database(Database());
+        ScanLibrary(database, {Banks()});
+    }
+    ~LibraryForm() override { ClearStore(); }
+
+    static void ClearStore() {
+        QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Quillvane", "Corvanel");
+        store.clear();
+        store.sync();
+    }
+
+    QString Banks() const { return Folder.filePath("banks"); }
+    QString Database() const { return Folder.filePath("library.sqlite"); }
+
+    static void WaitUntil(const std::function<bool()>& done, int milliseconds = 20000) {
+        QDeadlineTimer deadline(milliseconds);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(done());
+    }
+
+    std::unique_ptr<TLibraryForm> Open(QWidget* owner = nullptr) {
+        auto window = std::make_unique<TLibraryForm>(owner, Database());
+        window->show();
+        WaitUntil([&] { return window->Rows().rowCount() == PatchCount && !window->Scanning(); });
+        return window;
+    }
+
+    QTemporaryDir Folder;
+};
+
+TEST_F(LibraryForm, WearsTheLookAndLetsTheKeyboardOut) {
+    std::unique_ptr<TLibraryForm> window = Open();
+    const QImage image = window->grab().toImage();
+    EXPECT_EQ(image.pixelColor(2, 2), QColor(0x20, 0x20, 0x20)) << "the ground is WindowColor";
+    EXPECT_EQ(window->Table().viewport()->grab().toImage().pixelColor(
+                  2, window->Table().viewport()->height() - 2),
+              QColor(0x20, 0x20, 0x20));
+    EXPECT_EQ(window->SearchField().accessibleName(), "Search the library");
+    EXPECT_EQ(window->Table().accessibleName(), "Patches");
+    EXPECT_FALSE(window->Table().wordWrap());
+
+    window->activateWindow();
+    window->Table().setFocus();
+    QTest::keyClick(&window->Table(), Qt::Key_Tab);
+    EXPECT_FALSE(window->Table().hasFocus()) << "Tab leaves the list";
+
+    window->SearchField().setFocus();
+    QTest::keyClick(&window->SearchField(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible()) << "Escape closes the window";
+}
+
+TEST_F(LibraryForm, OpensBesideTheMainWindowAndComesBackWhereItWasLeft) {
+    InstalledFakeScreen screen;
+    QWidget main;
+    main.setGeometry(100, 50, 700, 600);
+    QPoint leftAt;
+    {
+        auto window = std::make_unique<TLibraryForm>(&main, Database());
+        window->Place(main.frameGeometry(), 40);
+        EXPECT_EQ(window->geometry().left(), main.frameGeometry().right() + 1);
+        EXPECT_EQ(window->geometry().top(), main.frameGeometry().top());
+        window->show();
+        window->setGeometry(300, 700, 640, 300);
+        leftAt = window->frameGeometry().topLeft();
+        window->close();
+    }
+    auto again = std::make_unique<TLibraryForm>(&main, Database());
+    again->Place(main.frameGeometry(), 40);
+    EXPECT_EQ(again->size(), QSize(640, 300));
+    EXPECT_EQ(again->pos(), leftAt);
+}
+
+// Another connection holds the write lock, as a second writer does; the window goes on, the
+// cell goes back to what the index holds, the notice says why, and the tag is saved once the
+// lock is gone.
+TEST_F(LibraryForm, ATagTheBusyIndexRefusesIsShownAsUnsavedAndSavedLater) {
+    std::unique_ptr<TLibraryForm> window = Open();
+    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-writer");
+    other.setDatabaseName(Database());
+    ASSERT_TRUE(other.open());
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+
+    XLibraryModel& rows = window->Rows();
+    const QModelIndex tags = rows.index(0, XLibraryModel::TagsColumn);
+    const XPatchData tagged = rows.PatchAt(0)->Data;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(rows.setData(tags, "warm", Qt::EditRole));
+    EXPECT_LT(clock.elapsed(), 500) << "the write never holds up the window";
+    EXPECT_EQ(tags.data().toString(), "warm");
+    WaitUntil([&] { return !window->Notice().text().isEmpty(); });
+    EXPECT_EQ(rows.index(0, XLibraryModel::TagsColumn).data().toString(), "")
+        << "the cell shows what the index holds";
+    EXPECT_TRUE(window->Notice().text().contains("not saved"))
+        << window->Notice().text().toStdString();
+    EXPECT_TRUE(window->Notice().text().contains("locked"))
+        << window->Notice().text().toStdString();
+
+    ASSERT_TRUE(lock.exec("COMMIT"));
+    WaitUntil([&] { return !window->Writing(); }, 30000);
+    EXPECT_EQ(rows.index(0, XLibraryModel::TagsColumn).data().toString(), "warm");
+    EXPECT_TRUE(window->Notice().text().isEmpty());
+    lock = QSqlQuery();
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other-writer");
+    window.reset();
+    XLibraryDatabase database(Database());
+    EXPECT_EQ(database.Tags(tagged), QStringList{"warm"});
+}
+
+// A scan stuck on a FIFO that nobody writes: closing the window does not wait for it.
+TEST_F(LibraryForm, ClosingTheWindowNeverWaitsForAScanStuckOnAFile) {
+    const QByteArray fifo = (Banks() + "/stuck.cvb").toLocal8Bit();
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    auto window = std::make_unique<TLibraryForm>(nullptr, Database());
+    window->show();
+    WaitUntil([&] { return window->Rows().rowCount() == PatchCount; });
+    QTest::qWait(200);
+    QElapsedTimer clock;
+    clock.start();
+    window.reset();
+    EXPECT_LT(clock.elapsed(), 1000);
+    // Lets a reader stuck on the FIFO go, so that its thread ends with the test.
+    const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
+    QTest::qWait(200);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "librarywindow/LibraryPlacement.h"
+#include "librarywindow/XLibraryModel.h"
+#include "model/XPatch.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+XLibraryPatch Patch(const QString& file, int slot, const QString& name, std::uint8_t octave,
+                    std::uint8_t registration) {
+    XPatch sound;
+    sound.Octave() = octave;
+    sound.Registration() = registration;
+    sound.Tone() = std::uint8_t(slot + 3 * name.size());
+    XLibraryPatch patch;
+    patch.File = file;
+    patch.Slot = slot;
+    patch.Name = name;
+    patch.Data = PatchData(sound);
+    return patch;
+}
+
+// Three files: live.cvb with a sound that pads.cvb has too, and one that did not read.
+std::vector<XLibraryFile> Files() {
+    XLibraryFile live{"/banks/live.cvb", 0, 0, {}, {}};
+    live.Patches = {Patch(live.Path, 0, "Warm Strings", 2, 64),
+                    Patch(live.Path, 5, "Quiet Pad", 1, 10)};
+    XLibraryFile pads{"/banks/pads.cvb", 0, 0, {}, {}};
+    pads.Patches = {Patch(pads.Path, 0, "Bright Choir", 0, 99), live.Patches[1]};
+    pads.Patches[1].File = pads.Path;
+    pads.Patches[1].Slot = 3;
+    pads.Patches[1].Name = "Copy of Pad";
+    pads.Patches[0].Tags = {"airy"};
+    XLibraryFile broken{"/banks/broken.syx", 0, 0, "Cannot read /banks/broken.syx: cut short.", {}};
+    return {broken, live, pads};
+}
+
+QStringList Column(const XLibraryModel& model, int column) {
+    QStringList texts;
+    for (int row = 0; row < model.rowCount(); ++row)
+        texts.append(model.index(row, column).data().toString());
+    return texts;
+}
+
+TEST(LibraryRows, TextsSayWhatAPatchDuplicatesAndNameABrokenFileFirst) {
+    XLibraryModel model;
+    model.SetRows(MakeLibraryRows(Files()));
+    EXPECT_EQ(Column(model, XLibraryModel::NameColumn),
+              (QStringList{"Bright Choir", "broken.syx: Cannot read broken.syx: cut short.",
+                           "Copy of Pad", "Quiet Pad", "Warm Strings"}));
+    EXPECT_EQ(
+        Column(model, XLibraryModel::DuplicateColumn),
+        (QStringList{"", "", "same sound as B2 in live.cvb", "same sound as A4 in pads.cvb", ""}));
+    EXPECT_EQ(model.index(1, XLibraryModel::NameColumn).data(Qt::ToolTipRole).toString(),
+              "Cannot read /banks/broken.syx: cut short.");
+    EXPECT_EQ(
+        model.index(0, XLibraryModel::FileColumn).data(Qt::AccessibleDescriptionRole).toString(),
+        "/banks/pads.cvb");
+    EXPECT_EQ(model.PatchCount(), 4);
+}
+
+// Each query is typed after the one before it, so narrowing from the rows shown and widening
+// back must give what a fresh search gives.
+TEST(LibraryRows, SearchNarrowsWidensAndFiltersAsAFreshSearchWould) {
+    XLibraryModel model;
+    model.SetRows(MakeLibraryRows(Files()));
+    struct Case {
+        const char* Typed;
+        QStringList Names;
+    } cases[] = {
+        {"p", {"Bright Choir", "Copy of Pad", "Quiet Pad"}}, // pads.cvb or the name
+        {"pad", {"Bright Choir", "Copy of Pad", "Quiet Pad"}},
+        {"pad q", {"Quiet Pad"}},
+        {"pad", {"Bright Choir", "Copy of Pad", "Quiet Pad"}},
+        {"AIRY", {"Bright Choir"}},
+        {"octave=both", {"Copy of Pad", "Quiet Pad"}},
+        {"octave=both copy", {"Copy of Pad"}},
+        {"octave=8va live", {"Warm Strings"}},
+        {"nosuch=1", {}},
+        {"broken", {"broken.syx: Cannot read broken.syx: cut short."}},
+        {"",
+         {"Bright Choir", "broken.syx: Cannot read broken.syx: cut short.", "Copy of Pad",
+          "Quiet Pad", "Warm Strings"}},
+    };
+    for (const Case& each : cases) {
+        model.SetQuery(QString::fromLatin1(each.Typed));
+        EXPECT_EQ(Column(model, XLibraryModel::NameColumn), each.Names) << each.Typed;
+    }
+}
+
+TEST(LibraryRows, ColumnsSortByValueAndTheChosenRowsStay) {
+    XLibraryModel model;
+    model.SetRows(MakeLibraryRows(Files()));
+    model.SetQuery("pad");
+    model.sort(XLibraryModel::RegistrationColumn, Qt::DescendingOrder);
+    EXPECT_EQ(Column(model, XLibraryModel::NameColumn),
+              (QStringList{"Bright Choir", "Quiet Pad", "Copy of Pad"}));
+    model.sort(XLibraryModel::OctaveColumn, Qt::AscendingOrder);
+    EXPECT_EQ(Column(model, XLibraryModel::OctaveColumn), (QStringList{"Base", "Both", "Both"}));
+    model.SetQuery("");
+    EXPECT_EQ(model.rowCount(), 5);
+}
+
+TEST(LibraryRows, ARescanArrivesAsChangesAndOneThatFoundNothingChangesNothing) {
+    XLibraryModel model;
+    model.SetRows(MakeLibraryRows(Files()));
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+    model.UpdateRows(MakeLibraryRows(Files()));
+    EXPECT_EQ(resets.count() + removed.count() + inserted.count(), 0);
+
+    std::vector<XLibraryFile> changed = Files();
+    changed[1].Patches[0].Name = "Cold Strings";
+    XLibraryFile added{"/banks/new.cvb", 0, 0, {}, {Patch("/banks/new.cvb", 1, "Nova", 0, 5)}};
+    changed.push_back(added);
+    model.UpdateRows(MakeLibraryRows(changed));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_GE(removed.count(), 1);
+    EXPECT_GE(inserted.count(), 1);
+    EXPECT_EQ(Column(model, XLibraryModel::NameColumn),
+              (QStringList{"Bright Choir", "broken.syx: Cannot read broken.syx: cut short.",
+                           "Cold Strings", "Copy of Pad", "Nova", "Quiet Pad"}));
+}
+
+TEST(LibraryPlacement, BesideTheMainWindowAndNeverOverItsSlotStrip) {
+    const QRect work(0, 0, 1920, 1040);
+    const QRect main(100, 50, 700, 600);
+    struct Case {
+        const char* What;
+        QRect Main;
+        QSize Size;
+        QRect Expected;
+    } cases[] = {
+        {"room on the right", main, {900, 500}, {800, 50, 900, 500}},
+        {"no room on the right, room below",
+         {1000, 20, 700, 400},
+         {900, 500},
+         {1000, 420, 900, 500}},
+        {"shrunk into the larger room", {600, 100, 1000, 700}, {900, 500}, {600, 800, 900, 240}},
+        {"no room anywhere: below the strip", {0, 0, 1800, 1000}, {900, 500}, {0, 60, 900, 500}},
+    };
+    for (const Case& each : cases) {
+        const QRect place = LibraryWindowPlace(each.Main, 60, each.Size, work);
+        EXPECT_EQ(place, each.Expected) << each.What;
+        EXPECT_FALSE(
+            place.intersects(QRect(each.Main.left(), each.Main.top(), each.Main.width(), 60)))
+            << each.What;
+        EXPECT_TRUE(work.contains(place)) << each.What;
+    }
+}
+
+} // namespace
