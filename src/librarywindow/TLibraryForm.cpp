@@ -5,9 +5,9 @@
 #include "interface/services/Placement.h"
 #include "interface/services/Screen.h"
 #include "interface/services/WindowLook.h"
-#include "library/LibraryFolders.h"
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryScan.h"
+#include "library/XLibraryWriter.h"
 #include "librarywindow/LibraryPlacement.h"
 #include "librarywindow/XLibraryModel.h"
 #include "librarywindow/XLibraryWorker.h"
@@ -20,6 +20,7 @@
 #include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,7 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -61,13 +62,25 @@ protected:
         QTableView::keyPressEvent(event);
     }
 
+    // A tool tip only where the cell cuts its text short or shows less than the whole (a file's
+    // name, not its path), so that a pointer resting on the list is not covered for nothing.
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            const QModelIndex index = indexAt(static_cast<QHelpEvent*>(event)->pos());
+            const QString shown = index.data(Qt::DisplayRole).toString();
+            const QString full = index.data(Qt::ToolTipRole).toString();
+            const int room = visualRect(index).width() - 2 * fontMetrics().averageCharWidth();
+            if (full.isEmpty() ||
+                (full == shown && fontMetrics().horizontalAdvance(shown) <= room)) {
+                QToolTip::hideText();
+                return true;
+            }
+        }
+        return QTableView::viewportEvent(event);
+    }
+
 private:
     int pendingBank = -1;
-};
-
-// Thrown inside a scan whose window has closed, to leave it between two files.
-struct XScanStopped : std::exception {
-    const char* what() const noexcept override { return "The scan stopped."; }
 };
 
 const QString GeometryGroup = QStringLiteral("LibraryForm");
@@ -76,8 +89,6 @@ void OpenStore(XRegistry& registry) {
     registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
 }
 
-// How often a write that failed is tried again.
-constexpr int RetryMilliseconds = 2000;
 // The progress bar moves every this many files, so that a scan does not flood the window.
 constexpr int ProgressStep = 50;
 
@@ -85,41 +96,41 @@ constexpr int ProgressStep = 50;
 
 TLibraryForm::TLibraryForm(QWidget* owner, const QString& path)
     : QDialog(owner, Qt::Window), databasePath(path),
-      scanner(std::make_unique<XLibraryWorker>(*this, path)),
-      writer(std::make_unique<XLibraryWorker>(*this, path)) {
+      scanner(std::make_unique<XLibraryWorker>(*this, path)) {
     setObjectName(QStringLiteral("LibraryForm"));
     setWindowTitle(QStringLiteral("Corvanel Library"));
     model = new XLibraryModel(this);
+    writer =
+        std::make_unique<XLibraryWriter>(path, this, [this](const XLibraryWriteResult& result) {
+            Guarded([&] { WriteReported(result); });
+        });
     model->OnTagsEdited = [this](const XPatchData& patchData, const QStringList& tags,
-                                 const QStringList& previous) {
-        storedTags.try_emplace(patchData, previous);
-        WriteTags(patchData, tags);
+                                 const QStringList&) {
+        unsaved.insert({patchData, false});
+        writer->SetTags(patchData, tags);
     };
     model->OnFavouriteEdited = [this](const XPatchData& patchData, bool favourite) {
-        WriteFavourite(patchData, favourite);
+        unsaved.insert({patchData, true});
+        writer->SetFavourite(patchData, favourite);
     };
     scanner->OnFailed = [this](const QString& error) {
         ScanFinished();
         ShowTopLevelError(error);
     };
-    writer->OnFailed = [](const QString& error) { ShowTopLevelError(error); };
     watcher = new QFileSystemWatcher(this);
     connect(watcher, &QFileSystemWatcher::directoryChanged, this,
             GuardedSlot([this] { Refresh(); }));
     connect(watcher, &QFileSystemWatcher::fileChanged, this, GuardedSlot([this] { Refresh(); }));
-    retry = new QTimer(this);
-    retry->setInterval(RetryMilliseconds);
-    connect(retry, &QTimer::timeout, this, GuardedSlot([this] { RetryWrites(); }));
     BuildLayout();
     ApplyWindowLook(*this);
     resize(900, 500);
     Read();
 }
 
-// Neither worker is waited for: one stuck on a file finishes on its own.
+// The scan is not waited for: one stuck on a file finishes on its own. The writer stores what
+// it was given and never tried.
 TLibraryForm::~TLibraryForm() {
     scanner->Stop();
-    writer->Stop();
 }
 
 void TLibraryForm::BuildLayout() {
@@ -205,7 +216,8 @@ QLayout* TLibraryForm::BuildCopyRow() {
 
 // Every column as wide as its widest entry: the lists and numbers in full, measured on all
 // their values; the free texts (names, files, tags, duplicates) on a few of the longest, up to
-// a bound past which the rest shows as a tool tip.
+// a bound past which the rest shows as a tool tip. Columns only grow, so a rescan never takes
+// back the width the user gave one.
 void TLibraryForm::FitColumns() {
     const QFontMetrics metrics(table->font());
     const QFontMetrics titleMetrics(table->horizontalHeader()->font());
@@ -222,13 +234,15 @@ void TLibraryForm::FitColumns() {
                     indicator;
         for (const QString& text : texts)
             width = std::max(width, std::min(most, metrics.horizontalAdvance(text) + padding));
-        table->setColumnWidth(column, width);
+        table->setColumnWidth(column, std::max(width, table->columnWidth(column)));
     }
 }
 
 void TLibraryForm::Read() {
     scanner->Post([this](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
         auto rows = std::make_shared<std::vector<XLibraryRow>>(MakeLibraryRows(database.Files()));
+        if (!database.Notice().isEmpty())
+            job.Reply([this, notice = database.Notice()] { ShowNotice(notice); });
         job.Reply([this, rows] {
             model->SetRows(std::move(*rows));
             FitColumns();
@@ -241,7 +255,9 @@ void TLibraryForm::AddFolder() {
     const QString folder = Modal::Current().ChooseFolder(QStringLiteral("Add Folder to Library"));
     if (folder.isEmpty())
         return;
-    AddLibraryFolder(folder);
+    scanner->Post([folder](XLibraryDatabase& database, const XLibraryWorker::XJob&) {
+        database.AddFolder(folder);
+    });
     Refresh();
 }
 
@@ -250,7 +266,7 @@ bool TLibraryForm::Scanning() const {
 }
 
 bool TLibraryForm::Writing() const {
-    return writesRunning > 0 || !unsavedTags.empty() || !unsavedFavourites.empty();
+    return !unsaved.empty();
 }
 
 // The scan replies with the rows only when it read or dropped a file, so a scan that found
@@ -264,23 +280,30 @@ void TLibraryForm::Refresh() {
     refreshPending = false;
     progress->setRange(0, 0);
     progress->setVisible(true);
-    const QStringList folders = LibraryFolders();
-    scanner->Post([this, folders](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
-        const XScanResult result = ScanLibrary(database, folders, [&](int done, int total) {
-            if (job.Stopped())
-                throw XScanStopped();
-            if (done % ProgressStep == 0 || done == total)
-                job.Reply([this, done, total] { ScanProgress(done, total); });
-        });
+    scanner->Post([this](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
+        const QStringList found = database.Folders();
+        const XScanResult result = ScanLibrary(
+            database, found,
+            [&](int done, int total) {
+                if (done % ProgressStep == 0 || done == total)
+                    job.Reply([this, done, total] { ScanProgress(done, total); });
+            },
+            job.StopToken());
+        if (result.Stopped)
+            return;
         if (result.Read > 0 || result.Removed > 0) {
             auto rows =
                 std::make_shared<std::vector<XLibraryRow>>(MakeLibraryRows(database.Files()));
             job.Reply([this, rows] {
                 model->UpdateRows(std::move(*rows));
+                FitColumns();
                 ShowCount();
             });
         }
-        job.Reply([this] { ScanFinished(); });
+        job.Reply([this, found] {
+            folders = found;
+            ScanFinished();
+        });
     });
 }
 
@@ -324,102 +347,44 @@ void TLibraryForm::WatchFolders() {
     if (!watcher->directories().isEmpty())
         watcher->removePaths(watcher->directories());
     QStringList paths;
-    for (const QString& folder : LibraryFolders()) {
+    for (const QString& folder : folders) {
         paths.append(folder);
         QDirIterator below(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (below.hasNext())
             paths.append(below.next());
     }
-    paths.append(LibraryFilesBelow(LibraryFolders()));
+    paths.append(LibraryFilesBelow(folders));
     if (!paths.isEmpty())
         watcher->addPaths(paths);
 }
 
-// The write runs on the writer's thread, where a busy index may keep it waiting; the window
-// goes on. A write that fails shows again what the index holds and is tried again later.
-void TLibraryForm::WriteTags(const XPatchData& patchData, const QStringList& tags) {
-    unsavedTags.erase(patchData);
-    ++writesRunning;
-    writer->Post(
-        [this, patchData, tags](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
-            QString error;
-            try {
-                database.SetTags(patchData, tags);
-            } catch (const std::exception& failure) {
-                error = QString::fromUtf8(failure.what());
-            }
-            job.Reply([this, patchData, tags, error] {
-                --writesRunning;
-                if (error.isEmpty()) {
-                    storedTags[patchData] = tags;
-                    model->RestoreTags(patchData, tags);
-                    WriteSaved();
-                    return;
-                }
-                unsavedTags[patchData] = tags;
-                model->RestoreTags(patchData, storedTags[patchData]);
-                WriteFailed(QStringLiteral("The tags \"%1\" were not saved")
-                                .arg(tags.join(QStringLiteral(", "))),
-                            error);
-            });
-        });
-}
-
-void TLibraryForm::WriteFavourite(const XPatchData& patchData, bool favourite) {
-    unsavedFavourites.erase(patchData);
-    ++writesRunning;
-    writer->Post(
-        [this, patchData, favourite](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
-            QString error;
-            try {
-                database.SetFavourite(patchData, favourite);
-            } catch (const std::exception& failure) {
-                error = QString::fromUtf8(failure.what());
-            }
-            job.Reply([this, patchData, favourite, error] {
-                --writesRunning;
-                if (error.isEmpty()) {
-                    WriteSaved();
-                    return;
-                }
-                unsavedFavourites[patchData] = favourite;
-                model->RestoreFavourite(patchData, !favourite);
-                WriteFailed(favourite ? QStringLiteral("The favourite mark was not saved")
-                                      : QStringLiteral("The favourite mark was not taken off"),
-                            error);
-            });
-        });
-}
-
-void TLibraryForm::WriteFailed(const QString& what, const QString& error) {
-    notice->setText(what + QStringLiteral(": ") + error +
-                    QStringLiteral(". It is tried again until the library's index takes it."));
-    notice->setVisible(true);
-    retry->start();
-}
-
-void TLibraryForm::WriteSaved() {
-    if (unsavedTags.empty() && unsavedFavourites.empty() && writesRunning == 0) {
-        retry->stop();
-        notice->clear();
-        notice->setVisible(false);
-    }
-}
-
-// One round at a time: a round still waiting on a busy index is not piled on.
-void TLibraryForm::RetryWrites() {
-    if (writesRunning > 0)
+// The writer reports each write, and a write that failed once more when it lands. Until then
+// the cell shows what the index holds, and the notice says why it was not saved.
+void TLibraryForm::WriteReported(const XLibraryWriteResult& result) {
+    const XLibraryWrite& write = result.Write;
+    const bool favourite = write.Kind == XLibraryWrite::XKind::Favourite;
+    if (result.Saved) {
+        unsaved.erase({write.Data, favourite});
+        if (favourite)
+            model->RestoreFavourite(write.Data, write.Favourite);
+        else
+            model->RestoreTags(write.Data, write.Tags);
+        if (unsaved.empty())
+            ShowNotice({});
         return;
-    const auto tags = std::exchange(unsavedTags, {});
-    for (const auto& [patchData, wanted] : tags) {
-        model->RestoreTags(patchData, wanted);
-        WriteTags(patchData, wanted);
     }
-    const auto favourites = std::exchange(unsavedFavourites, {});
-    for (const auto& [patchData, wanted] : favourites) {
-        model->RestoreFavourite(patchData, wanted);
-        WriteFavourite(patchData, wanted);
-    }
+    if (result.StoredKnown && favourite)
+        model->RestoreFavourite(write.Data, result.StoredFavourite);
+    else if (result.StoredKnown)
+        model->RestoreTags(write.Data, result.StoredTags);
+    ShowNotice((favourite ? QStringLiteral("The favourite mark was not saved, because ")
+                          : QStringLiteral("The tag was not saved, because ")) +
+               result.Reason);
+}
+
+void TLibraryForm::ShowNotice(const QString& text) {
+    notice->setText(text);
+    notice->setVisible(!text.isEmpty());
 }
 
 void TLibraryForm::Place(QRect mainFrame, int stripBottom) {

@@ -5,9 +5,10 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 
 class QComboBox;
 class QFileSystemWatcher;
@@ -15,9 +16,10 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QTableView;
-class QTimer;
 class XLibraryModel;
 class XLibraryWorker;
+class XLibraryWriter;
+struct XLibraryWriteResult;
 
 // The library window: every patch of the bank files below the user's folders, searched as the
 // user types, with tags, favourites and duplicates. The list comes from the index as the window
@@ -44,7 +46,7 @@ public:
     void Refresh();
     // The index is being read or the folders scanned.
     bool Scanning() const;
-    // A tag or favourite is being written, or waits to be tried again.
+    // A tag or favourite is being written, or waits to be tried again after a failure.
     bool Writing() const;
 
     // Opens where the window was last, or beside the main window whose frame is MainFrame
@@ -78,17 +80,14 @@ private:
     void WatchFolders();
     void ShowCount();
     void Search(const QString& text);
-    void WriteTags(const XPatchData& data, const QStringList& tags);
-    void WriteFavourite(const XPatchData& data, bool favourite);
-    void WriteFailed(const QString& what, const QString& error);
-    void WriteSaved();
-    void RetryWrites();
+    void WriteReported(const XLibraryWriteResult& result);
+    void ShowNotice(const QString& text);
     void StoreGeometry() const;
     std::optional<XPatch> PatchOfViewRow(int viewRow) const;
 
     QString databasePath;
     std::unique_ptr<XLibraryWorker> scanner;
-    std::unique_ptr<XLibraryWorker> writer;
+    std::unique_ptr<XLibraryWriter> writer;
     XLibraryModel* model = nullptr;
     QLineEdit* search = nullptr;
     QTableView* table = nullptr;
@@ -97,13 +96,10 @@ private:
     QLabel* notice = nullptr;
     QComboBox* slotChoice = nullptr;
     QFileSystemWatcher* watcher = nullptr;
-    QTimer* retry = nullptr;
     bool scanQueued = false;
     bool refreshPending = false;
-    // What the index holds for the patches whose tags were edited, and the writes that failed
-    // and wait to be tried again, by the patch's bytes.
-    std::map<XPatchData, QStringList> storedTags;
-    std::map<XPatchData, QStringList> unsavedTags;
-    std::map<XPatchData, bool> unsavedFavourites;
-    int writesRunning = 0;
+    QStringList folders; // as the last scan found them in the index
+    // The writes handed to the writer and not yet reported saved: the tags (false) or the
+    // favourite (true) of a patch.
+    std::set<std::pair<XPatchData, bool>> unsaved;
 };

@@ -13,17 +13,21 @@ struct XLibraryWorker::XJob::XShared {
     std::deque<std::function<void(XLibraryDatabase*, const QString&, const XJob&)>> jobs;
     QObject* receiver = nullptr;
     bool running = false;
-    std::atomic<bool> stopped{false};
+    std::stop_source stop;                           // thread-safe itself
     std::function<void(std::function<void()>)> post; // set once before the thread starts
 };
 
 bool XLibraryWorker::XJob::Stopped() const {
-    return shared->stopped.load();
+    return shared->stop.stop_requested();
+}
+
+std::stop_token XLibraryWorker::XJob::StopToken() const {
+    return shared->stop.get_token();
 }
 
 void XLibraryWorker::XJob::Reply(std::function<void()> work) const {
     const std::lock_guard hold(shared->lock);
-    if (shared->receiver != nullptr && !shared->stopped.load())
+    if (shared->receiver != nullptr && !shared->stop.stop_requested())
         shared->post(std::move(work));
 }
 
@@ -77,7 +81,7 @@ void XLibraryWorker::Stop() {
     bool running = false;
     {
         const std::lock_guard hold(shared->lock);
-        shared->stopped = true;
+        shared->stop.request_stop();
         shared->receiver = nullptr;
         shared->jobs.clear();
         running = shared->running;
@@ -103,9 +107,9 @@ void XLibraryWorker::Run(std::shared_ptr<XJob::XShared> shared, QString database
         {
             std::unique_lock hold(shared->lock);
             shared->running = false;
-            shared->wake.wait(hold,
-                              [&] { return shared->stopped.load() || !shared->jobs.empty(); });
-            if (shared->stopped.load())
+            shared->wake.wait(
+                hold, [&] { return shared->stop.stop_requested() || !shared->jobs.empty(); });
+            if (shared->stop.stop_requested())
                 return;
             next = std::move(shared->jobs.front());
             shared->jobs.pop_front();

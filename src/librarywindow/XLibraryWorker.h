@@ -2,12 +2,12 @@
 
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 class XLibraryDatabase;
@@ -24,6 +24,8 @@ public:
     public:
         // Safe from the worker's thread.
         bool Stopped() const;
+        // Requested once the worker stops.
+        std::stop_token StopToken() const;
         // Runs Work on the window thread, unless the worker stopped before it gets there.
         void Reply(std::function<void()> work) const;
 

@@ -4,6 +4,7 @@
 #include "library/XLibraryScan.h"
 #include "librarywindow/TLibraryForm.h"
 #include "librarywindow/XLibraryModel.h"
+#include "librarywindow/XLibraryWorker.h"
 #include "model/BankFormat.h"
 #include "model/XSynthesizer.h"
 #include "support/FakeScreen.h"
@@ -20,10 +21,11 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fcntl.h>
+#include <QThread>
+#include <atomic>
+#include <future>
+#include <thread>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -152,23 +154,39 @@ TEST_F(LibraryForm, ATagTheBusyIndexRefusesIsShownAsUnsavedAndSavedLater) {
     EXPECT_EQ(database.Tags(tagged), QStringList{"warm"});
 }
 
-// A scan stuck on a FIFO that nobody writes: closing the window does not wait for it.
-TEST_F(LibraryForm, ClosingTheWindowNeverWaitsForAScanStuckOnAFile) {
-    const QByteArray fifo = (Banks() + "/stuck.cvb").toLocal8Bit();
-    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
-    auto window = std::make_unique<TLibraryForm>(nullptr, Database());
-    window->show();
-    WaitUntil([&] { return window->Rows().rowCount() == PatchCount; });
-    QTest::qWait(200);
+// A job stuck inside, as a scan stuck on a file would be: Stop returns at once, and what the
+// job replies once it gets going again never reaches the window.
+TEST(LibraryWorker, StopsAtOnceAndDropsWhatAStuckJobRepliesAfter) {
+    QTemporaryDir folder;
+    QObject receiver;
+    auto worker = std::make_unique<XLibraryWorker>(receiver, folder.filePath("library.sqlite"));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> started{false};
+    bool replied = false;
+    worker->Post([&, released](XLibraryDatabase&, const XLibraryWorker::XJob& job) {
+        started = true;
+        released.wait();
+        job.Reply([&] { replied = true; });
+    });
+    QDeadlineTimer deadline(20000);
+    while (!started && !deadline.hasExpired())
+        QThread::msleep(1);
+    ASSERT_TRUE(started);
+    EXPECT_TRUE(worker->Busy());
+
+    // A worker that waited for its job would wait for this thread's two seconds.
+    std::thread releaser([&] {
+        QThread::msleep(2000);
+        release.set_value();
+    });
     QElapsedTimer clock;
     clock.start();
-    window.reset();
+    worker.reset();
     EXPECT_LT(clock.elapsed(), 1000);
-    // Lets a reader stuck on the FIFO go, so that its thread ends with the test.
-    const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
-    if (writer >= 0)
-        ::close(writer);
-    QTest::qWait(200);
+    releaser.join();
+    QTest::qWait(100);
+    EXPECT_FALSE(replied);
 }
 
 } // namespace
