@@ -23,7 +23,7 @@ if [[ ! -f "$work/done" ]]; then
   rm -rf "$work"
   mkdir -p "$work"
   python3 "$root/bench/make-library.py" "$work/banks" >/dev/null
-  "$build/tools/corvanel-tool" catalog add "$work/banks" >/dev/null
+  "$build/tools/corvanel-tool" library add "$work/banks" >/dev/null
   touch "$work/done"
 fi
 rm -f "$work/empty.sqlite"

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool Holds(const std::string& text, const std::string& word) {
+bool Holds(std::string_view text, const std::string& word) {
     return memmem(text.data(), text.size(), word.data(), word.size()) != nullptr;
 }
 
@@ -43,7 +43,7 @@ void XLibraryFilter::AddFilter(const QString& parameter, const QString& value) {
     filters.push_back(std::move(filter));
 }
 
-bool XLibraryFilter::Accepts(const XLibraryRow& row) const {
+bool XLibraryFilter::AcceptsValues(const XLibraryRow& row) const {
     if (!row.IsPatch() && !filters.empty())
         return false;
     for (const XByteFilter& filter : filters) {
@@ -54,11 +54,40 @@ bool XLibraryFilter::Accepts(const XLibraryRow& row) const {
         if (!takes)
             return false;
     }
-    for (const std::string& word : words) {
-        if (!Holds(row.SearchText, word))
-            return false;
-    }
     return true;
+}
+
+bool XLibraryFilter::Accepts(const XLibraryRow& row, std::string_view text) const {
+    if (!AcceptsValues(row))
+        return false;
+    return std::all_of(words.begin(), words.end(),
+                       [&](const std::string& word) { return Holds(text, word); });
+}
+
+// After a hit the search goes on from the next row's text, so each row costs one hit at most.
+void XLibraryFilter::SieveWords(const XLibraryText& text, std::vector<char>& found) const {
+    const char* const begin = text.Blob.data();
+    const std::size_t size = text.Blob.size();
+    const auto& segments = text.Segments;
+    std::vector<char> holds(found.size());
+    for (const std::string& word : words) {
+        std::fill(holds.begin(), holds.end(), 0);
+        std::size_t from = 0;
+        std::size_t segment = 0;
+        while (from < size) {
+            const void* hit = memmem(begin + from, size - from, word.data(), word.size());
+            if (hit == nullptr)
+                break;
+            const std::size_t at = std::size_t(static_cast<const char*>(hit) - begin);
+            while (segment + 1 < segments.size() && segments[segment + 1].first <= at)
+                ++segment;
+            if (segments[segment].second >= 0)
+                holds[std::size_t(segments[segment].second)] = 1;
+            from = segment + 1 < segments.size() ? segments[segment + 1].first : size;
+        }
+        for (std::size_t row = 0; row < found.size(); ++row)
+            found[row] &= holds[row];
+    }
 }
 
 bool XLibraryFilter::Narrows(const XLibraryFilter& wider) const {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A search as the user types it, compiled once a keystroke: words that must all appear (without
@@ -18,7 +19,13 @@ class XLibraryFilter {
 public:
     explicit XLibraryFilter(const QString& text = {});
 
-    bool Accepts(const XLibraryRow& row) const;
+    // Whether the search finds Row, whose search text is Text.
+    bool Accepts(const XLibraryRow& row, std::string_view text) const;
+    // Whether Row passes the filters, whatever the words.
+    bool AcceptsValues(const XLibraryRow& row) const;
+    // Clears the flag in Found (one a row, by row number) of every row whose text lacks one of
+    // the words: one pass over the whole block a word, for a search over many rows.
+    void SieveWords(const XLibraryText& text, std::vector<char>& found) const;
     bool Empty() const { return words.empty() && filters.empty(); }
     // Whether every row this search takes, Wider takes too: then narrowing from Wider's rows
     // gives the same rows as searching them all.

@@ -104,9 +104,10 @@ QString JoinedTags(const XLibraryPatch& patch) {
 
 XLibraryModel::XLibraryModel(QObject* owner) : QAbstractTableModel(owner) {}
 
-void XLibraryModel::SetRows(std::vector<XLibraryRow> newRows) {
+void XLibraryModel::SetRows(XLibraryRowSet newRows) {
     beginResetModel();
-    rows = std::move(newRows);
+    rows = std::move(newRows.Rows);
+    text = std::move(newRows.Text);
     patchCount = int(std::count_if(rows.begin(), rows.end(),
                                    [](const XLibraryRow& row) { return row.IsPatch(); }));
     SortAll();
@@ -115,6 +116,7 @@ void XLibraryModel::SetRows(std::vector<XLibraryRow> newRows) {
 }
 
 void XLibraryModel::SortAll() {
+    searches.clear();
     sorted.resize(rows.size());
     std::iota(sorted.begin(), sorted.end(), 0);
     const bool descending = sortOrder == Qt::DescendingOrder;
@@ -139,12 +141,24 @@ void XLibraryModel::SortAll() {
     });
 }
 
+// A few rows are searched one by one; many in one pass over all texts a word.
 std::vector<int> XLibraryModel::Narrowed(const std::vector<int>& from) const {
     if (filter.Empty())
         return from;
     std::vector<int> found;
+    if (from.size() * 8 < rows.size()) {
+        for (const int rowNumber : from) {
+            const XLibraryRow& row = rows[std::size_t(rowNumber)];
+            if (filter.Accepts(row, text.Of(row)))
+                found.push_back(rowNumber);
+        }
+        return found;
+    }
+    std::vector<char> words(rows.size(), 1);
+    filter.SieveWords(text, words);
     for (const int rowNumber : from) {
-        if (filter.Accepts(rows[std::size_t(rowNumber)]))
+        if (words[std::size_t(rowNumber)] != 0 &&
+            filter.AcceptsValues(rows[std::size_t(rowNumber)]))
             found.push_back(rowNumber);
     }
     return found;
@@ -159,13 +173,26 @@ void XLibraryModel::ShowRows(std::vector<int> rowNumbers) {
     endResetModel();
 }
 
-void XLibraryModel::SetQuery(const QString& text) {
+// How many searches the model keeps the rows of.
+constexpr std::size_t KeptSearches = 32;
+
+void XLibraryModel::SetQuery(const QString& query) {
     XLibraryFilter wider = std::move(filter);
-    filter = XLibraryFilter(text);
-    if (filter.Empty())
+    filter = XLibraryFilter(query);
+    if (filter.Empty()) {
         ShowRows(sorted);
-    else
-        ShowRows(Narrowed(filter.Narrows(wider) ? visible : sorted));
+        return;
+    }
+    const auto kept = std::find_if(searches.begin(), searches.end(),
+                                   [&](const auto& search) { return search.first == query; });
+    if (kept != searches.end()) {
+        ShowRows(kept->second);
+        return;
+    }
+    ShowRows(Narrowed(filter.Narrows(wider) ? visible : sorted));
+    if (searches.size() == KeptSearches)
+        searches.erase(searches.begin());
+    searches.emplace_back(query, visible);
 }
 
 void XLibraryModel::sort(int column, Qt::SortOrder order) {
@@ -195,7 +222,8 @@ void XLibraryModel::sort(int column, Qt::SortOrder order) {
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void XLibraryModel::UpdateRows(std::vector<XLibraryRow> newRows) {
+void XLibraryModel::UpdateRows(XLibraryRowSet newSet) {
+    std::vector<XLibraryRow>& newRows = newSet.Rows;
     // Rows of a file follow each other in both lists, in path and slot order.
     std::vector<bool> leaving(rows.size(), true);
     std::vector<bool> arriving(newRows.size(), true);
@@ -242,17 +270,18 @@ void XLibraryModel::UpdateRows(std::vector<XLibraryRow> newRows) {
         std::find(arriving.begin(), arriving.end(), true) == arriving.end())
         return;
     if (!RemoveChangedRows(leaving)) {
-        SetRows(std::move(newRows));
+        SetRows(std::move(newSet));
         return;
     }
     for (int& rowNumber : visible)
         rowNumber = renumbered[std::size_t(rowNumber)];
     rows = std::move(newRows);
+    text = std::move(newSet.Text);
     patchCount = int(std::count_if(rows.begin(), rows.end(),
                                    [](const XLibraryRow& row) { return row.IsPatch(); }));
     SortAll();
     if (!InsertNewRows(Narrowed(sorted)))
-        SetRows(std::move(rows));
+        SetRows({std::move(rows), std::move(text)});
 }
 
 // Past this many runs of rows, one reset costs the view less than the runs one by one.
@@ -414,10 +443,12 @@ Qt::ItemFlags XLibraryModel::flags(const QModelIndex& index) const {
 
 // Tags and favourites are kept by the patch's bytes, so every row with them changes.
 void XLibraryModel::SetTags(const XPatchData& patchData, const QStringList& tags) {
-    for (XLibraryRow& row : rows) {
+    searches.clear();
+    for (std::size_t position = 0; position < rows.size(); ++position) {
+        XLibraryRow& row = rows[position];
         if (row.IsPatch() && row.Patch.Data == patchData && row.Patch.Tags != tags) {
             row.Patch.Tags = tags;
-            FillSearchText(row);
+            text.Replace(row, int(position), SearchText(row));
         }
     }
     if (!visible.empty())

@@ -4,7 +4,9 @@
 #include "librarywindow/XLibraryRows.h"
 
 #include <QAbstractTableModel>
+#include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The library's rows as the table shows them: sorted by the column the user chose and narrowed
@@ -32,13 +34,13 @@ public:
     explicit XLibraryModel(QObject* owner = nullptr);
 
     // Replaces every row at once: the index as the window opens.
-    void SetRows(std::vector<XLibraryRow> rows);
+    void SetRows(XLibraryRowSet rows);
     // A later read of the index: the rows of files that changed or went leave the list and
     // those of new or changed files join it, as removals and insertions; a read that changed
     // nothing changes nothing.
-    void UpdateRows(std::vector<XLibraryRow> rows);
-    // Narrows the list to the rows that Text finds.
-    void SetQuery(const QString& text);
+    void UpdateRows(XLibraryRowSet rows);
+    // Narrows the list to the rows that Query finds.
+    void SetQuery(const QString& query);
 
     // The row shown at ViewRow, or nullptr.
     const XLibraryRow* RowAt(int viewRow) const;
@@ -86,9 +88,13 @@ private:
     void SetFavourite(const XPatchData& data, bool favourite);
 
     std::vector<XLibraryRow> rows;
+    XLibraryText text;
     std::vector<int> sorted;  // every row number in the chosen order
     std::vector<int> visible; // the row numbers the search finds, in that order
     XLibraryFilter filter;
+    // The rows the last searches found, newest last: a key taken back (Backspace) finds the
+    // search it returns to here. Emptied when the rows or their order change.
+    std::vector<std::pair<QString, std::vector<int>>> searches;
     int sortColumn = NameColumn;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
     int patchCount = 0;

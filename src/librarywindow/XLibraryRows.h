@@ -3,31 +3,56 @@
 #include "library/XLibraryPatch.h"
 
 #include <QString>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-// One row of the library window: a patch, or a file that gave none, with what sorting and
-// searching need computed once when the index is read, never per comparison or keystroke.
+// One row of the library window: a patch, or a file that gave none, with what sorting needs
+// computed once when the index is read, never per comparison or keystroke.
 struct XLibraryRow {
     XLibraryPatch Patch;
-    QString Error;      // set for a file that did not read at all
-    QString Duplicates; // "same sound as B2 in live.cvb", empty for a sound of its own
-    // Name (or error), full path and tags, case-folded and in UTF-8, one after another with a
-    // line feed between them, so that a word never runs from one into the next.
-    std::string SearchText;
+    QString Error;        // set for a file that did not read at all
+    QString Duplicates;   // "same sound as B2 in live.cvb", empty for a sound of its own
     int NameKey = 0;      // rank of the case-folded shown name among every row's
     int FileKey = 0;      // rank of the case-folded file name, then of its path
     int DuplicateKey = 0; // the sound's group, 0 for a sound of its own; a group sorts together
+    // Where the row's search text lies in XLibraryText::Blob.
+    std::size_t TextStart = 0;
+    std::size_t TextSize = 0;
 
     bool IsPatch() const { return Error.isEmpty(); }
 };
 
-// The index's files as rows: a row a patch, a row for each file that gave none, in the index's
-// order (path, then slot), every key filled in. Safe from any thread.
-std::vector<XLibraryRow> MakeLibraryRows(std::vector<XLibraryFile> files);
+// The search texts of all rows in one block, so that a word is looked for in one pass over it:
+// each row's shown name, full path and tags, case-folded and in UTF-8, with a line feed between
+// them (a word never runs from one into the next) and a zero after each row.
+struct XLibraryText {
+    std::string Blob;
+    // Where each row's text starts, in order, with its row number; -1 for a text that a later
+    // one replaced.
+    std::vector<std::pair<std::size_t, int>> Segments;
 
-// The search text of Row from its name, path and tags; again after its tags change.
-void FillSearchText(XLibraryRow& row);
+    std::string_view Of(const XLibraryRow& row) const {
+        return std::string_view(Blob).substr(row.TextStart, row.TextSize);
+    }
+    void Append(XLibraryRow& row, int rowNumber, std::initializer_list<std::string_view> parts);
+    // Row's text anew, after its tags changed; the old text stays in the block, unclaimed.
+    void Replace(XLibraryRow& row, int rowNumber, const std::string& text);
+};
+
+struct XLibraryRowSet {
+    std::vector<XLibraryRow> Rows;
+    XLibraryText Text;
+};
+
+// The index's files as rows: a row a patch, a row for each file that gave none, in the index's
+// order (path, then slot), every key and search text filled in. Safe from any thread.
+XLibraryRowSet MakeLibraryRows(std::vector<XLibraryFile> files);
+
+// The search text of Row from its name, path and tags.
+std::string SearchText(const XLibraryRow& row);
 
 // A file as the list shows it: the name alone.
 QString ShownFileName(const QString& path);

@@ -89,6 +89,25 @@ TEST(LibraryRows, SearchNarrowsWidensAndFiltersAsAFreshSearchWould) {
     }
 }
 
+// The first search for the old tag is kept; the edit must not let it answer again.
+TEST(LibraryRows, AnEditedTagIsFoundAndTheOneItReplacedIsNot) {
+    XLibraryModel model;
+    model.SetRows(MakeLibraryRows(Files()));
+    QStringList edited;
+    model.OnTagsEdited = [&](const XPatchData&, const QStringList& tags, const QStringList&) {
+        edited = tags;
+    };
+    model.SetQuery("airy");
+    ASSERT_EQ(Column(model, XLibraryModel::NameColumn), QStringList{"Bright Choir"});
+    ASSERT_TRUE(
+        model.setData(model.index(0, XLibraryModel::TagsColumn), " velvet, , dark ", Qt::EditRole));
+    EXPECT_EQ(edited, (QStringList{"velvet", "dark"}));
+    model.SetQuery("velvet");
+    EXPECT_EQ(Column(model, XLibraryModel::NameColumn), QStringList{"Bright Choir"});
+    model.SetQuery("airy");
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
 TEST(LibraryRows, ColumnsSortByValueAndTheChosenRowsStay) {
     XLibraryModel model;
     model.SetRows(MakeLibraryRows(Files()));
