@@ -17,7 +17,7 @@ failed=0
 
 # The generated library and its index are kept between runs; the settings and data folders are
 # the bench's own, never the user's.
-work="$build/bench-library"
+work="$(cd "$build" && pwd)/bench-library"
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 if [[ ! -f "$work/done" ]]; then
   rm -rf "$work"
@@ -28,5 +28,5 @@ if [[ ! -f "$work/done" ]]; then
 fi
 rm -f "$work/empty.sqlite"
 "$build/bench/library/library_window_bench" "$XDG_DATA_HOME/Corvanel/library.sqlite" \
-  "$work/banks" "$work/empty.sqlite" || failed=1
+  "$work/empty.sqlite" || failed=1
 exit $failed

@@ -5,11 +5,10 @@
 // 99th percentile); the resident memory the window adds. The frame hook is an event filter on
 // the window that notes each frame. Prints one line a figure beside its anchor and
 // exits 1 when a goal is missed.
-//   library_window_bench DATABASE FOLDER EMPTY_DATABASE
-// DATABASE holds the index of the bank files below FOLDER; the window's scan then finds them
-// all as they were.
+//   library_window_bench DATABASE EMPTY_DATABASE
+// DATABASE holds the index of a library and its folder, so the window's scan finds every file
+// as it was; the settings folder is the bench's own, beside EMPTY_DATABASE.
 
-#include "library/LibraryFolders.h"
 #include "librarywindow/TLibraryForm.h"
 #include "librarywindow/XLibraryModel.h"
 
@@ -85,8 +84,7 @@ double Keystroke(XPaintHook& hook, const std::function<void()>& press) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-XFigures Measure(const QString& database, const QStringList& folders, const QStringList& typed) {
-    SetLibraryFolders(folders);
+XFigures Measure(const QString& database, const QStringList& typed) {
     XFigures figures;
     const double memoryBefore = ResidentMiB();
     XPaintHook hook;
@@ -139,20 +137,20 @@ bool Report(const char* figure, double value, double anchor, const char* unit, d
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: library_window_bench DATABASE FOLDER EMPTY_DATABASE\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: library_window_bench DATABASE EMPTY_DATABASE\n");
         return 2;
     }
     // The folder list is the bench's own, beside its empty index, never the user's.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_CONFIG_HOME", QFileInfo(QString::fromLocal8Bit(argv[3])).absolutePath().toLocal8Bit() + "/config");
+    qputenv("XDG_CONFIG_HOME",
+            QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath().toLocal8Bit() + "/config");
     QApplication application(argc, argv);
     const QStringList typed{QStringLiteral("q"),        QStringLiteral("warm pad"),
                             QStringLiteral("zephyr 1"), QStringLiteral("octave=both"),
                             QStringLiteral("xylo"),     QStringLiteral("ivory opal 99")};
-    const XFigures empty = Measure(QString::fromLocal8Bit(argv[3]), {}, typed);
-    const XFigures full =
-        Measure(QString::fromLocal8Bit(argv[1]), {QString::fromLocal8Bit(argv[2])}, typed);
+    const XFigures empty = Measure(QString::fromLocal8Bit(argv[2]), typed);
+    const XFigures full = Measure(QString::fromLocal8Bit(argv[1]), typed);
     std::printf("(%d rows in the large index)\n", full.Rows);
     bool within =
         Report("library window: open to the painted list", full.OpenMs, empty.OpenMs, "ms", 150);
