@@ -111,6 +111,9 @@ void XLibraryDatabase::Open() {
     fileIdentity = Identity(path);
     UseWriteAheadLog();
     Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // Small checkpoints as the writes go, on the writing thread, so that closing after a scan
+    // has little log left to copy into the index.
+    Exec(QStringLiteral("PRAGMA wal_autocheckpoint=200"));
     bool hasMeta = false;
     bool migrated = false;
     Select(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'meta'"), {},
@@ -374,8 +377,7 @@ std::vector<XLibraryFile> XLibraryDatabase::Files() {
 
 XLibraryDatabase::XSummary XLibraryDatabase::Summary() {
     XSummary summary;
-    Select(QStringLiteral("SELECT (SELECT count(*) FROM files), (SELECT count(*) FROM patches "
-                          "WHERE path IN (SELECT path FROM files))"),
+    Select(QStringLiteral("SELECT (SELECT count(*) FROM files), (SELECT count(*) FROM patches)"),
            {}, [&](const QSqlQuery& row) {
                summary.Files = row.value(0).toInt();
                summary.Patches = row.value(1).toInt();

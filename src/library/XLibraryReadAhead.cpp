@@ -39,8 +39,10 @@ void XLibraryReadAhead::Run(std::stop_token stop) {
         item.Read = needsRead(entry);
         if (item.Read)
             item.File = Read(entry);
+        std::vector<std::vector<XLibraryFile>> stored; // freed here, after the lock
         std::unique_lock hold(lock);
         changed.wait(hold, stop, [this] { return ready.size() < MostAhead; });
+        stored.swap(givenBack);
         ready.push_back(std::move(item));
         // Waking the store for every file would cost more than the store itself.
         if (ready.size() >= batch)
@@ -49,6 +51,12 @@ void XLibraryReadAhead::Run(std::stop_token stop) {
     const std::lock_guard hold(lock);
     ended = true;
     changed.notify_all();
+}
+
+void XLibraryReadAhead::GiveBack(std::vector<XLibraryFile> files) {
+    const std::lock_guard hold(lock);
+    if (!ended)
+        givenBack.push_back(std::move(files));
 }
 
 std::vector<XLibraryReadAhead::XItem> XLibraryReadAhead::Take(std::size_t most,

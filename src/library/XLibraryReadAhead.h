@@ -35,6 +35,9 @@ public:
     // passed with at least one there. Empty once every entry was handed out or the reading was
     // stopped.
     std::vector<XItem> Take(std::size_t most, std::chrono::milliseconds wait);
+    // Gives stored files back, for the reading thread to free: memory freed on the thread that
+    // took it from the allocator costs that thread no lock.
+    void GiveBack(std::vector<XLibraryFile> files);
 
 private:
     void Run(std::stop_token stop);
@@ -46,6 +49,7 @@ private:
     std::mutex lock;
     std::condition_variable_any changed;
     std::deque<XItem> ready;
+    std::vector<std::vector<XLibraryFile>> givenBack;
     bool ended = false;
     std::jthread reader;
 };

@@ -78,6 +78,7 @@ XScanResult ScanLibrary(XLibraryDatabase& database, const QStringList& folders,
         if (!batch.empty())
             database.StoreFiles(batch);
         result.Read += int(batch.size());
+        reading.GiveBack(std::move(batch));
         for (std::size_t item = 0; item < items.size() && progress; ++item) {
             if (stop.stop_requested())
                 break;
