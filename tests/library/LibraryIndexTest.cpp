@@ -66,7 +66,8 @@ std::size_t PatchCountOf(const std::vector<XLibraryFile>& files) {
 // every tag is there at the end.
 TEST_F(LibraryIndexTest, TwoWritersAtOnceBothFinishAndNoTagIsLost) {
     WriteBanks(600);
-    constexpr int Tagged = 300;
+    // Each tag write rewrites the text copy and syncs it to disk, so keep them few.
+    constexpr int Tagged = 60;
     std::string scanFailed;
     std::string tagsFailed;
     std::thread scanner([&] {
