@@ -3,8 +3,6 @@
 #include "util/ProcessTexts.h"
 #include "util/XRegistry.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 namespace {
 
@@ -28,14 +26,4 @@ void SetLibraryFolders(const QStringList& folders) {
     XRegistry registry;
     OpenStore(registry);
     registry.WriteGroupString(LibraryGroup, FoldersName, folders.join(QLatin1Char('\n')));
-}
-
-bool AddLibraryFolder(const QString& folder) {
-    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    QStringList folders = LibraryFolders();
-    if (folders.contains(absolute))
-        return false;
-    folders.append(absolute);
-    SetLibraryFolders(folders);
-    return true;
 }

@@ -7,5 +7,3 @@
 // from here once, when it has none.
 QStringList LibraryFolders();
 void SetLibraryFolders(const QStringList& folders);
-// Adds Folder (made absolute) unless it is there already; answers whether it was added.
-bool AddLibraryFolder(const QString& folder);

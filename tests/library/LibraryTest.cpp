@@ -1,5 +1,4 @@
 #include "library/LibraryFileReader.h"
-#include "library/LibraryFolders.h"
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryQuery.h"
 #include "library/XLibraryScan.h"
@@ -170,16 +169,6 @@ TEST(LibraryQuery, MatchesWordsOverNameFileAndTagsAndFiltersByShownValues) {
     };
     for (const Case& each : cases)
         EXPECT_EQ(XLibraryQuery(each.Query).Matches(patch), each.Matches) << each.Query;
-}
-
-TEST(LibraryFolders, AreKeptInTheSettingsOnceEachAndAbsolute) {
-    SetLibraryFolders({});
-    EXPECT_TRUE(AddLibraryFolder("relative/banks"));
-    EXPECT_FALSE(AddLibraryFolder(QDir::currentPath() + "/relative/banks/"));
-    EXPECT_TRUE(AddLibraryFolder("/srv/banks"));
-    EXPECT_EQ(LibraryFolders(),
-              QStringList({QDir::currentPath() + "/relative/banks", "/srv/banks"}));
-    SetLibraryFolders({});
 }
 
 } // namespace
