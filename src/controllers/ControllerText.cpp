@@ -1,6 +1,7 @@
 #include "controllers/ControllerText.h"
 
 #include "model/ParameterTable.h"
+#include "model/ParameterText.h"
 
 #include <QLatin1StringView>
 #include <QStringList>
@@ -18,17 +19,13 @@ constexpr std::array<std::pair<XControllerMode, const char*>, 4> ModeKeys{{
     {XControllerMode::PickUp, "pick-up"},
 }};
 
-QString RowKey(const XParameterRow& row) {
-    return QLatin1StringView(row.Group) + QLatin1Char('.') + QLatin1StringView(row.Field);
-}
-
 const XParameterRow* RowOfKey(const QString& key) {
     for (const XParameterRow& row : ParameterTable()) {
-        if (Mappable(row) && RowKey(row).compare(key, Qt::CaseInsensitive) == 0)
+        if (Mappable(row) && ParameterKey(row).compare(key, Qt::CaseInsensitive) == 0)
             return &row;
     }
     for (const int axis : {MorphAxisX, MorphAxisY}) {
-        if (RowKey(*TargetRow(axis)).compare(key, Qt::CaseInsensitive) == 0)
+        if (ParameterKey(*TargetRow(axis)).compare(key, Qt::CaseInsensitive) == 0)
             return TargetRow(axis);
     }
     return nullptr;
@@ -115,11 +112,11 @@ QString MapText(const XControllerMap& map) {
         const XParameterRow* row = TargetRow(mapping.Byte);
         if (!row)
             continue;
-        text +=
-            QStringLiteral("%1 %2 %3 %4\n")
-                .arg(mapping.Channel + 1)
-                .arg(mapping.Number)
-                .arg(RowKey(*row), QLatin1StringView(ModeKeys[std::size_t(mapping.Mode)].second));
+        text += QStringLiteral("%1 %2 %3 %4\n")
+                    .arg(mapping.Channel + 1)
+                    .arg(mapping.Number)
+                    .arg(ParameterKey(*row),
+                         QLatin1StringView(ModeKeys[std::size_t(mapping.Mode)].second));
     }
     return text;
 }

@@ -89,7 +89,7 @@ QWidget* TExploreForm::BuildLocks() {
     auto* layout = new QVBoxLayout(box);
     lockList = new QListWidget;
     lockList->setAccessibleName(QStringLiteral("Locked rows"));
-    for (const XParameterRow* row : ExploreRows()) {
+    for (const XParameterRow* row : PatchRows()) {
         auto* item = new QListWidgetItem(RowCaption(*row), lockList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);

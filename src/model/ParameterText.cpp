@@ -1,5 +1,7 @@
 #include "model/ParameterText.h"
 
+#include <QLatin1StringView>
+
 QStringList ParameterEntries(const XParameterRow& row) {
     if (row.Kind != XRowKind::List || row.Items == nullptr)
         return {};
@@ -23,4 +25,20 @@ std::vector<const XParameterRow*> PatchRowsNamed(const QString& label) {
             rows.push_back(&row);
     }
     return rows;
+}
+
+const std::vector<const XParameterRow*>& PatchRows() {
+    static const std::vector<const XParameterRow*> rows = [] {
+        std::vector<const XParameterRow*> found;
+        for (const XParameterRow& row : ParameterTable()) {
+            if (row.Byte >= 0)
+                found.push_back(&row);
+        }
+        return found;
+    }();
+    return rows;
+}
+
+QString ParameterKey(const XParameterRow& row) {
+    return QLatin1StringView(row.Group) + QLatin1Char('.') + QLatin1StringView(row.Field);
 }

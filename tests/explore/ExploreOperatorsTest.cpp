@@ -25,7 +25,7 @@ XPatch DrawnPatch(XExploreRandom& random) {
 }
 
 void ExpectInRange(const XPatch& patch, const char* what) {
-    for (const XParameterRow* row : ExploreRows()) {
+    for (const XParameterRow* row : PatchRows()) {
         const int value = patch.Data[std::size_t(row->Byte)];
         EXPECT_GE(value, row->Min) << what << " " << row->Label;
         EXPECT_LE(value, row->Max) << what << " " << row->Label;

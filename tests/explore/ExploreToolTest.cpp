@@ -98,7 +98,7 @@ TEST_F(ExploreToolTest, MorphRunsFromAToBWithKnobsMovingOneWay) {
     EXPECT_EQ(bank->Patches[5].Data, to.Data);
     EXPECT_EQ(bank->Patches[5].Name, to.Name);
     EXPECT_EQ(bank->Patches[6].Name, QStringLiteral("B3"));
-    for (const XParameterRow* row : ExploreRows()) {
+    for (const XParameterRow* row : PatchRows()) {
         const auto byte = std::size_t(row->Byte);
         const int direction = to.Data[byte] > from.Data[byte] ? 1 : -1;
         for (int step = 1; step < 6; ++step)

@@ -59,7 +59,7 @@ TEST(HillClimber, ClimbBreedsFromThePicksAndBackRestoresGenerationAndPicks) {
     // A recombination of A and B holds, row by row, a value between theirs before its small
     // mutation: most rows of candidate 5 lie between them.
     int between = 0;
-    for (const XParameterRow* row : ExploreRows()) {
+    for (const XParameterRow* row : PatchRows()) {
         const auto byte = std::size_t(row->Byte);
         const int low = std::min(first[3].Data[byte], first[9].Data[byte]);
         const int high = std::max(first[3].Data[byte], first[9].Data[byte]);

@@ -49,7 +49,7 @@ int PrintDifferences(const XPatch& left, const XPatch& right, const QString& pre
         const std::uint8_t from = left.Data[row->Byte];
         const std::uint8_t to = right.Data[row->Byte];
         if (from != to)
-            print(ParameterName(*row), ValueText(*row, from), ValueText(*row, to));
+            print(ParameterKey(*row), ValueText(*row, from), ValueText(*row, to));
     }
     return count;
 }

@@ -43,18 +43,6 @@ XColumnWidths MeasureColumns() {
 
 } // namespace
 
-const std::vector<const XParameterRow*>& PatchRows() {
-    static const std::vector<const XParameterRow*> rows = [] {
-        std::vector<const XParameterRow*> found;
-        for (const XParameterRow& row : ParameterTable()) {
-            if (row.Byte >= 0)
-                found.push_back(&row);
-        }
-        return found;
-    }();
-    return rows;
-}
-
 QString ValueText(const XParameterRow& row, std::uint8_t value) {
     if (row.Kind == XRowKind::Switch && (value == row.Min || value == row.Max))
         return value == row.Max ? QStringLiteral("on") : QStringLiteral("off");
@@ -64,10 +52,6 @@ QString ValueText(const XParameterRow& row, std::uint8_t value) {
             return entries[value - row.Min];
     }
     return QString::number(value);
-}
-
-QString ParameterName(const XParameterRow& row) {
-    return QLatin1StringView(row.Group) + QLatin1Char('.') + QLatin1StringView(row.Field);
 }
 
 QStringList PatchLines(const XPatch& patch, int index) {

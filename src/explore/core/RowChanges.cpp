@@ -4,21 +4,9 @@
 
 #include <QLatin1StringView>
 
-const std::vector<const XParameterRow*>& ExploreRows() {
-    static const std::vector<const XParameterRow*> rows = [] {
-        std::vector<const XParameterRow*> found;
-        for (const XParameterRow& row : ParameterTable()) {
-            if (row.Byte >= 0)
-                found.push_back(&row);
-        }
-        return found;
-    }();
-    return rows;
-}
-
 std::vector<XRowChange> ChangedRows(const XPatch& before, const XPatch& after) {
     std::vector<XRowChange> changes;
-    for (const XParameterRow* row : ExploreRows()) {
+    for (const XParameterRow* row : PatchRows()) {
         const auto byte = std::size_t(row->Byte);
         if (before.Data[byte] != after.Data[byte])
             changes.push_back({row, before.Data[byte], after.Data[byte]});
@@ -26,12 +14,8 @@ std::vector<XRowChange> ChangedRows(const XPatch& before, const XPatch& after) {
     return changes;
 }
 
-QString RowKey(const XParameterRow& row) {
-    return QLatin1StringView(row.Group) + QLatin1Char('.') + QLatin1StringView(row.Field);
-}
-
 QString ChangeText(const XRowChange& change) {
-    return RowKey(*change.Row) + QStringLiteral(": ") +
+    return ParameterKey(*change.Row) + QStringLiteral(": ") +
            ParameterValueText(*change.Row, change.Before) + QStringLiteral(" -> ") +
            ParameterValueText(*change.Row, change.After);
 }
@@ -40,9 +24,9 @@ XRowLocks LocksNamed(const QStringList& names, QString& unknown) {
     XRowLocks locks;
     for (const QString& name : names) {
         bool found = false;
-        for (const XParameterRow* row : ExploreRows()) {
+        for (const XParameterRow* row : PatchRows()) {
             if (name.compare(QLatin1StringView(row->Label), Qt::CaseInsensitive) == 0 ||
-                name.compare(RowKey(*row), Qt::CaseInsensitive) == 0) {
+                name.compare(ParameterKey(*row), Qt::CaseInsensitive) == 0) {
                 locks.set(std::size_t(row->Byte));
                 found = true;
             }
@@ -57,9 +41,9 @@ XRowLocks LocksNamed(const QStringList& names, QString& unknown) {
 
 QStringList LockedKeys(const XRowLocks& locks) {
     QStringList keys;
-    for (const XParameterRow* row : ExploreRows()) {
+    for (const XParameterRow* row : PatchRows()) {
         if (locks.test(std::size_t(row->Byte)))
-            keys << RowKey(*row);
+            keys << ParameterKey(*row);
     }
     return keys;
 }

@@ -2,6 +2,7 @@
 
 #include "explore/core/ExploreOperators.h"
 #include "model/ParameterTable.h"
+#include "model/ParameterText.h"
 #include "model/XPatch.h"
 
 #include <QString>
@@ -16,18 +17,12 @@ struct XRowChange {
     std::uint8_t After = 0;
 };
 
-// The rows of the parameter table that hold a patch byte, in table order.
-const std::vector<const XParameterRow*>& ExploreRows();
-
 // The rows whose byte differs between the two patches, in table order.
 std::vector<XRowChange> ChangedRows(const XPatch& before, const XPatch& after);
 
 // "Strings.Octave: Base -> Both": the row by its bank file key, the values as the editor shows
 // them.
 QString ChangeText(const XRowChange& change);
-
-// "Strings.Octave", the row's key in a bank file.
-QString RowKey(const XParameterRow& row);
 
 // The locks of rows named by their label (as the window and `show` print it; "Ensemble" names
 // both of its rows) or by their key, in any letter case. Unknown gets the first name that
