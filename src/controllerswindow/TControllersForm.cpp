@@ -71,7 +71,7 @@ void TControllersForm::BuildLayout() {
     layout->addWidget(hint);
     layout->addWidget(table, 1);
     layout->addLayout(modeRow);
-    layout->addWidget(BuildAxisButtons());
+    layout->addWidget(BuildTargetButtons());
     layout->addWidget(BuildButtons());
     resize(520, 320);
 }
@@ -95,10 +95,13 @@ QWidget* TControllersForm::BuildButtons() {
     return buttons;
 }
 
-QWidget* TControllersForm::BuildAxisButtons() {
+QWidget* TControllersForm::BuildTargetButtons() {
     auto* buttons = new QWidget(this);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
+    learnSelected = new QPushButton(QStringLiteral("Learn for &Selected"), buttons);
+    learnSelected->setAutoDefault(false);
+    row->addWidget(learnSelected);
     learnAcross = new QPushButton(QStringLiteral("Learn Morph A&cross"), buttons);
     learnDown = new QPushButton(QStringLiteral("Learn Morph &Down"), buttons);
     for (QPushButton* button : {learnAcross, learnDown}) {
@@ -110,14 +113,14 @@ QWidget* TControllersForm::BuildAxisButtons() {
 }
 
 void TControllersForm::ConnectButtons() {
-    const auto learnAxis = [this](int axis) {
-        return GuardedSlot([this, axis] {
-            if (OnLearnAxis)
-                OnLearnAxis(axis);
-        });
-    };
-    connect(learnAcross, &QPushButton::clicked, this, learnAxis(MorphAxisX));
-    connect(learnDown, &QPushButton::clicked, this, learnAxis(MorphAxisY));
+    connect(learnSelected, &QPushButton::clicked, this, GuardedSlot([this] {
+                const int row = SelectedRow();
+                if (row >= 0)
+                    LearnFor(map.Mappings()[std::size_t(row)].Byte);
+            }));
+    connect(learnAcross, &QPushButton::clicked, this,
+            GuardedSlot([this] { LearnFor(MorphAxisX); }));
+    connect(learnDown, &QPushButton::clicked, this, GuardedSlot([this] { LearnFor(MorphAxisY); }));
     connect(learn, &QPushButton::clicked, this, GuardedSlot([this](bool checked) {
                 if (OnLearning)
                     OnLearning(checked);
@@ -132,6 +135,11 @@ void TControllersForm::ConnectButtons() {
             GuardedSlot([this] { ShowSelectedMode(); }));
 }
 
+void TControllersForm::LearnFor(int byte) {
+    if (OnLearnFor)
+        OnLearnFor(byte);
+}
+
 void TControllersForm::ShowMap() {
     const int selected = SelectedRow();
     table->setRowCount(int(map.Mappings().size()));
@@ -140,6 +148,7 @@ void TControllersForm::ShowMap() {
     if (table->rowCount() > 0)
         table->selectRow(std::clamp(selected, 0, table->rowCount() - 1));
     remove->setEnabled(table->rowCount() > 0);
+    learnSelected->setEnabled(table->rowCount() > 0);
     clear->setEnabled(table->rowCount() > 0);
     ShowSelectedMode();
 }

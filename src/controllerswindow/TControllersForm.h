@@ -19,9 +19,10 @@ public:
 
     // Learning began (true) or ended (false) in this window: Learn, Escape, closing it.
     std::function<void(bool learning)> OnLearning;
-    // "Learn Morph Across" or "Learn Morph Down": the next controller is to move that axis of
-    // the Explore window's morph pad.
-    std::function<void(int axis)> OnLearnAxis;
+    // Learning for one target at once: "Learn for Selected" (the selected mapping's row, for
+    // another controller), "Learn Morph Across" or "Learn Morph Down" (an axis of the Explore
+    // window's morph pad).
+    std::function<void(int byte)> OnLearnFor;
     // The window changed the map: a row removed, the list cleared, a mode, an import.
     std::function<void()> OnChanged;
 
@@ -40,6 +41,7 @@ public:
     QComboBox& ModeChoice() const { return *mode; }
     QPushButton& LearnButton() const { return *learn; }
     QPushButton& LearnAcrossButton() const { return *learnAcross; }
+    QPushButton& LearnSelectedButton() const { return *learnSelected; }
     QLabel& Hint() const { return *hint; }
 
 protected:
@@ -49,7 +51,8 @@ protected:
 private:
     void BuildLayout();
     QWidget* BuildButtons();
-    QWidget* BuildAxisButtons();
+    QWidget* BuildTargetButtons();
+    void LearnFor(int byte);
     void ConnectButtons();
     void FillRow(int row);
     void ChooseMode(int index);
@@ -62,6 +65,7 @@ private:
     QComboBox* mode = nullptr;
     QLabel* hint = nullptr;
     QPushButton* learn = nullptr;
+    QPushButton* learnSelected = nullptr;
     QPushButton* learnAcross = nullptr;
     QPushButton* learnDown = nullptr;
     QPushButton* remove = nullptr;

@@ -65,9 +65,9 @@ TControllersForm& TControllerDesk::OpenWindow() {
     if (!window) {
         window = std::make_unique<TControllersForm>(view.Window, map);
         window->OnLearning = [this](bool on) { SetLearning(on); };
-        window->OnLearnAxis = [this](int axis) {
+        window->OnLearnFor = [this](int byte) {
             SetLearning(true);
-            PickRow(axis);
+            PickRow(byte);
         };
         window->OnChanged = [this] { MapChanged(); };
     }

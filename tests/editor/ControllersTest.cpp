@@ -6,6 +6,7 @@
 #include "explore/TMorphPad.h"
 
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -79,6 +80,14 @@ TEST_F(Controllers, AControllerOfAnotherRowMovesOnlyWhenTheUserSaysSo) {
     Learn("Tone", 21);
     EXPECT_EQ(Desk().Map().Find(0, 21)->Byte, 6);
     EXPECT_EQ(Desk().Map().ForByte(Registration), nullptr);
+
+    // Another controller for a listed row, picked in the window.
+    TControllersForm& window = Form->OpenControllers();
+    window.Table().selectRow(0);
+    QTest::mouseClick(&window.LearnSelectedButton(), Qt::LeftButton);
+    Knob(40, 1);
+    EXPECT_EQ(Desk().Map().Find(0, 40)->Byte, 6);
+    EXPECT_EQ(Desk().Map().Find(0, 21), nullptr);
 }
 
 TEST_F(Controllers, EscapeEndsLearningWithoutAChange) {
