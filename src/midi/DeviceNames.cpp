@@ -1,21 +1,36 @@
 #include "midi/DeviceNames.h"
 
 #include <algorithm>
-#include <regex>
+#include <string_view>
 
 namespace {
 
-bool IsOwnPort(const std::string& portName, const std::string& ownClient) {
-    const std::string client = portName.substr(0, portName.find(':'));
-    static const std::regex numbered("-[0-9]+");
-    return client.starts_with(ownClient) &&
-           (client.size() == ownClient.size() ||
-            std::regex_match(client.substr(ownClient.size()), numbered));
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The program's own client, or a second one of it that JACK numbered ("Corvanel-01"). Written
+// out rather than as a static pattern, because the MIDI service's own thread lists devices while
+// the program ends, when static objects may already be gone.
+bool IsOwnPort(const std::string& portName, const std::string& ownClient) {
+    const std::string_view client = std::string_view(portName).substr(0, portName.find(':'));
+    if (!client.starts_with(ownClient))
+        return false;
+    const std::string_view rest = client.substr(ownClient.size());
+    return rest.empty() || (rest.front() == '-' && AllDigits(rest.substr(1)));
+}
+
+// Without the " 14:0" that RtMidi's ALSA backend puts at the end.
 std::string WithoutAddress(const std::string& portName) {
-    static const std::regex address(" [0-9]+:[0-9]+$");
-    return std::regex_replace(portName, address, "");
+    const std::size_t blank = portName.rfind(' ');
+    if (blank == std::string::npos)
+        return portName;
+    const std::string_view address = std::string_view(portName).substr(blank + 1);
+    const std::size_t colon = address.find(':');
+    if (colon == std::string_view::npos || !AllDigits(address.substr(0, colon)) ||
+        !AllDigits(address.substr(colon + 1)))
+        return portName;
+    return portName.substr(0, blank);
 }
 
 } // namespace
