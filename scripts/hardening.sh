@@ -114,9 +114,9 @@ cmake --build "$asan_build" -j"$jobs"
 # trips ASan's strndup check inside the library). The flood test measures time and resident
 # memory, which the sanitizers' own overhead would decide; it too runs in the ordinary step, and
 # so do the README walk-through (end to end as well) and the packaging checks, which check what
-# is installed and packaged, not code.
+# is installed and packaged, not code. The killed-test check starts the real programs on X too.
 if ! ctest --test-dir "$asan_build" --output-on-failure -j"$jobs" --timeout 300 \
-  -E '^(([A-Za-z]*/)?[A-Za-z]*EndToEnd|Faults/EmulatorFaults|Flood|ReadmeWalkThrough|Packaging)\.' \
+  -E '^(([A-Za-z]*/)?[A-Za-z]*EndToEnd|KilledTest|Faults/EmulatorFaults|Flood|ReadmeWalkThrough|Packaging)\.' \
   >"$asan_build/ctest.log" 2>&1 ||
   has_report "$asan_build/ctest.log"; then
   grep -E -B2 -A30 'runtime error:|ERROR: |Failed|\*\*\*Exception' "$asan_build/ctest.log" | head -120 || true
