@@ -64,9 +64,15 @@ private:
 
     const std::size_t Capacity;
     const std::unique_ptr<std::uint8_t[]> Bytes;
-    // Bytes written and bytes read since the start; each is written by one side only.
-    alignas(64) std::atomic<std::uint64_t> Written = 0;
-    alignas(64) std::atomic<std::uint64_t> Read = 0;
+    // Bytes written and bytes read since the start; each is written by one side only. A cache
+    // line of padding keeps the two sides from sharing one; padding rather than alignment, so
+    // that a ring may live wherever its owner does (a shared pointer's block, a sanitizer's
+    // stack) without asking for more than the usual alignment.
+    static constexpr std::size_t CacheLine = 64;
+    std::atomic<std::uint64_t> Written = 0;
+    [[maybe_unused]] char WrittenLine[CacheLine] = {};
+    std::atomic<std::uint64_t> Read = 0;
+    [[maybe_unused]] char ReadLine[CacheLine] = {};
     std::atomic<std::uint64_t> DroppedCount = 0;
     // The writer's own: set once a long message was cut short.
     bool Broken = false;
