@@ -131,7 +131,7 @@ void TEditorForm::ShowHistoryStep(const XHistoryStep& step, bool forward) {
     UpdateModifiedMarker();
     const auto inCurrent = std::ranges::find(step.Patches, CurrentIndex, &XPatchDelta::Slot);
     if (inCurrent == step.Patches.end()) {
-        PatchButtons[std::size_t(step.Patches.front().Slot)]->Click();
+        SelectSlot(step.Patches.front().Slot);
         return;
     }
     RefreshControls(false);

@@ -83,5 +83,5 @@ void TEditorForm::CopyPatchToSlot(const XPatch& patch, std::int32_t slot) {
         return;
     Synthesizer->Patches[std::size_t(slot)] = patch;
     Model->MarkModified();
-    PatchButtons[std::size_t(slot)]->Click();
+    SelectSlot(slot);
 }

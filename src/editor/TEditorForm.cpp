@@ -88,7 +88,7 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     ShowDeviceChoices();
     StartHistory();
     LoadStartBank();
-    Guarded([this] { PatchButtons[0]->Click(); });
+    Guarded([this] { SelectSlot(0); });
     MidiSide->StartDelivery();
 }
 
@@ -169,7 +169,11 @@ void TEditorForm::FitPageBox() {
 void TEditorForm::BuildPatchButtons() {
     int left = 1;
     for (int index = 0; index < PatchCount; ++index) {
-        auto* button = new XPatchButton(this, index, PagePanel);
+        auto* button = new XPatchButton(index, PagePanel);
+        button->OnSelect = [this](std::int32_t slot) { SelectSlot(slot); };
+        button->OnPatchDropped = [this](const XPatch& patch, std::int32_t slot) {
+            CopyPatchToSlot(patch, slot);
+        };
         button->setGeometry(left, 2, ScaledSize(50), ScaledSize(17));
         left += button->width() + 2;
         PatchButtons[index] = button;
@@ -210,6 +214,21 @@ void TEditorForm::SetDeviceSetting(XDeviceSetting setting, std::int32_t value) {
     ShowDeviceChoices();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+// The slot has changed by the time the output can fail, so the button is filled in either case
+// and the strip never shows another slot than the one being edited.
+void TEditorForm::SelectSlot(std::int32_t index) {
+    if (!SlotClickAllowed())
+        return;
+    XPatchButton& button = *PatchButtons[std::size_t(index)];
+    try {
+        SelectPatch(index);
+    } catch (...) {
+        button.ShowSelected();
+        throw;
+    }
+    button.ShowSelected();
 }
 
 // The slot changes before the output can fail, and the controls follow it in any case, so an
@@ -263,7 +282,7 @@ void TEditorForm::ApplyShortMessage(const TShortMessage& message) {
     if (kind == ControlChangeStatus)
         ApplyControlChange(message.Data1, message.Data2);
     else if (kind == ProgramChangeStatus && message.Data1 < PatchCount)
-        PatchButtons[message.Data1]->Click();
+        SelectSlot(message.Data1);
 }
 
 void TEditorForm::ApplyControlChange(std::uint8_t number, std::uint8_t value) {

@@ -68,11 +68,10 @@ public:
     void RegisterParam(IParam* param, std::int32_t tag) override;
     void UpdateModifiedMarker() override;
 
-    // Steps of a slot button's click before the button itself flips: the slot becomes current,
-    // the program change leaves unless incoming MIDI is being applied, the controls are rebound
-    // and the patch goes to the edit buffer.
-    void SelectPatch(std::int32_t index);
-    // A slot button's click does nothing while a transfer runs, unless incoming MIDI makes it.
+    // What a slot button's click and an incoming program change ask for: the slot becomes
+    // current and its button filled. Nothing happens while a transfer runs, unless incoming MIDI
+    // asks.
+    void SelectSlot(std::int32_t index);
     bool SlotClickAllowed() const;
 
     // What the action buttons run. Sender is the button or title that was clicked; empty at
@@ -154,6 +153,9 @@ private:
     void ReportIgnoredSettings();
     void LoadStartBank();
 
+    // The slot becomes current, the program change leaves, the controls are rebound and the
+    // patch goes to the edit buffer.
+    void SelectPatch(std::int32_t index);
     void LoadSettings();
     void SaveSettings();
     XConnectionVerdict ListenToConnection();

@@ -1,7 +1,7 @@
 #include "editor/XPatchButton.h"
 
-#include "editor/TEditorForm.h"
 #include "interface/services/ErrorGuard.h"
+#include "interface/services/Focus.h"
 #include "librarywindow/PatchMime.h"
 #include "model/XPatch.h"
 
@@ -9,8 +9,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 
-XPatchButton::XPatchButton(TEditorForm* editor, std::int32_t index, QWidget* parent)
-    : XButton(parent), Index(index), Editor(editor) {
+XPatchButton::XPatchButton(std::int32_t index, QWidget* parent) : XButton(parent), Index(index) {
     Caption = SlotName(index);
     setAcceptDrops(true);
 }
@@ -31,20 +30,18 @@ bool XPatchButton::DropPatch(const QMimeData& dropped) {
     const std::optional<XPatch> patch = PatchFromMimeData(dropped);
     if (!patch)
         return false;
-    Editor->CopyPatchToSlot(*patch, Index);
+    if (OnPatchDropped)
+        OnPatchDropped(*patch, Index);
     return true;
 }
 
-// The slot has changed by the time the output can fail, so the button is filled in either case
-// and the strip never shows another slot than the one being edited.
 void XPatchButton::Click() {
-    if (!Editor->SlotClickAllowed())
-        return;
-    try {
-        Editor->SelectPatch(Index);
-    } catch (...) {
-        XButton::Click();
-        throw;
-    }
-    XButton::Click();
+    if (OnSelect)
+        OnSelect(Index);
+}
+
+void XPatchButton::ShowSelected() {
+    FocusParent(parentWidget());
+    Active = true;
+    repaint();
 }
