@@ -28,6 +28,7 @@ public:
         form.Midi().SendControlChange(number, value);
     }
     void SendDump(const XPatch& patch) override { form.Midi().SendDump(patch, EditBufferNumber); }
+    void PickInLibrary() override { form.OpenLibrary(); }
     XRegistry& Settings() override { return registry; }
 
 private:
@@ -47,6 +48,10 @@ TExploreForm& TEditorForm::OpenExplore() {
     explore->raise();
     explore->activateWindow();
     return *explore;
+}
+
+void TEditorForm::UseAsExploreTarget(const XPatch& patch, const QString& source) {
+    OpenExplore().SetLibraryTarget(patch, source);
 }
 
 // The bytes change as one step of the history, as an edit of the rows would; the Explore window

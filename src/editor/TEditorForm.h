@@ -107,11 +107,17 @@ public:
     // A patch from the library into Slot, with its name: the bank is marked modified and the
     // slot becomes current, so the patch is heard.
     void CopyPatchToSlot(const XPatch& patch, std::int32_t slot);
+    // "New Bank from Selection": an untitled bank of the first twelve of Patches in order, with
+    // defaults for the rest, as one history step; a modified bank is offered for saving first.
+    void NewBankFromPatches(const std::vector<XPatch>& patches);
     void AddStripCommands(QMenu& menu) override;
     // The Explore window (EditorExplore.cpp), opened by Ctrl+E and the strip's menu; its
     // operators change the current patch through ApplyExplored, one history step each.
     TExploreForm& OpenExplore();
     void ApplyExplored(const XPatch& patch);
+    // A patch picked in the library becomes the Explore window's target; Source names its file
+    // and slot.
+    void UseAsExploreTarget(const XPatch& patch, const QString& source);
     std::optional<XPatch> ReceiveEditBufferPatch();
     // The Controllers window (EditorControllers.cpp), opened by Ctrl+M and the strip's menu:
     // the thru input's controllers learned onto the rows.

@@ -37,6 +37,10 @@ public:
     virtual void SendControlChange(int number, int value) = 0;
     virtual void SendDump(const XPatch& patch) = 0;
 
+    // Opens the library, where "Explore Target" on a patch hands it to the window as a target
+    // (TExploreForm::SetLibraryTarget).
+    virtual void PickInLibrary() = 0;
+
     // The per-user settings store, where the window keeps its locks.
     virtual XRegistry& Settings() = 0;
 };

@@ -28,6 +28,8 @@ constexpr int DefaultStrength = 25;
 constexpr int DefaultNudge = 25;
 // The target entry that asks the synthesizer for its edit buffer.
 constexpr int EditBufferTarget = -2;
+// The entry of the patch picked in the library.
+constexpr int LibraryTarget = -3;
 
 // The candidates' keys lie on the keyboard as the buttons lie in their grid.
 constexpr std::array<const char*, XHillClimber::CandidateCount> CandidateKeys{
@@ -130,6 +132,9 @@ QWidget* TExploreForm::BuildOperators() {
     targetLabel->setBuddy(target);
     grid->addWidget(targetLabel, 1, 0);
     grid->addWidget(target, 1, 1, 1, 2);
+    grid->addWidget(AddButton(QStringLiteral("From &Library..."), QStringLiteral("Pick in library"),
+                              [this] { host.PickInLibrary(); }),
+                    1, 3, 1, 2);
     nudgeWeight = new QSpinBox;
     nudgeWeight->setRange(-100, 100);
     nudgeWeight->setSuffix(QStringLiteral(" %"));
@@ -278,6 +283,10 @@ void TExploreForm::FillTargets() {
             if (slot != host.CurrentSlot())
                 choice.addItem(SlotName(slot) + QStringLiteral("  ") + host.Slot(slot).Name, slot);
         }
+        if (libraryTarget)
+            choice.addItem(QStringLiteral("Library: ") + libraryTarget->Name +
+                               QStringLiteral(" (") + libraryLabel + QLatin1Char(')'),
+                           LibraryTarget);
         if (withEditBuffer)
             choice.addItem(QStringLiteral("Edit buffer (received)"), EditBufferTarget);
         const int index = choice.findData(kept);
@@ -293,16 +302,33 @@ const XPatch& TExploreForm::Current() const {
     return host.Slot(host.CurrentSlot());
 }
 
-// The chosen slot, or the edit buffer as the synthesizer answers for it now.
+void TExploreForm::SetLibraryTarget(const XPatch& patch, const QString& source) {
+    libraryTarget = patch;
+    libraryLabel = source;
+    FillTargets();
+    target->setCurrentIndex(target->findData(LibraryTarget));
+}
+
+// The patch of a target or corner entry: another slot or the library's pick; nothing for "(none)"
+// and the edit buffer, which has to be asked for.
+std::optional<XPatch> TExploreForm::ChoicePatch(const QComboBox& choice) const {
+    if (choice.count() == 0)
+        return std::nullopt;
+    const int slot = choice.currentData().toInt();
+    if (slot == LibraryTarget)
+        return libraryTarget;
+    if (slot < 0 || slot >= PatchCount)
+        return std::nullopt;
+    return host.Slot(slot);
+}
+
+// The chosen slot or library patch, or the edit buffer as the synthesizer answers for it now.
 std::optional<XPatch> TExploreForm::TargetPatch() {
-    const int slot = target->currentData().toInt();
-    if (slot == EditBufferTarget) {
+    if (target->currentData().toInt() == EditBufferTarget) {
         FlushNow();
         return host.ReceiveEditBuffer();
     }
-    if (target->count() == 0 || slot < 0 || slot >= PatchCount)
-        return std::nullopt;
-    return host.Slot(slot);
+    return ChoicePatch(*target);
 }
 
 bool TExploreForm::Refused() const {
@@ -476,9 +502,8 @@ void TExploreForm::KeepCandidate() {
 XPatch TExploreForm::MorphResult() const {
     std::array<XPatch, 4> patches{Current(), Current(), Current(), Current()};
     for (std::size_t corner = 0; corner < corners.size(); ++corner) {
-        const int slot = corners[corner]->currentData().toInt();
-        if (slot >= 0 && slot < PatchCount)
-            patches[corner + 1] = host.Slot(slot);
+        if (const std::optional<XPatch> patch = ChoicePatch(*corners[corner]))
+            patches[corner + 1] = *patch;
     }
     return Morph(patches, PadWeights(pad->X(), pad->Y(), TMorphPad::Scale), Locks());
 }
@@ -505,7 +530,10 @@ void TExploreForm::ShowMorphCorners() {
     QStringList names{SlotName(host.CurrentSlot())};
     for (QComboBox* corner : corners) {
         const int slot = corner->currentData().toInt();
-        names << (slot >= 0 && slot < PatchCount ? SlotName(slot) : QStringLiteral("-"));
+        if (slot == LibraryTarget)
+            names << libraryTarget->Name;
+        else
+            names << (slot >= 0 && slot < PatchCount ? SlotName(slot) : QStringLiteral("-"));
     }
     pad->SetCornerNames(names);
     if (auditioning && (pad->X() != 0 || pad->Y() != 0))

@@ -22,12 +22,12 @@ class QSpinBox;
 class TMorphPad;
 
 // The Explore window: the rows with a lock each, Mutate and Randomize, Nudge and Merge toward
-// another slot, the hill-climber's sixteen candidates and the morph pad. An operator changes the
-// current patch as one step of the bank's history and lists the rows it changed; an audition
-// (a candidate, a place on the pad) goes to the edit buffer only. Either way only the rows
-// whose value changed are sent, each at most once per MIDI period. Hiding the window, or the
-// editor choosing another slot, leaves the edit buffer holding the current patch. Everything
-// here runs on the window thread.
+// another slot, a library patch or the edit buffer, the hill-climber's sixteen candidates and the
+// morph pad. An operator changes the current patch as one step of the bank's history and lists the
+// rows it changed; an audition (a candidate, a place on the pad) goes to the edit buffer only.
+// Either way only the rows whose value changed are sent, each at most once per MIDI period. Hiding
+// the window, or the editor choosing another slot, leaves the edit buffer holding the current
+// patch. Everything here runs on the window thread.
 class TExploreForm : public QDialog {
 public:
     // One JACK period of 256 frames at 48 kHz: no row is sent twice within it.
@@ -57,6 +57,9 @@ public:
     void KeepMorph();
     // The editor has made another slot current and sent it to the edit buffer.
     void CurrentSlotChanged();
+    // The patch picked in the library becomes an entry of the target and corner lists, named
+    // with Source (its file and slot), and the chosen target; it replaces an earlier pick.
+    void SetLibraryTarget(const XPatch& patch, const QString& source);
 
     // What the last operator or Keep changed, one line a row, as `corvanel-tool diff` prints
     // them.
@@ -113,6 +116,7 @@ private:
     XPatch MorphResult() const;
     const XPatch& Current() const;
     std::optional<XPatch> TargetPatch();
+    std::optional<XPatch> ChoicePatch(const QComboBox& choice) const;
     bool Refused() const;
 
     IExploreHost& host;
@@ -137,6 +141,8 @@ private:
     std::array<QPushButton*, XHillClimber::CandidateCount> candidates{};
     TMorphPad* pad = nullptr;
     std::array<QComboBox*, 3> corners{};
+    std::optional<XPatch> libraryTarget;
+    QString libraryLabel;
     QListWidget* changes = nullptr;
     bool fillingLocks = false;
 };

@@ -68,6 +68,7 @@ public:
         ++Dumps;
         EditBuffer = patch;
     }
+    void PickInLibrary() override { ++LibraryPicks; }
     XRegistry& Settings() override { return Registry; }
 
     const XPatch& CurrentPatch() const { return Bank[std::size_t(Current)]; }
@@ -84,6 +85,7 @@ public:
     std::vector<XSent> ControlChanges;
     int Dumps = 0;
     int Requests = 0;
+    int LibraryPicks = 0;
     std::optional<XPatch> EditBufferAnswer;
     XRegistry Registry;
     QElapsedTimer Clock;
@@ -178,6 +180,38 @@ TEST_F(ExploreFormTest, NudgeAndMergeWorkTowardTheChosenSlot) {
     EXPECT_EQ(Host.Requests, 2);
     EXPECT_EQ(Host.CurrentPatch().Data[4], crescendo + (127 - crescendo + 2) / 4);
     EXPECT_EQ(Host.History.UndoCount(), 3u);
+}
+
+// The library's pick stays one entry, replaced by the next pick, for Nudge, Merge and the corners.
+TEST_F(ExploreFormTest, APatchPickedInTheLibraryIsATargetAndAMorphCorner) {
+    for (QPushButton* button : Form->findChildren<QPushButton*>()) {
+        if (button->accessibleName() == QStringLiteral("Pick in library"))
+            button->click();
+    }
+    EXPECT_EQ(Host.LibraryPicks, 1);
+    XPatch picked = Host.CurrentPatch();
+    picked.Name = QStringLiteral("Organ Blend");
+    picked.Data[5] = 0;
+    picked.Data[4] = 100;
+    Form->SetLibraryTarget(picked, QStringLiteral("factory.cvb C4"));
+    picked.Data[5] = 64 - 32;
+    Form->SetLibraryTarget(picked, QStringLiteral("factory.cvb C4"));
+    QComboBox& target = Form->TargetChoice();
+    EXPECT_EQ(target.currentText(), QStringLiteral("Library: Organ Blend (factory.cvb C4)"));
+    EXPECT_EQ(target.findText(QStringLiteral("Library: "), Qt::MatchStartsWith),
+              target.currentIndex());
+    EXPECT_EQ(target.count(), PatchCount - 1 + 2);
+
+    Form->NudgeCurrent(); // 25 % of the way from 64 to 32
+    EXPECT_EQ(Host.CurrentPatch().Data[5], 56);
+    EXPECT_EQ(Host.History.UndoCount(), 1u);
+
+    QComboBox* corner = Form->findChildren<QComboBox*>().at(2);
+    corner->setCurrentIndex(corner->findText(target.currentText()));
+    Form->Pad().SetPoint(TMorphPad::Scale, 0);
+    Form->KeepMorph();
+    EXPECT_EQ(Host.CurrentPatch().Data, picked.Data);
+    EXPECT_EQ(Host.CurrentPatch().Name, QStringLiteral("A1"));
 }
 
 TEST_F(ExploreFormTest, AnAuditionGoesToTheEditBufferOnlyAndTheCloseTakesItBack) {
