@@ -1,6 +1,7 @@
 #include "editor/TEditorForm.h"
 #include "editor/XEditorMidi.h"
 #include "editor/XPatchButton.h"
+#include "explore/TExploreForm.h"
 #include "interface/params/IModelHost.h"
 #include "interface/services/ErrorGuard.h"
 #include "library/XLibraryDatabase.h"
@@ -84,4 +85,28 @@ void TEditorForm::CopyPatchToSlot(const XPatch& patch, std::int32_t slot) {
     Synthesizer->Patches[std::size_t(slot)] = patch;
     Model->MarkModified();
     SelectSlot(slot);
+}
+
+// Ctrl+Z gives the old bank back, though the bank stays untitled: its patches are what it was.
+void TEditorForm::NewBankFromPatches(const std::vector<XPatch>& patches) {
+    if (TransferRunning || !SavePrompt())
+        return;
+    EndCompare();
+    CommitHistoryStep();
+    for (std::size_t slot = 0; slot < std::size_t(PatchCount); ++slot) {
+        XPatch& patch = Synthesizer->Patches[slot];
+        if (slot < patches.size())
+            patch = patches[slot];
+        else
+            ResetPatch(patch, int(slot));
+    }
+    Synthesizer->PatchFile.clear();
+    UntitledSource.clear();
+    Synthesizer->Multi->Modified = true;
+    ShowBankName(QString());
+    History.Record(Synthesizer->Patches, false);
+    ComparePoints = Synthesizer->Patches;
+    RefreshControls(true);
+    if (explore)
+        explore->CurrentSlotChanged();
 }
