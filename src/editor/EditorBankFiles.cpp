@@ -157,7 +157,7 @@ bool TEditorForm::SavePrompt() {
 
 // Ctrl+S: a bank with a file of its own goes there without a dialog.
 void TEditorForm::SaveBankKey() {
-    if (TransferRunning)
+    if (Busy.Busy())
         return;
     if (Synthesizer->PatchFile.isEmpty()) {
         SaveBankDialog();

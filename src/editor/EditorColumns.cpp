@@ -191,7 +191,7 @@ void TEditorForm::BuildBankTitle() {
     BankTitle->Alignment = XLabel::AlignCenter;
     BankTitle->resize(BankTitle->width(), ScaledSize(16));
     BankTitle->OnClick = [this] {
-        if (!TransferRunning)
+        if (!Busy.Busy())
             LoadBankDialog(BankTitle);
     };
     RowTop += 2;
@@ -207,7 +207,7 @@ void TEditorForm::BuildActionButtons() {
         button->resize(LookSettings.ColumnWidth, ScaledSize(16));
         button->Caption = QString::fromLatin1(action.Caption);
         button->OnClick = [this, button, handler = action.Handler] {
-            if (!TransferRunning)
+            if (!Busy.Busy())
                 handler(*this, button);
         };
         ActionButtons.push_back(button);

@@ -42,7 +42,7 @@ void TEditorForm::BuildControllers() {
         std::make_unique<TControllerDesk>(std::move(view), Registry, MidiSide->ThruCapture());
     // A transfer owns the synthesizer meanwhile; the controller's messages are dropped.
     MidiSide->OnThruControlChange = [this](const TShortMessage& message) {
-        if (!TransferRunning)
+        if (!Busy.Busy())
             ControllerDesk->Receive(message.Status & 0x0F, message.Data1, message.Data2);
     };
 }

@@ -57,7 +57,7 @@ void TEditorForm::UseAsExploreTarget(const XPatch& patch, const QString& source)
 // The bytes change as one step of the history, as an edit of the rows would; the Explore window
 // sends what changed.
 void TEditorForm::ApplyExplored(const XPatch& patch) {
-    if (TransferRunning)
+    if (Busy.Busy())
         return;
     CommitHistoryStep();
     if (Comparing) {
@@ -73,7 +73,7 @@ void TEditorForm::ApplyExplored(const XPatch& patch) {
 // A target for the Explore window: the edit buffer as the synthesizer holds it, received with
 // the progress box and the errors of Receive Patch, and stored nowhere.
 std::optional<XPatch> TEditorForm::ReceiveEditBufferPatch() {
-    if (TransferRunning || !XTransferSession::DevicesChosen(*Synthesizer))
+    if (Busy.Busy() || !XTransferSession::DevicesChosen(*Synthesizer))
         return std::nullopt;
     XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Receiving Edit Buffer"),
                              TransferHandler());

@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QShortcut>
 #include <algorithm>
 #include <set>
 
@@ -25,30 +24,7 @@ int SendingController(int index) {
     return 0;
 }
 
-const char* const UndoKeys = "Ctrl+Z";
-const char* const RedoKeys[] = {"Ctrl+Shift+Z", "Ctrl+Y"};
-
-bool IsHistoryKey(const QKeyEvent& event) {
-    const QKeySequence pressed(event.keyCombination());
-    if (pressed == QKeySequence(QLatin1String(UndoKeys)))
-        return true;
-    return std::ranges::any_of(
-        RedoKeys, [&](const char* keys) { return pressed == QKeySequence(QLatin1String(keys)); });
-}
-
 } // namespace
-
-void TEditorForm::AddHistoryShortcuts() {
-    const auto add = [this](const char* keys, void (TEditorForm::*command)()) {
-        auto* shortcut = new QShortcut(QKeySequence(QLatin1String(keys)), this);
-        connect(shortcut, &QShortcut::activated, this,
-                GuardedSlot([this, command] { (this->*command)(); }));
-    };
-    add(UndoKeys, &TEditorForm::Undo);
-    for (const char* keys : RedoKeys)
-        add(keys, &TEditorForm::Redo);
-    add("Ctrl+K", &TEditorForm::ToggleCompare);
-}
 
 void TEditorForm::StartHistory() {
     History.Reset(Synthesizer->Patches);
@@ -88,7 +64,7 @@ void TEditorForm::CommitHistoryStep() {
 bool TEditorForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this &&
-        IsHistoryKey(*static_cast<QKeyEvent*>(event)))
+        ClaimedFromTextFields(*static_cast<QKeyEvent*>(event)))
         return true;
     if (event->type() == QEvent::MouseButtonRelease && historyPending)
         QMetaObject::invokeMethod(
@@ -106,7 +82,7 @@ void TEditorForm::CommitTypedValue() {
 }
 
 void TEditorForm::Undo() {
-    if (TransferRunning)
+    if (Busy.Busy())
         return;
     CommitTypedValue();
     CommitHistoryStep();
@@ -115,7 +91,7 @@ void TEditorForm::Undo() {
 }
 
 void TEditorForm::Redo() {
-    if (TransferRunning)
+    if (Busy.Busy())
         return;
     CommitTypedValue();
     CommitHistoryStep();
@@ -150,7 +126,7 @@ void TEditorForm::ShowHistoryStep(const XHistoryStep& step, bool forward) {
 // The current slot switches between the patch as edited and as it was when the slot was last
 // selected, loaded or received; the one shown goes to the edit buffer.
 void TEditorForm::ToggleCompare() {
-    if (TransferRunning)
+    if (Busy.Busy())
         return;
     CommitHistoryStep();
     XPatch& shown = *CurrentPatch;

@@ -8,42 +8,6 @@
 #include "librarywindow/TLibraryForm.h"
 #include "model/XSynthesizer.h"
 
-#include <QMenu>
-#include <QShortcut>
-
-// New commands live in keys and in the strip's menu, so the window's layout stays as it is.
-void TEditorForm::BuildShortcuts() {
-    auto* openLibrary = new QShortcut(QKeySequence(QStringLiteral("Ctrl+L")), this);
-    connect(openLibrary, &QShortcut::activated, this, GuardedSlot([this] { OpenLibrary(); }));
-    auto* openExplore = new QShortcut(QKeySequence(QStringLiteral("Ctrl+E")), this);
-    connect(openExplore, &QShortcut::activated, this, GuardedSlot([this] { OpenExplore(); }));
-    auto* openControllers = new QShortcut(QKeySequence(QStringLiteral("Ctrl+M")), this);
-    connect(openControllers, &QShortcut::activated, this,
-            GuardedSlot([this] { OpenControllers(); }));
-    auto* save = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), this);
-    connect(save, &QShortcut::activated, this, GuardedSlot([this] { SaveBankKey(); }));
-    AddHistoryShortcuts();
-}
-
-// Every command of the window with the key that runs it; the keys themselves are the window's
-// shortcuts, so an entry's key acts only while the menu is open.
-void TEditorForm::AddStripCommands(QMenu& menu) {
-    const auto add = [this, &menu](const char* text, const char* keys, auto command) {
-        QAction* action = menu.addAction(QString::fromLatin1(text));
-        action->setShortcut(QKeySequence(QLatin1String(keys)));
-        action->setShortcutContext(Qt::WidgetShortcut);
-        connect(action, &QAction::triggered, this, GuardedSlot(command));
-    };
-    menu.addSeparator();
-    add("Undo", "Ctrl+Z", [this] { Undo(); });
-    add("Redo", "Ctrl+Shift+Z", [this] { Redo(); });
-    add("Compare", "Ctrl+K", [this] { ToggleCompare(); });
-    add("Save", "Ctrl+S", [this] { SaveBankKey(); });
-    add("Library...", "Ctrl+L", [this] { OpenLibrary(); });
-    add("Controllers...", "Ctrl+M", [this] { OpenControllers(); });
-    add("Explore...", "Ctrl+E", [this] { OpenExplore(); });
-    add("Check Connection", "", [this] { CheckConnection(); });
-}
 
 TLibraryForm& TEditorForm::OpenLibrary() {
     if (!library) {
@@ -67,7 +31,7 @@ TLibraryForm& TEditorForm::OpenLibrary() {
 }
 
 void TEditorForm::AuditionPatch(const XPatch& patch) {
-    if (TransferRunning)
+    if (Busy.Busy())
         return;
     auditioning = true;
     MidiSide->SendDump(patch, EditBufferNumber);
@@ -80,7 +44,7 @@ void TEditorForm::EndAudition() {
 }
 
 void TEditorForm::CopyPatchToSlot(const XPatch& patch, std::int32_t slot) {
-    if (slot < 0 || slot >= PatchCount || TransferRunning)
+    if (slot < 0 || slot >= PatchCount || Busy.Busy())
         return;
     Synthesizer->Patches[std::size_t(slot)] = patch;
     Model->MarkModified();
@@ -89,7 +53,7 @@ void TEditorForm::CopyPatchToSlot(const XPatch& patch, std::int32_t slot) {
 
 // Ctrl+Z gives the old bank back, though the bank stays untitled: its patches are what it was.
 void TEditorForm::NewBankFromPatches(const std::vector<XPatch>& patches) {
-    if (TransferRunning || !SavePrompt())
+    if (Busy.Busy() || !SavePrompt())
         return;
     EndCompare();
     CommitHistoryStep();

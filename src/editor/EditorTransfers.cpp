@@ -152,22 +152,21 @@ void TEditorForm::SendCurrentPatch() {
 }
 
 XTransferSession::TRunningHandler TEditorForm::TransferHandler() {
-    return [this](bool running) { SetTransferRunning(running); };
+    return [this](bool running) { Busy.Set(running); };
 }
 
-// The controls stay disabled for user input only; incoming MIDI still selects a slot by its
-// button.
-void TEditorForm::SetTransferRunning(bool running) {
-    TransferRunning = running;
-    for (XButton* button : ActionButtons)
-        button->setEnabled(!running);
-    for (XPatchButton* button : PatchButtons)
-        button->setEnabled(!running);
-    BankTitle->setEnabled(!running);
+void TEditorForm::FollowBusyState() {
+    Busy.Follow([this](bool busy) {
+        for (XButton* button : ActionButtons)
+            button->setEnabled(!busy);
+        for (XPatchButton* button : PatchButtons)
+            button->setEnabled(!busy);
+        BankTitle->setEnabled(!busy);
+    });
 }
 
 bool TEditorForm::SlotClickAllowed() const {
-    return !TransferRunning || MidiSide->Applying();
+    return !Busy.Busy() || MidiSide->Applying();
 }
 
 // A received patch or bank and an import are one step of the history each, and what came in

@@ -78,6 +78,7 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     StartMidiService();
     ReportIgnoredSettings();
     BuildPage();
+    FollowBusyState();
     WatchDevices();
     BuildShortcuts();
     BuildControllers();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/MidiInputQueue.h"
+#include "editor/XBusyState.h"
 #include "editor/XTransferSession.h"
 #include "interface/form/TInterfaceForm.h"
 #include "model/ParameterTable.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 class IParam;
+class QKeyEvent;
 class QObject;
 class XButton;
 class XLabel;
@@ -214,11 +216,19 @@ private:
     // the action buttons, the bank title, the slot buttons, the history keys and the library's
     // commands. Painting, incoming MIDI and closing the window go on.
     XTransferSession::TRunningHandler TransferHandler();
-    void SetTransferRunning(bool running);
-    bool TransferRunning = false;
+    XBusyState Busy;
+    // The action buttons, the bank title and the slot buttons are shut while a transfer runs;
+    // incoming MIDI still selects a slot through SelectSlot.
+    void FollowBusyState();
 
+    // The window's commands with their keys (EditorCommands.cpp): each key is a shortcut of the
+    // window, and the strip's menu lists every command.
+    struct TCommand;
+    static const std::vector<TCommand>& Commands();
     void BuildShortcuts();
-    void AddHistoryShortcuts();
+    // A text field claims the history keys for its own undo; in this window they belong to the
+    // bank's history.
+    static bool ClaimedFromTextFields(const QKeyEvent& event);
     // A new history, and every slot's compare point, from the bank as it is now.
     void StartHistory();
     // Called for every change a row makes to the bank; the step is recorded once the change

@@ -1,0 +1,64 @@
+#include "editor/TEditorForm.h"
+#include "interface/services/ErrorGuard.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QShortcut>
+#include <algorithm>
+
+// Keys lists every key of the command, the one the menu shows first.
+struct TEditorForm::TCommand {
+    const char* Text;
+    std::vector<const char*> Keys;
+    std::function<void(TEditorForm& form)> Run;
+    bool OverTextFields = false;
+};
+
+// New commands live in keys and in the strip's menu, so the window's layout stays as it is.
+const std::vector<TEditorForm::TCommand>& TEditorForm::Commands() {
+    static const std::vector<TCommand> commands{
+        {"Undo", {"Ctrl+Z"}, [](TEditorForm& form) { form.Undo(); }, true},
+        {"Redo", {"Ctrl+Shift+Z", "Ctrl+Y"}, [](TEditorForm& form) { form.Redo(); }, true},
+        {"Compare", {"Ctrl+K"}, [](TEditorForm& form) { form.ToggleCompare(); }},
+        {"Save", {"Ctrl+S"}, [](TEditorForm& form) { form.SaveBankKey(); }},
+        {"Library...", {"Ctrl+L"}, [](TEditorForm& form) { form.OpenLibrary(); }},
+        {"Controllers...", {"Ctrl+M"}, [](TEditorForm& form) { form.OpenControllers(); }},
+        {"Explore...", {"Ctrl+E"}, [](TEditorForm& form) { form.OpenExplore(); }},
+        {"Check Connection", {}, [](TEditorForm& form) { form.CheckConnection(); }},
+    };
+    return commands;
+}
+
+void TEditorForm::BuildShortcuts() {
+    for (const TCommand& command : Commands()) {
+        for (const char* keys : command.Keys) {
+            auto* shortcut = new QShortcut(QKeySequence(QLatin1String(keys)), this);
+            connect(shortcut, &QShortcut::activated, this,
+                    GuardedSlot([this, &command] { command.Run(*this); }));
+        }
+    }
+}
+
+// The keys themselves are the window's shortcuts, so an entry's key acts only while the menu is
+// open.
+void TEditorForm::AddStripCommands(QMenu& menu) {
+    menu.addSeparator();
+    for (const TCommand& command : Commands()) {
+        QAction* action = menu.addAction(QString::fromLatin1(command.Text));
+        const char* keys = command.Keys.empty() ? "" : command.Keys.front();
+        action->setShortcut(QKeySequence(QLatin1String(keys)));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this,
+                GuardedSlot([this, &command] { command.Run(*this); }));
+    }
+}
+
+bool TEditorForm::ClaimedFromTextFields(const QKeyEvent& event) {
+    const QKeySequence pressed(event.keyCombination());
+    return std::ranges::any_of(Commands(), [&](const TCommand& command) {
+        return command.OverTextFields &&
+               std::ranges::any_of(command.Keys, [&](const char* keys) {
+                   return pressed == QKeySequence(QLatin1String(keys));
+               });
+    });
+}
