@@ -69,8 +69,9 @@ void TEditorForm::ReceiveBank() {
     bool checkConnection = false;
     // The first slot that fails, or a cancel, ends the loop; that slot and the slots after it
     // keep their old data.
-    for (int slot = 0; slot < PatchCount && !session.Cancelled(); ++slot) {
-        session.ShowStep(StepText("Receiving Bank", slot));
+    for (int slot = 0; slot < PatchCount; ++slot) {
+        if (!session.ShowStep(StepText("Receiving Bank", slot)))
+            break;
         session.ProgramChange(slot);
         session.Wait();
         if (session.Cancelled())
@@ -101,8 +102,9 @@ void TEditorForm::SendBank() {
         return;
     XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Sending Bank"),
                              TransferHandler());
-    for (int slot = 0; slot < PatchCount && !session.Cancelled(); ++slot) {
-        session.ShowStep(StepText("Sending Bank", slot));
+    for (int slot = 0; slot < PatchCount; ++slot) {
+        if (!session.ShowStep(StepText("Sending Bank", slot)))
+            break;
         session.ProgramChange(slot);
         session.Wait();
         if (session.Cancelled())

@@ -184,7 +184,8 @@ void XTransferSession::End() {
     Progress.reset();
 }
 
-void XTransferSession::ShowStep(const QString& text) {
-    if (Progress)
+bool XTransferSession::ShowStep(const QString& text) {
+    if (Progress && !cancelRequested)
         Progress->SetText(text);
+    return !cancelRequested;
 }

@@ -69,8 +69,10 @@ public:
     // Closes the progress box: the transfer is over, and the window shows what it changed.
     void End();
 
-    // The progress box's text, for the step about to run.
-    void ShowStep(const QString& text);
+    // The progress box's text, for the step about to run. Answers false once the transfer is
+    // cancelled, a cancel that came while the box showed the text included: the step must not
+    // start then, or a slot's program change would leave after the cancel.
+    bool ShowStep(const QString& text);
     // Set once the user has clicked Cancel (or pressed Escape) in the progress box. The waits
     // and the poll end at once from then on; the transfer stops at its next check, and the steps
     // done keep what they did.

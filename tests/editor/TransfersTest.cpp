@@ -470,3 +470,34 @@ TEST_F(TransfersTest, CancelByMouseActsOnTheRelease) {
         EXPECT_FALSE(Modified());
     }
 }
+
+// A cancel that lands while the progress box shows a slot's step stops before that slot's
+// program change: the end step's program change back to the current slot then goes out once,
+// with the dump after it.
+TEST_F(TransfersTest, ACancelWhileTheStepShowsSendsNoProgramChangeForThatSlot) {
+    for (const char* caption : {"Receive Bank", "Send Bank"}) {
+        SCOPED_TRACE(caption);
+        Slot(3).Click();
+        SentSinceLast();
+        // The box's label repaints in the event processing of the step that changed its text.
+        struct StepWatch : QObject {
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                auto* label = qobject_cast<QLabel*>(watched);
+                if (event->type() == QEvent::Paint && label && label->text().contains("A4, 4 of"))
+                    pressed = pressed || PressCancel();
+                return false;
+            }
+            bool pressed = false;
+        } watch;
+        qApp->installEventFilter(&watch);
+        Click(caption);
+        qApp->removeEventFilter(&watch);
+
+        EXPECT_TRUE(watch.pressed);
+        const Messages sent = SentSinceLast();
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), ProgramChange(3)), 1);
+        if (QString(caption) == "Receive Bank") {
+            EXPECT_EQ(sent.back(), EditBufferDump(3));
+        }
+    }
+}
