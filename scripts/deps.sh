@@ -3,7 +3,7 @@
 
 corvanel_packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-private-dev librtmidi-dev libjack-jackd2-dev libasound2-dev
+  qt6-base-dev qt6-base-private-dev librtmidi-dev libjack-jackd2-dev libasound2-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fontconfig
 )

@@ -1,6 +1,7 @@
 #include "library/XLibraryDatabase.h"
 
 #include "library/LibraryFolders.h"
+#include "library/XSqliteStatement.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -8,12 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlDriver>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
 #include <QVariant>
 #include <algorithm>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,11 +29,28 @@ QByteArray Blob(const XPatchData& data) {
     return QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
 }
 
-XPatchData FromBlob(const QByteArray& blob) {
+XPatchData FromBytes(std::span<const std::uint8_t> bytes) {
     XPatchData data{};
-    std::copy_n(blob.constData(), std::min<qsizetype>(blob.size(), qsizetype(data.size())),
-                reinterpret_cast<char*>(data.data()));
+    std::copy_n(bytes.begin(), std::min(bytes.size(), data.size()), data.begin());
     return data;
+}
+
+XPatchData FromBlob(const QByteArray& blob) {
+    return FromBytes(
+        {reinterpret_cast<const std::uint8_t*>(blob.constData()), std::size_t(blob.size())});
+}
+
+using XTagged = std::pair<XPatchData, QString>;
+
+// Tags holds every tag by the bytes it is kept by, sorted.
+QStringList TagsOf(const std::vector<XTagged>& tags, const XPatchData& data) {
+    QStringList found;
+    auto each = std::lower_bound(
+        tags.begin(), tags.end(), data,
+        [](const XTagged& tagged, const XPatchData& key) { return tagged.first < key; });
+    for (; each != tags.end() && each->first == data; ++each)
+        found.append(each->second);
+    return found;
 }
 
 // Which file Path is now, so that a connection that finds damage moves aside only the file it
@@ -108,6 +128,11 @@ void XLibraryDatabase::Open() {
     database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMilliseconds));
     if (!database.open())
         Fail(database.lastError());
+    const QVariant handle = database.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw XLibraryError(XLibraryError::XKind::Other, path,
+                            QStringLiteral("the database driver is not SQLite's"));
+    native = *static_cast<sqlite3* const*>(handle.constData());
     fileIdentity = Identity(path);
     UseWriteAheadLog();
     Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -144,6 +169,8 @@ void XLibraryDatabase::UseWriteAheadLog() {
 
 void XLibraryDatabase::Close() {
     statements.clear();
+    nativeStatements.clear();
+    native = nullptr;
     writing = false;
     if (database.isOpen())
         database.close();
@@ -270,6 +297,43 @@ void XLibraryDatabase::Select(const QString& text, const QVariantList& values,
         Fail(error);
 }
 
+QSqlError XLibraryDatabase::NativeError(int code) const {
+    return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(native)),
+                     QSqlError::StatementError, QString::number(code));
+}
+
+XSqliteStatement& XLibraryDatabase::Native(std::string_view text) {
+    const auto found = nativeStatements.find(text);
+    if (found != nativeStatements.end())
+        return *found->second;
+    auto statement = std::make_unique<XSqliteStatement>(native, text);
+    if (statement->Prepared() != SQLITE_OK)
+        Fail(NativeError(statement->Prepared()));
+    return *nativeStatements.emplace(std::string(text), std::move(statement)).first->second;
+}
+
+void XLibraryDatabase::Step(XSqliteStatement& statement) {
+    Rows(statement, [] {});
+}
+
+void XLibraryDatabase::Rows(XSqliteStatement& statement, const std::function<void()>& row) {
+    int code = SQLITE_ROW;
+    try {
+        while ((code = statement.Step()) == SQLITE_ROW)
+            row();
+    } catch (...) {
+        statement.Reset();
+        throw;
+    }
+    if (code == SQLITE_DONE) {
+        statement.Reset();
+        return;
+    }
+    const QSqlError error = NativeError(code);
+    statement.Reset();
+    Fail(error);
+}
+
 void XLibraryDatabase::Write(const std::function<void()>& work, bool changesUserData) {
     if (writing) {
         work();
@@ -297,38 +361,60 @@ void XLibraryDatabase::Write(const std::function<void()>& work, bool changesUser
     }
 }
 
+// Reads that belong together see the index as it was when the first began.
+void XLibraryDatabase::Read(const std::function<void()>& work) {
+    if (writing) {
+        work();
+        return;
+    }
+    Exec(QStringLiteral("BEGIN"));
+    try {
+        work();
+    } catch (...) {
+        if (database.isOpen())
+            QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    Exec(QStringLiteral("COMMIT"));
+}
+
 QHash<QString, XLibraryDatabase::XStamp> XLibraryDatabase::Stamps() {
     QHash<QString, XStamp> stamps;
-    Select(QStringLiteral("SELECT path, size, modified FROM files"), {}, [&](const QSqlQuery& row) {
-        stamps.insert(row.value(0).toString(),
-                      XStamp{row.value(1).toLongLong(), row.value(2).toLongLong()});
+    XSqliteStatement& files = Native("SELECT path, size, modified FROM files");
+    Rows(files, [&] {
+        stamps.insert(files.String(0), XStamp{files.Integer(1), files.Integer(2)});
     });
     return stamps;
 }
 
 void XLibraryDatabase::StoreFiles(const std::vector<XLibraryFile>& files) {
     Write([&] {
+        XSqliteStatement& clear = Native("DELETE FROM patches WHERE path = ?");
+        XSqliteStatement& store = Native("INSERT OR REPLACE INTO files VALUES (?, ?, ?, ?)");
         for (const XLibraryFile& file : files) {
-            Exec(QStringLiteral("DELETE FROM patches WHERE path = ?"), {file.Path});
-            Exec(QStringLiteral("INSERT OR REPLACE INTO files VALUES (?, ?, ?, ?)"),
-                 {file.Path, file.Size, file.ModifiedMs, file.Error});
-            InsertPatches(file);
+            const QByteArray filePath = file.Path.toUtf8();
+            const std::string_view pathText(filePath.constData(), std::size_t(filePath.size()));
+            clear.Bind(1, pathText);
+            Step(clear);
+            store.Bind(1, pathText);
+            store.Bind(2, file.Size);
+            store.Bind(3, file.ModifiedMs);
+            store.Bind(4, file.Error);
+            Step(store);
+            InsertPatches(pathText, file);
         }
     });
 }
 
-// One statement for all patches of a file, prepared once for each count of patches.
-void XLibraryDatabase::InsertPatches(const XLibraryFile& file) {
-    if (file.Patches.empty())
-        return;
-    QString text = QStringLiteral("INSERT INTO patches VALUES (?, ?, ?, ?)");
-    for (std::size_t more = 1; more < file.Patches.size(); ++more)
-        text += QStringLiteral(", (?, ?, ?, ?)");
-    QVariantList values;
-    values.reserve(qsizetype(file.Patches.size() * 4));
-    for (const XLibraryPatch& patch : file.Patches)
-        values << file.Path << patch.Slot << patch.Name << Blob(patch.Data);
-    Exec(text, values);
+void XLibraryDatabase::InsertPatches(std::string_view filePath, const XLibraryFile& file) {
+    XSqliteStatement& insert = Native("INSERT INTO patches VALUES (?, ?, ?, ?)");
+    for (const XLibraryPatch& patch : file.Patches) {
+        insert.Bind(1, filePath);
+        insert.Bind(2, qint64(patch.Slot));
+        insert.Bind(3, patch.Name);
+        insert.Bind(4, std::span<const std::uint8_t>(patch.Data));
+        Step(insert);
+    }
 }
 
 void XLibraryDatabase::RemoveFiles(const QStringList& paths) {
@@ -341,38 +427,79 @@ void XLibraryDatabase::RemoveFiles(const QStringList& paths) {
 }
 
 std::vector<XLibraryFile> XLibraryDatabase::Files() {
-    QHash<QByteArray, QStringList> tags;
-    Select(QStringLiteral("SELECT data, tag FROM tags ORDER BY tag"), {},
-           [&](const QSqlQuery& row) {
-               tags[row.value(0).toByteArray()].append(row.value(1).toString());
-           });
-    QSet<QByteArray> favourites;
-    Select(QStringLiteral("SELECT data FROM favourites"), {},
-           [&](const QSqlQuery& row) { favourites.insert(row.value(0).toByteArray()); });
-
     std::vector<XLibraryFile> files;
-    QHash<QString, std::size_t> positions;
-    Select(QStringLiteral("SELECT path, size, modified, error FROM files ORDER BY path"), {},
-           [&](const QSqlQuery& row) {
-               positions.insert(row.value(0).toString(), files.size());
-               files.push_back({row.value(0).toString(),
-                                row.value(1).toLongLong(),
-                                row.value(2).toLongLong(),
-                                row.value(3).toString(),
-                                {}});
-           });
-    Select(QStringLiteral("SELECT path, slot, name, data FROM patches ORDER BY path, slot"), {},
-           [&](const QSqlQuery& row) {
-               const auto found = positions.constFind(row.value(0).toString());
-               if (found == positions.constEnd())
-                   return;
-               const QByteArray blob = row.value(3).toByteArray();
-               XLibraryFile& file = files[*found];
-               file.Patches.push_back({file.Path, row.value(1).toInt(), row.value(2).toString(),
-                                       FromBlob(blob), tags.value(blob),
-                                       favourites.contains(blob)});
-           });
+    Read([&] {
+        const std::vector<XTaggedData> tags = TaggedData();
+        const std::vector<XPatchData> favourites = FavouriteData();
+        std::vector<std::string> paths; // in UTF-8, in the index's order
+        XSqliteStatement& listed =
+            Native("SELECT path, size, modified, error FROM files ORDER BY path");
+        Rows(listed, [&] {
+            paths.emplace_back(listed.Text(0));
+            files.push_back(
+                {listed.String(0), listed.Integer(1), listed.Integer(2), listed.String(3), {}});
+        });
+        ReadPatches(files, paths, tags, favourites);
+    });
     return files;
+}
+
+// The patches in the order they were stored, which is mostly the files' order: a row of the
+// same file as the one before needs no look-up.
+void XLibraryDatabase::ReadPatches(std::vector<XLibraryFile>& files,
+                                   const std::vector<std::string>& paths,
+                                   const std::vector<XTaggedData>& tags,
+                                   const std::vector<XPatchData>& favourites) {
+    XSqliteStatement& stored = Native("SELECT path, slot, name, data FROM patches");
+    std::size_t current = files.size();
+    Rows(stored, [&] {
+        const std::string_view owner = stored.Text(0);
+        if (current == files.size() || paths[current] != owner) {
+            const auto found = std::lower_bound(paths.begin(), paths.end(), owner);
+            current = found != paths.end() && *found == owner ? std::size_t(found - paths.begin())
+                                                              : files.size();
+            if (current == files.size())
+                return;
+        }
+        XLibraryFile& file = files[current];
+        const std::span<const std::uint8_t> bytes = stored.Bytes(3);
+        const XPatchData data = FromBytes(bytes);
+        const bool known = bytes.size() == data.size();
+        if (file.Patches.empty())
+            file.Patches.reserve(PatchCount);
+        file.Patches.push_back(
+            {file.Path, int(stored.Integer(1)), stored.String(2), data,
+             known ? TagsOf(tags, data) : QStringList(),
+             known && std::binary_search(favourites.begin(), favourites.end(), data)});
+    });
+    const auto bySlot = [](const XLibraryPatch& left, const XLibraryPatch& right) {
+        return left.Slot < right.Slot;
+    };
+    for (XLibraryFile& file : files) {
+        if (!std::is_sorted(file.Patches.begin(), file.Patches.end(), bySlot))
+            std::sort(file.Patches.begin(), file.Patches.end(), bySlot);
+    }
+}
+
+// The tags of patches by their bytes, sorted by the bytes and then by tag.
+std::vector<XLibraryDatabase::XTaggedData> XLibraryDatabase::TaggedData() {
+    std::vector<XTaggedData> tags;
+    XSqliteStatement& tagged = Native("SELECT data, tag FROM tags ORDER BY data, tag");
+    Rows(tagged, [&] {
+        if (tagged.Bytes(0).size() == PatchByteCount)
+            tags.emplace_back(FromBytes(tagged.Bytes(0)), tagged.String(1));
+    });
+    return tags;
+}
+
+std::vector<XPatchData> XLibraryDatabase::FavouriteData() {
+    std::vector<XPatchData> favourites;
+    XSqliteStatement& marked = Native("SELECT data FROM favourites ORDER BY data");
+    Rows(marked, [&] {
+        if (marked.Bytes(0).size() == PatchByteCount)
+            favourites.push_back(FromBytes(marked.Bytes(0)));
+    });
+    return favourites;
 }
 
 XLibraryDatabase::XSummary XLibraryDatabase::Summary() {

@@ -11,7 +11,14 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
+
+class XSqliteStatement;
+struct sqlite3;
 
 // The library's store: an SQLite database that caches what every bank file held (keyed by the
 // file's path, size and modification time), the folders the library reads, and the tags and
@@ -85,7 +92,13 @@ private:
     void Close();
     void CreateTables(bool fresh);
     void ImportUserData(const XLibraryUserData& data);
-    void InsertPatches(const XLibraryFile& file);
+    void InsertPatches(std::string_view filePath, const XLibraryFile& file);
+    using XTaggedData = std::pair<XPatchData, QString>;
+    std::vector<XTaggedData> TaggedData();
+    std::vector<XPatchData> FavouriteData();
+    void ReadPatches(std::vector<XLibraryFile>& files, const std::vector<std::string>& paths,
+                     const std::vector<XTaggedData>& tags,
+                     const std::vector<XPatchData>& favourites);
     QString MoveAside() const;
     void Rebuild(const XLibraryError& damage);
     [[noreturn]] void Fail(const QSqlError& error);
@@ -93,17 +106,28 @@ private:
     // Runs Work in one write transaction, which takes the write lock at its start. When
     // ChangesUserData, the text copy beside the index is rewritten before the commit.
     void Write(const std::function<void()>& work, bool changesUserData = false);
+    // Runs Work in one read transaction, or in the write that is under way.
+    void Read(const std::function<void()>& work);
     // Statements are prepared once per connection and reused.
     QSqlQuery& Statement(const QString& text);
     void Exec(const QString& text, const QVariantList& values = {});
     void Select(const QString& text, const QVariantList& values,
                 const std::function<void(const QSqlQuery&)>& row);
+    // The bulk reads and writes go through SQLite's own statements on the same connection,
+    // prepared once; Step runs one to its end, Rows hands over each row first.
+    XSqliteStatement& Native(std::string_view text);
+    void Step(XSqliteStatement& statement);
+    void Rows(XSqliteStatement& statement, const std::function<void()>& row);
+    // What SQLite said about the last failure on the connection, as Qt's driver gives it.
+    QSqlError NativeError(int code) const;
 
     QString path;
     int busyMilliseconds;
     QString connectionName;
     QSqlDatabase database;
     QHash<QString, QSqlQuery> statements;
+    sqlite3* native = nullptr; // the connection under Database
+    std::map<std::string, std::unique_ptr<XSqliteStatement>, std::less<>> nativeStatements;
     QString notice;
     quint64 fileIdentity = 0;
     bool writing = false;

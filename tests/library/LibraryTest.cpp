@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -105,6 +107,64 @@ TEST_F(LibraryTest, UnreadableFilesAreListedWithTheirErrors) {
     EXPECT_EQ(files[0].Patches.size(), 2u) << "the dumps before the bad one are still listed";
     for (std::size_t at = 1; at < files.size(); ++at)
         EXPECT_EQ(files[at].Patches.size(), 0u) << files[at].Path.toStdString();
+}
+
+// Rows stored out of the files' order (a file stored again lands after the others) come back
+// by path and slot, and the columns keep the types every version of the program reads.
+TEST_F(LibraryTest, StoredFilesComeBackByPathAndSlotInTheTypesOfTheIndex) {
+    const auto patch = [](const QString& file, int slot, const QString& name) {
+        XLibraryPatch made{file, slot, name, {}, {}, false};
+        made.Data[0] = std::uint8_t(slot);
+        made.Data[16] = std::uint8_t(name.size());
+        return made;
+    };
+    const QString zeta = "/b/zeta.cvb";
+    XLibraryFile later{zeta, 10, 20, {}, {patch(zeta, 9, "Old")}};
+    XLibraryFile first{"/a/alpha.syx", 30, 40, "Cut short.", {}};
+    Database.StoreFiles({later, first});
+    later.Patches = {patch(zeta, 5, "Chœur Ünd 音"), patch(zeta, 0, "Bass")};
+    Database.StoreFiles({later});
+    Database.SetTags(later.Patches[0].Data, {"warm", "airy"});
+    Database.SetFavourite(later.Patches[1].Data, true);
+
+    const std::vector<XLibraryFile> files = Database.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].Path, "/a/alpha.syx");
+    EXPECT_EQ(files[0].Error, "Cut short.");
+    EXPECT_TRUE(files[0].Patches.empty());
+    EXPECT_EQ(files[1].Size, 10);
+    EXPECT_EQ(files[1].ModifiedMs, 20);
+    ASSERT_EQ(files[1].Patches.size(), 2u);
+    const XLibraryPatch& bass = files[1].Patches[0];
+    const XLibraryPatch& choir = files[1].Patches[1];
+    EXPECT_EQ(bass.Slot, 0);
+    EXPECT_EQ(bass.File, zeta);
+    EXPECT_TRUE(bass.Favourite);
+    EXPECT_TRUE(bass.Tags.isEmpty());
+    EXPECT_EQ(choir.Name, "Chœur Ünd 音");
+    EXPECT_EQ(choir.Data, later.Patches[0].Data);
+    EXPECT_EQ(choir.Tags, QStringList({"airy", "warm"}));
+    EXPECT_FALSE(choir.Favourite);
+
+    auto plain = QSqlDatabase::addDatabase("QSQLITE", "plain reader");
+    plain.setDatabaseName(Database.Path());
+    ASSERT_TRUE(plain.open());
+    {
+        QSqlQuery types(plain);
+        ASSERT_TRUE(types.exec("SELECT DISTINCT typeof(p.path), typeof(p.slot), typeof(p.name), "
+                               "typeof(p.data), length(p.data), typeof(f.size), "
+                               "typeof(f.modified) FROM patches p JOIN files f USING (path)"));
+        ASSERT_TRUE(types.next());
+        QStringList row;
+        for (int column = 0; column < 7; ++column)
+            row.append(types.value(column).toString());
+        EXPECT_EQ(row, QStringList({"text", "integer", "text", "blob", "17", "integer",
+                                    "integer"}));
+        EXPECT_FALSE(types.next());
+    }
+    plain.close();
+    plain = QSqlDatabase();
+    QSqlDatabase::removeDatabase("plain reader");
 }
 
 TEST_F(LibraryTest, TagsAndFavouritesFollowAPatchIntoAnotherFileAndSlot) {

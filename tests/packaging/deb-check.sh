@@ -21,7 +21,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
   { echo "control fields:"; dpkg-deb -f "$deb"; exit 1; }
 # The dependencies come from the binaries, so the libraries they link show up by package.
 # The database driver of the library is a plugin that no binary links, so it is named by hand.
-for library in libqt6widgets6 librtmidi6 libstdc++6 libqt6sql6-sqlite; do
+for library in libqt6widgets6 librtmidi6 libstdc++6 libsqlite3-0 libqt6sql6-sqlite; do
   field Depends | grep -q "$library" || { echo "Depends lacks $library: $(field Depends)"; exit 1; }
 done
 
