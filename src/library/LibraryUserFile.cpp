@@ -9,8 +9,9 @@
 namespace {
 
 const QByteArray Heading =
-    "# Corvanel library: the folders, tags and favourites, one a line. The index beside this\n"
-    "# file keeps them too; this copy is rewritten on every change and read by a new index.\n";
+    "# Corvanel library: the folders, tags, favourites, ratings and hidden marks, one a line.\n"
+    "# The index beside this file keeps them too; this copy is rewritten on every change and\n"
+    "# read by a new index.\n";
 
 QByteArray Escaped(const QString& text) {
     QByteArray escaped;
@@ -75,6 +76,13 @@ void ReadLine(const QByteArray& line, XLibraryUserData& data) {
         data.Tags[*patch].append(Unescaped(fields[2]));
     else if (kind == "favourite" && fields.size() == 2)
         data.Favourites.insert(*patch);
+    else if (kind == "hidden" && fields.size() == 2)
+        data.Hidden.insert(*patch);
+    else if (kind == "rating" && fields.size() == 3) {
+        const int rating = fields[2].toInt();
+        if (rating >= 1 && rating <= 5)
+            data.Ratings[*patch] = rating;
+    }
 }
 
 } // namespace
@@ -95,6 +103,10 @@ void WriteLibraryUserFile(const QString& path, const XLibraryUserData& data) {
     }
     for (const XPatchData& patch : data.Favourites)
         text += "favourite\t" + Hex(patch) + '\n';
+    for (const auto& [patch, rating] : data.Ratings)
+        text += "rating\t" + Hex(patch) + '\t' + QByteArray::number(rating) + '\n';
+    for (const XPatchData& patch : data.Hidden)
+        text += "hidden\t" + Hex(patch) + '\n';
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         const auto kind = file.error() == QFileDevice::ResourceError ? XLibraryError::XKind::Full

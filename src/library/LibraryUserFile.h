@@ -8,13 +8,16 @@
 #include <optional>
 #include <set>
 
-// What only the user makes in the library: the folders and the tags and favourites of patches.
+// What only the user makes in the library: the folders and the tags, favourites, ratings and
+// Hidden marks of patches.
 // The index keeps them; a small text file beside it keeps them too, rewritten whole on every
 // change, so that an index built anew (after damage, or deleted) gets them back.
 struct XLibraryUserData {
     QStringList Folders;
     std::map<XPatchData, QStringList> Tags;
     std::set<XPatchData> Favourites;
+    std::map<XPatchData, int> Ratings; // 1 to 5
+    std::set<XPatchData> Hidden;
 };
 
 // library.sqlite -> library-user.txt in the same folder.

@@ -148,6 +148,34 @@ void XLibraryDatabase::Open() {
                [&](const QSqlQuery&) { migrated = true; });
     if (!migrated)
         Write([&] { CreateTables(!hasMeta); }, true);
+    else
+        AddNewerTables();
+}
+
+// Tables that later versions added beside the first ones, made when an index made before them
+// is opened, with what the text copy beside it holds of them.
+void XLibraryDatabase::AddNewerTables() {
+    bool present = false;
+    Select(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'memories'"), {},
+           [&](const QSqlQuery&) { present = true; });
+    if (present)
+        return;
+    Write(
+        [&] {
+            CreateNewerTables();
+            if (const auto kept = ReadLibraryUserFile(LibraryUserFilePath(path)))
+                ImportMarks(*kept);
+        },
+        true);
+}
+
+void XLibraryDatabase::CreateNewerTables() {
+    Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS ratings (data BLOB PRIMARY KEY, "
+                        "rating INTEGER)"));
+    Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS hidden (data BLOB PRIMARY KEY)"));
+    Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS memories (device TEXT, device_id INTEGER, "
+                        "slot INTEGER, data BLOB, time INTEGER, "
+                        "PRIMARY KEY (device, device_id, slot))"));
 }
 
 // Two connections that open a new index at once both switch it to write-ahead logging, and
@@ -191,6 +219,7 @@ void XLibraryDatabase::CreateTables(bool fresh) {
     Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS folders (position INTEGER PRIMARY KEY, "
                         "path TEXT UNIQUE)"));
     Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT)"));
+    CreateNewerTables();
     if (fresh) {
         if (const auto kept = ReadLibraryUserFile(LibraryUserFilePath(path)))
             ImportUserData(*kept);
@@ -211,6 +240,14 @@ void XLibraryDatabase::ImportUserData(const XLibraryUserData& data) {
     }
     for (const XPatchData& patch : data.Favourites)
         Exec(QStringLiteral("INSERT OR IGNORE INTO favourites VALUES (?)"), {Blob(patch)});
+    ImportMarks(data);
+}
+
+void XLibraryDatabase::ImportMarks(const XLibraryUserData& data) {
+    for (const auto& [patch, rating] : data.Ratings)
+        Exec(QStringLiteral("INSERT OR IGNORE INTO ratings VALUES (?, ?)"), {Blob(patch), rating});
+    for (const XPatchData& patch : data.Hidden)
+        Exec(QStringLiteral("INSERT OR IGNORE INTO hidden VALUES (?)"), {Blob(patch)});
 }
 
 // Renames the damaged file (and its log) with the date; answers the new name, or nothing when
@@ -598,5 +635,119 @@ XLibraryUserData XLibraryDatabase::UserData() {
     Select(QStringLiteral("SELECT data FROM favourites"), {}, [&](const QSqlQuery& row) {
         data.Favourites.insert(FromBlob(row.value(0).toByteArray()));
     });
+    Select(QStringLiteral("SELECT data, rating FROM ratings"), {}, [&](const QSqlQuery& row) {
+        data.Ratings[FromBlob(row.value(0).toByteArray())] = row.value(1).toInt();
+    });
+    Select(QStringLiteral("SELECT data FROM hidden"), {},
+           [&](const QSqlQuery& row) { data.Hidden.insert(FromBlob(row.value(0).toByteArray())); });
     return data;
+}
+
+int XLibraryDatabase::Rating(const XPatchData& data) {
+    int rating = 0;
+    Select(QStringLiteral("SELECT rating FROM ratings WHERE data = ?"), {Blob(data)},
+           [&](const QSqlQuery& row) { rating = row.value(0).toInt(); });
+    return rating;
+}
+
+void XLibraryDatabase::SetRating(const XPatchData& data, int rating) {
+    Write(
+        [&] {
+            if (rating >= 1 && rating <= 5)
+                Exec(QStringLiteral("INSERT OR REPLACE INTO ratings VALUES (?, ?)"),
+                     {Blob(data), rating});
+            else
+                Exec(QStringLiteral("DELETE FROM ratings WHERE data = ?"), {Blob(data)});
+        },
+        true);
+}
+
+bool XLibraryDatabase::Hidden(const XPatchData& data) {
+    bool hidden = false;
+    Select(QStringLiteral("SELECT 1 FROM hidden WHERE data = ?"), {Blob(data)},
+           [&](const QSqlQuery&) { hidden = true; });
+    return hidden;
+}
+
+void XLibraryDatabase::SetHidden(const XPatchData& data, bool hidden) {
+    Write(
+        [&] {
+            if (hidden)
+                Exec(QStringLiteral("INSERT OR IGNORE INTO hidden VALUES (?)"), {Blob(data)});
+            else
+                Exec(QStringLiteral("DELETE FROM hidden WHERE data = ?"), {Blob(data)});
+        },
+        true);
+}
+
+std::optional<XLibraryPatch> XLibraryDatabase::KnownSound(const XPatchData& data) {
+    return KnownSounds({data}).front();
+}
+
+// One statement for the whole batch. The rows come oldest file first, so the one kept for each
+// sound is the newest file's (and of equal files the first path and slot).
+std::vector<std::optional<XLibraryPatch>>
+XLibraryDatabase::KnownSounds(const std::vector<XPatchData>& data) {
+    std::vector<std::optional<XLibraryPatch>> known(data.size());
+    if (data.empty())
+        return known;
+    QString text = QStringLiteral("SELECT patches.path, slot, name, data FROM patches "
+                                  "JOIN files ON files.path = patches.path WHERE data IN (?");
+    for (std::size_t more = 1; more < data.size(); ++more)
+        text += QStringLiteral(", ?");
+    text += QStringLiteral(") ORDER BY files.modified, patches.path DESC, slot DESC");
+    QVariantList values;
+    for (const XPatchData& patch : data)
+        values << Blob(patch);
+    QHash<QByteArray, XLibraryPatch> newest;
+    Select(text, values, [&](const QSqlQuery& row) {
+        const QByteArray blob = row.value(3).toByteArray();
+        newest.insert(blob, XLibraryPatch{row.value(0).toString(),
+                                          row.value(1).toInt(),
+                                          row.value(2).toString(),
+                                          FromBlob(blob),
+                                          {},
+                                          false});
+    });
+    for (std::size_t at = 0; at < data.size(); ++at) {
+        const auto found = newest.constFind(Blob(data[at]));
+        if (found != newest.constEnd())
+            known[at] = *found;
+    }
+    return known;
+}
+
+XSynthesizerMemories XLibraryDatabase::Memories(const XSynthesizerIdentity& synthesizer) {
+    XSynthesizerMemories memories;
+    Select(QStringLiteral("SELECT slot, data, time FROM memories "
+                          "WHERE device = ? AND device_id = ?"),
+           {synthesizer.Device, synthesizer.DeviceId}, [&](const QSqlQuery& row) {
+               const int slot = row.value(0).toInt();
+               if (slot >= 0 && slot < PatchCount)
+                   memories[std::size_t(slot)] = XSynthesizerMemory{
+                       FromBlob(row.value(1).toByteArray()), row.value(2).toLongLong()};
+           });
+    return memories;
+}
+
+void XLibraryDatabase::StoreMemories(const XSynthesizerIdentity& synthesizer,
+                                     const XSynthesizerMemories& memories) {
+    Write([&] {
+        for (int slot = 0; slot < PatchCount; ++slot) {
+            if (const auto& memory = memories[std::size_t(slot)])
+                Exec(QStringLiteral("INSERT OR REPLACE INTO memories VALUES (?, ?, ?, ?, ?)"),
+                     {synthesizer.Device, synthesizer.DeviceId, slot, Blob(memory->Data),
+                      memory->TimeMs});
+        }
+    });
+}
+
+std::vector<XSynthesizerIdentity> XLibraryDatabase::Synthesizers() {
+    std::vector<XSynthesizerIdentity> synthesizers;
+    Select(QStringLiteral("SELECT device, device_id FROM memories GROUP BY device, device_id "
+                          "ORDER BY max(time) DESC, device, device_id"),
+           {}, [&](const QSqlQuery& row) {
+               synthesizers.push_back({row.value(0).toString(), row.value(1).toInt()});
+           });
+    return synthesizers;
 }

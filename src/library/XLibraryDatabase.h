@@ -3,6 +3,7 @@
 #include "library/LibraryUserFile.h"
 #include "library/XLibraryError.h"
 #include "library/XLibraryPatch.h"
+#include "library/XSynthesizerMemories.h"
 
 #include <QHash>
 #include <QSqlDatabase>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +78,11 @@ public:
     void SetTags(const XPatchData& data, const QStringList& tags);
     bool Favourite(const XPatchData& data);
     void SetFavourite(const XPatchData& data, bool favourite);
+    // 1 to 5, or 0 for none; a rating outside that range is taken as none.
+    int Rating(const XPatchData& data);
+    void SetRating(const XPatchData& data, int rating);
+    bool Hidden(const XPatchData& data);
+    void SetHidden(const XPatchData& data, bool hidden);
 
     // The folders the library reads, absolute, in the order they were added. When the index
     // had none yet, opening it took them once from the editor's settings.
@@ -86,8 +93,27 @@ public:
 
     XLibraryUserData UserData();
 
+    // The sound with these bytes as the index knows it (name, file and slot), from the file
+    // modified most recently (then the first by path); nothing when no file holds it.
+    // KnownSounds answers for each of Data in order, in one pass over the index.
+    std::optional<XLibraryPatch> KnownSound(const XPatchData& data);
+    std::vector<std::optional<XLibraryPatch>> KnownSounds(const std::vector<XPatchData>& data);
+
+    // The synthesizer's memories as last sent or received, kept per synthesizer in a table of
+    // their own, which older versions leave alone. StoreMemories keeps each memory given (its
+    // bytes and time) and leaves one given nothing as it was, so that one patch's transfer
+    // stores one memory.
+    XSynthesizerMemories Memories(const XSynthesizerIdentity& synthesizer);
+    void StoreMemories(const XSynthesizerIdentity& synthesizer,
+                       const XSynthesizerMemories& memories);
+    // Every synthesizer with a memory stored, the one stored last first.
+    std::vector<XSynthesizerIdentity> Synthesizers();
+
 private:
     void Open();
+    void AddNewerTables();
+    void CreateNewerTables();
+    void ImportMarks(const XLibraryUserData& data);
     void UseWriteAheadLog();
     void Close();
     void CreateTables(bool fresh);

@@ -15,6 +15,7 @@
 #include "util/ProcessTexts.h"
 #include "util/XRegistry.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFileSystemWatcher>
@@ -25,11 +26,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -139,11 +142,32 @@ void TLibraryForm::BuildLayout() {
     notice = new QLabel(this);
     notice->setWordWrap(true);
     notice->setVisible(false);
+    BuildActions();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(table, 1);
     layout->addWidget(notice);
     layout->addLayout(BuildCopyRow());
+}
+
+// Every action has a key and sits in the list's context menu and the Actions button's menu.
+void TLibraryForm::BuildActions() {
+    table->setContextMenuPolicy(Qt::ActionsContextMenu);
+    newBank = AddAction(QStringLiteral("New Bank from Selection"), QStringLiteral("Ctrl+Shift+N"),
+                        [this] { NewBankFromSelection(); });
+    AddAction(QStringLiteral("Use as Explore Target"), QStringLiteral("Ctrl+T"),
+              [this] { UseAsExploreTarget(); });
+}
+
+QAction* TLibraryForm::AddAction(const QString& text, const QString& keys,
+                                 const std::function<void()>& run) {
+    auto* action = new QAction(text, this);
+    action->setShortcut(QKeySequence(keys));
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, GuardedSlot([run] { run(); }));
+    addAction(action);
+    table->addAction(action);
+    return action;
 }
 
 QLayout* TLibraryForm::BuildSearchRow() {
@@ -178,7 +202,7 @@ void TLibraryForm::BuildTable() {
     table->setSortingEnabled(true);
     table->sortByColumn(XLibraryModel::NameColumn, Qt::AscendingOrder);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setDragEnabled(true);
     table->setDragDropMode(QAbstractItemView::DragOnly);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
@@ -207,7 +231,17 @@ QLayout* TLibraryForm::BuildCopyRow() {
     connect(copy, &QPushButton::clicked, this, GuardedSlot([this] {
                 CopyRowToSlot(table->currentIndex().row(), slotChoice->currentIndex());
             }));
+    auto* bank = new QPushButton(newBank->text(), this);
+    bank->setAutoDefault(false);
+    connect(bank, &QPushButton::clicked, newBank, &QAction::trigger);
+    auto* more = new QPushButton(QStringLiteral("Actions"), this);
+    more->setAutoDefault(false);
+    auto* menu = new QMenu(more);
+    menu->addActions(table->actions());
+    more->setMenu(menu);
     auto* row = new QHBoxLayout;
+    row->addWidget(more);
+    row->addWidget(bank);
     row->addStretch(1);
     row->addWidget(slotChoice);
     row->addWidget(copy);
@@ -430,6 +464,52 @@ void TLibraryForm::CopyRowToSlot(int viewRow, int slot) {
     const std::optional<XPatch> patch = PatchOfViewRow(viewRow);
     if (patch && OnCopyToSlot)
         OnCopyToSlot(*patch, slot);
+}
+
+// The chosen rows in the list's order; none chosen, the list's first rows.
+std::vector<XPatch> TLibraryForm::BankPatches(int* chosen) const {
+    std::vector<int> viewRows;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+        viewRows.push_back(index.row());
+    std::sort(viewRows.begin(), viewRows.end());
+    const bool anyChosen = !viewRows.empty();
+    if (!anyChosen) {
+        for (int viewRow = 0; viewRow < model->rowCount(); ++viewRow)
+            viewRows.push_back(viewRow);
+    }
+    std::vector<XPatch> patches;
+    int patchRows = 0;
+    for (const int viewRow : viewRows) {
+        const XLibraryPatch* patch = model->PatchAt(viewRow);
+        if (patch == nullptr)
+            continue;
+        ++patchRows;
+        if (patches.size() < std::size_t(PatchCount))
+            patches.push_back(MakePatch(patch->Data, patch->Name));
+        else if (!anyChosen)
+            break;
+    }
+    if (chosen != nullptr)
+        *chosen = anyChosen ? patchRows : 0;
+    return patches;
+}
+
+void TLibraryForm::NewBankFromSelection() {
+    int chosen = 0;
+    const std::vector<XPatch> patches = BankPatches(&chosen);
+    if (patches.empty() || !OnNewBank)
+        return;
+    if (chosen > PatchCount)
+        ShowNotice(QStringLiteral("A bank holds twelve patches: the first twelve of the %1 "
+                                  "chosen are in the new bank.")
+                       .arg(chosen));
+    OnNewBank(patches);
+}
+
+void TLibraryForm::UseAsExploreTarget() {
+    const std::optional<XPatch> patch = PatchOfViewRow(table->currentIndex().row());
+    if (patch && OnExploreTarget)
+        OnExploreTarget(*patch);
 }
 
 void TLibraryForm::showEvent(QShowEvent* event) {

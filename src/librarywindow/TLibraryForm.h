@@ -9,7 +9,9 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
+class QAction;
 class QComboBox;
 class QFileSystemWatcher;
 class QLabel;
@@ -39,6 +41,12 @@ public:
     std::function<void(const XPatch& patch, int slot)> OnCopyToSlot;
     // The window closed; an audition is over.
     std::function<void()> OnClosed;
+    // "New Bank from Selection" (Ctrl+Shift+N): the chosen patches in the list's order, at most
+    // twelve, or the first twelve that the search finds when none is chosen. Never empty.
+    std::function<void(const std::vector<XPatch>& patches)> OnNewBank;
+    // "Use as Explore Target" (Ctrl+T): the current patch, as the Explore window's target for
+    // Nudge, Merge and Morph.
+    std::function<void(const XPatch& patch)> OnExploreTarget;
 
     // Asks for a folder through the modal seam, keeps it and reads it.
     void AddFolder();
@@ -55,6 +63,10 @@ public:
 
     void AuditionRow(int viewRow);
     void CopyRowToSlot(int viewRow, int slot);
+    void NewBankFromSelection();
+    void UseAsExploreTarget();
+    // The patches New Bank from Selection hands on, and how many rows were chosen.
+    std::vector<XPatch> BankPatches(int* chosen = nullptr) const;
 
     QLineEdit& SearchField() const { return *search; }
     QTableView& Table() const { return *table; }
@@ -73,6 +85,8 @@ private:
     QLayout* BuildSearchRow();
     void BuildTable();
     QLayout* BuildCopyRow();
+    void BuildActions();
+    QAction* AddAction(const QString& text, const QString& keys, const std::function<void()>& run);
     void FitColumns();
     void Read();
     void ScanProgress(int done, int total);
@@ -95,6 +109,7 @@ private:
     QLabel* count = nullptr;
     QLabel* notice = nullptr;
     QComboBox* slotChoice = nullptr;
+    QAction* newBank = nullptr;
     QFileSystemWatcher* watcher = nullptr;
     bool scanQueued = false;
     bool refreshPending = false;

@@ -192,6 +192,8 @@ TEST_F(LibraryIndexTest, ADamagedIndexIsMovedAsideAndRebuiltWithTheTagsFromTheTe
             ScanLibrary(database, database.Folders());
             database.SetTags(PatchBytes(5), {"kept"});
             database.SetFavourite(PatchBytes(6), true);
+            database.SetRating(PatchBytes(7), 3);
+            database.SetHidden(PatchBytes(8), true);
         }
         QFile file(IndexPath());
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -230,6 +232,8 @@ TEST_F(LibraryIndexTest, ADamagedIndexIsMovedAsideAndRebuiltWithTheTagsFromTheTe
         EXPECT_EQ(PatchCountOf(files), 40u * PatchCount);
         EXPECT_EQ(database.Tags(PatchBytes(5)), QStringList{"kept"});
         EXPECT_TRUE(database.Favourite(PatchBytes(6)));
+        EXPECT_EQ(database.Rating(PatchBytes(7)), 3);
+        EXPECT_TRUE(database.Hidden(PatchBytes(8)));
     }
 }
 

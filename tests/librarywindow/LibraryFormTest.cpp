@@ -114,6 +114,61 @@ TEST_F(LibraryForm, OpensBesideTheMainWindowAndComesBackWhereItWasLeft) {
     EXPECT_EQ(again->pos(), leftAt);
 }
 
+QStringList Names(const std::vector<XPatch>& patches) {
+    QStringList names;
+    for (const XPatch& patch : patches)
+        names.append(patch.Name);
+    return names;
+}
+
+// By key: the chosen rows go to the editor as a bank in the list's order, or the first twelve
+// that the search finds when none is chosen; the current row goes to Explore.
+TEST_F(LibraryForm, NewBankTakesTheChosenRowsInOrderAndExploreTakesTheCurrentOne) {
+    std::unique_ptr<TLibraryForm> window = Open();
+    std::vector<std::vector<XPatch>> banks;
+    std::vector<XPatch> targets;
+    window->OnNewBank = [&](const std::vector<XPatch>& patches) { banks.push_back(patches); };
+    window->OnExploreTarget = [&](const XPatch& patch) { targets.push_back(patch); };
+    QTableView& table = window->Table();
+    XLibraryModel& rows = window->Rows();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    table.setFocus();
+    const auto newBank = [&] {
+        QTest::keyClick(&table, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    };
+    QStringList listed;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        listed.append(rows.PatchAt(row)->Name);
+
+    table.clearSelection();
+    newBank();
+    ASSERT_EQ(banks.size(), 1u);
+    EXPECT_EQ(Names(banks[0]), listed);
+
+    table.selectionModel()->select(rows.index(5, 0), QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+    table.selectionModel()->select(rows.index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    newBank();
+    ASSERT_EQ(banks.size(), 2u);
+    EXPECT_EQ(Names(banks[1]), (QStringList{listed[2], listed[5]}));
+    EXPECT_EQ(banks[1][0].Data, rows.PatchAt(2)->Data);
+
+    window->SearchField().setText("warm");
+    table.clearSelection();
+    table.setFocus();
+    newBank();
+    ASSERT_EQ(banks.size(), 3u);
+    EXPECT_EQ(Names(banks[2]), QStringList{"Warm Strings"});
+
+    table.setCurrentIndex(rows.index(0, 0));
+    QTest::keyClick(&table, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(targets.size(), 1u);
+    EXPECT_EQ(targets[0].Name, "Warm Strings");
+    EXPECT_EQ(targets[0].Data, rows.PatchAt(0)->Data);
+}
+
 // Another connection holds the write lock, as a second writer does; the window goes on, the
 // cell goes back to what the index holds, the notice says why, and the tag is saved once the
 // lock is gone.
