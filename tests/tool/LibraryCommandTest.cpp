@@ -92,10 +92,51 @@ TEST_F(LibraryCommandTest, AFailedAddLeavesTheFolderListAsItWas) {
     EXPECT_TRUE(listed.Lines.filter("second.cvb").isEmpty());
 }
 
+// A bank from the first twelve that a query finds, in list's order; the ten nearest sounds to
+// a patch, itself first, then its copy, then one row changed, with the rows that differ named.
+TEST_F(LibraryCommandTest, BankWritesWhatTheQueryFindsAndSimilarListsTheNearestFirst) {
+    WriteBank("ensemble.cvb", "Chorus Pad", 1);
+    WriteBank("copy.syx", "A dump holds no name", 1);
+    XSynthesizer near;
+    near.Patches[0].Name = "Chorus Pad Brighter";
+    near.Patches[0].Ensemble() = 1;
+    near.Patches[0].Tone() = 5;
+    for (int slot = 1; slot < PatchCount; ++slot)
+        near.Patches[slot].Reverb() = 100;
+    ::WriteBank(near, Banks.filePath("near.cvb"));
+    ASSERT_EQ(Run({"add", Banks.path()}).ExitCode, 0);
+
+    const QString target = Home.filePath("chosen.cvb"); // outside the library's folder
+    const Result bank = Run({"bank", "chorus", "Ensemble=Strings+Chorus", target});
+    EXPECT_EQ(bank.ExitCode, 0) << bank.Err.toStdString();
+    EXPECT_EQ(bank.Lines,
+              QStringList({"A1\t" + Banks.filePath("ensemble.cvb") + "\tA1\tChorus Pad\t",
+                           "A2\t" + Banks.filePath("near.cvb") + "\tA1\tChorus Pad Brighter\t"}));
+    XSynthesizer written;
+    ReadBank(written, target, 0);
+    EXPECT_EQ(written.Patches[0].Name, "Chorus Pad");
+    EXPECT_EQ(written.Patches[1].Tone(), 5);
+    EXPECT_EQ(written.Patches[2].Name, "A3") << "the rest at their defaults";
+    const Result none = Run({"bank", "Octave=8va", Home.filePath("none.cvb")});
+    EXPECT_EQ(none.ExitCode, 1);
+    EXPECT_FALSE(QFile::exists(Home.filePath("none.cvb")));
+
+    const Result similar = Run({"similar", Banks.filePath("ensemble.cvb") + ":a1"});
+    EXPECT_EQ(similar.ExitCode, 0) << similar.Err.toStdString();
+    ASSERT_EQ(similar.Lines.size(), 10);
+    EXPECT_EQ(similar.Lines[0], Banks.filePath("ensemble.cvb") + "\tA1\tChorus Pad\t\t0.00\t");
+    EXPECT_EQ(similar.Lines[1], Banks.filePath("copy.syx") + "\tA1\tA1\t\t0.00\t");
+    EXPECT_EQ(similar.Lines[2],
+              Banks.filePath("near.cvb") +
+                  QString::fromUtf8("\tA1\tChorus Pad Brighter\t\t0.04\tTone 0→5"));
+}
+
 TEST_F(LibraryCommandTest, UsageAndFolderErrorsExitTwo) {
     for (const QStringList& arguments :
          {QStringList{}, QStringList{"add"}, QStringList{"add", Banks.filePath("missing")},
-          QStringList{"duplicates", "extra"}, QStringList{"remove"}}) {
+          QStringList{"duplicates", "extra"}, QStringList{"remove"}, QStringList{"bank"},
+          QStringList{"bank", "x", "out.txt"}, QStringList{"similar"},
+          QStringList{"similar", Banks.filePath("ensemble.cvb")}}) {
         const Result result = Run(arguments);
         EXPECT_EQ(result.ExitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(result.Err.startsWith("corvanel-tool: ")) << result.Err.toStdString();

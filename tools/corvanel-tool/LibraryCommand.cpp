@@ -1,12 +1,19 @@
 #include "LibraryCommand.h"
 
+#include "BankFiles.h"
 #include "ToolError.h"
+#include "library/LibraryBank.h"
+#include "library/PatchDistance.h"
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryQuery.h"
 #include "library/XLibraryScan.h"
+#include "model/BankFormat.h"
 #include "model/XPatch.h"
+#include "model/XSynthesizer.h"
+#include "util/ArgumentNames.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -112,6 +119,92 @@ int Duplicates(const QString& name, const QStringList& arguments, std::ostream& 
     return groups.empty() ? 1 : 0;
 }
 
+// The first twelve patches that Query finds, in the order list prints them, as a bank: a .cvb
+// or a .syx by the name of Out.
+int Bank(const QString& name, const QStringList& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.isEmpty())
+        RaiseUsage(QStringLiteral("%1 bank takes a query and the bank to write").arg(name));
+    const QString target = arguments.back();
+    FormatOf(target);
+    const XLibraryQuery query(arguments.mid(0, arguments.size() - 1).join(QLatin1Char(' ')));
+    const std::unique_ptr<XLibraryDatabase> database = OpenIndex(err);
+    const std::vector<XLibraryFile> files = UpToDate(*database, err);
+    std::vector<XPatch> taken;
+    for (const XLibraryPatch* patch : Patches(files)) {
+        if (taken.size() == std::size_t(PatchCount))
+            break;
+        if (!query.Matches(*patch))
+            continue;
+        taken.push_back(MakePatch(patch->Data, patch->Name));
+        out << SlotName(int(taken.size()) - 1).toStdString() << '\t' << Line(*patch) << '\n';
+    }
+    if (taken.empty())
+        return 1;
+    XSynthesizer bank;
+    bank.Patches = BankFromPatches(taken);
+    WriteOutput(bank, target);
+    return 0;
+}
+
+// The patch that Source names, from the index when it holds that file, else from the file.
+std::optional<XLibraryPatch> SourcePatch(const XPatchSource& source,
+                                         const std::vector<XLibraryFile>& files) {
+    const QString path = QFileInfo(source.File).absoluteFilePath();
+    for (const XLibraryFile& file : files) {
+        if (file.Path != path)
+            continue;
+        for (const XLibraryPatch& patch : file.Patches) {
+            if (patch.Slot == *source.Slot)
+                return patch;
+        }
+        return std::nullopt;
+    }
+    XSynthesizer bank;
+    const XImportResult read = ReadInput(bank, source.File, 0, 2);
+    if (read.Stopped)
+        throw XToolError(StopText(source.File, read), 2);
+    const XPatch& patch = bank.Patches[std::size_t(*source.Slot)];
+    return XLibraryPatch{path, *source.Slot, patch.Name, PatchData(patch), {}, false};
+}
+
+// The ten patches of the index nearest in sound to FILE:SLOT, the patch itself first, each
+// with its distance and the rows in which it differs most.
+int Similar(const QString& name, const QStringList& arguments, std::ostream& out,
+            std::ostream& err) {
+    if (arguments.size() != 1)
+        RaiseUsage(QStringLiteral("%1 similar takes one FILE:SLOT").arg(name));
+    const XPatchSource source = ParsePatchSource(arguments[0]);
+    if (!source.Slot)
+        RaiseUsage(QStringLiteral("%1 similar needs a slot: FILE:A1 to FILE:C4").arg(name));
+    const std::unique_ptr<XLibraryDatabase> database = OpenIndex(err);
+    const std::vector<XLibraryFile> files = UpToDate(*database, err);
+    const std::optional<XLibraryPatch> found = SourcePatch(source, files);
+    if (!found)
+        throw XToolError(QStringLiteral("%1 holds no patch %2")
+                             .arg(ShownName(source.File), SlotName(*source.Slot)),
+                         1);
+    std::vector<const XLibraryPatch*> candidates = Patches(files);
+    const auto self = std::find_if(candidates.begin(), candidates.end(), [&](const auto* patch) {
+        return patch->File == found->File && patch->Slot == found->Slot;
+    });
+    if (self == candidates.end())
+        candidates.insert(candidates.begin(), &*found);
+    const std::size_t selfIndex =
+        self == candidates.end() ? 0 : std::size_t(self - candidates.begin());
+    std::vector<XPatchData> data;
+    data.reserve(candidates.size());
+    for (const XLibraryPatch* patch : candidates)
+        data.push_back(patch->Data);
+    for (const XNearPatch& near : NearestPatches(data, selfIndex)) {
+        const XLibraryPatch& patch = *candidates[near.Index];
+        out << Line(patch) << '\t' << QString::number(near.Distance, 'f', 2).toStdString() << '\t'
+            << DifferencesText(LargestDifferences(found->Data, patch.Data), found->Data, patch.Data)
+                   .toStdString()
+            << '\n';
+    }
+    return 0;
+}
+
 } // namespace
 
 int RunLibraryCommand(const QString& name, const QStringList& arguments, std::ostream& out,
@@ -123,5 +216,9 @@ int RunLibraryCommand(const QString& name, const QStringList& arguments, std::os
         return List(arguments.mid(1), out, err);
     if (verb == QLatin1String("duplicates"))
         return Duplicates(name, arguments.mid(1), out, err);
-    RaiseUsage(QStringLiteral("%1 needs add, list or duplicates").arg(name));
+    if (verb == QLatin1String("bank"))
+        return Bank(name, arguments.mid(1), out, err);
+    if (verb == QLatin1String("similar"))
+        return Similar(name, arguments.mid(1), out, err);
+    RaiseUsage(QStringLiteral("%1 needs add, list, duplicates, bank or similar").arg(name));
 }

@@ -32,7 +32,9 @@ const std::array Commands{
              "mutate IN[:SLOT] OUT [--strength PERCENT] [--seed N] [--lock ROW,...] [--count N]",
              RunMutateCommand},
     XCommand{"morph", "morph A:SLOT B:SLOT OUT [--steps N]", RunMorphCommand},
-    XCommand{"library", "library add FOLDER | list [QUERY] | duplicates",
+    XCommand{"library",
+             "library add FOLDER | list [QUERY] | duplicates | bank [QUERY] OUT | similar "
+             "FILE:SLOT",
              [](const QStringList& arguments, std::ostream& out, std::ostream& err) {
                  return RunLibraryCommand(QStringLiteral("library"), arguments, out, err);
              }},
@@ -90,7 +92,11 @@ void PrintUsage(std::ostream& out) {
            "          every patch whose name, file or tags hold all words of QUERY and that\n"
            "          passes its Parameter=Value filters (Ensemble=Strings+Chorus); duplicates\n"
            "          prints the patches with the same data bytes, a group a paragraph. One\n"
-           "          patch a line: file, slot, name, tags. Exit 1 when nothing matched.\n"
+           "          patch a line: file, slot, name, tags. bank writes the first twelve\n"
+           "          patches that QUERY finds, in that order, to OUT (.cvb or .syx) with\n"
+           "          defaults for the rest; similar prints the ten patches nearest in sound\n"
+           "          to FILE:SLOT, itself first, each with its distance and the rows that\n"
+           "          differ most. Exit 1 when nothing matched.\n"
            "          Files and folders that cannot be read are named on standard error.\n"
            "catalog   another name for library.\n"
            "ports     prints the MIDI input and output devices at the positions the editor\n"
