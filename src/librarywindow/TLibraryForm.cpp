@@ -8,9 +8,11 @@
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryScan.h"
 #include "library/XLibraryWriter.h"
+#include "library/XMemoryState.h"
 #include "librarywindow/LibraryPlacement.h"
 #include "librarywindow/XLibraryModel.h"
 #include "librarywindow/XLibraryWorker.h"
+#include "librarywindow/XMemoriesModel.h"
 #include "model/ParameterText.h"
 #include "util/ProcessTexts.h"
 #include "util/XRegistry.h"
@@ -29,6 +31,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -142,10 +145,16 @@ void TLibraryForm::BuildLayout() {
     notice = new QLabel(this);
     notice->setWordWrap(true);
     notice->setVisible(false);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    split->addWidget(table);
+    split->addWidget(BuildMemoriesPanel());
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
     BuildActions();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(table, 1);
+    layout->addWidget(split, 1);
     layout->addWidget(notice);
     layout->addLayout(BuildCopyRow());
 }
@@ -157,6 +166,63 @@ void TLibraryForm::BuildActions() {
                         [this] { NewBankFromSelection(); });
     AddAction(QStringLiteral("Use as Explore Target"), QStringLiteral("Ctrl+T"),
               [this] { UseAsExploreTarget(); });
+    // Checked, it shows the memories beside the list; the check itself does the work.
+    QAction* shown =
+        AddAction(QStringLiteral("Synthesizer Memories"), QStringLiteral("Ctrl+M"), [] {});
+    shown->setCheckable(true);
+    connect(shown, &QAction::toggled, memoriesPanel, &QWidget::setVisible);
+}
+
+// What each memory of the synthesizer holds, as last sent or received, beside the list.
+QWidget* TLibraryForm::BuildMemoriesPanel() {
+    memoriesPanel = new QWidget(this);
+    memoriesPanel->setAccessibleName(QStringLiteral("On the synthesizer"));
+    memoriesTitle =
+        new QLabel(QStringLiteral("No synthesizer sent to or received from yet"), memoriesPanel);
+    memoriesTitle->setWordWrap(true);
+    memories = new XMemoriesModel(this);
+    memoriesTable = new QTableView(memoriesPanel);
+    memoriesTable->setAccessibleName(QStringLiteral("Synthesizer memories"));
+    memoriesTable->setModel(memories);
+    memoriesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    memoriesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    memoriesTable->setTabKeyNavigation(false);
+    memoriesTable->setWordWrap(false);
+    memoriesTable->verticalHeader()->setVisible(false);
+    memoriesTable->horizontalHeader()->setStretchLastSection(true);
+    memoriesTitle->setBuddy(memoriesTable);
+    auto* layout = new QVBoxLayout(memoriesPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(memoriesTitle);
+    layout->addWidget(memoriesTable, 1);
+    memoriesPanel->setVisible(false);
+    return memoriesPanel;
+}
+
+void TLibraryForm::ShowSynthesizer(const XSynthesizerIdentity& synthesizer) {
+    shownSynthesizer = synthesizer;
+    ReadMemories();
+}
+
+void TLibraryForm::ReadMemories() {
+    scanner->Post([this, chosen = shownSynthesizer](XLibraryDatabase& database,
+                                                    const XLibraryWorker::XJob& job) {
+        std::optional<XSynthesizerIdentity> synthesizer = chosen;
+        if (!synthesizer) {
+            const std::vector<XSynthesizerIdentity> known = database.Synthesizers();
+            if (known.empty())
+                return;
+            synthesizer = known.front();
+        }
+        const XMemoryStates states = MemoryStates(database, *synthesizer);
+        job.Reply([this, shown = *synthesizer, states] {
+            memories->SetStates(shown, states);
+            memoriesTitle->setText(QStringLiteral("On the synthesizer at %1, Device ID %2")
+                                       .arg(shown.Device)
+                                       .arg(shown.DeviceId));
+            memoriesTable->resizeColumnsToContents();
+        });
+    });
 }
 
 QAction* TLibraryForm::AddAction(const QString& text, const QString& keys,
@@ -515,6 +581,7 @@ void TLibraryForm::UseAsExploreTarget() {
 void TLibraryForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Refresh();
+    ReadMemories();
 }
 
 // Closed by the window system, Escape or the program alike; a minimised window stays open.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/XLibraryPatch.h"
+#include "library/XSynthesizerMemories.h"
 
 #include <QDialog>
 #include <QString>
@@ -19,6 +20,7 @@ class QLineEdit;
 class QProgressBar;
 class QTableView;
 class XLibraryModel;
+class XMemoriesModel;
 class XLibraryWorker;
 class XLibraryWriter;
 struct XLibraryWriteResult;
@@ -52,6 +54,12 @@ public:
     void AddFolder();
     // Reads the folders again off the window thread; a request during a read runs after it.
     void Refresh();
+    // The synthesizer whose memories the window shows ("Synthesizer Memories", Ctrl+M), read
+    // again from the index now; until the editor names one, the one stored last. Call it after
+    // storing its memories, so that the view follows a send or a receive.
+    void ShowSynthesizer(const XSynthesizerIdentity& synthesizer);
+    // Reads the shown synthesizer's memories again off the window thread.
+    void ReadMemories();
     // The index is being read or the folders scanned.
     bool Scanning() const;
     // A tag or favourite is being written, or waits to be tried again after a failure.
@@ -71,6 +79,9 @@ public:
     QLineEdit& SearchField() const { return *search; }
     QTableView& Table() const { return *table; }
     XLibraryModel& Rows() const { return *model; }
+    QTableView& MemoriesTable() const { return *memoriesTable; }
+    XMemoriesModel& Memories() const { return *memories; }
+    QLabel& MemoriesTitle() const { return *memoriesTitle; }
     QProgressBar& Progress() const { return *progress; }
     QLabel& Count() const { return *count; }
     // What went wrong last with a tag or favourite, or empty.
@@ -86,6 +97,7 @@ private:
     void BuildTable();
     QLayout* BuildCopyRow();
     void BuildActions();
+    QWidget* BuildMemoriesPanel();
     QAction* AddAction(const QString& text, const QString& keys, const std::function<void()>& run);
     void FitColumns();
     void Read();
@@ -110,6 +122,11 @@ private:
     QLabel* notice = nullptr;
     QComboBox* slotChoice = nullptr;
     QAction* newBank = nullptr;
+    XMemoriesModel* memories = nullptr;
+    QTableView* memoriesTable = nullptr;
+    QLabel* memoriesTitle = nullptr;
+    QWidget* memoriesPanel = nullptr;
+    std::optional<XSynthesizerIdentity> shownSynthesizer;
     QFileSystemWatcher* watcher = nullptr;
     bool scanQueued = false;
     bool refreshPending = false;

@@ -5,6 +5,7 @@
 #include "librarywindow/TLibraryForm.h"
 #include "librarywindow/XLibraryModel.h"
 #include "librarywindow/XLibraryWorker.h"
+#include "librarywindow/XMemoriesModel.h"
 #include "model/BankFormat.h"
 #include "model/XSynthesizer.h"
 #include "support/FakeScreen.h"
@@ -167,6 +168,50 @@ TEST_F(LibraryForm, NewBankTakesTheChosenRowsInOrderAndExploreTakesTheCurrentOne
     ASSERT_EQ(targets.size(), 1u);
     EXPECT_EQ(targets[0].Name, "Warm Strings");
     EXPECT_EQ(targets[0].Data, rows.PatchAt(0)->Data);
+}
+
+// Beside the list, by key: each memory as the library knows its sound, for the synthesizer
+// stored last until the editor names another.
+TEST_F(LibraryForm, TheSynthesizersMemoriesShowTheLibraryPatchTheyHold) {
+    XPatchData warm{};
+    {
+        XLibraryDatabase database(Database());
+        warm = database.Files()[0].Patches[0].Data;
+        XPatchData unknown = warm;
+        unknown[16] = 99;
+        XSynthesizerMemories stored;
+        stored[0] = XSynthesizerMemory{warm, 1000};
+        stored[1] = XSynthesizerMemory{unknown, 1000};
+        database.StoreMemories({"Other Synth", 2}, {XSynthesizerMemory{unknown, 500}});
+        database.StoreMemories({"Synth MIDI 1", 0}, stored);
+    }
+    std::unique_ptr<TLibraryForm> window = Open();
+    XMemoriesModel& memories = window->Memories();
+    WaitUntil([&] { return memories.Synthesizer().Device == "Synth MIDI 1"; });
+    const auto cell = [&](int row, int column) {
+        return memories.index(row, column).data().toString();
+    };
+    EXPECT_EQ(cell(0, XMemoriesModel::SoundColumn), "Warm Strings");
+    EXPECT_EQ(cell(0, XMemoriesModel::FileColumn), "strings.cvb");
+    EXPECT_EQ(cell(0, XMemoriesModel::SlotColumn), "A1");
+    EXPECT_EQ(cell(1, XMemoriesModel::SoundColumn), "changed on the synthesizer");
+    EXPECT_EQ(cell(1, XMemoriesModel::FileColumn), "");
+    EXPECT_EQ(cell(2, XMemoriesModel::SoundColumn), "not seen yet");
+    EXPECT_EQ(cell(11, XMemoriesModel::MemoryColumn), "C4");
+    EXPECT_TRUE(window->MemoriesTitle().text().contains("Synth MIDI 1"));
+
+    EXPECT_FALSE(window->MemoriesTable().isVisible());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->Table().setFocus();
+    QTest::keyClick(&window->Table(), Qt::Key_M, Qt::ControlModifier);
+    EXPECT_TRUE(window->MemoriesTable().isVisible());
+    EXPECT_EQ(window->MemoriesTable().accessibleName(), "Synthesizer memories");
+
+    window->ShowSynthesizer({"Other Synth", 2});
+    WaitUntil([&] { return memories.Synthesizer().Device == "Other Synth"; });
+    EXPECT_EQ(cell(0, XMemoriesModel::SoundColumn), "changed on the synthesizer");
+    EXPECT_EQ(cell(1, XMemoriesModel::SoundColumn), "not seen yet");
 }
 
 // Another connection holds the write lock, as a second writer does; the window goes on, the

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "library/XLibraryPatch.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// Categories from a patch's parameter values, by a small rules file, one rule a line:
+// "Pad: Crescendo >= 80 and Release >= 60", "Solo split: Split = Layer". A condition names a
+// parameter as the editor labels it and compares its value (a knob's number, a list entry's
+// name, on or off for a switch) with = != < <= > >= (or ≠ ≤ ≥). A patch takes every category
+// of which one rule holds, in the order the categories first appear: the same rules give the
+// same bank the same categories. Lines that cannot be read are left out and named in Problems.
+class XCategoryRules {
+public:
+    struct XProblem {
+        int Line = 0; // from 1
+        QString Text;
+    };
+
+    XCategoryRules() = default;
+    // Source names the file in the problems' texts.
+    static XCategoryRules Parse(const QString& text, const QString& source = {});
+    // The user's file when there is one, else the installed defaults, else the defaults built
+    // into the program. A file that cannot be read is a problem of line 0, and the defaults hold.
+    static XCategoryRules Load();
+    // $XDG_CONFIG_HOME/Corvanel/categories.txt (~/.config by default).
+    static QString UserPath();
+    // The installed defaults, corvanel/categories.txt in the system's data folders; empty when
+    // none is installed.
+    static QString InstalledPath();
+    static QString BuiltInText();
+
+    QStringList Categories(const XPatchData& data) const;
+    // Every category the rules name, in order.
+    const QStringList& Names() const { return names; }
+    const std::vector<XProblem>& Problems() const { return problems; }
+    // "categories.txt line 3: no parameter is named Cresendo", one a line.
+    QString ProblemText() const;
+    const QString& Source() const { return source; }
+
+private:
+    enum class XCompare { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
+    // One way to read a condition: the byte, the comparison and the value it is compared with.
+    struct XTest {
+        int Byte = 0;
+        XCompare Compare = XCompare::Equal;
+        int Value = 0;
+    };
+    // A condition holds when one of its readings does ("Ensemble" names a switch and a list).
+    using XCondition = std::vector<XTest>;
+    struct XRule {
+        int Category = 0; // into names
+        std::vector<XCondition> Conditions;
+    };
+
+    void ParseLine(const QString& line, int number);
+    static bool Holds(const XTest& test, const XPatchData& data);
+
+    QStringList names;
+    std::vector<XRule> rules;
+    std::vector<XProblem> problems;
+    QString source;
+};
