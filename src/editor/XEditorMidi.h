@@ -105,6 +105,8 @@ public:
 
     // The port itself, for a measurement that hooks its callback; the window never needs it.
     TMidiInput& InputPort() { return *MidiIn; }
+    // The output, for a sender that paces itself by the cycles that carry its messages.
+    const TMidiOutput& OutputPort() const { return *MidiOut; }
 
 private:
     // The device chosen for one port and the one it has open.

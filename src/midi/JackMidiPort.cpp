@@ -145,9 +145,14 @@ bool JackMidiPort::Receive(void* buffer) {
     return received;
 }
 
+void JackMidiPort::Transmit(void* buffer) {
+    TransmitRing(buffer);
+    Carried.store(Ring.ReadCount(), std::memory_order_release);
+}
+
 // Only once the connection exists in this cycle's graph do messages leave the ring; a long
 // System Exclusive message that does not fit goes on in the next cycle, a short one waits whole.
-void JackMidiPort::Transmit(void* buffer) {
+void JackMidiPort::TransmitRing(void* buffer) {
     jack_midi_clear_buffer(buffer);
     const bool connected = jack_port_connected(Handle) > 0;
     Connected.store(connected, std::memory_order_relaxed);

@@ -93,6 +93,10 @@ struct JackMidiPort {
     // Any sender's part: waits for room while the connection stands; what a dead or unconnected
     // port is given is dropped.
     void Send(std::span<const std::uint8_t> bytes);
+    // An output's bytes given and carried by the cycles that have ended.
+    MidiOutputProgress Progress() const {
+        return {Ring.WrittenCount(), Carried.load(std::memory_order_acquire)};
+    }
 
     const bool IsInput;
     const MidiInputHandler Handler;
@@ -108,6 +112,11 @@ struct JackMidiPort {
     std::atomic<bool> Connected = false;
 
 private:
+    void TransmitRing(void* buffer);
+
+    // Set by the process callback at the end of an output's part of each cycle: the ring's bytes
+    // read so far, all of which that cycle or an earlier one has put in its buffer.
+    std::atomic<std::uint64_t> Carried = 0;
     // The process callback's own: a System Exclusive message continues into the next event, and
     // one whose piece found the ring full is dropped to its end.
     bool InSysEx = false;

@@ -149,6 +149,7 @@ public:
         if (!Closed.exchange(true))
             Service->Release(Port);
     }
+    std::optional<MidiOutputProgress> Progress() const override { return Port->Progress(); }
 
 private:
     // A dead connection drops what it is given: the watch reports the server's loss once.

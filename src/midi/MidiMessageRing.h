@@ -37,6 +37,9 @@ public:
     // of it, and nothing is written after it.
     bool PushWaiting(std::span<const std::uint8_t> bytes, const std::function<bool()>& goOn,
                      std::chrono::microseconds step = std::chrono::microseconds(500));
+    // Bytes written and read since the start, headers included; either side may ask.
+    std::uint64_t WrittenCount() const { return Written.load(std::memory_order_acquire); }
+    std::uint64_t ReadCount() const { return Read.load(std::memory_order_acquire); }
     // How many messages TryPush dropped.
     std::uint64_t Dropped() const { return DroppedCount.load(std::memory_order_relaxed); }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,14 @@ public:
     virtual void Close() = 0;
 };
 
+// How far an output's real-time cycles have carried what it was given, in bytes since it opened:
+// a message given when Queued stood at Q has left in a cycle that has ended once Carried reaches
+// Q, so a message given from then on leaves in a later cycle.
+struct MidiOutputProgress {
+    std::uint64_t Queued = 0;
+    std::uint64_t Carried = 0;
+};
+
 // An open output device; destroying it closes the device if Close did not.
 class MidiOutputConnection {
 public:
@@ -75,6 +84,8 @@ public:
     // The bytes go out unchanged, leading F0 and trailing F7 included.
     virtual void SendLong(std::span<const std::uint8_t> bytes) = 0;
     virtual void Close() = 0;
+    // For an output whose messages leave in real-time cycles; nothing for one without.
+    virtual std::optional<MidiOutputProgress> Progress() const { return std::nullopt; }
 };
 
 // What a watch of the MIDI system reports.

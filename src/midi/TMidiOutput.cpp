@@ -73,6 +73,11 @@ void TMidiOutput::SendLong(std::span<const std::uint8_t> bytes) {
         Check([&] { open->SendLong(bytes); });
 }
 
+std::optional<MidiOutputProgress> TMidiOutput::Progress() const {
+    const std::shared_ptr<MidiOutputConnection> open = Connection();
+    return open ? open->Progress() : std::nullopt;
+}
+
 void TMidiOutput::SendLong(const QByteArray& bytes) {
     SendLong({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
               static_cast<std::size_t>(bytes.size())});

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 
 // An output port. Open and Close are serialised by one lock; SendShort and SendLong take no lock
@@ -31,6 +32,9 @@ public:
     // closed or when there is nothing to send.
     void SendLong(std::span<const std::uint8_t> bytes);
     void SendLong(const QByteArray& bytes);
+    // How far the open connection's cycles have carried what it was given; nothing while the
+    // port is closed or when its service has no cycles.
+    std::optional<MidiOutputProgress> Progress() const;
 
 private:
     std::shared_ptr<MidiOutputConnection> Connection() const;
