@@ -2,8 +2,9 @@
 // a JACK server of its own (256 frames at 48 kHz), its output connected to a sink client that
 // stamps every event with its frame. Each run times from the command to the frame of the last
 // control change it sent, and prints "period US", "latency MEDIAN_US P99_US MAX_US" and, for a
-// sweep of 128 steps across the morph pad, "sweep-repeats N": how often one controller left
-// twice within one period (0 is the target).
+// sweep of 128 steps across the morph pad, one step a millisecond as a controller sends them,
+// "sweep-repeats N": how often one controller reached the sink twice in one JACK cycle, and
+// "sweep-settled US": from the last step to the last control change. Exits 1 on a repeat.
 #include "editor/TEditorForm.h"
 #include "editor/XEditorMidi.h"
 #include "explore/TExploreForm.h"
@@ -141,10 +142,13 @@ int Measure(TEditorForm& editor, ControlSink& sink) {
     QComboBox* corner = explore.findChildren<QComboBox*>().at(2);
     corner->setCurrentIndex(corner->findData(5));
     const std::size_t sweepFrom = sink.Count();
+    jack_time_t lastStep = 0;
     for (int step = 0; step <= TMorphPad::Scale; ++step) {
         explore.Pad().SetPoint(step, 0);
-        QApplication::processEvents();
+        lastStep = sink.Now();
+        WaitFor([&] { return sink.Now() - lastStep >= 1000; });
     }
+    WaitFor([&] { return !explore.Waiting(); });
     WaitFor([&] { return false; }, std::chrono::milliseconds(100));
     // A controller that arrives twice in the same cycle left twice within one period.
     std::map<int, jack_nframes_t> lastCycle;
@@ -156,11 +160,14 @@ int Measure(TEditorForm& editor, ControlSink& sink) {
             ++repeats;
         lastCycle[event.Number] = event.Cycle;
     }
-    std::printf("sweep-messages %zu\nsweep-repeats %d\nlongest-cycle-gap %llu\n",
+    const jack_time_t settled = sink.TimeOf(sink.Event(sink.Count() - 1).Frame);
+    std::printf("sweep-messages %zu\nsweep-repeats %d\nsweep-settled %lld\n"
+                "longest-cycle-gap %llu\n",
                 sink.Count() - sweepFrom, repeats,
+                static_cast<long long>(settled) - static_cast<long long>(lastStep),
                 static_cast<unsigned long long>(sink.longestGap.load()));
     explore.close();
-    return 0;
+    return repeats == 0 ? 0 : 1;
 }
 
 } // namespace

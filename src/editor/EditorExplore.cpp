@@ -4,6 +4,7 @@
 #include "explore/IExploreHost.h"
 #include "explore/TExploreForm.h"
 #include "interface/params/IModelHost.h"
+#include "midi/TMidiOutput.h"
 #include "model/XSynthesizer.h"
 
 namespace {
@@ -28,6 +29,19 @@ public:
         form.Midi().SendControlChange(number, value);
     }
     void SendDump(const XPatch& patch) override { form.Midi().SendDump(patch, EditBufferNumber); }
+    // A JACK output counts its bytes: a mark is the count after a send. A mark above the count
+    // belongs to a connection that has closed since, and the wall clock's marks are far above
+    // any count, so a change of the output never holds a row back for good.
+    std::uint64_t SentMark() const override {
+        if (const auto progress = form.Midi().OutputPort().Progress())
+            return progress->Queued;
+        return IExploreHost::SentMark();
+    }
+    bool MarkLeft(std::uint64_t mark) const override {
+        if (const auto progress = form.Midi().OutputPort().Progress())
+            return mark > progress->Queued || progress->Carried >= mark;
+        return IExploreHost::MarkLeft(mark);
+    }
     void PickInLibrary() override { form.OpenLibrary(); }
     XRegistry& Settings() override { return registry; }
 

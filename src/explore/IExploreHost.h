@@ -2,6 +2,7 @@
 
 #include "model/XPatch.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,10 +38,27 @@ public:
     virtual void SendControlChange(int number, int value) = 0;
     virtual void SendDump(const XPatch& patch) = 0;
 
+    // The wall clock's stand-in for a MIDI period, where no cycles can be asked: one JACK period
+    // of 256 frames at 48 kHz.
+    static constexpr std::uint64_t WallPeriodNanoseconds = 5'333'334;
+    // Where the output stands, so that a row leaves at most once per MIDI period: the mark of
+    // everything sent so far, and whether all that was sent up to Mark has left in a cycle that
+    // has ended (so that what is sent now leaves in a later one). Without cycles to ask, a mark
+    // is taken to leave one wall-clock period after its send.
+    virtual std::uint64_t SentMark() const { return WallNanoseconds() + WallPeriodNanoseconds; }
+    virtual bool MarkLeft(std::uint64_t mark) const { return WallNanoseconds() >= mark; }
+
     // Opens the library, where "Explore Target" on a patch hands it to the window as a target
     // (TExploreForm::SetLibraryTarget).
     virtual void PickInLibrary() = 0;
 
     // The per-user settings store, where the window keeps its locks.
     virtual XRegistry& Settings() = 0;
+
+protected:
+    static std::uint64_t WallNanoseconds() {
+        return std::uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count());
+    }
 };

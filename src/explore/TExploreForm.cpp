@@ -18,6 +18,7 @@
 #include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -558,38 +559,50 @@ void TExploreForm::EndAudition() {
 
 void TExploreForm::Send(const XPatch& patch) {
     mirror.Want(patch);
-    if (!mirror.Pending())
-        return;
-    // A row goes at most once a period: within a period of the last send, the changes wait for
-    // its end and leave together with what changed meanwhile.
-    if (sentOnce && sinceSend.nsecsElapsed() < SendPeriodNanoseconds) {
-        if (!sendTimer.isActive()) {
-            const qint64 left = SendPeriodNanoseconds - sinceSend.nsecsElapsed();
-            sendTimer.start(int((left + 999'999) / 1'000'000));
-        }
-        return;
-    }
-    SendPlanned();
+    if (mirror.Pending())
+        SendPlanned();
 }
 
 void TExploreForm::FlushNow() {
     sendTimer.stop();
     if (mirror.Pending())
-        SendPlanned();
+        SendPlan(mirror.TakePlan());
 }
 
-// The period runs from the last message of a plan, so that the first of the next plan still
-// leaves a whole period after it.
+// A row goes at most once per MIDI period: the first change of a row leaves at once, and while
+// its message has not left in a cycle that has ended, the row's newest value waits and the
+// window looks again until it may go.
 void TExploreForm::SendPlanned() {
-    const XEditBufferMirror::XSendPlan plan = mirror.TakePlan();
-    sentOnce = true;
-    if (plan.Dump) {
+    sendTimer.stop();
+    SendPlan(mirror.TakePlan([this](int controller) { return OnItsWay(controller); }));
+    if (mirror.Pending())
+        sendTimer.start(WaitLookMilliseconds);
+}
+
+void TExploreForm::SendPlan(const XEditBufferMirror::XSendPlan& plan) {
+    if (plan.Empty())
+        return;
+    if (plan.Dump)
         host.SendDump(mirror.Wanted());
-    } else {
-        for (const auto& [number, value] : plan.ControlChanges)
-            host.SendControlChange(number, value);
-    }
-    sinceSend.start();
+    for (const auto& [number, value] : plan.ControlChanges)
+        host.SendControlChange(number, value);
+    const std::uint64_t mark = host.SentMark();
+    if (plan.Dump)
+        sentMarks[0] = mark;
+    for (const auto& [number, value] : plan.ControlChanges)
+        sentMarks[number] = mark;
+}
+
+// A dump carries every row, so it waits for every earlier message, and every row waits for it.
+bool TExploreForm::OnItsWay(int controller) const {
+    const auto waiting = [this](int number) {
+        const auto found = sentMarks.find(number);
+        return found != sentMarks.end() && !host.MarkLeft(found->second);
+    };
+    if (controller != 0)
+        return waiting(controller) || waiting(0);
+    return std::ranges::any_of(sentMarks,
+                               [this](const auto& sent) { return !host.MarkLeft(sent.second); });
 }
 
 void TExploreForm::ShowChanges(const XPatch& before, const XPatch& after) {

@@ -7,11 +7,11 @@
 #include "model/XPatch.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 
 class IExploreHost;
@@ -30,8 +30,8 @@ class TMorphPad;
 // patch. Everything here runs on the window thread.
 class TExploreForm : public QDialog {
 public:
-    // One JACK period of 256 frames at 48 kHz: no row is sent twice within it.
-    static constexpr qint64 SendPeriodNanoseconds = 5'333'334;
+    // How often a change that waits for its row's last message to leave looks again.
+    static constexpr int WaitLookMilliseconds = 1;
 
     TExploreForm(QWidget* owner, IExploreHost& host, std::uint64_t seed);
     ~TExploreForm() override;
@@ -76,10 +76,10 @@ public:
     QPushButton& CandidateButton(int candidate) const {
         return *candidates[std::size_t(candidate)];
     }
-    // Sends what waits now, without waiting for the period to end: before the editor's own undo
-    // sends its step, and when the window goes.
+    // Sends what waits now, without waiting for the earlier messages to leave: before the
+    // editor's own undo sends its step, and when the window goes.
     void FlushNow();
-    // Whether a change waits for the end of the period.
+    // Whether a change waits for its row's last message to leave.
     bool Waiting() const { return sendTimer.isActive(); }
 
 protected:
@@ -104,9 +104,13 @@ private:
     void RunHistoryStep(void (IExploreHost::*step)());
     // Patch becomes the current one: a history step, the changed rows sent and listed.
     void ApplyAsStep(const XPatch& patch);
-    // The edit buffer should hold Patch; it is sent now or at the end of the period.
+    // The edit buffer should hold Patch; each changed row is sent now or, while its last message
+    // is still on its way, as soon as that has left.
     void Send(const XPatch& patch);
     void SendPlanned();
+    void SendPlan(const XEditBufferMirror::XSendPlan& plan);
+    // Whether the message of a controller number (0 for a dump) must wait for an earlier one.
+    bool OnItsWay(int controller) const;
     void AssumeCurrentHeld();
     // The edit buffer holds the current patch again after an audition.
     void EndAudition();
@@ -127,8 +131,8 @@ private:
     bool auditioning = false;
     XEditBufferMirror mirror;
     QTimer sendTimer;
-    QElapsedTimer sinceSend;
-    bool sentOnce = false;
+    // The output's mark after the last message of each controller number, 0 for the dump.
+    std::map<int, std::uint64_t> sentMarks;
     std::function<XPatch(const XPatch& current)> lastOperator;
     std::size_t undoCountAfterLast = 0;
     QStringList changeLines;

@@ -58,3 +58,29 @@ TEST(EditBufferMirror, ChangesWithinOnePlanLeaveOnceAndAnUnknownBufferGetsADump)
     EXPECT_EQ(plan.ControlChanges, (std::vector<std::pair<int, int>>{{93, 9}}))
         << "a row back where it was by the time of the plan is not sent";
 }
+
+// A row whose controller must wait stays wanted, with its newest value, and the rows beside it
+// go; a dump that must wait keeps the whole patch wanted.
+TEST(EditBufferMirror, WhatMustWaitStaysWantedWithItsNewestValue) {
+    XEditBufferMirror mirror;
+    XPatch patch = FreshPatch();
+    mirror.Know(patch);
+    patch.Data[5] = 70;
+    patch.Data[1] = 2;
+    mirror.Want(patch);
+    const auto busy72 = [](int controller) { return controller == 72; };
+    EXPECT_EQ(mirror.TakePlan(busy72).ControlChanges, (std::vector<std::pair<int, int>>{{71, 2}}));
+    EXPECT_TRUE(mirror.Pending());
+    patch.Data[5] = 80;
+    mirror.Want(patch);
+    EXPECT_TRUE(mirror.TakePlan(busy72).Empty());
+    EXPECT_EQ(mirror.TakePlan().ControlChanges, (std::vector<std::pair<int, int>>{{72, 80}}));
+    EXPECT_FALSE(mirror.Pending());
+
+    patch.Data[9] = 40; // SplitKey goes in a dump
+    mirror.Want(patch);
+    EXPECT_TRUE(mirror.TakePlan([](int controller) { return controller == 0; }).Empty());
+    EXPECT_TRUE(mirror.Pending());
+    EXPECT_TRUE(mirror.TakePlan().Dump);
+    EXPECT_FALSE(mirror.Pending());
+}

@@ -3,6 +3,7 @@
 #include "explore/TMorphPad.h"
 #include "explore/core/RowChanges.h"
 #include "explore/core/XEditBufferMirror.h"
+#include "model/SoundDump.h"
 #include "model/XBankHistory.h"
 #include "model/XSynthesizer.h"
 #include "util/XRegistry.h"
@@ -58,7 +59,8 @@ public:
         return EditBufferAnswer;
     }
     void SendControlChange(int number, int value) override {
-        ControlChanges.push_back({number, value, Clock.nsecsElapsed()});
+        ControlChanges.push_back({number, value, Clock.nsecsElapsed(), Cycle});
+        Queued += 3;
         for (int byte = 0; byte < PatchByteCount; ++byte) {
             if (SendingController(byte) == number)
                 EditBuffer.Data[std::size_t(byte)] = std::uint8_t(value);
@@ -66,10 +68,23 @@ public:
     }
     void SendDump(const XPatch& patch) override {
         ++Dumps;
+        Queued += DumpSize;
         EditBuffer = patch;
     }
     void PickInLibrary() override { ++LibraryPicks; }
     XRegistry& Settings() override { return Registry; }
+    // With Cycles set, the output goes by cycles that the test ends, as a JACK port does: what
+    // was sent before a cycle ended has left.
+    std::uint64_t SentMark() const override {
+        return Cycles ? Queued : IExploreHost::SentMark();
+    }
+    bool MarkLeft(std::uint64_t mark) const override {
+        return Cycles ? Carried >= mark : IExploreHost::MarkLeft(mark);
+    }
+    void EndCycle() {
+        Carried = Queued;
+        ++Cycle;
+    }
 
     const XPatch& CurrentPatch() const { return Bank[std::size_t(Current)]; }
 
@@ -77,6 +92,7 @@ public:
         int Number;
         int Value;
         qint64 At;
+        int Cycle;
     };
     XBank Bank;
     XBankHistory History;
@@ -89,6 +105,10 @@ public:
     std::optional<XPatch> EditBufferAnswer;
     XRegistry Registry;
     QElapsedTimer Clock;
+    bool Cycles = false;
+    std::uint64_t Queued = 0;
+    std::uint64_t Carried = 0;
+    int Cycle = 0;
 };
 
 class ExploreFormTest : public ::testing::Test {
@@ -276,7 +296,7 @@ TEST_F(ExploreFormTest, AMorphSweepSendsEachRowAtMostOncePerPeriodAndEndsAsShown
     for (const auto& message : Host.ControlChanges) {
         const auto last = lastSent.find(message.Number);
         if (last != lastSent.end()) {
-            EXPECT_GE(message.At - last->second, TExploreForm::SendPeriodNanoseconds)
+            EXPECT_GE(message.At - last->second, qint64(IExploreHost::WallPeriodNanoseconds))
                 << "controller " << message.Number;
         }
         lastSent[message.Number] = message.At;
@@ -284,6 +304,39 @@ TEST_F(ExploreFormTest, AMorphSweepSendsEachRowAtMostOncePerPeriodAndEndsAsShown
     Form->KeepMorph();
     EXPECT_EQ(Host.CurrentPatch().Data, Host.Bank[1].Data);
     EXPECT_EQ(Form->Pad().X(), 0);
+}
+
+// On an output with cycles, a row's first change leaves at once; its next waits, however long,
+// until the cycle that carried the last one has ended, and then goes with its newest value.
+TEST_F(ExploreFormTest, OnAnOutputWithCyclesARowLeavesAtMostOncePerCycle) {
+    Host.Cycles = true;
+    QComboBox* corner = Form->findChildren<QComboBox*>().at(2);
+    corner->setCurrentIndex(corner->findData(1));
+    Form->Pad().SetPoint(TMorphPad::Scale / 8, 0);
+    ASSERT_FALSE(Host.ControlChanges.empty()) << "the first change leaves at once";
+    const std::size_t first = Host.ControlChanges.size();
+    Form->Pad().SetPoint(TMorphPad::Scale / 4, 0);
+    QTest::qWait(3 * int(IExploreHost::WallPeriodNanoseconds / 1'000'000));
+    EXPECT_EQ(Host.ControlChanges.size(), first) << "no wall-clock period lets a row go again";
+    EXPECT_TRUE(Form->Waiting());
+
+    for (int x = TMorphPad::Scale / 4; x <= TMorphPad::Scale; ++x) {
+        Form->Pad().SetPoint(x, 0);
+        if (x % 4 == 0)
+            Host.EndCycle();
+        QApplication::processEvents();
+    }
+    for (int cycle = 0; cycle < 10 && Form->Waiting(); ++cycle) {
+        Host.EndCycle();
+        QTest::qWait(5);
+    }
+    EXPECT_FALSE(Form->Waiting());
+    EXPECT_EQ(Host.EditBuffer.Data[5], 120);
+    EXPECT_EQ(Host.EditBuffer.Data[1], 2);
+    std::set<std::pair<int, int>> sentInCycle;
+    for (const auto& message : Host.ControlChanges)
+        EXPECT_TRUE(sentInCycle.insert({message.Number, message.Cycle}).second)
+            << "controller " << message.Number << " twice in cycle " << message.Cycle;
 }
 
 TEST_F(ExploreFormTest, LocksAreKeptForTheUserAndEveryControlIsNamedAndReachable) {

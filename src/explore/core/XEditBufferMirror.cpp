@@ -16,25 +16,39 @@ bool XEditBufferMirror::Pending() const {
     return !known || held.Data != wanted.Data;
 }
 
-XEditBufferMirror::XSendPlan XEditBufferMirror::TakePlan() {
+bool XEditBufferMirror::NeedsDump() const {
+    if (!known)
+        return true;
+    for (const XParameterRow& row : ParameterTable()) {
+        const auto index = std::size_t(row.Byte);
+        if (row.Byte >= 0 && held.Data[index] != wanted.Data[index] &&
+            SendingController(row.Byte) == 0)
+            return true;
+    }
+    return false;
+}
+
+XEditBufferMirror::XSendPlan XEditBufferMirror::TakePlan(const TOnItsWay& mustWait) {
     XSendPlan plan;
+    if (NeedsDump()) {
+        if (mustWait && mustWait(0))
+            return plan;
+        plan.Dump = true;
+        held = wanted;
+        known = true;
+        return plan;
+    }
     // In the order of the rows, as the window lists them.
     for (const XParameterRow& row : ParameterTable()) {
-        if (row.Byte < 0 || plan.Dump)
-            continue;
         const auto index = std::size_t(row.Byte);
-        if (known && held.Data[index] == wanted.Data[index])
+        if (row.Byte < 0 || held.Data[index] == wanted.Data[index])
             continue;
         const int controller = SendingController(row.Byte);
-        if (!known || controller == 0)
-            plan.Dump = true;
-        else
-            plan.ControlChanges.emplace_back(controller, wanted.Data[index]);
+        if (mustWait && mustWait(controller))
+            continue;
+        plan.ControlChanges.emplace_back(controller, wanted.Data[index]);
+        held.Data[index] = wanted.Data[index];
     }
-    if (plan.Dump)
-        plan.ControlChanges.clear();
-    held = wanted;
-    known = true;
     return plan;
 }
 

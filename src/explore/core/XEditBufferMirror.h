@@ -3,14 +3,15 @@
 #include "model/XPatch.h"
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
 // What the synthesizer's edit buffer holds as far as the explore tools know, and what to send
 // to make it hold another patch: the control change of every row whose value changed, or, when
 // a changed row has no control change of its own (or the buffer's content is unknown), one
-// dump of the whole patch. The caller sends a plan at most once per MIDI period, so that a drag
-// or a sweep that changes a row many times within one period sends it once.
+// dump of the whole patch. The caller says which messages may not go yet, so that a drag or a
+// sweep that changes a row many times within one MIDI period sends it once.
 class XEditBufferMirror {
 public:
     struct XSendPlan {
@@ -25,11 +26,16 @@ public:
     void Want(const XPatch& patch);
     const XPatch& Wanted() const { return wanted; }
     bool Pending() const;
+    // Answers whether the message of a controller number (0 for the dump) must wait.
+    using TOnItsWay = std::function<bool(int controller)>;
     // What to send to bring the edit buffer from what it holds to what is wanted; from then on
-    // it is taken to hold the wanted patch.
-    XSendPlan TakePlan();
+    // it is taken to hold what the plan sends. A row whose controller must wait stays wanted
+    // with its newest value, and so does the whole patch while a dump must wait.
+    XSendPlan TakePlan(const TOnItsWay& mustWait = nullptr);
 
 private:
+    bool NeedsDump() const;
+
     XPatch held;
     XPatch wanted;
     bool known = false;
