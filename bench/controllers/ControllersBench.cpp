@@ -77,7 +77,7 @@ TFigures Trips(SynthPeer& keyboard, const SynthPeer& synth, std::uint8_t control
 // one step of the history.
 bool Sweep(SynthPeer& keyboard, const SynthPeer& synth, TEditorForm& form) {
     const std::size_t before = synth.Received().size();
-    const std::size_t steps = form.History.UndoCount();
+    const std::size_t steps = form.Edits().Steps().UndoCount();
     Steady::time_point next = Steady::now();
     for (int index = 0; index < 1000; ++index) {
         keyboard.Send({0xB0, Mapped, std::uint8_t(index % 2 == 0 ? 1 : 2)});
@@ -94,7 +94,7 @@ bool Sweep(SynthPeer& keyboard, const SynthPeer& synth, TEditorForm& form) {
     int moves = 0;
     for (std::size_t index = before; index < received.size(); ++index)
         moves += received[index].size() == 3 && received[index][1] == RegistrationController;
-    const std::size_t gained = form.History.UndoCount() - steps;
+    const std::size_t gained = form.Edits().Steps().UndoCount() - steps;
     std::printf("sweep: %d of 1000 messages left as CC %d, history gained %zu step(s)\n", moves,
                 RegistrationController, gained);
     return moves == 1000 && gained == 1;

@@ -5,6 +5,7 @@
 //     receive_endings_bench [RECEIVES [SYSEX_DELAY]]     (defaults 1000 and 20)
 
 #include "editor/TEditorForm.h"
+#include "editor/XTransferController.h"
 #include "editor/XEditorMidi.h"
 #include "model/XSynthesizer.h"
 #include "support/JackServer.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     for (int receive = 0; receive < receives; ++receive) {
         const qsizetype mark = emulator.Mark();
         marks.push_back(mark);
-        form.ReceiveBank();
+        form.Transfers().ReceiveBank();
         // The ending reaches the emulator within a few cycles, or later on a loaded machine; a
         // bad one is counted all the same.
         emulator.WaitForLine(GoodEnding.back(), mark, 10s);

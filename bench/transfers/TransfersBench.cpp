@@ -4,6 +4,7 @@
 // Each must take at most 1.1 times its floor.
 
 #include "editor/TEditorForm.h"
+#include "editor/XTransferController.h"
 #include "editor/XEditorMidi.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
@@ -111,8 +112,8 @@ int main(int Argc, char** Argv) {
     bool kept = true;
     for (const int delay : SysExDelays) {
         synthesizer.SysExDelay = delay;
-        kept = Measure("Receive Bank", delay, [&] { form.ReceiveBank(); }) && kept;
-        kept = Measure("Send Bank", delay, [&] { form.SendBank(); }) && kept;
+        kept = Measure("Receive Bank", delay, [&] { form.Transfers().ReceiveBank(); }) && kept;
+        kept = Measure("Send Bank", delay, [&] { form.Transfers().SendBank(); }) && kept;
     }
     return kept ? 0 : 1;
 }

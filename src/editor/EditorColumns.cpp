@@ -1,6 +1,8 @@
 #include "editor/PatchField.h"
 #include "editor/TEditorForm.h"
+#include "editor/XDevicePanel.h"
 #include "editor/XEditorMidi.h"
+#include "editor/XTransferController.h"
 #include "interface/controls/Painting.h"
 #include "interface/controls/XButton.h"
 #include "interface/controls/XLabel.h"
@@ -45,15 +47,18 @@ int DoubleColumnWidth() {
 
 std::vector<TEditorForm::TAction> TEditorForm::Actions() {
     return {
-        {"Load Bank", [](TEditorForm& form, QObject* sender) { form.LoadBankDialog(sender); }},
-        {"Save Bank", [](TEditorForm& form, QObject*) { form.SaveBankDialog(); }},
-        {"Receive Bank", [](TEditorForm& form, QObject*) { form.ReceiveBank(); }},
-        {"Send Bank", [](TEditorForm& form, QObject*) { form.SendBank(); }},
-        {"Receive Patch", [](TEditorForm& form, QObject*) { form.ReceivePatch(); }},
-        {"Send Patch", [](TEditorForm& form, QObject*) { form.SendCurrentPatch(); }},
-        {"Import Patch/Bank", [](TEditorForm& form, QObject*) { form.ImportSysEx(); }},
-        {"Export Bank", [](TEditorForm& form, QObject*) { form.ExportSysEx(true); }},
-        {"Export Patch", [](TEditorForm& form, QObject*) { form.ExportSysEx(false); }},
+        {"Load Bank",
+         [](TEditorForm& form, QObject* sender) { form.bankDocument->LoadBankDialog(sender); }},
+        {"Save Bank", [](TEditorForm& form, QObject*) { form.bankDocument->SaveBankDialog(); }},
+        {"Receive Bank", [](TEditorForm& form, QObject*) { form.transfers->ReceiveBank(); }},
+        {"Send Bank", [](TEditorForm& form, QObject*) { form.transfers->SendBank(); }},
+        {"Receive Patch", [](TEditorForm& form, QObject*) { form.transfers->ReceivePatch(); }},
+        {"Send Patch", [](TEditorForm& form, QObject*) { form.transfers->SendCurrentPatch(); }},
+        {"Import Patch/Bank",
+         [](TEditorForm& form, QObject*) { form.bankDocument->ImportSysEx(); }},
+        {"Export Bank", [](TEditorForm& form, QObject*) { form.bankDocument->ExportSysEx(true); }},
+        {"Export Patch",
+         [](TEditorForm& form, QObject*) { form.bankDocument->ExportSysEx(false); }},
     };
 }
 
@@ -130,7 +135,7 @@ template <typename Binder> void TEditorForm::ConnectRow(Binder& binding, const X
             read.Value = decltype(read.Value)(Synthesizer->DeviceSetting(setting));
         };
         binding.OnWrite = [this, setting](Binder& written) {
-            SetDeviceSetting(setting, std::int32_t(written.Value));
+            devicePanel->SetDeviceSetting(setting, std::int32_t(written.Value));
         };
     } else if (row.Sends) {
         binding.OnWrite = [this](Binder& changed) {
@@ -168,7 +173,7 @@ void TEditorForm::BuildList(const XParameterRow& row) {
     ConnectRow(*list, row);
     // Filled with the device names once the chosen devices are open (ShowDeviceChoices).
     if (devices)
-        DeviceRows[row.Setting] = list;
+        devicePanel->AddRow(row.Setting, list);
 }
 
 void TEditorForm::BuildPatchName(const XParameterRow& row) {
@@ -187,12 +192,13 @@ void TEditorForm::BuildPatchName(const XParameterRow& row) {
 
 void TEditorForm::BuildBankTitle() {
     BankTitle = AddSection(QString());
+    bankDocument->SetTitle(BankTitle);
     BankTitle->Caption.clear();
     BankTitle->Alignment = XLabel::AlignCenter;
     BankTitle->resize(BankTitle->width(), ScaledSize(16));
     BankTitle->OnClick = [this] {
-        if (!Busy.Busy())
-            LoadBankDialog(BankTitle);
+        if (!Busy())
+            bankDocument->LoadBankDialog(BankTitle);
     };
     RowTop += 2;
 }
@@ -207,7 +213,7 @@ void TEditorForm::BuildActionButtons() {
         button->resize(LookSettings.ColumnWidth, ScaledSize(16));
         button->Caption = QString::fromLatin1(action.Caption);
         button->OnClick = [this, button, handler = action.Handler] {
-            if (!Busy.Busy())
+            if (!Busy())
                 handler(*this, button);
         };
         ActionButtons.push_back(button);

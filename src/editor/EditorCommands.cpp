@@ -1,4 +1,10 @@
 #include "editor/TEditorForm.h"
+#include "editor/XEditorMidi.h"
+#include "editor/XPatchButton.h"
+#include "editor/XTransferController.h"
+#include "interface/controls/XButton.h"
+#include "interface/controls/XEdit.h"
+#include "interface/controls/XSection.h"
 #include "interface/services/ErrorGuard.h"
 
 #include <QKeyEvent>
@@ -24,7 +30,7 @@ const std::vector<TEditorForm::TCommand>& TEditorForm::Commands() {
         {"Library...", {"Ctrl+L"}, [](TEditorForm& form) { form.OpenLibrary(); }},
         {"Controllers...", {"Ctrl+M"}, [](TEditorForm& form) { form.OpenControllers(); }},
         {"Explore...", {"Ctrl+E"}, [](TEditorForm& form) { form.OpenExplore(); }},
-        {"Check Connection", {}, [](TEditorForm& form) { form.CheckConnection(); }},
+        {"Check Connection", {}, [](TEditorForm& form) { form.transfers->CheckConnection(); }},
     };
     return commands;
 }
@@ -56,9 +62,68 @@ void TEditorForm::AddStripCommands(QMenu& menu) {
 bool TEditorForm::ClaimedFromTextFields(const QKeyEvent& event) {
     const QKeySequence pressed(event.keyCombination());
     return std::ranges::any_of(Commands(), [&](const TCommand& command) {
-        return command.OverTextFields &&
-               std::ranges::any_of(command.Keys, [&](const char* keys) {
+        return command.OverTextFields && std::ranges::any_of(command.Keys, [&](const char* keys) {
                    return pressed == QKeySequence(QLatin1String(keys));
                });
     });
+}
+
+bool TEditorForm::Busy() const {
+    return transfers->Busy();
+}
+
+void TEditorForm::FollowBusyState() {
+    transfers->FollowBusy([this](bool busy) {
+        for (XButton* button : ActionButtons)
+            button->setEnabled(!busy);
+        for (XPatchButton* button : PatchButtons)
+            button->setEnabled(!busy);
+        BankTitle->setEnabled(!busy);
+    });
+}
+
+bool TEditorForm::SlotClickAllowed() const {
+    return !Busy() || MidiSide->Applying();
+}
+
+void TEditorForm::SaveBankKey() {
+    if (!Busy())
+        bankDocument->SaveBankKey();
+}
+
+void TEditorForm::Undo() {
+    if (Busy())
+        return;
+    CommitTypedValue();
+    edits->Undo();
+}
+
+void TEditorForm::Redo() {
+    if (Busy())
+        return;
+    CommitTypedValue();
+    edits->Redo();
+}
+
+void TEditorForm::ToggleCompare() {
+    if (!Busy())
+        edits->ToggleCompare();
+}
+
+void TEditorForm::CommitTypedValue() {
+    if (auto* field = dynamic_cast<XEdit*>(focusWidget()); field && field->isModified()) {
+        field->DoExit();
+        edits->CommitStep();
+    }
+}
+
+// The history keys belong to the bank's history, whichever control has the focus.
+bool TEditorForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this &&
+        ClaimedFromTextFields(*static_cast<QKeyEvent*>(event)))
+        return true;
+    if (event->type() == QEvent::MouseButtonRelease)
+        edits->NoteMouseRelease();
+    return TInterfaceForm::eventFilter(watched, event);
 }

@@ -37,12 +37,12 @@ void TEditorForm::BuildControllers() {
     view.RowOf = [this](QWidget* widget) { return RowOfWidget(widget); };
     view.Describe = [this](int byte, const QString& text) { DescribeRow(byte, text); };
     view.SendEditBuffer = [this] { MidiSide->SendDump(*CurrentPatch, EditBufferNumber); };
-    view.GestureEnded = [this] { CommitHistoryStep(); };
+    view.GestureEnded = [this] { edits->CommitStep(); };
     ControllerDesk =
         std::make_unique<TControllerDesk>(std::move(view), Registry, MidiSide->ThruCapture());
     // A transfer owns the synthesizer meanwhile; the controller's messages are dropped.
     MidiSide->OnThruControlChange = [this](const TShortMessage& message) {
-        if (!Busy.Busy())
+        if (!Busy())
             ControllerDesk->Receive(message.Status & 0x0F, message.Data1, message.Data2);
     };
 }

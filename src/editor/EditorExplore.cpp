@@ -1,6 +1,6 @@
 #include "editor/TEditorForm.h"
 #include "editor/XEditorMidi.h"
-#include "editor/XTransferSession.h"
+#include "editor/XTransferController.h"
 #include "explore/IExploreHost.h"
 #include "explore/TExploreForm.h"
 #include "interface/params/IModelHost.h"
@@ -23,8 +23,10 @@ public:
     void ApplyToCurrent(const XPatch& patch) override { form.ApplyExplored(patch); }
     void Undo() override { form.Undo(); }
     void Redo() override { form.Redo(); }
-    std::size_t UndoCount() const override { return form.History.UndoCount(); }
-    std::optional<XPatch> ReceiveEditBuffer() override { return form.ReceiveEditBufferPatch(); }
+    std::size_t UndoCount() const override { return form.Edits().Steps().UndoCount(); }
+    std::optional<XPatch> ReceiveEditBuffer() override {
+        return form.Transfers().ReceiveEditBuffer();
+    }
     void SendControlChange(int number, int value) override {
         form.Midi().SendControlChange(number, value);
     }
@@ -71,35 +73,12 @@ void TEditorForm::UseAsExploreTarget(const XPatch& patch, const QString& source)
 // The bytes change as one step of the history, as an edit of the rows would; the Explore window
 // sends what changed.
 void TEditorForm::ApplyExplored(const XPatch& patch) {
-    if (Busy.Busy())
+    if (Busy())
         return;
-    CommitHistoryStep();
-    if (Comparing) {
-        Comparing = false;
-        UpdateModifiedMarker();
-    }
+    edits->CommitStep();
+    edits->LeaveCompare();
     CurrentPatch->Data = patch.Data;
     Model->MarkModified();
     RefreshControls(false);
-    History.Record(Synthesizer->Patches, false);
-}
-
-// A target for the Explore window: the edit buffer as the synthesizer holds it, received with
-// the progress box and the errors of Receive Patch, and stored nowhere.
-std::optional<XPatch> TEditorForm::ReceiveEditBufferPatch() {
-    if (Busy.Busy() || !XTransferSession::DevicesChosen(*Synthesizer))
-        return std::nullopt;
-    XTransferSession session(*Synthesizer, *MidiSide, QStringLiteral("Receiving Edit Buffer"),
-                             TransferHandler());
-    session.Request(EditBufferNumber);
-    if (!session.PollReply() || session.Cancelled())
-        return std::nullopt;
-    XPatch patch = *CurrentPatch;
-    const QString error = session.TakeReply(patch, EditBufferNumber);
-    session.End();
-    if (!error.isEmpty()) {
-        ShowTransferError(error, QString());
-        return std::nullopt;
-    }
-    return patch;
+    edits->RecordNow();
 }

@@ -8,7 +8,6 @@
 #include "librarywindow/TLibraryForm.h"
 #include "model/XSynthesizer.h"
 
-
 TLibraryForm& TEditorForm::OpenLibrary() {
     if (!library) {
         const QString path =
@@ -31,7 +30,7 @@ TLibraryForm& TEditorForm::OpenLibrary() {
 }
 
 void TEditorForm::AuditionPatch(const XPatch& patch) {
-    if (Busy.Busy())
+    if (Busy())
         return;
     auditioning = true;
     MidiSide->SendDump(patch, EditBufferNumber);
@@ -44,7 +43,7 @@ void TEditorForm::EndAudition() {
 }
 
 void TEditorForm::CopyPatchToSlot(const XPatch& patch, std::int32_t slot) {
-    if (slot < 0 || slot >= PatchCount || Busy.Busy())
+    if (slot < 0 || slot >= PatchCount || Busy())
         return;
     Synthesizer->Patches[std::size_t(slot)] = patch;
     Model->MarkModified();
@@ -53,10 +52,10 @@ void TEditorForm::CopyPatchToSlot(const XPatch& patch, std::int32_t slot) {
 
 // Ctrl+Z gives the old bank back, though the bank stays untitled: its patches are what it was.
 void TEditorForm::NewBankFromPatches(const std::vector<XPatch>& patches) {
-    if (Busy.Busy() || !SavePrompt())
+    if (Busy() || !SavePrompt())
         return;
-    EndCompare();
-    CommitHistoryStep();
+    edits->EndCompare();
+    edits->CommitStep();
     for (std::size_t slot = 0; slot < std::size_t(PatchCount); ++slot) {
         XPatch& patch = Synthesizer->Patches[slot];
         if (slot < patches.size())
@@ -64,12 +63,9 @@ void TEditorForm::NewBankFromPatches(const std::vector<XPatch>& patches) {
         else
             ResetPatch(patch, int(slot));
     }
-    Synthesizer->PatchFile.clear();
-    UntitledSource.clear();
-    Synthesizer->Multi->Modified = true;
-    ShowBankName(QString());
-    History.Record(Synthesizer->Patches, false);
-    ComparePoints = Synthesizer->Patches;
+    bankDocument->MakeUntitled(QString());
+    edits->RecordNow();
+    edits->BankIsComparePoint();
     RefreshControls(true);
     if (explore)
         explore->CurrentSlotChanged();

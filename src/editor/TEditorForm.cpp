@@ -4,9 +4,11 @@
 #include "editor/EditorSettings.h"
 #include "editor/PatchField.h"
 #include "editor/TControllerDesk.h"
+#include "editor/XDevicePanel.h"
 #include "editor/XEditorMidi.h"
 #include "editor/XPatchButton.h"
 #include "editor/XSynthesizerHost.h"
+#include "editor/XTransferController.h"
 #include "explore/IExploreHost.h"
 #include "explore/TExploreForm.h"
 #include "interface/controls/IParam.h"
@@ -32,19 +34,31 @@
 
 namespace {
 
-const QString BankFilter = QStringLiteral("Corvanel Bank Files (*.cvb)|*.cvb|");
-
 constexpr int DesignedPagePanelHeight = 19;
-
-// A second window in the same process finds the bank filter already in front.
-void AddBankFilter() {
-    if (!PatchFileFilter.startsWith(BankFilter))
-        PatchFileFilter = BankFilter + PatchFileFilter;
-}
 
 } // namespace
 
 TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterfaceForm(owner) {
+    SetWindowLook();
+    MakeModel();
+    MidiSide = std::make_unique<XEditorMidi>(*Synthesizer);
+    MidiSide->OnShortMessage = [this](const TShortMessage& message) { ApplyShortMessage(message); };
+    MakeParts();
+    RestorePlacement();
+    Registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
+    BankFileArgument = arguments.value(1);
+    LoadSettings();
+    devicePanel->StartMidiService();
+    ReportIgnoredSettings();
+    BuildPage();
+    FollowBusyState();
+    devicePanel->WatchDevices();
+    BuildShortcuts();
+    BuildControllers();
+    Start();
+}
+
+void TEditorForm::SetWindowLook() {
     setObjectName(QStringLiteral("EditorForm"));
     setWindowTitle(QStringLiteral("Corvanel Editor by Quillvane"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -52,15 +66,18 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     Position = TPosition::ScreenCenter;
     Hosted = false;
     TerminateOnClose = true;
+}
+
+void TEditorForm::MakeModel() {
     auto host = std::make_unique<XSynthesizerHost>();
     Synthesizer = &host->Synthesizer;
     Model = std::move(host);
     CurrentPatch = &Synthesizer->Patches[0];
     Synthesizer->OnModifiedChanged = [this] {
         UpdateModifiedMarker();
-        NoteBankEdit();
+        if (edits)
+            edits->NoteEdit();
     };
-    AddBankFilter();
     LookSettings.FlatSliders = true;
     TPatchFile lookFile(FindLookFile(ProgramDirectory));
     TModelFlags flags{Synthesizer->Automation, Synthesizer->EditAutomation,
@@ -69,26 +86,46 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     Synthesizer->Automation = flags.Automation;
     Synthesizer->EditAutomation = flags.EditAutomation;
     Synthesizer->ExternalControl = flags.ExternalControl;
-    MidiSide = std::make_unique<XEditorMidi>(*Synthesizer);
-    MidiSide->OnShortMessage = [this](const TShortMessage& message) { ApplyShortMessage(message); };
-    RestorePlacement();
-    Registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
-    BankFileArgument = arguments.value(1);
-    LoadSettings();
-    StartMidiService();
-    ReportIgnoredSettings();
-    BuildPage();
-    FollowBusyState();
-    WatchDevices();
-    BuildShortcuts();
-    BuildControllers();
-    // The chosen devices open before the start-up traffic below, which they are to receive.
+}
+
+void TEditorForm::MakeParts() {
+    transfers = std::make_unique<XTransferController>(*Synthesizer, *MidiSide,
+                                                      static_cast<ITransferView&>(*this));
+    edits = std::make_unique<XEditHistory>(*Synthesizer, *MidiSide, HistoryView());
+    bankDocument = std::make_unique<XBankDocument>(*Synthesizer, DocumentView());
+    devicePanel =
+        std::make_unique<XDevicePanel>(*this, *Synthesizer, *MidiSide, [this] { SaveSettings(); });
+}
+
+XEditHistory::TView TEditorForm::HistoryView() {
+    XEditHistory::TView view;
+    view.Window = this;
+    view.CurrentSlot = [this] { return CurrentIndex; };
+    view.Refresh = [this](bool sendCurrent) { RefreshControls(sendCurrent); };
+    view.SelectSlot = [this](int slot) { SelectSlot(slot); };
+    view.MarkerChanged = [this] { UpdateModifiedMarker(); };
+    view.GestureRunning = [this] { return ControllerDesk && ControllerDesk->GestureRunning(); };
+    return view;
+}
+
+XBankDocument::TView TEditorForm::DocumentView() {
+    XBankDocument::TView view;
+    view.CurrentSlot = [this] { return CurrentIndex; };
+    view.Comparing = [this] { return edits->Comparing(); };
+    view.BankReplaced = [this] { edits->Start(); };
+    view.Refresh = [this](bool sendCurrent) { RefreshControls(sendCurrent); };
+    view.BankChanged = [this](const XBank& before) { ShowChangedBank(before); };
+    return view;
+}
+
+// The chosen devices open before the start-up traffic, which they are to receive.
+void TEditorForm::Start() {
     MidiSide->OpenChosenDevices();
     if (MidiSide->ServiceUsed()->Ready())
-        SayMidiNote();
-    ShowDeviceChoices();
-    StartHistory();
-    LoadStartBank();
+        devicePanel->SayMidiNote();
+    devicePanel->ShowDeviceChoices();
+    edits->Start();
+    bankDocument->LoadStartBank();
     Guarded([this] { SelectSlot(0); });
     MidiSide->StartDelivery();
 }
@@ -115,7 +152,7 @@ void TEditorForm::BuildPage() {
 // when the ports have closed go with the MIDI side: the base window's error box would otherwise
 // run them on a window whose own part is already gone.
 TEditorForm::~TEditorForm() {
-    DeviceWatch.reset();
+    devicePanel->StopWatching();
     MidiSide->StopDelivery();
     if (library)
         library->OnClosed = nullptr;
@@ -127,10 +164,10 @@ TEditorForm::~TEditorForm() {
     delete PageBox;
     PageBox = nullptr;
     BankTitle = nullptr;
+    bankDocument->SetTitle(nullptr);
     CreditLine = nullptr;
     ActionButtons.clear();
     Binders.clear();
-    DeviceRows.clear();
     MidiSide->CloseAll();
     MidiSide.reset();
 }
@@ -140,7 +177,12 @@ void TEditorForm::RegisterParam(IParam* param, std::int32_t) {
 }
 
 bool TEditorForm::Modified() const {
-    return Synthesizer->Multi->Modified;
+    return bankDocument->Modified();
+}
+
+void TEditorForm::UpdateModifiedMarker() {
+    if (bankDocument)
+        bankDocument->UpdateModifiedMarker();
 }
 
 void TEditorForm::LoadSettings() {
@@ -181,42 +223,6 @@ void TEditorForm::BuildPatchButtons() {
     }
 }
 
-// A start bank that is refused leaves the default bank untitled, so that nothing is saved
-// under its name.
-void TEditorForm::LoadStartBank() {
-    const QString& patchFile = Synthesizer->PatchFile;
-    if (patchFile.isEmpty() || !QFileInfo::exists(patchFile)) {
-        Guarded([this] { LoadBankDialog(nullptr); });
-        return;
-    }
-    Guarded([this] {
-        try {
-            LoadBankFromFile(false);
-        } catch (...) {
-            Synthesizer->PatchFile.clear();
-            throw;
-        }
-    });
-}
-
-// The pick is stored before the port opens, so that a device that cannot be opened is still
-// the one the list shows and the next start tries again.
-void TEditorForm::SetDeviceSetting(XDeviceSetting setting, std::int32_t value) {
-    Synthesizer->SetDeviceSetting(setting, value);
-    if (!XEditorMidi::IsPort(setting))
-        return;
-    std::exception_ptr failure;
-    try {
-        MidiSide->Choose(setting, value);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    SaveSettings();
-    ShowDeviceChoices();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
 // The slot has changed by the time the output can fail, so the button is filled in either case
 // and the strip never shows another slot than the one being edited.
 void TEditorForm::SelectSlot(std::int32_t index) {
@@ -235,14 +241,14 @@ void TEditorForm::SelectSlot(std::int32_t index) {
 // The slot changes before the output can fail, and the controls follow it in any case, so an
 // edit never lands in another slot than the one shown.
 void TEditorForm::SelectPatch(std::int32_t index) {
-    EndCompare();
-    CommitHistoryStep();
+    edits->EndCompare();
+    edits->CommitStep();
     XPatchButton* previous = PatchButtons[CurrentIndex];
     previous->Active = false;
     previous->repaint();
     CurrentIndex = index;
     CurrentPatch = &Synthesizer->Patches[index];
-    ComparePoints[std::size_t(index)] = *CurrentPatch;
+    edits->SlotSelected(index);
     auditioning = false;
     // A field being edited gives the focus up; a slot button pressed from the keyboard keeps it.
     QWidget* focused = focusWidget();
@@ -297,6 +303,24 @@ void TEditorForm::ApplyControlChange(std::uint8_t number, std::uint8_t value) {
 // Cancel at the save prompt keeps the window open with the bank as it is.
 bool TEditorForm::FormCloseQuery() {
     return TInterfaceForm::FormCloseQuery() && SavePrompt();
+}
+
+bool TEditorForm::SavePrompt() {
+    return bankDocument->SavePrompt();
+}
+
+// A received patch or bank and an import are one step of the history each, and what came in
+// is what a compare goes back to.
+void TEditorForm::ShowChangedBank(const XBank& before) {
+    bankDocument->MarkChangedFrom(before);
+    edits->CommitStep();
+    edits->BankIsComparePoint();
+    RefreshControls(true);
+}
+
+void TEditorForm::DeviceIdChanged() {
+    RefreshControls(false);
+    SaveSettings();
 }
 
 // A save that fails while the window closes keeps the window open, so that the bank is not lost

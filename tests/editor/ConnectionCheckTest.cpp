@@ -89,7 +89,7 @@ protected:
             if (answers)
                 Peer->Serve();
         };
-        Form->CheckConnection();
+        Form->Transfers().CheckConnection();
         Clock->OnSleep = nullptr;
     }
 
@@ -158,7 +158,7 @@ TEST_F(ConnectionCheckWindow, WithoutAnOutputItSaysSoAndSendsNothing) {
     Store("MIDI", "Input", "Synth");
     Start({"corvanel", WriteBank("bank.cvb")});
     SentSinceLast();
-    Form->CheckConnection();
+    Form->Transfers().CheckConnection();
     ASSERT_EQ(Dialogs.Messages.size(), 1u);
     EXPECT_TRUE(Dialogs.Messages[0].startsWith("No MIDI output is chosen."));
     EXPECT_TRUE(Service->Sent(SynthDevice).empty());
@@ -172,8 +172,8 @@ TEST_F(ConnectionCheckWindow, AChosenDeviceThatIsNotConnectedIsNamed) {
     Start({"corvanel", WriteBank("bank.cvb")});
     int sleeps = 0;
     Clock->OnSleep = [&](int) { ++sleeps; };
-    Form->CheckConnection();
-    Form->ReceiveBank();
+    Form->Transfers().CheckConnection();
+    Form->Transfers().ReceiveBank();
     const QString said = "The chosen MIDI input \"Synth\" is not connected. The chosen MIDI "
                          "output \"Synth\" is not connected.";
     ASSERT_EQ(Dialogs.Messages.size(), 1u);

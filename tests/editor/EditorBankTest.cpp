@@ -33,7 +33,7 @@ TEST_F(EditorBank, TheTitleMarksEditsUntilASaveIsConfirmed) {
 
     const QString saved = Folder.filePath("saved.cvb");
     Dialogs.SaveAnswers = {saved};
-    Form->SaveBankDialog();
+    Form->Bank().SaveBankDialog();
     EXPECT_EQ(Title(), "saved.cvb");
     EXPECT_FALSE(Form->Modified());
     EXPECT_EQ(Form->Synthesizer->PatchFile, saved);
@@ -64,7 +64,7 @@ TEST_F(EditorBank, YesSavesBeforeTheNextBankIsLoaded) {
     Dialogs.SaveChoices = {TSaveAnswer::Yes};
     Dialogs.SaveAnswers = {Folder.filePath("bank.cvb")};
     Dialogs.OpenAnswers = {other};
-    Form->LoadBankDialog(Form->ActionButtons[0]);
+    Form->Bank().LoadBankDialog(Form->ActionButtons[0]);
     EXPECT_FALSE(Form->Modified());
     EXPECT_EQ(Title(), "other.cvb");
     XSynthesizer reread;
@@ -135,8 +135,8 @@ TEST_F(EditorBank, AnActionWithoutASaveTheUserAskedForDoesNotGoAhead) {
         std::function<void(TEditorForm&)> Run;
     } actions[] = {
         {"close", [](TEditorForm& form) { form.close(); }},
-        {"load", [](TEditorForm& form) { form.LoadBankDialog(form.ActionButtons[0]); }},
-        {"import", [](TEditorForm& form) { form.ImportSysEx(); }},
+        {"load", [](TEditorForm& form) { form.Bank().LoadBankDialog(form.ActionButtons[0]); }},
+        {"import", [](TEditorForm& form) { form.Bank().ImportSysEx(); }},
     };
     StartConnected();
     Form->show();
@@ -201,7 +201,7 @@ TEST_F(EditorBank, ANameStartingWithAStarStillShowsTheMarker) {
     Row<XParamSlider>("Tone").SetValue(20);
     EXPECT_EQ(Title(), "**star.cvb");
     Dialogs.SaveAnswers = {Folder.filePath("*star.cvb")};
-    Form->SaveBankDialog();
+    Form->Bank().SaveBankDialog();
     EXPECT_EQ(Title(), "*star.cvb");
 }
 
@@ -245,7 +245,7 @@ TEST_F(EditorBank, ASysExFileGivenAsTheBankIsImportedAndKeepsNoPath) {
         EXPECT_EQ(Form->BankTitle->accessibleName(), "untitled, modified");
         Dialogs.Questions.clear();
         Dialogs.SaveChoices = {TSaveAnswer::Cancel};
-        Form->LoadBankDialog(Form->ActionButtons[0]);
+        Form->Bank().LoadBankDialog(Form->ActionButtons[0]);
         EXPECT_EQ(Dialogs.Questions, QStringList{"Do you want to save bank untitled?"});
 
         Dialogs.SaveAnswers = {dumps};

@@ -3,6 +3,7 @@
 #include "editor/TEditorForm.h"
 #include "editor/XEditorMidi.h"
 #include "editor/XPatchButton.h"
+#include "editor/XTransferController.h"
 #include "interface/controls/XSection.h"
 #include "interface/params/XParamButton.h"
 #include "interface/params/XParamCombo.h"

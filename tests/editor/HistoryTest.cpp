@@ -108,7 +108,7 @@ TEST_F(History, UndoShowsTheSlotItChangesAndAnImportIsOneStep) {
     WriteFileBytes(Folder.filePath("other.syx"), ExportBank(other));
     Dialogs.OpenAnswers = {Folder.filePath("other.syx")};
     Dialogs.SaveChoices = {TSaveAnswer::No};
-    Form->ImportSysEx();
+    Form->Bank().ImportSysEx();
     EXPECT_EQ(Form->Synthesizer->Patches[7].Reverb(), 33);
     Form->Undo();
     for (const XPatch& patch : Form->Synthesizer->Patches)
@@ -121,12 +121,12 @@ TEST_F(History, LoadingABankStartsANewHistoryAndSavingKeepsIt) {
     Row<XParamSlider>("Registration").SetValue(40);
     Settle();
     Dialogs.SaveAnswers = {Folder.filePath("saved.cvb")};
-    Form->SaveBankDialog();
-    EXPECT_TRUE(Form->History.CanUndo()) << "saving keeps the history";
+    Form->Bank().SaveBankDialog();
+    EXPECT_TRUE(Form->Edits().Steps().CanUndo()) << "saving keeps the history";
     Dialogs.OpenAnswers = {WriteBank("other.cvb")};
-    Form->LoadBankDialog(nullptr);
-    EXPECT_FALSE(Form->History.CanUndo());
-    EXPECT_FALSE(Form->History.CanRedo());
+    Form->Bank().LoadBankDialog(nullptr);
+    EXPECT_FALSE(Form->Edits().Steps().CanUndo());
+    EXPECT_FALSE(Form->Edits().Steps().CanRedo());
 }
 
 TEST_F(History, CompareSwitchesBetweenTheEditedPatchAndItsStartAndAnEditContinuesFromIt) {
@@ -137,14 +137,14 @@ TEST_F(History, CompareSwitchesBetweenTheEditedPatchAndItsStartAndAnEditContinue
     const Bytes edited = EditBufferDump(0);
 
     Form->ToggleCompare();
-    EXPECT_TRUE(Form->Comparing);
+    EXPECT_TRUE(Form->Edits().Comparing());
     EXPECT_EQ(Current().Registration(), 0);
     EXPECT_EQ(Row<XParamSlider>("Registration").Value, 0);
     EXPECT_TRUE(Title().endsWith(" (compare)")) << Title().toStdString();
     EXPECT_EQ(SentSinceLast(), (Messages{EditBufferDump(0)}));
 
     Form->ToggleCompare();
-    EXPECT_FALSE(Form->Comparing);
+    EXPECT_FALSE(Form->Edits().Comparing());
     EXPECT_EQ(Current().Registration(), 40);
     EXPECT_EQ(SentSinceLast(), (Messages{edited}));
     EXPECT_FALSE(Title().endsWith(" (compare)"));
@@ -152,7 +152,7 @@ TEST_F(History, CompareSwitchesBetweenTheEditedPatchAndItsStartAndAnEditContinue
     Form->ToggleCompare();
     Row<XParamSlider>("Tone").SetValue(12);
     Settle();
-    EXPECT_FALSE(Form->Comparing) << "an edit continues from the compared patch";
+    EXPECT_FALSE(Form->Edits().Comparing()) << "an edit continues from the compared patch";
     EXPECT_EQ(Current().Registration(), 0);
     EXPECT_EQ(Current().Tone(), 12);
     Form->Undo();

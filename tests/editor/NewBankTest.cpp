@@ -45,7 +45,7 @@ TEST_F(NewBank, ThePicksFillTheBankInOrderAsOneUntitledStep) {
     EXPECT_TRUE(Dialogs.Questions.isEmpty());
     EXPECT_EQ(SentSinceLast(), Messages{EditBufferDump(0)});
 
-    EXPECT_EQ(Form->History.UndoCount(), 1u);
+    EXPECT_EQ(Form->Edits().Steps().UndoCount(), 1u);
     Form->Undo();
     for (int slot = 0; slot < PatchCount; ++slot) {
         EXPECT_EQ(bank[slot].Data, old[slot].Data) << slot;

@@ -70,7 +70,7 @@ TEST_F(EditorExploreTest, MutateSendsOneControlChangePerChangedRowAndUndoPutsThe
     buffer.Apply(sent);
     EXPECT_EQ(buffer.Held.Data, after.Data);
     EXPECT_TRUE(Form->Modified());
-    EXPECT_EQ(Form->History.UndoCount(), 1u);
+    EXPECT_EQ(Form->Edits().Steps().UndoCount(), 1u);
     EXPECT_EQ(int(Row<XParamSlider>("Release").Value), after.Release()) << "the rows follow";
 
     explore.UndoStep();

@@ -36,7 +36,7 @@ TEST_F(ExploreTargetTest, TheEditBufferIsReceivedForNudgeAndABadAnswerTakesNoSte
     EXPECT_EQ(Patch(0).Release(), before.Release() - (before.Release() + 2) / 4);
     EXPECT_EQ(Patch(0).Octave(), before.Octave());
     EXPECT_EQ(Patch(0).Name, before.Name);
-    EXPECT_EQ(Form->History.UndoCount(), 1u);
+    EXPECT_EQ(Form->Edits().Steps().UndoCount(), 1u);
     const Messages sent = SentSinceLast();
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front(), BuildRequest(EditBufferNumber, 0));
@@ -46,6 +46,6 @@ TEST_F(ExploreTargetTest, TheEditBufferIsReceivedForNudgeAndABadAnswerTakesNoSte
     const XPatch nudged = Patch(0);
     explore.NudgeCurrent();
     EXPECT_EQ(Patch(0).Data, nudged.Data);
-    EXPECT_EQ(Form->History.UndoCount(), 1u);
+    EXPECT_EQ(Form->Edits().Steps().UndoCount(), 1u);
     EXPECT_EQ(Dialogs.ErrorBoxes.size(), 1);
 }
