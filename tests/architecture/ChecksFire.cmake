@@ -136,6 +136,35 @@ check_includes(includes-widgets-module-below-the-toolkit
   "src/util/Text.h includes <QtWidgets/QLabel>, a Qt Widgets header"
   src/util/Text.h "#include <QtWidgets/QLabel>")
 
+# The window, two of its parts and a button, with the file Path changed to Content.
+function(check_editor_parts name expected path content)
+  write_tree(${name}
+    src/editor/TEditorForm.h "#pragma once\n#include \"editor/XBankDocument.h\""
+    src/editor/EditorColumns.cpp "#include \"editor/TEditorForm.h\"\nvoid TEditorForm::Build() {}"
+    src/editor/XBankDocument.h "#pragma once\n#include \"model/XPatch.h\""
+    src/editor/XEditHistory.cpp "#include \"editor/XEditHistory.h\""
+    src/editor/XPatchButton.cpp "#include \"editor/XPatchButton.h\"")
+  if(path)
+    file(WRITE "${WORK}/${name}/${path}" "${content}\n")
+  endif()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DROOT=${WORK}/${name} -P ${ROOT}/cmake/CheckEditorParts.cmake
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  expect(${name} "${result}" "${output}" "${expected}")
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+check_editor_parts(parts-kept "" "" "")
+check_editor_parts(parts-reach-the-window
+  "src/editor/XEditHistory.cpp includes the window's header but is no part of the window"
+  src/editor/XEditHistory.cpp "#include \"editor/TEditorForm.h\"")
+check_editor_parts(a-button-reaches-the-window
+  "src/editor/XPatchButton.cpp includes the window's header but is no part of the window"
+  src/editor/XPatchButton.cpp "#include \"editor/TEditorForm.h\"")
+check_editor_parts(parts-meet-outside-the-window
+  "src/editor/XEditHistory.cpp includes the part XBankDocument: parts meet only in the window"
+  src/editor/XEditHistory.cpp "#include \"editor/XBankDocument.h\"")
+
 if(failures)
   message(FATAL_ERROR "${failures}")
 endif()
