@@ -464,7 +464,11 @@ void XLibraryDatabase::RemoveFiles(const QStringList& paths) {
 }
 
 std::vector<XLibraryFile> XLibraryDatabase::Files() {
-    std::vector<XLibraryFile> files;
+    return Snapshot().TakeFiles();
+}
+
+XLibrarySnapshot XLibraryDatabase::Snapshot() {
+    XLibrarySnapshot snapshot;
     Read([&] {
         const std::vector<XTaggedData> tags = TaggedData();
         const std::vector<XPatchData> favourites = FavouriteData();
@@ -473,49 +477,42 @@ std::vector<XLibraryFile> XLibraryDatabase::Files() {
             Native("SELECT path, size, modified, error FROM files ORDER BY path");
         Rows(listed, [&] {
             paths.emplace_back(listed.Text(0));
-            files.push_back(
+            snapshot.Files.push_back(
                 {listed.String(0), listed.Integer(1), listed.Integer(2), listed.String(3), {}});
         });
-        ReadPatches(files, paths, tags, favourites);
+        ReadPatches(snapshot, paths, tags, favourites);
     });
-    return files;
+    snapshot.Group();
+    return snapshot;
 }
 
 // The patches in the order they were stored, which is mostly the files' order: a row of the
 // same file as the one before needs no look-up.
-void XLibraryDatabase::ReadPatches(std::vector<XLibraryFile>& files,
+void XLibraryDatabase::ReadPatches(XLibrarySnapshot& snapshot,
                                    const std::vector<std::string>& paths,
                                    const std::vector<XTaggedData>& tags,
                                    const std::vector<XPatchData>& favourites) {
     XSqliteStatement& stored = Native("SELECT path, slot, name, data FROM patches");
-    std::size_t current = files.size();
+    const std::size_t fileCount = paths.size();
+    snapshot.Patches.reserve(fileCount * PatchCount);
+    snapshot.Names.reserve(fileCount * PatchCount * 16);
+    std::size_t current = fileCount;
     Rows(stored, [&] {
         const std::string_view owner = stored.Text(0);
-        if (current == files.size() || paths[current] != owner) {
+        if (current == fileCount || paths[current] != owner) {
             const auto found = std::lower_bound(paths.begin(), paths.end(), owner);
             current = found != paths.end() && *found == owner ? std::size_t(found - paths.begin())
-                                                              : files.size();
-            if (current == files.size())
+                                                              : fileCount;
+            if (current == fileCount)
                 return;
         }
-        XLibraryFile& file = files[current];
         const std::span<const std::uint8_t> bytes = stored.Bytes(3);
         const XPatchData data = FromBytes(bytes);
         const bool known = bytes.size() == data.size();
-        if (file.Patches.empty())
-            file.Patches.reserve(PatchCount);
-        file.Patches.push_back(
-            {file.Path, int(stored.Integer(1)), stored.String(2), data,
-             known ? TagsOf(tags, data) : QStringList(),
-             known && std::binary_search(favourites.begin(), favourites.end(), data)});
+        snapshot.Add(std::uint32_t(current), int(stored.Integer(1)), data, stored.Text(2),
+                     known ? TagsOf(tags, data) : QStringList(),
+                     known && std::binary_search(favourites.begin(), favourites.end(), data));
     });
-    const auto bySlot = [](const XLibraryPatch& left, const XLibraryPatch& right) {
-        return left.Slot < right.Slot;
-    };
-    for (XLibraryFile& file : files) {
-        if (!std::is_sorted(file.Patches.begin(), file.Patches.end(), bySlot))
-            std::sort(file.Patches.begin(), file.Patches.end(), bySlot);
-    }
 }
 
 // The tags of patches by their bytes, sorted by the bytes and then by tag.

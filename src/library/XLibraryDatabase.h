@@ -3,6 +3,7 @@
 #include "library/LibraryUserFile.h"
 #include "library/XLibraryError.h"
 #include "library/XLibraryPatch.h"
+#include "library/XLibrarySnapshot.h"
 #include "library/XSynthesizerMemories.h"
 
 #include <QHash>
@@ -65,6 +66,8 @@ public:
 
     // Every cached file with its patches, their tags and favourites filled in, sorted by path.
     std::vector<XLibraryFile> Files();
+    // The same, as stored (see XLibrarySnapshot.h): one read of the index into few blocks.
+    XLibrarySnapshot Snapshot();
 
     // How many files and patches the cache holds, and the files that gave an error, by path.
     struct XSummary {
@@ -122,7 +125,7 @@ private:
     using XTaggedData = std::pair<XPatchData, QString>;
     std::vector<XTaggedData> TaggedData();
     std::vector<XPatchData> FavouriteData();
-    void ReadPatches(std::vector<XLibraryFile>& files, const std::vector<std::string>& paths,
+    void ReadPatches(XLibrarySnapshot& snapshot, const std::vector<std::string>& paths,
                      const std::vector<XTaggedData>& tags,
                      const std::vector<XPatchData>& favourites);
     QString MoveAside() const;

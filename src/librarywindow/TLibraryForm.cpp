@@ -340,7 +340,7 @@ void TLibraryForm::FitColumns() {
 
 void TLibraryForm::Read() {
     scanner->Post([this](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
-        auto rows = std::make_shared<XLibraryRowSet>(MakeLibraryRows(database.Files()));
+        auto rows = std::make_shared<XLibraryRowSet>(MakeLibraryRows(database.Snapshot()));
         if (!database.Notice().isEmpty())
             job.Reply([this, notice = database.Notice()] { ShowNotice(notice); });
         job.Reply([this, rows] {
@@ -392,7 +392,7 @@ void TLibraryForm::Refresh() {
         if (result.Stopped)
             return;
         if (result.Read > 0 || result.Removed > 0) {
-            auto rows = std::make_shared<XLibraryRowSet>(MakeLibraryRows(database.Files()));
+            auto rows = std::make_shared<XLibraryRowSet>(MakeLibraryRows(database.Snapshot()));
             job.Reply([this, rows] {
                 model->UpdateRows(std::move(*rows));
                 FitColumns();

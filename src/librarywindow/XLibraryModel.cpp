@@ -96,8 +96,37 @@ int NumberKey(const XLibraryRow& row, int column) {
     return ColumnValueKeys(column)[row.Patch.Data[std::size_t(parameter->Byte)]];
 }
 
+// The row numbers in the order of their keys, equal keys in row order: one counting pass, as
+// the keys are ranks or byte values, no larger than the rows are many.
+std::vector<int> SortedByKey(const std::vector<int>& keys, bool descending) {
+    if (keys.empty())
+        return {};
+    const auto [least, most] = std::minmax_element(keys.begin(), keys.end());
+    std::vector<int> starts(std::size_t(*most - *least) + 2, 0);
+    for (const int key : keys) {
+        const int bucket = descending ? *most - key : key - *least;
+        ++starts[std::size_t(bucket) + 1];
+    }
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<int> order(keys.size());
+    for (std::size_t row = 0; row < keys.size(); ++row) {
+        const int bucket = descending ? *most - keys[row] : keys[row] - *least;
+        order[std::size_t(starts[std::size_t(bucket)]++)] = int(row);
+    }
+    return order;
+}
+
 QString JoinedTags(const XLibraryPatch& patch) {
     return patch.Tags.join(QStringLiteral(", "));
+}
+
+qsizetype JoinedTagsLength(const XLibraryPatch& patch) {
+    if (patch.Tags.isEmpty())
+        return 0;
+    qsizetype length = 2 * (patch.Tags.size() - 1);
+    for (const QString& tag : patch.Tags)
+        length += tag.size();
+    return length;
 }
 
 } // namespace
@@ -134,11 +163,7 @@ void XLibraryModel::SortAll() {
     std::vector<int> keys(rows.size());
     for (std::size_t position = 0; position < rows.size(); ++position)
         keys[position] = NumberKey(rows[position], sortColumn);
-    std::stable_sort(sorted.begin(), sorted.end(), [&](int left, int right) {
-        const int first = keys[std::size_t(left)];
-        const int second = keys[std::size_t(right)];
-        return descending ? second < first : first < second;
-    });
+    sorted = SortedByKey(keys, descending);
 }
 
 // A few rows are searched one by one; many in one pass over all texts a word.
@@ -515,28 +540,37 @@ bool XLibraryModel::setData(const QModelIndex& index, const QVariant& value, int
     return false;
 }
 
+// One pass that keeps the few longest so far; the rows of a file follow each other, so its
+// name is measured once.
 QStringList XLibraryModel::LongestTexts(int column, int count) const {
-    std::vector<std::pair<qsizetype, int>> lengths; // length and row number
-    lengths.reserve(rows.size());
-    for (std::size_t position = 0; position < rows.size(); ++position) {
+    const std::size_t kept = std::size_t(std::max(count, 0));
+    std::vector<std::pair<qsizetype, int>> longest; // length and row number, longest first
+    for (std::size_t position = 0; position < rows.size() && kept > 0; ++position) {
         const XLibraryRow& row = rows[position];
         qsizetype length = 0;
         if (column == NameColumn)
             length = row.IsPatch() ? row.Patch.Name.size() : row.Error.size();
+        else if (column == FileColumn && position > 0 &&
+                 row.Patch.File.constData() == rows[position - 1].Patch.File.constData())
+            continue;
         else if (column == FileColumn)
             length = row.Patch.File.size() - row.Patch.File.lastIndexOf(QLatin1Char('/'));
         else if (column == TagsColumn)
-            length = row.Patch.Tags.join(QStringLiteral(", ")).size();
+            length = JoinedTagsLength(row.Patch);
         else if (column == DuplicateColumn)
             length = row.Duplicates.size();
-        lengths.emplace_back(length, int(position));
+        if (longest.size() == kept && length <= longest.back().first)
+            continue;
+        const auto place =
+            std::upper_bound(longest.begin(), longest.end(), length,
+                             [](qsizetype value, const auto& each) { return value > each.first; });
+        longest.insert(place, {length, int(position)});
+        if (longest.size() > kept)
+            longest.pop_back();
     }
-    const std::size_t kept = std::min(lengths.size(), std::size_t(std::max(count, 0)));
-    std::partial_sort(lengths.begin(), lengths.begin() + std::ptrdiff_t(kept), lengths.end(),
-                      [](const auto& left, const auto& right) { return left.first > right.first; });
     QStringList texts;
-    for (std::size_t each = 0; each < kept; ++each)
-        texts.append(Text(rows[std::size_t(lengths[each].second)], column));
+    for (const auto& [length, position] : longest)
+        texts.append(Text(rows[std::size_t(position)], column));
     return texts;
 }
 

@@ -48,30 +48,50 @@ std::uint64_t Prefix(std::string_view text, std::size_t start) {
     return prefix;
 }
 
-// The search text of each row starts with its folded shown name. The sort compares numbers
-// made of the first sixteen bytes (names of a few words share eight often), and the whole
-// names only where those are equal.
-void RankNames(std::vector<XLibraryRow>& rows, const XLibraryText& text) {
-    struct XName {
-        std::uint64_t First;
-        std::uint64_t Second;
-        std::string_view Name;
-        int Row;
-    };
-    std::vector<XName> names;
-    names.reserve(rows.size());
-    for (std::size_t position = 0; position < rows.size(); ++position) {
-        const std::string_view all = text.Of(rows[position]);
-        const std::string_view name = all.substr(0, all.find('\n'));
-        names.push_back({Prefix(name, 0), Prefix(name, 8), name, int(position)});
+// A row's folded shown name, with numbers made of its first sixteen bytes (names of a few
+// words share eight often), so that sorting compares whole names only where those are equal.
+struct XName {
+    std::uint64_t First = 0;
+    std::uint64_t Second = 0;
+    std::string_view Name;
+    int Row = 0;
+
+    bool operator<(const XName& other) const {
+        if (First != other.First)
+            return First < other.First;
+        if (Second != other.Second)
+            return Second < other.Second;
+        return Name < other.Name;
     }
-    std::sort(names.begin(), names.end(), [](const XName& left, const XName& right) {
-        if (left.First != right.First)
-            return left.First < right.First;
-        if (left.Second != right.Second)
-            return left.Second < right.Second;
-        return left.Name < right.Name;
-    });
+};
+
+// The search text of each row starts with its folded shown name. A few threads sort a run of
+// the names each, and the runs are merged.
+void RankNames(std::vector<XLibraryRow>& rows, const XLibraryText& text) {
+    std::vector<XName> names(rows.size());
+    const std::size_t share = std::max<std::size_t>((rows.size() + RowThreads - 1) / RowThreads, 1);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t first = 0; first < rows.size(); first += share) {
+            threads.emplace_back([&, first] {
+                const std::size_t last = std::min(rows.size(), first + share);
+                for (std::size_t position = first; position < last; ++position) {
+                    const std::string_view all = text.Of(rows[position]);
+                    const std::string_view name = all.substr(0, all.find('\n'));
+                    names[position] = {Prefix(name, 0), Prefix(name, 8), name, int(position)};
+                }
+                std::sort(names.begin() + std::ptrdiff_t(first),
+                          names.begin() + std::ptrdiff_t(last));
+            });
+        }
+    }
+    for (std::size_t width = share; width < names.size(); width *= 2) {
+        for (std::size_t start = 0; start + width < names.size(); start += 2 * width)
+            std::inplace_merge(names.begin() + std::ptrdiff_t(start),
+                               names.begin() + std::ptrdiff_t(start + width),
+                               names.begin() +
+                                   std::ptrdiff_t(std::min(names.size(), start + 2 * width)));
+    }
     int rank = 0;
     for (std::size_t position = 0; position < names.size(); ++position) {
         if (position > 0 && names[position].Name != names[position - 1].Name)
@@ -215,45 +235,52 @@ std::string SearchText(const XLibraryRow& row) {
 
 namespace {
 
-// Text case-folded, in UTF-8, in place of what Into held: ASCII letter by letter (its folding
-// is that of A to Z alone), anything else through Qt's folding.
-void FoldInto(std::string& into, const QString& text) {
+// Name case-folded, in UTF-8, in place of what Into held: plain ASCII byte by byte (its
+// folding is that of A to Z alone), anything else through Qt's folding of Text, the same name.
+void FoldInto(std::string& into, std::string_view utf8, const QString& text) {
     into.clear();
-    for (const QChar letter : text) {
-        const char16_t unit = letter.unicode();
-        if (unit >= 0x80) {
+    for (const char byte : utf8) {
+        if (std::uint8_t(byte) >= 0x80) {
             into = Folded(text);
             return;
         }
-        into += char(unit >= 'A' && unit <= 'Z' ? unit + ('a' - 'A') : unit);
+        into += byte >= 'A' && byte <= 'Z' ? char(byte + ('a' - 'A')) : byte;
     }
 }
 
-// The rows of Files from First to Last into Rows from First Row on, with their texts in a
-// block of their own that starts at zero.
-void FillRows(std::vector<XLibraryFile>& files, std::size_t first, std::size_t last,
+// The rows of the snapshot's files from First to Last into Rows from First Row on, with their
+// texts in a block of their own that starts at zero.
+void FillRows(XLibrarySnapshot& snapshot, std::size_t first, std::size_t last,
               std::vector<XLibraryRow>& rows, std::size_t firstRow, XLibraryText& text) {
     text.Segments.reserve(rows.size() / RowThreads + 1);
     text.Blob.reserve((rows.size() / RowThreads + 1) * 64);
     std::size_t next = firstRow;
     std::string name;
     for (std::size_t each = first; each < last; ++each) {
-        XLibraryFile& file = files[each];
+        const XLibraryFile& file = snapshot.Files[each];
         const std::string path = '\n' + Folded(file.Path);
         const auto add = [&](XLibraryRow& row) {
-            FoldInto(name, row.IsPatch() ? row.Patch.Name : ShownName(row));
-            text.Append(row, int(next), {name, path, JoinedTags(row.Patch.Tags)});
-            ++next;
+            text.Append(row, int(next++), {name, path, JoinedTags(row.Patch.Tags)});
         };
-        if (file.Patches.empty()) {
+        const std::size_t patchEnd = snapshot.FirstPatch[each + 1];
+        if (snapshot.FirstPatch[each] == patchEnd) {
             XLibraryRow& failed = rows[next];
             failed.Patch.File = file.Path;
             failed.Error = file.Error.isEmpty() ? QStringLiteral("No patches.") : file.Error;
+            name = Folded(ShownName(failed));
             add(failed);
         }
-        for (XLibraryPatch& patch : file.Patches) {
+        for (std::size_t patch = snapshot.FirstPatch[each]; patch < patchEnd; ++patch) {
+            XLibrarySnapshot::XStoredPatch& stored = snapshot.Patches[patch];
+            const std::string_view storedName = snapshot.NameOf(stored);
             XLibraryRow& row = rows[next];
-            row.Patch = std::move(patch);
+            row.Patch = {file.Path,
+                         stored.Slot,
+                         QString::fromUtf8(storedName.data(), qsizetype(storedName.size())),
+                         stored.Data,
+                         std::move(stored.Tags),
+                         stored.Favourite};
+            FoldInto(name, storedName, row.Patch.Name);
             add(row);
         }
     }
@@ -279,16 +306,22 @@ void JoinTexts(XLibraryRowSet& set, std::vector<XLibraryText>& parts,
 
 } // namespace
 
+XLibraryRowSet MakeLibraryRows(std::vector<XLibraryFile> files) {
+    return MakeLibraryRows(XLibrarySnapshot::Of(std::move(files)));
+}
+
 // Files are made into rows by a few threads at once, each on a run of them, straight into
 // their places.
-XLibraryRowSet MakeLibraryRows(std::vector<XLibraryFile> files) {
+XLibraryRowSet MakeLibraryRows(XLibrarySnapshot snapshot) {
     XLibraryRowSet set;
-    const std::size_t share = (files.size() + RowThreads - 1) / RowThreads;
+    const std::size_t fileCount = snapshot.Files.size();
+    const std::size_t share = (fileCount + RowThreads - 1) / RowThreads;
     std::vector<std::size_t> firstRows{0};
     std::size_t rowCount = 0;
-    for (std::size_t each = 0; each < files.size(); ++each) {
-        rowCount += std::max<std::size_t>(files[each].Patches.size(), 1);
-        if ((each + 1) % share == 0 || each + 1 == files.size())
+    for (std::size_t each = 0; each < fileCount; ++each) {
+        rowCount +=
+            std::max<std::size_t>(snapshot.FirstPatch[each + 1] - snapshot.FirstPatch[each], 1);
+        if ((each + 1) % share == 0 || each + 1 == fileCount)
             firstRows.push_back(rowCount);
     }
     set.Rows.resize(rowCount);
@@ -297,17 +330,18 @@ XLibraryRowSet MakeLibraryRows(std::vector<XLibraryFile> files) {
         std::vector<std::jthread> threads;
         for (std::size_t part = 0; part < parts.size(); ++part) {
             threads.emplace_back([&, part] {
-                FillRows(files, part * share, std::min(files.size(), (part + 1) * share), set.Rows,
+                FillRows(snapshot, part * share, std::min(fileCount, (part + 1) * share), set.Rows,
                          firstRows[part], parts[part]);
             });
         }
     }
-    JoinTexts(set, parts, firstRows);
     std::vector<XLibraryRow>& rows = set.Rows;
     {
-        // The keys are fields of their own, so they are made at once.
+        // The keys are fields of their own, so they are made at once; only the names need the
+        // texts joined.
         const std::jthread duplicates([&rows] { MarkDuplicates(rows); });
         const std::jthread fileKeys([&rows] { RankFiles(rows); });
+        JoinTexts(set, parts, firstRows);
         RankNames(rows, set.Text);
     }
     return set;

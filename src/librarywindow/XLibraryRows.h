@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/XLibraryPatch.h"
+#include "library/XLibrarySnapshot.h"
 
 #include <QString>
 #include <initializer_list>
@@ -49,6 +50,7 @@ struct XLibraryRowSet {
 
 // The index's files as rows: a row a patch, a row for each file that gave none, in the index's
 // order (path, then slot), every key and search text filled in. Safe from any thread.
+XLibraryRowSet MakeLibraryRows(XLibrarySnapshot snapshot);
 XLibraryRowSet MakeLibraryRows(std::vector<XLibraryFile> files);
 
 // The search text of Row from its name, path and tags.

@@ -60,6 +60,18 @@ TEST(LibraryRows, TextsSayWhatAPatchDuplicatesAndNameABrokenFileFirst) {
     EXPECT_EQ(model.PatchCount(), 4);
 }
 
+// A file's rows measure its name once, so its few longest texts are of different files.
+TEST(LibraryRows, TheLongestTextsOfAColumnComeLongestFirst) {
+    XLibraryModel model;
+    model.SetRows(MakeLibraryRows(Files()));
+    EXPECT_EQ(model.LongestTexts(XLibraryModel::NameColumn, 2),
+              (QStringList{"broken.syx: Cannot read broken.syx: cut short.", "Warm Strings"}));
+    EXPECT_EQ(model.LongestTexts(XLibraryModel::FileColumn, 3),
+              (QStringList{"broken.syx", "live.cvb", "pads.cvb"}));
+    EXPECT_EQ(model.LongestTexts(XLibraryModel::TagsColumn, 1), QStringList{"airy"});
+    EXPECT_TRUE(model.LongestTexts(XLibraryModel::NameColumn, 0).isEmpty());
+}
+
 // Each query is typed after the one before it, so narrowing from the rows shown and widening
 // back must give what a fresh search gives.
 TEST(LibraryRows, SearchNarrowsWidensAndFiltersAsAFreshSearchWould) {
