@@ -1,17 +1,20 @@
 // The editor window measured against its anchors, each in the same run: start-up to the first
-// painted window and peak memory against a bare Qt window with as many child widgets, CPU time
-// over 10 s of idling against the same bare window, and incoming control changes against 50
-// times what a MIDI cable carries and the hand-off of one control change against its time on the
-// cable. Prints each figure beside its anchor and fails when one misses
+// painted window (without MIDI, with a JACK server, and with a stored device that a synthesizer
+// peer on that server answers) and peak memory against a bare Qt window with as many child
+// widgets, CPU time over 10 s of idling against the same bare window, and incoming control
+// changes against 50 times what a MIDI cable carries and the hand-off of one control change
+// against its time on the cable. Prints each figure beside its anchor and fails when one misses
 // its target.
 //
-//   app_bench                      runs everything below in child processes and compares
 //   app_bench window editor BANK IDLE_SECONDS
 //   app_bench window bare CHILDREN IDLE_SECONDS
 //   app_bench incoming
+//   app_bench store-devices INPUT OUTPUT   (into the settings of its XDG_CONFIG_HOME)
 
 #include "AppRuns.h"
 #include "model/XSynthesizer.h"
+#include "support/SynthPeer.h"
+#include "util/XRegistry.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -21,18 +24,20 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using Steady = std::chrono::steady_clock;
 
-constexpr int StartRuns = 9;
-// The start-up with JACK is held to a difference of a few milliseconds, so it takes more runs.
-constexpr int JackStartRuns = 15;
+// Starts vary by a few milliseconds with the machine's load, against a difference of a few
+// milliseconds between the two windows: the medians of this many starts hold still.
+constexpr int StartRuns = 21;
+constexpr int JackStartRuns = 21;
 constexpr double JackStartBound = 20.0;
 constexpr int IdleSeconds = 10;
-constexpr double StartBound = 1.5;
+constexpr double StartBound = 1.2;
 constexpr double MemoryBound = 1.5;
 // 31,250 baud at ten bits a byte and three bytes a control change.
 constexpr double CableRate = 31250.0 / 10.0 / 3.0;
@@ -101,10 +106,46 @@ bool Row(const char* figure, double measured, const char* unit, const char* anch
     return met;
 }
 
+// MIDI Input and MIDI Output stored by name, as a user who picked them before has them.
+int StoreDevices(int argc, char** argv, const QString& input, const QString& output) {
+    QCoreApplication application(argc, argv);
+    XRegistry registry;
+    registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
+    registry.WriteGroupString(QStringLiteral("MIDI"), QStringLiteral("Input"), input);
+    registry.WriteGroupString(QStringLiteral("MIDI"), QStringLiteral("Output"), output);
+    return 0;
+}
+
+// The editor started with a stored input and output, both a synthesizer peer's on the JACK
+// server, alternated with the bare window: the medians of the two start-ups.
+std::pair<double, double> StoredDeviceStarts(const QStringList& editor, const QStringList& bare,
+                                             const QProcessEnvironment& withJack,
+                                             const QString& settingsFolder) {
+    const SynthPeer peer("Bench Synth");
+    QProcessEnvironment withDevices = withJack;
+    withDevices.insert(QStringLiteral("XDG_CONFIG_HOME"), settingsFolder);
+    Child(QStringList{QStringLiteral("store-devices"), QString::fromStdString(peer.OutputName()),
+                      QString::fromStdString(peer.InputName())},
+          withDevices)
+        .Finish();
+    std::vector<double> deviceStart, bareStart;
+    for (int attempt = 0; attempt < JackStartRuns; ++attempt) {
+        deviceStart.push_back(Child(editor + QStringList{QStringLiteral("0")}, withDevices)
+                                  .Finish()
+                                  .PaintedMilliseconds);
+        bareStart.push_back(
+            Child(bare + QStringList{QStringLiteral("0")}, withJack).Finish().PaintedMilliseconds);
+    }
+    return {Median(deviceStart), Median(bareStart)};
+}
+
 int Compare(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QTemporaryDir scratch;
+    // A runtime folder of their own (made private, as Qt wants it), so the children stay quiet.
+    QTemporaryDir runtime;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("CORVANEL_MIDI_API"), QStringLiteral("none"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
@@ -171,7 +212,7 @@ int Compare(int argc, char** argv) {
     bool met = true;
     const double start = Median(editorStart), bareStartTime = Median(bareStart);
     met &= Row("start-up to first paint (median)", start, "ms", "bare window", bareStartTime,
-               "<= 1.5x", start <= StartBound * bareStartTime);
+               "<= 1.2x", start <= StartBound * bareStartTime);
     const double memory = Median(editorMemory), bareMemoryPeak = Median(bareMemory);
     met &= Row("peak RSS after start-up (median)", memory, "MiB", "bare window", bareMemoryPeak,
                "<= 1.5x", memory <= MemoryBound * bareMemoryPeak);
@@ -208,6 +249,10 @@ int Compare(int argc, char** argv) {
     std::printf("%-34s %10.1f %-5s\n", "  difference", difference, "ms");
     Row("start-up with JACK (median)", jackTime, "ms", "bare window", Median(bareJackStart),
         "reported", true);
+    const auto [deviceTime, deviceBareTime] = StoredDeviceStarts(
+        editor, bare, withJack, scratch.filePath(QStringLiteral("stored-devices")));
+    met &= Row("start-up, stored device (median)", deviceTime, "ms", "bare window", deviceBareTime,
+               "<= 1.2x", deviceTime <= StartBound * deviceBareTime);
     Row("MIDI service ready (median)", Median(jackReady), "ms", "first paint", jackTime, "reported",
         true);
     Row("resident size with JACK (median)", Median(jackRss), "MiB", "without MIDI", Median(noneRss),
@@ -230,6 +275,9 @@ int main(int Argc, char** Argv) {
         }
         if (arguments.size() == 1 && arguments[0] == "incoming")
             return RunIncoming(Argc, Argv);
+        if (arguments.size() == 3 && arguments[0] == "store-devices")
+            return StoreDevices(Argc, Argv, QString::fromStdString(arguments[1]),
+                                QString::fromStdString(arguments[2]));
         return Compare(Argc, Argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "app_bench: %s\n", error.what());
