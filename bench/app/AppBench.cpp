@@ -163,12 +163,14 @@ int Compare(int argc, char** argv) {
                            QString::number(widgets)};
 
     // Interleaved, so that a passing load on the machine falls on both alike.
-    std::vector<double> editorStart, bareStart, editorMemory, bareMemory;
+    std::vector<double> editorStart, bareStart, editorCpu, bareCpu, editorMemory, bareMemory;
     for (int attempt = 0; attempt < StartRuns; ++attempt) {
         const TReport editorRun = run(editor + QStringList{QStringLiteral("0")});
         const TReport bareRun = run(bare + QStringList{QStringLiteral("0")});
         editorStart.push_back(editorRun.PaintedMilliseconds);
         bareStart.push_back(bareRun.PaintedMilliseconds);
+        editorCpu.push_back(editorRun.Number("painted-cpu") / 1000.0);
+        bareCpu.push_back(bareRun.Number("painted-cpu") / 1000.0);
         editorMemory.push_back(editorRun.Number("peak-rss") / 1048576.0);
         bareMemory.push_back(bareRun.Number("peak-rss") / 1048576.0);
     }
@@ -213,6 +215,10 @@ int Compare(int argc, char** argv) {
     const double start = Median(editorStart), bareStartTime = Median(bareStart);
     met &= Row("start-up to first paint (median)", start, "ms", "bare window", bareStartTime,
                "<= 1.2x", start <= StartBound * bareStartTime);
+    // Unlike the start-up, which waits for a free core on a loaded machine, the CPU time that a
+    // start takes holds still under load.
+    Row("CPU time to first paint (median)", Median(editorCpu), "ms", "bare window", Median(bareCpu),
+        "reported", true);
     const double memory = Median(editorMemory), bareMemoryPeak = Median(bareMemory);
     met &= Row("peak RSS after start-up (median)", memory, "MiB", "bare window", bareMemoryPeak,
                "<= 1.5x", memory <= MemoryBound * bareMemoryPeak);

@@ -5,9 +5,10 @@
 // The measured runs of app_bench; each returns the process's exit status.
 
 // One start-up of the editor window (Editor) with the bank file BankFile, or of a bare window
-// with ChildCount child widgets, in this process, reported on stdout: "painted" once the window has
-// been painted for the first time, then "widgets N" and "peak-rss BYTES"; with IdleSeconds above 0
-// also "idle CPU_MICROSECONDS CONTEXT_SWITCHES" after idling that long.
+// with ChildCount child widgets, in this process, reported on stdout: "painted" once the window
+// has been painted for the first time, then "widgets N", "peak-rss BYTES" and "painted-cpu
+// MICROSECONDS" (the process's CPU time until then); with IdleSeconds above 0 also
+// "idle CPU_MICROSECONDS CONTEXT_SWITCHES" after idling that long.
 int RunWindow(int argc, char** argv, bool editor, int childCount, int idleSeconds,
               const QString& bankFile);
 

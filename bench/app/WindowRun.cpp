@@ -101,9 +101,10 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
         QCoreApplication::quit();
     };
     AfterFirstPaint(*Window, [&] {
-        std::printf("painted\nwidgets %lld\npeak-rss %ld\n",
+        const TUsage paintedUsage = Usage();
+        std::printf("painted\nwidgets %lld\npeak-rss %ld\npainted-cpu %ld\n",
                     static_cast<long long>(Window->findChildren<QWidget*>().size()),
-                    PeakResidentBytes());
+                    PeakResidentBytes(), paintedUsage.CpuMicroseconds);
         std::fflush(stdout);
         // The memory counts the MIDI service, which the editor may still be making: asking it
         // anything waits for it.
