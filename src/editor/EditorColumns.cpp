@@ -169,7 +169,7 @@ void TEditorForm::BuildList(const XParameterRow& row) {
                        QString(), width, nullptr, false, !devices);
     }
     if (row.DoubleWidth)
-        list->ListControl().List->resize(width, list->ListControl().List->height());
+        list->ListControl().SetListWidth(width);
     ConnectRow(*list, row);
     // Filled with the device names once the chosen devices are open (ShowDeviceChoices).
     if (devices)

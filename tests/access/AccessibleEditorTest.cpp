@@ -124,7 +124,7 @@ TEST_F(AccessibleEditor, AKnobAndItsFieldGiveTheRowsRangeAndStepAndALabelNeverTa
     EXPECT_FALSE(Interface(Form->CreditLine).state().focusable);
     EXPECT_TRUE(Interface(&Slot(0)).state().focusable);
     EXPECT_TRUE(Interface(&Row<XParamCombo>("Octave").ListControl()).state().focusable);
-    EXPECT_FALSE(Interface(Row<XParamCombo>("Octave").ListControl().List).state().focusable)
+    EXPECT_FALSE(Interface(Row<XParamCombo>("Octave").ListControl().DropList()).state().focusable)
         << "the closed drop-down list";
 }
 
@@ -191,10 +191,10 @@ TEST_F(AccessibleEditor, TheBankTitleSaysWhenTheBankIsModified) {
 TEST_F(AccessibleEditor, PressingAListDropsItDownAndAPressOnTheTitleAsksForABank) {
     XCombo& octave = Row<XParamCombo>("Octave").ListControl();
     Act(&octave, QAccessibleActionInterface::pressAction());
-    EXPECT_TRUE(octave.List->isVisible());
+    EXPECT_TRUE(octave.DropList()->isVisible());
     EXPECT_TRUE(Interface(&octave).state().expanded);
-    QTest::keyClick(octave.List.data(), Qt::Key_Escape);
-    EXPECT_FALSE(octave.List->isVisible());
+    QTest::keyClick(octave.DropList(), Qt::Key_Escape);
+    EXPECT_FALSE(octave.DropList()->isVisible());
     EXPECT_TRUE(octave.hasFocus());
 
     const std::size_t asked = Dialogs.OpenRequests.size();

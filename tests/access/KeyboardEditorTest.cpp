@@ -118,13 +118,13 @@ TEST_F(KeyboardEditor, ArrowsChooseAListsEntryAndSpaceDropsItDownForTheKeys) {
     EXPECT_EQ(SentSinceLast(), Messages{ControlChange(71, 0)});
 
     Press(Qt::Key_Space);
-    ASSERT_TRUE(octave.List->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), octave.List.data());
+    ASSERT_TRUE(octave.DropList()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), octave.DropList());
     Press(Qt::Key_Down);
     Press(Qt::Key_Down);
     Press(Qt::Key_Return);
     EXPECT_EQ(SentSinceLast(), Messages{ControlChange(71, 2)});
-    EXPECT_FALSE(octave.List->isVisible());
+    EXPECT_FALSE(octave.DropList()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), &octave);
 }
 

@@ -3,6 +3,7 @@
 #include "ControlTestSupport.h"
 #include "interface/controls/XListBox.h"
 
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -11,10 +12,9 @@ namespace {
 
 void Fill(XCombo& combo, const QStringList& texts) {
     combo.Items.clear();
-    combo.List->clear();
     for (int index = 0; index < texts.size(); ++index)
         combo.Items.append({texts[index], 10 * index});
-    combo.List->addItems(texts);
+    combo.FillList();
     combo.SelectValue(0);
 }
 
@@ -54,7 +54,7 @@ struct ComboPage : ::testing::Test {
         Combo.OnItemChosen = [this](std::int32_t v) { Chosen.push_back(v); };
         EXPECT_TRUE(ShowActive(Page));
     }
-    XListBox& List() { return *Combo.List; }
+    XListBox& List() { return *Combo.DropList(); }
     void Open() { Press(Combo, Qt::LeftButton, QPoint(5, 5)); }
 };
 
@@ -90,6 +90,30 @@ TEST_F(ComboPage, DropDownPlacesTheListUnderMovedUpOrFillingTheParent) {
         EXPECT_EQ(List().y(), c.ExpectedTop < 0 ? 200 - height : c.ExpectedTop);
         EXPECT_TRUE(List().hasFocus());
     }
+}
+
+// Building a page makes no list; the first drop-down makes it with the combo's entries, at the
+// width set for it and after the combo in the Tab order, as if it had been made with the combo.
+TEST_F(ComboPage, TheFirstDropDownMakesTheListAsIfMadeWithTheCombo) {
+    XCombo next(&Page, false, 10, 60);
+    next.show();
+    Fill(Combo, {"Base", "Both", "8va"});
+    Combo.SetListWidth(200);
+    EXPECT_TRUE(Combo.HasList());
+    EXPECT_EQ(Combo.MadeList(), nullptr);
+    EXPECT_TRUE(Page.findChildren<XListBox*>().isEmpty());
+
+    Combo.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&Combo, Qt::Key_F4);
+    XListBox* list = Combo.MadeList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(), "8va");
+    EXPECT_EQ(list->width(), 200);
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), &next) << "Tab goes on from the combo's row";
+    EXPECT_FALSE(list->isVisible());
 }
 
 TEST_F(ComboPage, SecondPressClosesWithoutAChoice) {
@@ -154,7 +178,7 @@ TEST_F(ComboPage, CtrlWheelStepsTheSelectionAndStopsAtBothEnds) {
 TEST_F(ComboPage, ASharedListWorksForTheComboThatDroppedItLast) {
     Fill(Combo, {"Base", "Both", "8va"});
     XCombo second(&Page, true, 10, 100);
-    second.List = Combo.List;
+    second.BorrowList(Combo);
     second.Items = Combo.Items;
     std::vector<std::int32_t> secondChosen;
     second.OnItemChosen = [&](std::int32_t v) { secondChosen.push_back(v); };
@@ -179,9 +203,10 @@ TEST_F(ComboPage, AComboWithoutAListIgnoresAPress) {
 
     auto lender = std::make_unique<XCombo>(&Page, false, 10, 140);
     XCombo borrower(&Page, true, 10, 170);
-    borrower.List = lender->List;
+    borrower.BorrowList(*lender);
     lender.reset();
-    EXPECT_FALSE(borrower.List) << "the borrowed list went with its creator";
+    EXPECT_FALSE(borrower.HasList()) << "the borrowed list went with its creator";
+    EXPECT_EQ(borrower.DropList(), nullptr);
     Press(borrower, Qt::LeftButton, QPoint(5, 5));
 }
 

@@ -33,7 +33,7 @@ protected:
     static void Choose(XParamCombo& list, int row) {
         XCombo& combo = list.ListControl();
         ClickAt(combo, Qt::LeftButton, QPoint(4, 4));
-        XListBox& drop = *combo.List;
+        XListBox& drop = *combo.DropList();
         ASSERT_TRUE(drop.isVisible());
         QTest::mouseClick(drop.viewport(), Qt::LeftButton, {},
                           drop.visualItemRect(drop.item(row)).center());
@@ -149,7 +149,7 @@ TEST_F(ComboTest, SortedMarkupKeepsValuesWithTheirTexts) {
     EXPECT_EQ(items[1].Text, "b");
     EXPECT_EQ(items[1].Value, 0);
     EXPECT_EQ(items[2].Value, 2);
-    EXPECT_EQ(sorted->ListControl().List->item(0)->text(), "A");
+    EXPECT_EQ(sorted->ListControl().DropList()->item(0)->text(), "A");
     EXPECT_EQ(unmarked->ListControl().Items[0].Text, "b") << "only marked-up lists are sorted";
 }
 
@@ -167,7 +167,7 @@ TEST_F(ComboTest, SharedListLendsItemsAndDropDown) {
     auto first = MakeList("Off\nOn#5", &shared);
     EXPECT_EQ(shared, first.get());
     auto second = MakeList("ignored", &shared);
-    EXPECT_EQ(second->ListControl().List, first->ListControl().List);
+    EXPECT_EQ(second->ListControl().DropList(), first->ListControl().DropList());
     ASSERT_EQ(second->ListControl().Items.size(), 2);
     EXPECT_EQ(second->ListControl().Items[1].Value, 5);
 

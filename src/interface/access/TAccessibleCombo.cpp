@@ -19,7 +19,7 @@ XCombo& TAccessibleCombo::Combo() const {
 }
 
 bool TAccessibleCombo::Dropped() const {
-    const XListBox* list = Combo().List;
+    const XListBox* list = Combo().MadeList();
     return list && list->Combo == &Combo() && list->isVisible();
 }
 
@@ -31,7 +31,7 @@ QString TAccessibleCombo::text(QAccessible::Text t) const {
 
 QAccessible::State TAccessibleCombo::state() const {
     QAccessible::State state = QAccessibleWidget::state();
-    state.hasPopup = Combo().List != nullptr;
+    state.hasPopup = Combo().HasList();
     state.expandable = true;
     state.expanded = Dropped();
     state.collapsed = !state.expanded;
@@ -119,7 +119,7 @@ QString TAccessibleComboEntry::text(QAccessible::Text t) const {
 QRect TAccessibleComboEntry::rect() const {
     if (!isValid())
         return {};
-    const XListBox* list = combo->List;
+    const XListBox* list = combo->MadeList();
     if (list && list->Combo == combo && list->isVisible() && index < list->count()) {
         const QRect line = list->visualItemRect(list->item(index));
         return QRect(list->viewport()->mapToGlobal(line.topLeft()), line.size());

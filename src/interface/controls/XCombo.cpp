@@ -28,17 +28,13 @@ bool IsOpenKey(int key) {
 } // namespace
 
 XCombo::XCombo(QWidget* parent, bool noList)
-    : XControl(parent), Color(LookSettings.WindowColor), FontColor(LookSettings.ValueColor) {
+    : XControl(parent), Color(LookSettings.WindowColor), FontColor(LookSettings.ValueColor),
+      ownsList(!noList), listWidth(LookSettings.ColumnWidth) {
     setFont(ControlFont(LookSettings.FontSize - 1, true));
     resize(LookSettings.ColumnWidth, LookSettings.ComboHeight);
     // Reached by Tab only: a click keeps the focus rules of the controls.
     setFocusPolicy(Qt::TabFocus);
     WatchFocusMoves();
-    if (noList)
-        return;
-    ownList = new XListBox(parent);
-    ownList->OnChoose = ChooseFor;
-    List = ownList;
 }
 
 XCombo::XCombo(QWidget* parent, bool noList, int left, int top) : XCombo(parent, noList) {
@@ -47,6 +43,57 @@ XCombo::XCombo(QWidget* parent, bool noList, int left, int top) : XCombo(parent,
 
 XCombo::~XCombo() {
     delete ownList.data();
+}
+
+XListBox* XCombo::DropList() {
+    if (listLender)
+        return listLender->DropList();
+    if (ownsList && !ownList)
+        MakeList();
+    return ownList;
+}
+
+XListBox* XCombo::MadeList() const {
+    return listLender ? listLender->MadeList() : ownList.data();
+}
+
+bool XCombo::HasList() const {
+    return listLender ? listLender->HasList() : ownsList;
+}
+
+void XCombo::BorrowList(XCombo& lender) {
+    listLender = &lender;
+}
+
+// The list goes right after the combo in the Tab order, where it stood when every list was made
+// with its combo, so that Tab from the dropped list goes on from the combo's row. The focus chain
+// only moves widgets that take the focus, which the hidden list does not.
+void XCombo::MakeList() {
+    ownList = new XListBox(parentWidget());
+    ownList->OnChoose = ChooseFor;
+    ownList->resize(listWidth, ownList->height());
+    if (parentWidget()) {
+        const Qt::FocusPolicy hidden = ownList->focusPolicy();
+        ownList->setFocusPolicy(Qt::StrongFocus);
+        setTabOrder(this, ownList);
+        ownList->setFocusPolicy(hidden);
+    }
+    FillList();
+}
+
+void XCombo::FillList() {
+    XListBox* list = MadeList();
+    if (!list)
+        return;
+    list->clear();
+    for (const XComboItem& item : Items)
+        list->addItem(item.Text);
+}
+
+void XCombo::SetListWidth(int width) {
+    listWidth = width;
+    if (ownList)
+        ownList->resize(width, ownList->height());
 }
 
 void XCombo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
@@ -59,9 +106,10 @@ void XCombo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int 
 
 void XCombo::DropDown(bool fromKeyboard) {
     // A combo made without a list that was never lent one has nothing to show.
-    if (!List)
+    XListBox* shown = DropList();
+    if (!shown)
         return;
-    XListBox& list = *List;
+    XListBox& list = *shown;
     list.Combo = this;
     list.ReturnFocus = fromKeyboard;
     // A shared list speaks for the combo that dropped it down.

@@ -17,8 +17,9 @@ struct XComboItem {
 };
 
 // An owner-drawn strip that shows the current entry's text and drops down a list of all
-// entries on a left press. It creates its own list unless told not to; a combo without one
-// borrows another combo's List, which then works for whichever combo dropped it down last.
+// entries on a left press. It has a list of its own unless told not to, made the first time it is
+// needed, so that a window of many combos builds no list until one drops down; a combo without
+// one borrows another combo's list, which then works for whichever combo dropped it down last.
 class XCombo : public XControl {
     Q_OBJECT
 
@@ -46,12 +47,24 @@ public:
     };
     Shape Geometry() const;
 
+    // The list this combo drops down, its own made now if it has not been yet; null for a combo
+    // without a list, and for one whose lender went first, which then ignores a press instead of
+    // reaching a freed list.
+    XListBox* DropList();
+    // The same list when it has been made, else null; makes nothing.
+    XListBox* MadeList() const;
+    // Whether there is a list to drop down, made or not.
+    bool HasList() const;
+    // From now on this combo drops down Lender's list.
+    void BorrowList(XCombo& lender);
+    // Gives the list the texts of Items when it has been made; a list made later takes them then.
+    void FillList();
+    // The width of the list, which is the column's until set.
+    void SetListWidth(int width);
+
     QList<XComboItem> Items;
     int ItemIndex = 0;
     QString Text;
-    // Empties itself when the list's creator goes first, so that a combo that borrowed the list
-    // then ignores a press instead of reaching a freed list.
-    QPointer<XListBox> List;
     bool Highlighted = false;
     TColor Color;
     TColor FontColor;
@@ -72,10 +85,15 @@ protected:
 private:
     // Tells assistive technology that the shown entry changed.
     void AnnounceValue();
+    void MakeList();
 
     // The Space or Return press that landed here; its release drops the list down, so that
     // the release cannot reach the list and commit it at once.
     int armedKey = 0;
     // The list this combo created; it lives in the combo's parent, but goes with the combo.
     QPointer<XListBox> ownList;
+    bool ownsList = false;
+    int listWidth = 0;
+    // The combo whose list this one drops down instead of its own.
+    QPointer<XCombo> listLender;
 };

@@ -2,7 +2,6 @@
 
 #include "interface/controls/XCombo.h"
 #include "interface/controls/XLabel.h"
-#include "interface/controls/XListBox.h"
 #include "interface/params/ComboItems.h"
 #include "interface/services/LookSettings.h"
 
@@ -38,7 +37,7 @@ XParamCombo::XParamCombo(QObject* owner, const QString& name, QWidget* parent, i
     listControl->setAccessibleName(caption.isEmpty() ? name : caption);
     listControl->Items = std::move(items);
     if (lender != nullptr) {
-        listControl->List = lender->ListControl().List;
+        listControl->BorrowList(lender->ListControl());
     } else {
         FillDropDown();
         if (sharedList != nullptr)
@@ -75,10 +74,7 @@ void XParamCombo::CreateListControl(QWidget* parent, int left, int top, bool sha
 }
 
 void XParamCombo::FillDropDown() {
-    XListBox& list = *listControl->List;
-    list.clear();
-    for (const XComboItem& item : listControl->Items)
-        list.addItem(item.Text);
+    listControl->FillList();
 }
 
 bool XParamCombo::HasItem(std::int32_t candidate) const {
