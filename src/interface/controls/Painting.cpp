@@ -46,20 +46,16 @@ void FillRect(QPainter& painter, const QRect& rect, QColor color) {
         painter.fillRect(rect, color);
 }
 
-namespace {
-
-void DrawTextAt(QPainter& painter, QPoint at, const QString& text, QColor fore) {
+void TextAt(QPainter& painter, QPoint at, const QString& text, QColor fore) {
     QFontMetrics metrics(painter.font());
     painter.setPen(fore);
     painter.drawText(QPoint(at.x(), at.y() + metrics.ascent()), text);
 }
 
-} // namespace
-
 void TextOut(QPainter& painter, QPoint at, const QString& text, QColor fore, QColor back) {
     QFontMetrics metrics(painter.font());
     FillRect(painter, QRect(at, QSize(metrics.horizontalAdvance(text), metrics.height())), back);
-    DrawTextAt(painter, at, text, fore);
+    TextAt(painter, at, text, fore);
 }
 
 void TextRect(QPainter& painter, const QRect& clip, QPoint at, const QString& text, QColor fore,
@@ -69,7 +65,7 @@ void TextRect(QPainter& painter, const QRect& clip, QPoint at, const QString& te
     painter.save();
     painter.setClipRect(clip);
     painter.fillRect(clip, back);
-    DrawTextAt(painter, at, text, fore);
+    TextAt(painter, at, text, fore);
     painter.restore();
 }
 

@@ -28,6 +28,9 @@ void FrameRect(QPainter& painter, const QRect& rect, QColor color);
 // Fills from (Left, Top) to (Right, Bottom), both exclusive ends.
 void FillRect(QPainter& painter, const QRect& rect, QColor color);
 
+// Text with its top-left cell corner at At, over what is painted there.
+void TextAt(QPainter& painter, QPoint at, const QString& text, QColor fore);
+
 // Text with its top-left cell corner at At; the text's cells are painted in Back first.
 void TextOut(QPainter& painter, QPoint at, const QString& text, QColor fore, QColor back);
 

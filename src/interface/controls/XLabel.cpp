@@ -1,7 +1,7 @@
 #include "interface/controls/XLabel.h"
 
-#include "interface/services/Focus.h"
 #include "interface/controls/Painting.h"
+#include "interface/services/Focus.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -26,13 +26,14 @@ XLabel::TextPlacement XLabel::Placement() const {
     const qsizetype tab = Caption.indexOf(QLatin1Char('\t'));
     placement.Main = tab < 0 ? Caption : Caption.left(tab);
     placement.Tail = tab < 0 ? QString() : Caption.mid(tab + 1);
+    // Measuring a text lays it out once more than drawing it does, so only a text that does not
+    // start at the margin is measured.
     const QFontMetrics metrics(font());
-    const int mainWidth = metrics.horizontalAdvance(placement.Main);
     int x = Margin;
     if (Alignment == AlignRight)
-        x = width() - Margin - mainWidth - 1;
+        x = width() - Margin - metrics.horizontalAdvance(placement.Main) - 1;
     else if (Alignment == AlignCenter)
-        x = (width() - mainWidth) / 2;
+        x = (width() - metrics.horizontalAdvance(placement.Main)) / 2;
     const int y = (height() - metrics.height()) / 2;
     placement.MainAt = QPoint(x, y);
     placement.TailAt = QPoint(width() - Margin - metrics.horizontalAdvance(placement.Tail) - 1, y);
@@ -45,8 +46,9 @@ void XLabel::paintEvent(QPaintEvent*) {
     const TextPlacement placement = Placement();
     QPainter painter(this);
     painter.setFont(font());
+    // The whole label is in the ground colour already, the text's cells with it.
     FillRect(painter, rect(), back);
-    TextOut(painter, placement.MainAt, placement.Main, fore, back);
+    TextAt(painter, placement.MainAt, placement.Main, fore);
     if (!placement.Tail.isEmpty())
-        TextOut(painter, placement.TailAt, placement.Tail, fore, back);
+        TextAt(painter, placement.TailAt, placement.Tail, fore);
 }
