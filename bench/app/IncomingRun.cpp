@@ -24,7 +24,7 @@ constexpr int LatencySamples = 2'000;
 constexpr std::uint8_t ToneController = 76;
 
 XParamSlider& Tone(TEditorForm& form) {
-    for (IParam* param : form.Binders) {
+    for (IParam* param : form.Binders()) {
         auto* slider = dynamic_cast<XParamSlider*>(param);
         if (slider && slider->objectName() == QStringLiteral("Tone"))
             return *slider;

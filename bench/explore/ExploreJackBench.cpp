@@ -121,11 +121,11 @@ int Measure(TEditorForm& editor, ControlSink& sink) {
     explore.StrengthField().setValue(60);
     std::vector<double> latencies;
     for (int run = 0; run < 300; ++run) {
-        const XPatch before = *editor.CurrentPatch;
+        const XPatch before = editor.CurrentPatch();
         const std::size_t from = sink.Count();
         const jack_time_t pressed = sink.Now();
         explore.MutateCurrent();
-        const std::size_t changed = ChangedRows(before, *editor.CurrentPatch).size();
+        const std::size_t changed = ChangedRows(before, editor.CurrentPatch()).size();
         if (!WaitFor([&] { return sink.Count() >= from + changed; }))
             throw std::runtime_error("the control changes did not arrive");
         if (changed == 0)

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     bank.SaveBank();
     ScriptedModal dialogs;
     TEditorForm form(nullptr, {QStringLiteral("corvanel"), bank.PatchFile});
-    XSynthesizer& synthesizer = *form.Synthesizer;
+    XSynthesizer& synthesizer = form.Synthesizer();
     synthesizer.SysExDelay = delay;
     Choose(form, XDeviceSetting::Input, EmulatorOutput, synthesizer.Input);
     Choose(form, XDeviceSetting::Output, EmulatorInput, synthesizer.Output);

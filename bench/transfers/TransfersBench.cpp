@@ -103,7 +103,7 @@ int main(int Argc, char** Argv) {
     ScopedMidiService installedService(service);
 
     TEditorForm form;
-    XSynthesizer& synthesizer = *form.Synthesizer;
+    XSynthesizer& synthesizer = form.Synthesizer();
     synthesizer.Input = 1;
     synthesizer.Output = 1;
     form.Midi().Choose(XDeviceSetting::Input, 1);

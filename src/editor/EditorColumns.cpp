@@ -132,7 +132,7 @@ template <typename Binder> void TEditorForm::ConnectRow(Binder& binding, const X
         const XDeviceSetting setting = row.Setting;
         binding.NoModify = true;
         binding.OnRead = [this, setting](Binder& read) {
-            read.Value = decltype(read.Value)(Synthesizer->DeviceSetting(setting));
+            read.Value = decltype(read.Value)(synthesizer->DeviceSetting(setting));
         };
         binding.OnWrite = [this, setting](Binder& written) {
             devicePanel->SetDeviceSetting(setting, std::int32_t(written.Value));
@@ -182,23 +182,23 @@ void TEditorForm::BuildPatchName(const XParameterRow& row) {
     text->TextField().setValidator(new Latin1Validator(&text->TextField()));
     text->OnRead = [this](XParamEdit& read) {
         read.TrackChanges = false;
-        read.TextField().setText(CurrentPatch->Name);
+        read.TextField().setText(currentPatch->Name);
         read.TrackChanges = true;
     };
     text->OnWrite = [this](XParamEdit& written) {
-        CurrentPatch->Name = TrimBlanks(written.TextField().text());
+        currentPatch->Name = TrimBlanks(written.TextField().text());
     };
 }
 
 void TEditorForm::BuildBankTitle() {
-    BankTitle = AddSection(QString());
-    bankDocument->SetTitle(BankTitle);
-    BankTitle->Caption.clear();
-    BankTitle->Alignment = XLabel::AlignCenter;
-    BankTitle->resize(BankTitle->width(), ScaledSize(16));
-    BankTitle->OnClick = [this] {
+    bankTitle = AddSection(QString());
+    bankDocument->SetTitle(bankTitle);
+    bankTitle->Caption.clear();
+    bankTitle->Alignment = XLabel::AlignCenter;
+    bankTitle->resize(bankTitle->width(), ScaledSize(16));
+    bankTitle->OnClick = [this] {
         if (!Busy())
-            bankDocument->LoadBankDialog(BankTitle);
+            bankDocument->LoadBankDialog(bankTitle);
     };
     RowTop += 2;
 }
@@ -206,8 +206,8 @@ void TEditorForm::BuildBankTitle() {
 // The buttons leave RowBottom alone: the credit line goes below the longest column of rows.
 void TEditorForm::BuildActionButtons() {
     for (const TAction& action : Actions()) {
-        if (!ActionButtons.empty())
-            RowTop += ActionButtons.back()->height() + 2;
+        if (!actionButtons.empty())
+            RowTop += actionButtons.back()->height() + 2;
         auto* button = new XButton(PageBox, RowLeft, RowTop);
         button->Active = true;
         button->resize(LookSettings.ColumnWidth, ScaledSize(16));
@@ -216,17 +216,17 @@ void TEditorForm::BuildActionButtons() {
             if (!Busy())
                 handler(*this, button);
         };
-        ActionButtons.push_back(button);
+        actionButtons.push_back(button);
     }
 }
 
 void TEditorForm::BuildCreditLine() {
-    CreditLine = new XLabel(PageBox, 4, RowTop);
-    CreditLine->Caption = Descramble(ScrambledCreditLine);
+    creditLine = new XLabel(PageBox, 4, RowTop);
+    creditLine->Caption = Descramble(ScrambledCreditLine);
     // The credit line belongs to the page's background, which keeps the window's colour.
-    CreditLine->Color = FromQColor(PageBox->palette().color(QPalette::Window));
-    CreditLine->Alignment = XLabel::AlignRight;
-    CreditLine->setFont(ControlFont(ScaledSize(9), true));
-    CreditLine->resize(PageBox->width() - 6, CreditLine->height());
-    RowTop += CreditLine->height();
+    creditLine->Color = FromQColor(PageBox->palette().color(QPalette::Window));
+    creditLine->Alignment = XLabel::AlignRight;
+    creditLine->setFont(ControlFont(ScaledSize(9), true));
+    creditLine->resize(PageBox->width() - 6, creditLine->height());
+    RowTop += creditLine->height();
 }

@@ -74,11 +74,11 @@ bool TEditorForm::Busy() const {
 
 void TEditorForm::FollowBusyState() {
     transfers->FollowBusy([this](bool busy) {
-        for (XButton* button : ActionButtons)
+        for (XButton* button : actionButtons)
             button->setEnabled(!busy);
-        for (XPatchButton* button : PatchButtons)
+        for (XPatchButton* button : patchButtons)
             button->setEnabled(!busy);
-        BankTitle->setEnabled(!busy);
+        bankTitle->setEnabled(!busy);
     });
 }
 

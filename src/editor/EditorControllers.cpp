@@ -36,7 +36,7 @@ void TEditorForm::BuildControllers() {
     view.Apply = [this](int byte, int value) { ApplyRowValue(byte, value); };
     view.RowOf = [this](QWidget* widget) { return RowOfWidget(widget); };
     view.Describe = [this](int byte, const QString& text) { DescribeRow(byte, text); };
-    view.SendEditBuffer = [this] { MidiSide->SendDump(*CurrentPatch, EditBufferNumber); };
+    view.SendEditBuffer = [this] { MidiSide->SendDump(*currentPatch, EditBufferNumber); };
     view.GestureEnded = [this] { edits->CommitStep(); };
     ControllerDesk =
         std::make_unique<TControllerDesk>(std::move(view), Registry, MidiSide->ThruCapture());
@@ -53,19 +53,19 @@ TControllersForm& TEditorForm::OpenControllers() {
 
 IParam* TEditorForm::BinderOfByte(int byte) const {
     const std::span<const XParameterRow> rows = ParameterTable();
-    for (std::size_t index = 0; index < rows.size() && index < Binders.size(); ++index) {
+    for (std::size_t index = 0; index < rows.size() && index < binders.size(); ++index) {
         if (rows[index].Byte == byte && byte >= 0)
-            return Binders[index];
+            return binders[index];
     }
     return nullptr;
 }
 
 int TEditorForm::RowOfWidget(const QWidget* widget) const {
     const std::span<const XParameterRow> rows = ParameterTable();
-    for (std::size_t index = 0; index < rows.size() && index < Binders.size(); ++index) {
+    for (std::size_t index = 0; index < rows.size() && index < binders.size(); ++index) {
         if (rows[index].Byte < 0)
             continue;
-        for (const QWidget* control : RowControls(Binders[index])) {
+        for (const QWidget* control : RowControls(binders[index])) {
             if (control == widget || control->isAncestorOf(widget))
                 return rows[index].Byte;
         }
@@ -81,7 +81,7 @@ void TEditorForm::DescribeRow(int byte, const QString& text) {
 // A morph axis has a place only while the Explore window is open.
 int TEditorForm::ControlledValue(int byte) const {
     if (!IsMorphAxis(byte))
-        return int(CurrentPatch->Data.at(std::size_t(byte)));
+        return int(currentPatch->Data.at(std::size_t(byte)));
     if (!explore || !explore->isVisible())
         return -1;
     return byte == MorphAxisX ? explore->Pad().X() : explore->Pad().Y();

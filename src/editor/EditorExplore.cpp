@@ -15,9 +15,9 @@ public:
     XEditorExploreHost(TEditorForm& editorForm, XRegistry& settings)
         : form(editorForm), registry(settings) {}
 
-    int CurrentSlot() const override { return form.CurrentIndex; }
+    int CurrentSlot() const override { return form.CurrentIndex(); }
     const XPatch& Slot(int index) const override {
-        return form.Synthesizer->Patches[std::size_t(index)];
+        return form.Synthesizer().Patches[std::size_t(index)];
     }
     bool Busy() const override { return !form.SlotClickAllowed(); }
     void ApplyToCurrent(const XPatch& patch) override { form.ApplyExplored(patch); }
@@ -77,7 +77,7 @@ void TEditorForm::ApplyExplored(const XPatch& patch) {
         return;
     edits->CommitStep();
     edits->LeaveCompare();
-    CurrentPatch->Data = patch.Data;
+    currentPatch->Data = patch.Data;
     Model->MarkModified();
     RefreshControls(false);
     edits->RecordNow();

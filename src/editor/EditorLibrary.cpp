@@ -11,14 +11,14 @@
 TLibraryForm& TEditorForm::OpenLibrary() {
     if (!library) {
         const QString path =
-            LibraryDatabasePath.isEmpty() ? XLibraryDatabase::DefaultPath() : LibraryDatabasePath;
+            libraryDatabasePath.isEmpty() ? XLibraryDatabase::DefaultPath() : libraryDatabasePath;
         library = std::make_unique<TLibraryForm>(this, path);
         library->OnAudition = [this](const XPatch& patch) { AuditionPatch(patch); };
         library->OnCopyToSlot = [this](const XPatch& patch, int slot) {
             CopyPatchToSlot(patch, slot);
         };
         library->OnClosed = [this] { EndAudition(); };
-        const QWidget& firstSlot = *PatchButtons[0];
+        const QWidget& firstSlot = *patchButtons[0];
         const int stripBottom = firstSlot.mapTo(this, QPoint(0, firstSlot.height())).y() +
                                 geometry().top() - frameGeometry().top();
         library->Place(frameGeometry(), stripBottom);
@@ -39,13 +39,13 @@ void TEditorForm::AuditionPatch(const XPatch& patch) {
 void TEditorForm::EndAudition() {
     if (!std::exchange(auditioning, false))
         return;
-    MidiSide->SendDump(*CurrentPatch, EditBufferNumber);
+    MidiSide->SendDump(*currentPatch, EditBufferNumber);
 }
 
 void TEditorForm::CopyPatchToSlot(const XPatch& patch, std::int32_t slot) {
     if (slot < 0 || slot >= PatchCount || Busy())
         return;
-    Synthesizer->Patches[std::size_t(slot)] = patch;
+    synthesizer->Patches[std::size_t(slot)] = patch;
     Model->MarkModified();
     SelectSlot(slot);
 }
@@ -57,7 +57,7 @@ void TEditorForm::NewBankFromPatches(const std::vector<XPatch>& patches) {
     edits->EndCompare();
     edits->CommitStep();
     for (std::size_t slot = 0; slot < std::size_t(PatchCount); ++slot) {
-        XPatch& patch = Synthesizer->Patches[slot];
+        XPatch& patch = synthesizer->Patches[slot];
         if (slot < patches.size())
             patch = patches[slot];
         else

@@ -41,7 +41,7 @@ constexpr int DesignedPagePanelHeight = 19;
 TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterfaceForm(owner) {
     SetWindowLook();
     MakeModel();
-    MidiSide = std::make_unique<XEditorMidi>(*Synthesizer);
+    MidiSide = std::make_unique<XEditorMidi>(*synthesizer);
     MidiSide->OnShortMessage = [this](const TShortMessage& message) { ApplyShortMessage(message); };
     MakeParts();
     RestorePlacement();
@@ -70,37 +70,37 @@ void TEditorForm::SetWindowLook() {
 
 void TEditorForm::MakeModel() {
     auto host = std::make_unique<XSynthesizerHost>();
-    Synthesizer = &host->Synthesizer;
+    synthesizer = &host->Synthesizer;
     Model = std::move(host);
-    CurrentPatch = &Synthesizer->Patches[0];
-    Synthesizer->OnModifiedChanged = [this] {
+    currentPatch = &synthesizer->Patches[0];
+    synthesizer->OnModifiedChanged = [this] {
         UpdateModifiedMarker();
         if (edits)
             edits->NoteEdit();
     };
     LookSettings.FlatSliders = true;
     TPatchFile lookFile(FindLookFile(ProgramDirectory));
-    TModelFlags flags{Synthesizer->Automation, Synthesizer->EditAutomation,
-                      Synthesizer->ExternalControl};
+    TModelFlags flags{synthesizer->Automation, synthesizer->EditAutomation,
+                      synthesizer->ExternalControl};
     ReadLookSettings(lookFile, &flags);
-    Synthesizer->Automation = flags.Automation;
-    Synthesizer->EditAutomation = flags.EditAutomation;
-    Synthesizer->ExternalControl = flags.ExternalControl;
+    synthesizer->Automation = flags.Automation;
+    synthesizer->EditAutomation = flags.EditAutomation;
+    synthesizer->ExternalControl = flags.ExternalControl;
 }
 
 void TEditorForm::MakeParts() {
-    transfers = std::make_unique<XTransferController>(*Synthesizer, *MidiSide,
+    transfers = std::make_unique<XTransferController>(*synthesizer, *MidiSide,
                                                       static_cast<ITransferView&>(*this));
-    edits = std::make_unique<XEditHistory>(*Synthesizer, *MidiSide, HistoryView());
-    bankDocument = std::make_unique<XBankDocument>(*Synthesizer, DocumentView());
+    edits = std::make_unique<XEditHistory>(*synthesizer, *MidiSide, HistoryView());
+    bankDocument = std::make_unique<XBankDocument>(*synthesizer, DocumentView());
     devicePanel =
-        std::make_unique<XDevicePanel>(*this, *Synthesizer, *MidiSide, [this] { SaveSettings(); });
+        std::make_unique<XDevicePanel>(*this, *synthesizer, *MidiSide, [this] { SaveSettings(); });
 }
 
 XEditHistory::TView TEditorForm::HistoryView() {
     XEditHistory::TView view;
     view.Window = this;
-    view.CurrentSlot = [this] { return CurrentIndex; };
+    view.CurrentSlot = [this] { return currentIndex; };
     view.Refresh = [this](bool sendCurrent) { RefreshControls(sendCurrent); };
     view.SelectSlot = [this](int slot) { SelectSlot(slot); };
     view.MarkerChanged = [this] { UpdateModifiedMarker(); };
@@ -110,7 +110,7 @@ XEditHistory::TView TEditorForm::HistoryView() {
 
 XBankDocument::TView TEditorForm::DocumentView() {
     XBankDocument::TView view;
-    view.CurrentSlot = [this] { return CurrentIndex; };
+    view.CurrentSlot = [this] { return currentIndex; };
     view.Comparing = [this] { return edits->Comparing(); };
     view.BankReplaced = [this] { edits->Start(); };
     view.Refresh = [this](bool sendCurrent) { RefreshControls(sendCurrent); };
@@ -136,7 +136,7 @@ void TEditorForm::BuildPage() {
     SetClientSize(4 * LookSettings.ColumnWidth + 20, height());
     PageBox = new XScrollBox(PagesPanel);
     FitPageBox();
-    Binders.clear();
+    binders.clear();
     BuildPatchButtons();
     BuildColumns();
     RowTop = RowBottom + 2;
@@ -160,20 +160,20 @@ TEditorForm::~TEditorForm() {
     explore.reset();
     ControllerDesk.reset();
     Guarded([this] { SaveSettings(); });
-    Synthesizer->OnModifiedChanged = nullptr;
+    synthesizer->OnModifiedChanged = nullptr;
     delete PageBox;
     PageBox = nullptr;
-    BankTitle = nullptr;
+    bankTitle = nullptr;
     bankDocument->SetTitle(nullptr);
-    CreditLine = nullptr;
-    ActionButtons.clear();
-    Binders.clear();
+    creditLine = nullptr;
+    actionButtons.clear();
+    binders.clear();
     MidiSide->CloseAll();
     MidiSide.reset();
 }
 
 void TEditorForm::RegisterParam(IParam* param, std::int32_t) {
-    Binders.push_back(param);
+    binders.push_back(param);
 }
 
 bool TEditorForm::Modified() const {
@@ -186,7 +186,7 @@ void TEditorForm::UpdateModifiedMarker() {
 }
 
 void TEditorForm::LoadSettings() {
-    LoadEditorSettings(*Synthesizer, Registry, BankFileArgument, *MidiSide);
+    LoadEditorSettings(*synthesizer, Registry, BankFileArgument, *MidiSide);
 }
 
 // A stored value of the wrong kind is told once, with the file that holds it, and has been taken
@@ -202,7 +202,7 @@ void TEditorForm::ReportIgnoredSettings() {
 }
 
 void TEditorForm::SaveSettings() {
-    SaveEditorSettings(*Synthesizer, Registry, *MidiSide);
+    SaveEditorSettings(*synthesizer, Registry, *MidiSide);
 }
 
 void TEditorForm::FitPageBox() {
@@ -219,7 +219,7 @@ void TEditorForm::BuildPatchButtons() {
         };
         button->setGeometry(left, 2, ScaledSize(50), ScaledSize(17));
         left += button->width() + 2;
-        PatchButtons[index] = button;
+        patchButtons[index] = button;
     }
 }
 
@@ -228,7 +228,7 @@ void TEditorForm::BuildPatchButtons() {
 void TEditorForm::SelectSlot(std::int32_t index) {
     if (!SlotClickAllowed())
         return;
-    XPatchButton& button = *PatchButtons[std::size_t(index)];
+    XPatchButton& button = *patchButtons[std::size_t(index)];
     try {
         SelectPatch(index);
     } catch (...) {
@@ -243,11 +243,11 @@ void TEditorForm::SelectSlot(std::int32_t index) {
 void TEditorForm::SelectPatch(std::int32_t index) {
     edits->EndCompare();
     edits->CommitStep();
-    XPatchButton* previous = PatchButtons[CurrentIndex];
+    XPatchButton* previous = patchButtons[currentIndex];
     previous->Active = false;
     previous->repaint();
-    CurrentIndex = index;
-    CurrentPatch = &Synthesizer->Patches[index];
+    currentIndex = index;
+    currentPatch = &synthesizer->Patches[index];
     edits->SlotSelected(index);
     auditioning = false;
     // A field being edited gives the focus up; a slot button pressed from the keyboard keeps it.
@@ -270,18 +270,18 @@ void TEditorForm::SelectPatch(std::int32_t index) {
         std::rethrow_exception(failure);
 }
 
-// Binders holds one row for each row of the parameter table, in the table's order, so the table
+// binders holds one row for each row of the parameter table, in the table's order, so the table
 // names the byte each binder edits.
 void TEditorForm::RefreshControls(bool sendCurrent) {
     const std::span<const XParameterRow> rows = ParameterTable();
-    if (Binders.size() != rows.size())
+    if (binders.size() != rows.size())
         throw std::logic_error("The editor's rows differ from the parameter table.");
-    for (std::size_t index = 0; index < Binders.size(); ++index) {
-        if (auto* binder = dynamic_cast<IBinder*>(Binders[index]))
-            binder->Rebind(PatchField(*CurrentPatch, rows[index].Byte));
+    for (std::size_t index = 0; index < binders.size(); ++index) {
+        if (auto* binder = dynamic_cast<IBinder*>(binders[index]))
+            binder->Rebind(PatchField(*currentPatch, rows[index].Byte));
     }
     if (sendCurrent)
-        MidiSide->SendDump(*CurrentPatch, EditBufferNumber);
+        MidiSide->SendDump(*currentPatch, EditBufferNumber);
 }
 
 void TEditorForm::ApplyShortMessage(const TShortMessage& message) {
@@ -293,7 +293,7 @@ void TEditorForm::ApplyShortMessage(const TShortMessage& message) {
 }
 
 void TEditorForm::ApplyControlChange(std::uint8_t number, std::uint8_t value) {
-    for (IParam* param : Binders) {
+    for (IParam* param : binders) {
         auto* binder = dynamic_cast<IBinder*>(param);
         if (binder && binder->GetControllerNumber() != 0 && binder->GetControllerNumber() == number)
             binder->ApplyControlChange(value);

@@ -49,18 +49,17 @@ public:
 
     // The page as built and the current patch; only the window changes them. The current patch
     // is always Patches[CurrentIndex].
-    std::int32_t CurrentIndex = 0;
-    XPatch* CurrentPatch = nullptr;
-    std::array<XPatchButton*, PatchCount> PatchButtons{};
+    std::int32_t CurrentIndex() const { return currentIndex; }
+    XPatch& CurrentPatch() const { return *currentPatch; }
+    const std::array<XPatchButton*, PatchCount>& PatchButtons() const { return patchButtons; }
     // Every section title and binder in creation order; not owning.
-    std::vector<IParam*> Binders;
-    // The bank title row, kept in the base window's slot for a derived window's title row.
-    XSection*& BankTitle = TitleSection;
-    XLabel* CreditLine = nullptr;
+    const std::vector<IParam*>& Binders() const { return binders; }
+    XSection* BankTitle() const { return bankTitle; }
+    XLabel* CreditLine() const { return creditLine; }
     // The nine action buttons, top to bottom.
-    std::vector<XButton*> ActionButtons;
+    const std::vector<XButton*>& ActionButtons() const { return actionButtons; }
     // The bank and the device settings; owned by the base window's Model.
-    XSynthesizer* Synthesizer = nullptr;
+    XSynthesizer& Synthesizer() const { return *synthesizer; }
 
     XEditorMidi& Midi() const { return *MidiSide; }
     XBankDocument& Bank() const { return *bankDocument; }
@@ -89,7 +88,7 @@ public:
     // The library window (EditorLibrary.cpp), opened by Ctrl+L and the strip's menu; made when
     // first asked for. The database path is the per-user one unless a test sets another first.
     TLibraryForm& OpenLibrary();
-    QString LibraryDatabasePath;
+    void SetLibraryDatabasePath(const QString& path) { libraryDatabasePath = path; }
     // A patch from the library into Slot, with its name: the bank is marked modified and the
     // slot becomes current, so the patch is heard.
     void CopyPatchToSlot(const XPatch& patch, std::int32_t slot);
@@ -161,8 +160,8 @@ private:
     bool FormCloseQuery() override;
 
     // What the transfers see of the window.
-    int CurrentSlot() const override { return CurrentIndex; }
-    XPatch& CurrentSlotPatch() override { return *CurrentPatch; }
+    int CurrentSlot() const override { return currentIndex; }
+    XPatch& CurrentSlotPatch() override { return *currentPatch; }
     bool SavePrompt() override;
     // After a receive or an import: the bank is marked modified when it differs from Before,
     // the history takes one step and the compare points follow, and the current patch is shown
@@ -211,6 +210,17 @@ private:
     bool auditioning = false;
     std::unique_ptr<IExploreHost> exploreHost;
     std::unique_ptr<TExploreForm> explore;
+
+    std::int32_t currentIndex = 0;
+    XPatch* currentPatch = nullptr;
+    std::array<XPatchButton*, PatchCount> patchButtons{};
+    std::vector<IParam*> binders;
+    // The bank title row, kept in the base window's slot for a derived window's title row.
+    XSection*& bankTitle = TitleSection;
+    XLabel* creditLine = nullptr;
+    std::vector<XButton*> actionButtons;
+    XSynthesizer* synthesizer = nullptr;
+    QString libraryDatabasePath;
 
     XRegistry Registry;
     // The record that the row builders measure each binder's Offset against, so that an

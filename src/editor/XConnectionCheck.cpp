@@ -3,6 +3,8 @@
 #include "model/SoundDump.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <optional>
 #include <set>
 
 namespace {
@@ -98,17 +100,11 @@ XConnectionVerdict NoPortsVerdict(const XPortState& input, const XPortState& out
     return Verdict(XConnectionAnswer::NoPorts, said.join(QLatin1Char(' ')));
 }
 
-XConnectionVerdict JudgeConnection(const XConnectionTrace& trace,
-                                   const std::vector<std::uint8_t>& request, int deviceId) {
-    const std::vector<std::vector<std::uint8_t>> messages = Messages(trace.SysEx);
-    for (const std::vector<std::uint8_t>& message : messages) {
-        if (message == request)
-            return Verdict(XConnectionAnswer::Loop,
-                           QStringLiteral("The request came back unchanged on the input: the "
-                                          "MIDI input hears the editor's own output (a MIDI "
-                                          "loop). Choose the port the synthesizer sends on as "
-                                          "MIDI Input, and check for a thru connection."));
-    }
+namespace {
+
+// The first valid dump says who answered; without one, a damaged dump blames the cable.
+std::optional<XConnectionVerdict>
+JudgeReplies(const std::vector<std::vector<std::uint8_t>>& messages, int deviceId) {
     bool damaged = false;
     for (const std::vector<std::uint8_t>& message : messages) {
         XPatch scratch;
@@ -132,6 +128,22 @@ XConnectionVerdict JudgeConnection(const XConnectionTrace& trace,
         return Verdict(XConnectionAnswer::BadChecksum,
                        QStringLiteral("A reply arrived with a bad checksum: a damaged cable or an "
                                       "overloaded MIDI interface changed its bytes."));
+    return std::nullopt;
+}
+
+} // namespace
+
+XConnectionVerdict JudgeConnection(const XConnectionTrace& trace,
+                                   const std::vector<std::uint8_t>& request, int deviceId) {
+    const std::vector<std::vector<std::uint8_t>> messages = Messages(trace.SysEx);
+    if (std::ranges::find(messages, request) != messages.end())
+        return Verdict(XConnectionAnswer::Loop,
+                       QStringLiteral("The request came back unchanged on the input: the "
+                                      "MIDI input hears the editor's own output (a MIDI "
+                                      "loop). Choose the port the synthesizer sends on as "
+                                      "MIDI Input, and check for a thru connection."));
+    if (std::optional<XConnectionVerdict> verdict = JudgeReplies(messages, deviceId))
+        return *verdict;
     if (!messages.empty() || !trace.ShortStatuses.empty())
         return Verdict(XConnectionAnswer::OtherMessages,
                        QStringLiteral("No reply to the request arrived, only other messages: %1. "

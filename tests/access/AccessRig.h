@@ -40,14 +40,14 @@ protected:
     }
 
     XButton& ActionButton(const QString& caption) {
-        for (XButton* button : Form->ActionButtons) {
+        for (XButton* button : Form->ActionButtons()) {
             if (button->Caption == caption)
                 return *button;
         }
         throw std::runtime_error("no button " + caption.toStdString());
     }
     XSection& Section(const QString& caption) {
-        for (IParam* param : Form->Binders) {
+        for (IParam* param : Form->Binders()) {
             auto* section = dynamic_cast<XSection*>(param);
             if (section && section->Caption.trimmed() == caption)
                 return *section;

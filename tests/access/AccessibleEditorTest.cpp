@@ -68,11 +68,11 @@ TEST_F(AccessibleEditor, EveryControlKindHasItsRoleNameValueAndActions) {
          {press},
          std::nullopt},
         {"section title", &Section("Strings"), Role::Heading, "Strings", "", {}, std::nullopt},
-        {"bank title", Form->BankTitle, Role::Heading, "bank.cvb", "", {press}, std::nullopt},
+        {"bank title", Form->BankTitle(), Role::Heading, "bank.cvb", "", {press}, std::nullopt},
         {"credit line",
-         Form->CreditLine,
+         Form->CreditLine(),
          Role::StaticText,
-         Form->CreditLine->Caption.trimmed(),
+         Form->CreditLine()->Caption.trimmed(),
          "",
          {},
          std::nullopt},
@@ -121,7 +121,7 @@ TEST_F(AccessibleEditor, AKnobAndItsFieldGiveTheRowsRangeAndStepAndALabelNeverTa
     QAccessibleValueInterface* field = Interface(&row.NumericField()).valueInterface();
     field->setCurrentValue(42);
     EXPECT_EQ(row.Value, 42) << "a value set on the field goes to the row";
-    EXPECT_FALSE(Interface(Form->CreditLine).state().focusable);
+    EXPECT_FALSE(Interface(Form->CreditLine()).state().focusable);
     EXPECT_TRUE(Interface(&Slot(0)).state().focusable);
     EXPECT_TRUE(Interface(&Row<XParamCombo>("Octave").ListControl()).state().focusable);
     EXPECT_FALSE(Interface(Row<XParamCombo>("Octave").ListControl().DropList()).state().focusable)
@@ -177,15 +177,15 @@ TEST_F(AccessibleEditor, ActionsWorkThePageAndSendWhatTheMouseWould) {
     EXPECT_EQ(bool(Interface(&EnsembleSwitch()).state().checked), !wasOn);
 
     Act(&ActionButton("Send Patch"), QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(SentSinceLast(), Messages{BuildDump(*Form->CurrentPatch, 5, 0)});
+    EXPECT_EQ(SentSinceLast(), Messages{BuildDump(Form->CurrentPatch(), 5, 0)});
 }
 
 TEST_F(AccessibleEditor, TheBankTitleSaysWhenTheBankIsModified) {
-    QAccessibleInterface& title = Interface(Form->BankTitle);
+    QAccessibleInterface& title = Interface(Form->BankTitle());
     EXPECT_EQ(title.text(QAccessible::Name), "bank.cvb");
     Act(&Row<XParamSlider>("Registration").Knob(), QAccessibleActionInterface::increaseAction());
     EXPECT_EQ(title.text(QAccessible::Name), "bank.cvb, modified");
-    EXPECT_EQ(Form->BankTitle->Caption, "*bank.cvb");
+    EXPECT_EQ(Form->BankTitle()->Caption, "*bank.cvb");
 }
 
 TEST_F(AccessibleEditor, PressingAListDropsItDownAndAPressOnTheTitleAsksForABank) {
@@ -198,7 +198,7 @@ TEST_F(AccessibleEditor, PressingAListDropsItDownAndAPressOnTheTitleAsksForABank
     EXPECT_TRUE(octave.hasFocus());
 
     const std::size_t asked = Dialogs.OpenRequests.size();
-    Act(Form->BankTitle, QAccessibleActionInterface::pressAction());
+    Act(Form->BankTitle(), QAccessibleActionInterface::pressAction());
     EXPECT_GT(Dialogs.OpenRequests.size(), asked);
 }
 

@@ -21,9 +21,9 @@ protected:
     // The control of each row that takes the keyboard, in the page's order.
     std::vector<QWidget*> TabStops() {
         std::vector<QWidget*> stops;
-        for (XPatchButton* slot : Form->PatchButtons)
+        for (XPatchButton* slot : Form->PatchButtons())
             stops.push_back(slot);
-        for (IParam* param : Form->Binders) {
+        for (IParam* param : Form->Binders()) {
             if (auto* knob = dynamic_cast<XParamSlider*>(param))
                 stops.push_back(&knob->NumericField());
             else if (auto* list = dynamic_cast<XParamCombo*>(param))
@@ -33,7 +33,7 @@ protected:
             else if (auto* button = dynamic_cast<XParamButton*>(param))
                 stops.push_back(button);
         }
-        for (XButton* button : Form->ActionButtons)
+        for (XButton* button : Form->ActionButtons())
             stops.push_back(button);
         return stops;
     }
@@ -95,7 +95,7 @@ TEST_F(KeyboardEditor, SpaceAndReturnPressSlotsSwitchesAndActionButtonsAndKeepTh
     XButton& send = ActionButton("Send Patch");
     send.setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Return);
-    EXPECT_EQ(SentSinceLast(), Messages{BuildDump(*Form->CurrentPatch, 2, 0)});
+    EXPECT_EQ(SentSinceLast(), Messages{BuildDump(Form->CurrentPatch(), 2, 0)});
     // The progress box took the activation; the button is still the window's focus.
     EXPECT_EQ(Form->focusWidget(), &send);
 }

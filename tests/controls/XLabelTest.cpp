@@ -85,23 +85,6 @@ TEST(XSectionTest, PaintsInTheSectionColoursAndClicksOnARightRelease) {
     EXPECT_EQ(clicks, 3);
 }
 
-TEST(XSectionTest, AnswersAsARowWithoutCompanions) {
-    QWidget page;
-    XSection section(&page, 4, 30);
-    EXPECT_TRUE(section.GetOpen());
-    section.SetHighlight(true);
-    EXPECT_FALSE(section.GetHighlight());
-    section.SetGroupNumber(7);
-    section.SetGrouped(true);
-    EXPECT_EQ(section.GetGroupNumber(), 7);
-    EXPECT_TRUE(section.GetGrouped());
-    EXPECT_EQ(section.GetTop(), 30);
-    section.SetVisible(false, true);
-    EXPECT_TRUE(section.GetVisible());
-    section.SetVisible(false, false);
-    EXPECT_FALSE(section.GetVisible());
-}
-
 // A shown window with a text field that holds the focus, and a row container.
 struct FocusWindow {
     QWidget Window;

@@ -119,7 +119,7 @@ TEST_F(ConnectionCheckWindow, SaysWhatItSawAndChangesNoPatch) {
     };
     for (const Case& each : cases) {
         StartConnected();
-        const QByteArray before = ExportBank(*Form->Synthesizer);
+        const QByteArray before = ExportBank(Form->Synthesizer());
         if (each.Panel)
             OnListen = [this] {
                 Service->Inject(SynthDevice, {0xB0, 70, 99});
@@ -135,7 +135,7 @@ TEST_F(ConnectionCheckWindow, SaysWhatItSawAndChangesNoPatch) {
                   QLatin1String(each.Says) == QLatin1String("The connection works"))
             << each.Name;
         EXPECT_EQ(SentSinceLast(), (Messages{BuildRequest(EditBufferNumber, 0)})) << each.Name;
-        EXPECT_EQ(ExportBank(*Form->Synthesizer), before) << each.Name;
+        EXPECT_EQ(ExportBank(Form->Synthesizer()), before) << each.Name;
         EXPECT_FALSE(Form->Modified()) << each.Name;
     }
 }
@@ -148,7 +148,7 @@ TEST_F(ConnectionCheckWindow, AReplyOfAnotherDeviceOffersItsNumber) {
         ASSERT_EQ(Dialogs.Questions.size(), 1u);
         EXPECT_TRUE(Dialogs.Questions[0].endsWith("Set Device ID to 5?"))
             << Dialogs.Questions[0].toStdString();
-        EXPECT_EQ(Form->Synthesizer->DeviceID, accept ? 5 : 0);
+        EXPECT_EQ(Form->Synthesizer().DeviceID, accept ? 5 : 0);
         EXPECT_EQ(Row<XParamSlider>("Device ID").Value, accept ? 5 : 0);
         Dialogs.Questions.clear();
     }

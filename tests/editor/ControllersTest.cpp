@@ -54,7 +54,7 @@ TEST_F(Controllers, ALearnedKnobMovesItsRowAsTheKnobOnScreenWouldAndOthersPassAs
     EXPECT_TRUE(SentSinceLast().empty());
 
     Knob(21, 100);
-    EXPECT_EQ(Form->CurrentPatch->Registration(), 100);
+    EXPECT_EQ(Form->CurrentPatch().Registration(), 100);
     EXPECT_EQ(Row<XParamSlider>("Registration").Value, 100);
     EXPECT_TRUE(Form->Modified());
     Knob(22, 7);
@@ -110,7 +110,7 @@ TEST_F(Controllers, ASweepIsOneHistoryStep) {
     QCoreApplication::processEvents();
     SentSinceLast();
     Form->Undo();
-    EXPECT_EQ(Form->CurrentPatch->Registration(), 0);
+    EXPECT_EQ(Form->CurrentPatch().Registration(), 0);
     EXPECT_EQ(SentSinceLast(), (Messages{{0xB0, 70, 0}}));
 }
 
@@ -124,7 +124,7 @@ TEST_F(Controllers, ARowWithoutAControllerOfItsOwnGoesInSpacedDumps) {
     const Messages sent = SentSinceLast();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent.back(), EditBufferDump(0));
-    EXPECT_EQ(Form->CurrentPatch->Data[SplitKey], 31);
+    EXPECT_EQ(Form->CurrentPatch().Data[SplitKey], 31);
 }
 
 TEST_F(Controllers, AKnobLearnedOntoAMorphAxisMovesThePadWhileExploreIsOpen) {

@@ -22,7 +22,7 @@ TEST_F(EditorBank, TheTitleMarksEditsUntilASaveIsConfirmed) {
     Row<XParamSlider>("Tone").SetValue(20);
     EXPECT_EQ(Title(), "*bank.cvb");
 
-    QTest::mouseClick(Form->ActionButtons[1], Qt::LeftButton);
+    QTest::mouseClick(Form->ActionButtons()[1], Qt::LeftButton);
     ASSERT_EQ(Dialogs.SaveRequests.size(), 1u);
     EXPECT_EQ(Dialogs.SaveRequests[0].Title, "Save Bank");
     EXPECT_EQ(Dialogs.SaveRequests[0].DefaultExt, "cvb");
@@ -36,7 +36,7 @@ TEST_F(EditorBank, TheTitleMarksEditsUntilASaveIsConfirmed) {
     Form->Bank().SaveBankDialog();
     EXPECT_EQ(Title(), "saved.cvb");
     EXPECT_FALSE(Form->Modified());
-    EXPECT_EQ(Form->Synthesizer->PatchFile, saved);
+    EXPECT_EQ(Form->Synthesizer().PatchFile, saved);
     XSynthesizer reread;
     reread.PatchFile = saved;
     reread.LoadBank();
@@ -51,7 +51,7 @@ TEST_F(EditorBank, AnsweringNoKeepsTheBankModified) {
     Row<XParamSlider>("Tone").SetValue(20);
     Dialogs.SaveChoices = {TSaveAnswer::No};
     Dialogs.OpenAnswers = {other};
-    QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
+    QTest::mouseClick(Form->ActionButtons()[0], Qt::LeftButton);
     EXPECT_EQ(Dialogs.Questions, QStringList{SaveQuestion});
     EXPECT_EQ(Title(), "*other.cvb");
     EXPECT_TRUE(Form->Modified());
@@ -64,7 +64,7 @@ TEST_F(EditorBank, YesSavesBeforeTheNextBankIsLoaded) {
     Dialogs.SaveChoices = {TSaveAnswer::Yes};
     Dialogs.SaveAnswers = {Folder.filePath("bank.cvb")};
     Dialogs.OpenAnswers = {other};
-    Form->Bank().LoadBankDialog(Form->ActionButtons[0]);
+    Form->Bank().LoadBankDialog(Form->ActionButtons()[0]);
     EXPECT_FALSE(Form->Modified());
     EXPECT_EQ(Title(), "other.cvb");
     XSynthesizer reread;
@@ -77,12 +77,12 @@ TEST_F(EditorBank, AFailedSaveShowsItsErrorAndKeepsTheBankModifiedUnderItsOldNam
     StartConnected();
     Row<XParamSlider>("Tone").SetValue(20);
     Dialogs.SaveAnswers = {Folder.filePath("missing/saved.cvb")};
-    QTest::mouseClick(Form->ActionButtons[1], Qt::LeftButton);
+    QTest::mouseClick(Form->ActionButtons()[1], Qt::LeftButton);
     ASSERT_EQ(Dialogs.Messages.size(), 1);
     EXPECT_TRUE(Dialogs.Messages[0].contains("saved.cvb"));
     EXPECT_TRUE(Form->Modified());
     EXPECT_EQ(Title(), "*bank.cvb");
-    EXPECT_EQ(Form->Synthesizer->PatchFile, Folder.filePath("bank.cvb"));
+    EXPECT_EQ(Form->Synthesizer().PatchFile, Folder.filePath("bank.cvb"));
 }
 
 TEST_F(EditorBank, AnUnreadableBankReachesTheTopLevelWithNothingChanged) {
@@ -91,11 +91,11 @@ TEST_F(EditorBank, AnUnreadableBankReachesTheTopLevelWithNothingChanged) {
     QDir(Folder.path()).mkdir("folder.cvb");
     Dialogs.SaveChoices = {TSaveAnswer::No};
     Dialogs.OpenAnswers = {Folder.filePath("folder.cvb")};
-    QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
+    QTest::mouseClick(Form->ActionButtons()[0], Qt::LeftButton);
     ASSERT_EQ(Dialogs.Messages.size(), 1);
     EXPECT_EQ(Title(), "*bank.cvb");
-    EXPECT_EQ(Form->Synthesizer->PatchFile, Folder.filePath("bank.cvb"));
-    EXPECT_EQ(Form->Synthesizer->Patches[0].Tone(), 20);
+    EXPECT_EQ(Form->Synthesizer().PatchFile, Folder.filePath("bank.cvb"));
+    EXPECT_EQ(Form->Synthesizer().Patches[0].Tone(), 20);
 }
 
 TEST_F(EditorBank, ClosingAModifiedBanksWindowAsksOnceAndClosesAfterNoOrASave) {
@@ -135,7 +135,7 @@ TEST_F(EditorBank, AnActionWithoutASaveTheUserAskedForDoesNotGoAhead) {
         std::function<void(TEditorForm&)> Run;
     } actions[] = {
         {"close", [](TEditorForm& form) { form.close(); }},
-        {"load", [](TEditorForm& form) { form.Bank().LoadBankDialog(form.ActionButtons[0]); }},
+        {"load", [](TEditorForm& form) { form.Bank().LoadBankDialog(form.ActionButtons()[0]); }},
         {"import", [](TEditorForm& form) { form.Bank().ImportSysEx(); }},
     };
     StartConnected();
@@ -155,7 +155,7 @@ TEST_F(EditorBank, AnActionWithoutASaveTheUserAskedForDoesNotGoAhead) {
             EXPECT_TRUE(Form->isVisible());
             EXPECT_TRUE(Form->Modified());
             EXPECT_EQ(Title(), "*bank.cvb");
-            EXPECT_EQ(Form->CurrentPatch->Tone(), 20);
+            EXPECT_EQ(Form->CurrentPatch().Tone(), 20);
             EXPECT_EQ(Dialogs.OpenAnswers.size(), 1u) << "no file dialog opened";
         }
     }
@@ -177,7 +177,7 @@ TEST_F(EditorBank, TheSaveKeySavesToTheBanksFileOrAsksForOne) {
     reread.LoadBank();
     EXPECT_EQ(reread.Patches[0].Tone(), 20);
 
-    Form->Synthesizer->PatchFile.clear();
+    Form->Synthesizer().PatchFile.clear();
     Form->SaveBankKey();
     EXPECT_EQ(Dialogs.SaveRequests.size(), 1u);
 }
@@ -234,27 +234,27 @@ TEST_F(EditorBank, ASysExFileGivenAsTheBankIsImportedAndKeepsNoPath) {
         if (route == Route::LoadBank) {
             StartConnected();
             Dialogs.OpenAnswers = {dumps};
-            QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
+            QTest::mouseClick(Form->ActionButtons()[0], Qt::LeftButton);
         }
         EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
-        EXPECT_EQ(Form->Synthesizer->Patches[5].Registration(), 77);
-        EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "B2");
-        EXPECT_TRUE(Form->Synthesizer->PatchFile.isEmpty());
+        EXPECT_EQ(Form->Synthesizer().Patches[5].Registration(), 77);
+        EXPECT_EQ(Form->Synthesizer().Patches[5].Name, "B2");
+        EXPECT_TRUE(Form->Synthesizer().PatchFile.isEmpty());
         EXPECT_TRUE(Form->Modified());
         EXPECT_EQ(Title(), "*");
-        EXPECT_EQ(Form->BankTitle->accessibleName(), "untitled, modified");
+        EXPECT_EQ(Form->BankTitle()->accessibleName(), "untitled, modified");
         Dialogs.Questions.clear();
         Dialogs.SaveChoices = {TSaveAnswer::Cancel};
-        Form->Bank().LoadBankDialog(Form->ActionButtons[0]);
+        Form->Bank().LoadBankDialog(Form->ActionButtons()[0]);
         EXPECT_EQ(Dialogs.Questions, QStringList{"Do you want to save bank untitled?"});
 
         Dialogs.SaveAnswers = {dumps};
-        QTest::mouseClick(Form->ActionButtons[1], Qt::LeftButton);
+        QTest::mouseClick(Form->ActionButtons()[1], Qt::LeftButton);
         ASSERT_EQ(Dialogs.Messages.size(), 1);
         EXPECT_TRUE(Dialogs.Messages[0].contains("victim.SYX"));
         EXPECT_TRUE(Form->Modified());
         Dialogs.SaveAnswers = {Folder.filePath("victim.cvb")};
-        QTest::mouseClick(Form->ActionButtons[1], Qt::LeftButton);
+        QTest::mouseClick(Form->ActionButtons()[1], Qt::LeftButton);
         // Beside the file the bank came from, under its name.
         EXPECT_EQ(Dialogs.SaveRequests.front().FileName, Folder.filePath("victim.cvb"));
         EXPECT_EQ(Title(), "victim.cvb");
@@ -286,12 +286,12 @@ TEST_F(EditorBank, LoadBankRefusesAFileThatIsNotABank) {
     for (const auto& each : cases) {
         SCOPED_TRACE(each.Name);
         Dialogs.Messages.clear();
-        Form->Synthesizer->Patches[5].Name = "Cellos";
+        Form->Synthesizer().Patches[5].Name = "Cellos";
         const QString path = Folder.filePath(each.Name);
         WriteFileBytes(path, each.Content);
-        const QString before = Form->Synthesizer->PatchFile;
+        const QString before = Form->Synthesizer().PatchFile;
         Dialogs.OpenAnswers = {path};
-        QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
+        QTest::mouseClick(Form->ActionButtons()[0], Qt::LeftButton);
         if (!each.Refused) {
             // A bank file without patches says so once and is marked, so that a save writes
             // them; an empty System Exclusive file holds no dump to miss.
@@ -301,14 +301,14 @@ TEST_F(EditorBank, LoadBankRefusesAFileThatIsNotABank) {
                 EXPECT_TRUE(Dialogs.Messages[0].contains("A1 to C4 (not in the file)"));
             }
             EXPECT_TRUE(Form->Modified());
-            EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "B2");
+            EXPECT_EQ(Form->Synthesizer().Patches[5].Name, "B2");
             continue;
         }
         ASSERT_EQ(Dialogs.Messages.size(), 1);
         EXPECT_TRUE(Dialogs.Messages[0].contains(path)) << Dialogs.Messages[0].toStdString();
         EXPECT_TRUE(Dialogs.Messages[0].contains("is not a bank file"));
-        EXPECT_EQ(Form->Synthesizer->PatchFile, before);
-        EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "Cellos");
+        EXPECT_EQ(Form->Synthesizer().PatchFile, before);
+        EXPECT_EQ(Form->Synthesizer().Patches[5].Name, "Cellos");
         EXPECT_EQ(ReadFileBytes(path), each.Content);
     }
 }
@@ -319,9 +319,9 @@ TEST_F(EditorBank, AStartBankThatIsRefusedLeavesTheDefaultBankUntitled) {
     Start({"corvanel", junk});
     ASSERT_EQ(Dialogs.Messages.size(), 1);
     EXPECT_TRUE(Dialogs.Messages[0].contains(junk));
-    EXPECT_TRUE(Form->Synthesizer->PatchFile.isEmpty());
+    EXPECT_TRUE(Form->Synthesizer().PatchFile.isEmpty());
     EXPECT_EQ(Title(), "");
-    EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "B2");
+    EXPECT_EQ(Form->Synthesizer().Patches[5].Name, "B2");
     Form.reset();
     EXPECT_EQ(Stored("Synthesizer", "PatchFile"), "");
     EXPECT_EQ(ReadFileBytes(junk), "not a bank\r\n");
@@ -334,15 +334,15 @@ TEST_F(EditorBank, BankPathsAreMadeAbsolute) {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(Folder.path());
     Start({"corvanel", "bank.cvb"});
-    EXPECT_EQ(Form->Synthesizer->PatchFile, bank);
+    EXPECT_EQ(Form->Synthesizer().PatchFile, bank);
     Dialogs.OpenAnswers = {"other.cvb"};
-    QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
-    EXPECT_EQ(Form->Synthesizer->PatchFile, other);
+    QTest::mouseClick(Form->ActionButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(Form->Synthesizer().PatchFile, other);
     Dialogs.SaveAnswers = {"./saved.cvb"};
-    QTest::mouseClick(Form->ActionButtons[1], Qt::LeftButton);
+    QTest::mouseClick(Form->ActionButtons()[1], Qt::LeftButton);
     QDir::setCurrent(previous);
-    EXPECT_EQ(Form->Synthesizer->PatchFile, Folder.filePath("saved.cvb"));
-    EXPECT_TRUE(QFileInfo(Form->Synthesizer->PatchFile).isAbsolute());
+    EXPECT_EQ(Form->Synthesizer().PatchFile, Folder.filePath("saved.cvb"));
+    EXPECT_TRUE(QFileInfo(Form->Synthesizer().PatchFile).isAbsolute());
     Form.reset();
     EXPECT_TRUE(QFileInfo(Stored("Synthesizer", "PatchFile")).isAbsolute());
     EXPECT_TRUE(QFileInfo::exists(Stored("Synthesizer", "PatchFile")));

@@ -47,13 +47,13 @@ TEST_F(EditorDevices, AStoredDeviceThatAppearsLaterOpensByItselfAndTheNextClickR
     Change({"Keyboard", "Synth"}, {"Synth"});
     EXPECT_EQ(Entries("MIDI Input"), (QStringList{"<None>", "Keyboard", Synth}));
     EXPECT_EQ(Shown("MIDI Input"), Synth);
-    EXPECT_EQ(Form->Synthesizer->Input, 2);
+    EXPECT_EQ(Form->Synthesizer().Input, 2);
     EXPECT_TRUE(Service->IsInputOpen(1));
     ASSERT_TRUE(Service->IsOutputOpen(0));
     QTest::mouseClick(&Slot(3), Qt::LeftButton);
     EXPECT_EQ(Service->Sent(0), (Messages{ProgramChange(3), EditBufferDump(3)}));
     Receive(1, {0xB0, 76, 40});
-    EXPECT_EQ(Form->CurrentPatch->Tone(), 40);
+    EXPECT_EQ(Form->CurrentPatch().Tone(), 40);
 }
 
 // The chosen entry stays chosen by name while the lists change around it; a device that goes
@@ -63,7 +63,7 @@ TEST_F(EditorDevices, ADeviceThatGoesIsShownAsNotConnectedAndOpensAgainWhenItRet
     const int opens = Service->Calls(InProcessMidiService::Operation::OpenOutput);
     Change({"Other", "Synth", "Keyboard"}, {"Other", "Synth"});
     EXPECT_EQ(Shown("MIDI Output"), Synth);
-    EXPECT_EQ(Form->Synthesizer->Output, 2);
+    EXPECT_EQ(Form->Synthesizer().Output, 2);
     EXPECT_EQ(Service->Calls(InProcessMidiService::Operation::OpenOutput), opens);
 
     Change({"Other", "Keyboard"}, {"Other"});

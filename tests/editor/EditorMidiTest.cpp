@@ -9,8 +9,8 @@ TEST_F(EditorMidi, ClickingASlotSendsItsProgramChangeAndDumpEveryTime) {
     SentSinceLast();
     QTest::mouseClick(&Slot(5), Qt::LeftButton);
     EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(5), EditBufferDump(5)}));
-    EXPECT_EQ(Form->CurrentIndex, 5);
-    EXPECT_EQ(Form->CurrentPatch, &Form->Synthesizer->Patches[5]);
+    EXPECT_EQ(Form->CurrentIndex(), 5);
+    EXPECT_EQ(&Form->CurrentPatch(), &Form->Synthesizer().Patches[5]);
     EXPECT_FALSE(Slot(0).Active);
     EXPECT_TRUE(Slot(5).Active);
     EXPECT_EQ(Row<XParamSlider>("Registration").Value, 99);
@@ -28,8 +28,8 @@ TEST_F(EditorMidi, SwitchingSlotsEmptiesTheUndoLists) {
     registration.SetValue(40);
     QTest::mouseClick(&Slot(5), Qt::LeftButton);
     registration.Undo();
-    EXPECT_EQ(Form->Synthesizer->Patches[5].Registration(), 99);
-    EXPECT_EQ(Form->Synthesizer->Patches[0].Registration(), 40);
+    EXPECT_EQ(Form->Synthesizer().Patches[5].Registration(), 99);
+    EXPECT_EQ(Form->Synthesizer().Patches[0].Registration(), 40);
 }
 
 TEST_F(EditorMidi, EditsSendControlChangesAndMarkTheBankAsTheirRowsSay) {
@@ -65,7 +65,7 @@ TEST_F(EditorMidi, ListsAndTheSwitchSendTheirValues) {
     QTest::mouseClick(&EnsembleSwitch(), Qt::LeftButton);
     EXPECT_EQ(SentSinceLast(),
               (Messages{{0xB0, 71, 2}, {0xB0, 75, std::uint8_t(1 - wasOn)}, {0xB0, 75, wasOn}}));
-    EXPECT_EQ(Form->Synthesizer->Patches[0].Octave(), 2);
+    EXPECT_EQ(Form->Synthesizer().Patches[0].Octave(), 2);
 }
 
 TEST_F(EditorMidi, ChangingTheChannelMovesWhatIsSentAndLeavesTheBankUnmodified) {
@@ -74,7 +74,7 @@ TEST_F(EditorMidi, ChangingTheChannelMovesWhatIsSentAndLeavesTheBankUnmodified) 
     Row<XParamCombo>("MIDI Channel").SetValue(3);
     Row<XParamSlider>("Release").SetValue(10);
     EXPECT_EQ(SentSinceLast(), (Messages{{0xB3, 72, 10}}));
-    Form->Synthesizer->Multi->Modified = false;
+    Form->Synthesizer().Multi->Modified = false;
     Row<XParamCombo>("MIDI Channel").SetValue(0);
     EXPECT_FALSE(Form->Modified());
 }
@@ -101,7 +101,7 @@ TEST_F(EditorMidi, IncomingControlChangesMoveTheRowsWithoutAnEcho) {
         XPatch Default;
         ResetPatch(Default, 0);
         Receive(SynthDevice, each.Incoming);
-        EXPECT_EQ(Form->Synthesizer->Patches[0].Data[each.Byte],
+        EXPECT_EQ(Form->Synthesizer().Patches[0].Data[each.Byte],
                   each.Expected < 0 ? Default.Data[each.Byte] : each.Expected);
         EXPECT_EQ(Form->Modified(), each.Modified);
         EXPECT_TRUE(SentSinceLast().empty());
@@ -118,7 +118,7 @@ TEST_F(EditorMidi, TheEnsembleRowsFollowIncomingControlChanges) {
     EXPECT_FALSE(EnsembleSwitch().Active);
     Receive(SynthDevice, {0xB0, 75, 64});
     EXPECT_TRUE(EnsembleSwitch().Active);
-    EXPECT_EQ(Form->Synthesizer->Patches[0].EnsembleOn(), 1);
+    EXPECT_EQ(Form->Synthesizer().Patches[0].EnsembleOn(), 1);
     // Once moved by the synthesizer, SplitKey still never sends.
     Receive(SynthDevice, {0xB0, 83, 50});
     SentSinceLast();
@@ -130,12 +130,12 @@ TEST_F(EditorMidi, IncomingProgramChangesSelectSlotsSilently) {
     StartConnected();
     SentSinceLast();
     Receive(SynthDevice, {0xC0, 5});
-    EXPECT_EQ(Form->CurrentIndex, 5);
+    EXPECT_EQ(Form->CurrentIndex(), 5);
     EXPECT_TRUE(Slot(5).Active);
     EXPECT_FALSE(Slot(0).Active);
     EXPECT_EQ(Row<XParamEdit>("Patch Name").TextField().text(), "Cellos");
     Receive(SynthDevice, {0xC0, 12});
-    EXPECT_EQ(Form->CurrentIndex, 5);
+    EXPECT_EQ(Form->CurrentIndex(), 5);
     EXPECT_TRUE(SentSinceLast().empty());
 }
 
@@ -183,11 +183,11 @@ TEST_F(EditorMidi, AFailingOutputIsReportedAndTheClickedSlotStillBecomesCurrent)
     Service->FailNext(InProcessMidiService::Operation::SendShort, "Output gone");
     QTest::mouseClick(&Slot(5), Qt::LeftButton);
     EXPECT_EQ(Dialogs.Messages, QStringList{"Output gone"});
-    EXPECT_EQ(Form->CurrentIndex, 5);
+    EXPECT_EQ(Form->CurrentIndex(), 5);
     EXPECT_TRUE(Slot(5).Active);
     Row<XParamSlider>("Registration").SetValue(3);
-    EXPECT_EQ(Form->Synthesizer->Patches[5].Registration(), 3);
-    EXPECT_EQ(Form->Synthesizer->Patches[0].Registration(), 0);
+    EXPECT_EQ(Form->Synthesizer().Patches[5].Registration(), 3);
+    EXPECT_EQ(Form->Synthesizer().Patches[0].Registration(), 0);
 }
 
 // The pick is stored before the port is reopened, so a device that is busy now is still the
@@ -197,7 +197,7 @@ TEST_F(EditorMidi, ADeviceThatFailsToOpenAfterAPickStaysChosenAndClosed) {
     Row<XParamCombo>("MIDI Output").SetValue(0);
     Service->FailNext(InProcessMidiService::Operation::OpenOutput, "Synth is busy");
     EXPECT_THROW(Row<XParamCombo>("MIDI Output").SetValue(1), std::runtime_error);
-    EXPECT_EQ(Form->Synthesizer->Output, 1);
+    EXPECT_EQ(Form->Synthesizer().Output, 1);
     EXPECT_EQ(Stored("MIDI", "Output"), "Synth");
     EXPECT_FALSE(Service->IsOutputOpen(SynthDevice));
 }

@@ -10,7 +10,7 @@ using EditorSettings = EditorRig;
 
 TEST_F(EditorSettings, AnEmptyStoreGivesTheDefaults) {
     TEditorForm& editor = Start();
-    const XSynthesizer& synth = *editor.Synthesizer;
+    const XSynthesizer& synth = editor.Synthesizer();
     EXPECT_TRUE(synth.PatchFile.isEmpty());
     EXPECT_EQ(synth.DeviceID, 0);
     EXPECT_EQ(synth.Channel, 0);
@@ -34,12 +34,12 @@ TEST_F(EditorSettings, SurviveARestart) {
 
     TEditorForm& again = Start();
     EXPECT_TRUE(Dialogs.OpenRequests.empty());
-    EXPECT_EQ(again.Synthesizer->DeviceID, 17);
-    EXPECT_EQ(again.Synthesizer->Channel, 9);
-    EXPECT_EQ(again.Synthesizer->SysExDelay, 250);
-    EXPECT_EQ(again.Synthesizer->Input, 1);
-    EXPECT_EQ(again.Synthesizer->Thru, 2);
-    EXPECT_EQ(again.Synthesizer->Output, 1);
+    EXPECT_EQ(again.Synthesizer().DeviceID, 17);
+    EXPECT_EQ(again.Synthesizer().Channel, 9);
+    EXPECT_EQ(again.Synthesizer().SysExDelay, 250);
+    EXPECT_EQ(again.Synthesizer().Input, 1);
+    EXPECT_EQ(again.Synthesizer().Thru, 2);
+    EXPECT_EQ(again.Synthesizer().Output, 1);
     EXPECT_EQ(Row<XParamSlider>("SysEx Delay").Value, 250);
     EXPECT_EQ(Row<XParamCombo>("MIDI Channel").ListControl().Text, "10");
     EXPECT_EQ(Row<XParamCombo>("MIDI Thru").ListControl().Text, "Keyboard");
@@ -63,9 +63,9 @@ TEST_F(EditorSettings, DevicesAreFoundByName) {
     Store("MIDI", "Thru", "Keyboard");
     Store("MIDI", "Output", "Gone");
     Start();
-    EXPECT_EQ(Form->Synthesizer->Input, 3);
-    EXPECT_EQ(Form->Synthesizer->Thru, 1);
-    EXPECT_EQ(Form->Synthesizer->Output, 2);
+    EXPECT_EQ(Form->Synthesizer().Input, 3);
+    EXPECT_EQ(Form->Synthesizer().Thru, 1);
+    EXPECT_EQ(Form->Synthesizer().Output, 2);
     EXPECT_EQ(Row<XParamCombo>("MIDI Output").ListControl().Text, "Gone (not connected)");
     EXPECT_TRUE(Service->IsInputOpen(2));
     EXPECT_TRUE(Service->IsInputOpen(0));
@@ -94,7 +94,7 @@ TEST_F(EditorSettings, ValuesOfTheWrongKindAreReportedOnceAndTakenAsMissing) {
     for (const char* name : {"MIDI.Channel", "EditorForm.Left", "MIDI.Output", "MIDI.SysExDelay"})
         EXPECT_TRUE(report.contains(name)) << name;
     EXPECT_FALSE(report.contains("DeviceID"));
-    const XSynthesizer& synth = *Form->Synthesizer;
+    const XSynthesizer& synth = Form->Synthesizer();
     EXPECT_EQ(synth.Channel, 0);
     EXPECT_EQ(synth.Output, 0);
     EXPECT_EQ(synth.SysExDelay, 100);
@@ -105,8 +105,8 @@ TEST_F(EditorSettings, ValuesOfTheWrongKindAreReportedOnceAndTakenAsMissing) {
     Form.reset();
     Start();
     EXPECT_EQ(Dialogs.Messages.size(), 1);
-    EXPECT_EQ(Form->Synthesizer->Output, 1);
-    EXPECT_EQ(Form->Synthesizer->SysExDelay, 100);
+    EXPECT_EQ(Form->Synthesizer().Output, 1);
+    EXPECT_EQ(Form->Synthesizer().SysExDelay, 100);
     EXPECT_EQ(OpenStore()->ReadGroupInteger("EditorForm", "Left", -1), Form->pos().x());
 }
 

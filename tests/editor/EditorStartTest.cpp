@@ -18,7 +18,7 @@ TEST_F(EditorStart, AStoredOutputGetsProgramChangeZeroAndTheA1DumpAndNothingElse
     EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(0), EditBufferDump(0)}));
     EXPECT_TRUE(Dialogs.OpenRequests.empty());
     EXPECT_EQ(Title(), "bank.cvb");
-    EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "Cellos");
+    EXPECT_EQ(Form->Synthesizer().Patches[5].Name, "Cellos");
 }
 
 TEST_F(EditorStart, LaysOutTheStripAndTheColumnsAtTheDefaultScale) {
@@ -31,23 +31,23 @@ TEST_F(EditorStart, LaysOutTheStripAndTheColumnsAtTheDefaultScale) {
         EXPECT_EQ(Slot(index).Active, index == 0);
     }
     // The switch stands in the right half of the "Strings" title's row.
-    auto& strings = dynamic_cast<XSection&>(*Form->Binders[0]);
+    auto& strings = dynamic_cast<XSection&>(*Form->Binders()[0]);
     EXPECT_EQ(strings.width(), 75);
     EXPECT_EQ(EnsembleSwitch().geometry().topLeft(), QPoint(4 + 151 - 75, 4));
 
-    ASSERT_EQ(Form->ActionButtons.size(), 9u);
+    ASSERT_EQ(Form->ActionButtons().size(), 9u);
     const QStringList captions = {"Load Bank",         "Save Bank",     "Receive Bank",
                                   "Send Bank",         "Receive Patch", "Send Patch",
                                   "Import Patch/Bank", "Export Bank",   "Export Patch"};
     for (int index = 0; index < 9; ++index) {
-        const XButton& button = *Form->ActionButtons[index];
+        const XButton& button = *Form->ActionButtons()[index];
         EXPECT_EQ(button.Caption, captions[index]);
         EXPECT_EQ(button.geometry(), QRect(3 * 155 + 4, 4 + 18 + 18 * index, 151, 16));
         EXPECT_TRUE(button.Active);
     }
-    EXPECT_FALSE(Form->CreditLine->Caption.isEmpty());
+    EXPECT_FALSE(Form->CreditLine()->Caption.isEmpty());
     EXPECT_EQ(Form->height(),
-              Form->PagePanel->height() + Form->CreditLine->geometry().bottom() + 1 + 3);
+              Form->PagePanel->height() + Form->CreditLine()->geometry().bottom() + 1 + 3);
 }
 
 // Every row of the table becomes one registered row with the table's controller number, so an
@@ -55,10 +55,10 @@ TEST_F(EditorStart, LaysOutTheStripAndTheColumnsAtTheDefaultScale) {
 TEST_F(EditorStart, BuildsOneRowPerTableEntryWithItsControllerNumber) {
     StartConnected();
     const auto table = ParameterTable();
-    ASSERT_EQ(Form->Binders.size(), table.size());
+    ASSERT_EQ(Form->Binders().size(), table.size());
     for (std::size_t index = 0; index < table.size(); ++index) {
         SCOPED_TRACE(table[index].Label);
-        auto* binder = dynamic_cast<IBinder*>(Form->Binders[index]);
+        auto* binder = dynamic_cast<IBinder*>(Form->Binders()[index]);
         EXPECT_EQ(binder == nullptr, table[index].Kind == XRowKind::Section);
         if (!binder)
             continue;
@@ -66,7 +66,7 @@ TEST_F(EditorStart, BuildsOneRowPerTableEntryWithItsControllerNumber) {
         EXPECT_EQ(binder->GetControllerNumber(), text ? 0 : table[index].ControllerNumber);
     }
     // The bank title is the last row, kept in the base window's title slot.
-    EXPECT_EQ(Form->Binders.back(), Form->TitleSection);
+    EXPECT_EQ(Form->Binders().back(), Form->TitleSection);
 }
 
 // A right-click reset goes to these values, which are not always the fresh patch's.
@@ -98,8 +98,8 @@ TEST_F(EditorStart, FirstStartAsksForABankBeforeTheWindowAndCancellingKeepsTheDe
     EXPECT_EQ(asked.FileName, QDir::homePath() + "/") << "the home folder, not the working one";
     EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(Title().isEmpty());
-    EXPECT_EQ(Form->CurrentIndex, 0);
-    EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "B2");
+    EXPECT_EQ(Form->CurrentIndex(), 0);
+    EXPECT_EQ(Form->Synthesizer().Patches[5].Name, "B2");
     EXPECT_FALSE(Form->Modified());
     EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(0), EditBufferDump(0)}));
 }
@@ -119,7 +119,7 @@ TEST_F(EditorStart, ClickingTheBankTitleOpensTheLoadDialog) {
     const QString other = WriteBank("other.cvb");
     Dialogs.OpenAnswers = {other};
     SentSinceLast();
-    QTest::mouseClick(Form->BankTitle, Qt::LeftButton);
+    QTest::mouseClick(Form->BankTitle(), Qt::LeftButton);
     ASSERT_EQ(Dialogs.OpenRequests.size(), 1u);
     EXPECT_EQ(Dialogs.OpenRequests[0].FileName, Folder.filePath("bank.cvb"));
     EXPECT_EQ(Title(), "other.cvb");
@@ -146,7 +146,7 @@ TEST_F(EditorStart, ThePatchNameFieldStoresTrimmedLatin1Text) {
     QLineEdit& field = Row<XParamEdit>("Patch Name").TextField();
     field.clear();
     Type(field, QString::fromUtf8(" Größe Ω"));
-    EXPECT_EQ(Form->Synthesizer->Patches[0].Name, QString::fromUtf8("Größe"));
+    EXPECT_EQ(Form->Synthesizer().Patches[0].Name, QString::fromUtf8("Größe"));
     EXPECT_EQ(field.text(), QString::fromUtf8(" Größe "));
     EXPECT_TRUE(Form->Modified());
     SentSinceLast();
@@ -176,7 +176,7 @@ TEST_F(EditorStart, TheLookFilesWindowColourReachesOnlyTheControls) {
         return image.pixelColor(widget.mapTo(Form.get(), point));
     };
     EXPECT_EQ(at(*Form->PageBox, QPoint(1, 1)), window) << "left of the first column";
-    EXPECT_EQ(at(*Form->CreditLine, QPoint(1, 1)), window) << "left of the credit text";
+    EXPECT_EQ(at(*Form->CreditLine(), QPoint(1, 1)), window) << "left of the credit text";
     EXPECT_EQ(at(Slot(1), QPoint(2, 2)), QColor(128, 0, 0)) << "inside an idle slot button";
 }
 
@@ -189,5 +189,5 @@ TEST_F(EditorStart, WithoutAMidiSystemSaysSoOnceAndStartsAllTheSame) {
     const QStringList shown = Dialogs.ErrorBoxes + Dialogs.Messages;
     ASSERT_EQ(shown.size(), 1) << shown.join("\n").toStdString();
     EXPECT_TRUE(shown[0].contains("alsa, jack and none"));
-    EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "Cellos");
+    EXPECT_EQ(Form->Synthesizer().Patches[5].Name, "Cellos");
 }

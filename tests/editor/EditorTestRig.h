@@ -106,7 +106,7 @@ protected:
     }
 
     template <typename Binder> Binder& Row(const QString& name) {
-        for (IParam* param : Form->Binders) {
+        for (IParam* param : Form->Binders()) {
             auto* found = dynamic_cast<Binder*>(param);
             if (found && found->objectName() == name)
                 return *found;
@@ -115,19 +115,19 @@ protected:
     }
 
     XParamButton& EnsembleSwitch() {
-        for (IParam* param : Form->Binders) {
+        for (IParam* param : Form->Binders()) {
             if (auto* found = dynamic_cast<XParamButton*>(param))
                 return *found;
         }
         throw std::runtime_error("no switch");
     }
 
-    XPatchButton& Slot(int index) { return *Form->PatchButtons[index]; }
-    QString Title() const { return Form->BankTitle->Caption; }
+    XPatchButton& Slot(int index) { return *Form->PatchButtons()[index]; }
+    QString Title() const { return Form->BankTitle()->Caption; }
 
     static Bytes ProgramChange(int slot) { return {0xC0, std::uint8_t(slot)}; }
     Bytes EditBufferDump(int slot) const {
-        return BuildDump(Form->Synthesizer->Patches[slot], EditBufferNumber, 0);
+        return BuildDump(Form->Synthesizer().Patches[slot], EditBufferNumber, 0);
     }
 
     std::shared_ptr<InProcessMidiService> Service = std::make_shared<InProcessMidiService>();

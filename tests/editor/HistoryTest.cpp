@@ -14,7 +14,7 @@ protected:
     // Lets the window record the step of the change just made, as after any even
     static void Settle() { QCoreApplication::processEvents(); }
 
-    XPatch& Current() const { return *Form->CurrentPatch; }
+    XPatch& Current() const { return Form->CurrentPatch(); }
 };
 
 TEST_F(History, EveryKindOfChangeIsUndoneAndRedoneWithWhatTheSynthesizerNeeds) {
@@ -74,7 +74,7 @@ TEST_F(History, EveryKindOfChangeIsUndoneAndRedoneWithWhatTheSynthesizerNeeds) {
         each.Change();
         Settle();
         ASSERT_TRUE(each.Changed(Current())) << each.Name;
-        Form->Synthesizer->Multi->Modified = false;
+        Form->Synthesizer().Multi->Modified = false;
         SentSinceLast();
 
         Form->Undo();
@@ -98,7 +98,7 @@ TEST_F(History, UndoShowsTheSlotItChangesAndAnImportIsOneStep) {
     QTest::mouseClick(&Slot(5), Qt::LeftButton);
     SentSinceLast();
     Form->Undo();
-    EXPECT_EQ(Form->CurrentIndex, 0);
+    EXPECT_EQ(Form->CurrentIndex(), 0);
     EXPECT_EQ(Current().Registration(), 0);
     EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(0), EditBufferDump(0)}));
 
@@ -109,11 +109,11 @@ TEST_F(History, UndoShowsTheSlotItChangesAndAnImportIsOneStep) {
     Dialogs.OpenAnswers = {Folder.filePath("other.syx")};
     Dialogs.SaveChoices = {TSaveAnswer::No};
     Form->Bank().ImportSysEx();
-    EXPECT_EQ(Form->Synthesizer->Patches[7].Reverb(), 33);
+    EXPECT_EQ(Form->Synthesizer().Patches[7].Reverb(), 33);
     Form->Undo();
-    for (const XPatch& patch : Form->Synthesizer->Patches)
+    for (const XPatch& patch : Form->Synthesizer().Patches)
         EXPECT_EQ(patch.Reverb(), 0);
-    EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "Cellos");
+    EXPECT_EQ(Form->Synthesizer().Patches[5].Name, "Cellos");
 }
 
 TEST_F(History, LoadingABankStartsANewHistoryAndSavingKeepsIt) {

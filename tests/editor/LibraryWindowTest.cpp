@@ -39,7 +39,7 @@ protected:
 
     TLibraryForm& OpenWithFolder() {
         StartConnected();
-        Form->LibraryDatabasePath = Folder.filePath("library.sqlite");
+        Form->SetLibraryDatabasePath(Folder.filePath("library.sqlite"));
         TLibraryForm& library = Form->OpenLibrary();
         WaitForScan(library);
         library.AddFolder();
@@ -99,14 +99,14 @@ TEST_F(LibraryWindow, ListsEveryPatchWithItsParametersAndSearchesAsYouType) {
 
 TEST_F(LibraryWindow, AuditionSendsOnlyTheEditBufferAndTheCurrentPatchComesBackOnClose) {
     TLibraryForm& library = OpenWithFolder();
-    const QByteArray bankBefore = ExportBank(*Form->Synthesizer);
+    const QByteArray bankBefore = ExportBank(Form->Synthesizer());
     const int pad = RowNamed(library, "Chorus Pad");
     library.AuditionRow(pad);
-    XPatch expected = Form->Synthesizer->Patches[0];
+    XPatch expected = Form->Synthesizer().Patches[0];
     expected.Octave() = 2;
     expected.Registration() = 10;
     EXPECT_EQ(SentSinceLast(), (Messages{BuildDump(expected, EditBufferNumber, 0)}));
-    EXPECT_EQ(ExportBank(*Form->Synthesizer), bankBefore);
+    EXPECT_EQ(ExportBank(Form->Synthesizer()), bankBefore);
     EXPECT_FALSE(Form->Modified());
 
     library.close();
@@ -120,19 +120,19 @@ TEST_F(LibraryWindow, CopyToSlotByKeyAndByDragPutsThePatchIntoTheBankAndSendsIt)
     const int pad = RowNamed(library, "Chorus Pad");
     library.Table().setCurrentIndex(library.Table().model()->index(pad, 0));
     QTest::keyClicks(&library.Table(), "b1");
-    EXPECT_EQ(Form->Synthesizer->Patches[4].Name, "Chorus Pad");
-    EXPECT_EQ(Form->Synthesizer->Patches[4].Registration(), 10);
+    EXPECT_EQ(Form->Synthesizer().Patches[4].Name, "Chorus Pad");
+    EXPECT_EQ(Form->Synthesizer().Patches[4].Registration(), 10);
     EXPECT_TRUE(Form->Modified());
-    EXPECT_EQ(Form->CurrentIndex, 4);
+    EXPECT_EQ(Form->CurrentIndex(), 4);
     EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(4), EditBufferDump(4)}));
 
-    XPatch dragged = Form->Synthesizer->Patches[0];
+    XPatch dragged = Form->Synthesizer().Patches[0];
     dragged.Name = "Dragged";
     dragged.Registration() = 77;
     std::unique_ptr<QMimeData> data(MakePatchMimeData(dragged));
     EXPECT_TRUE(Slot(9).DropPatch(*data));
-    EXPECT_EQ(Form->Synthesizer->Patches[9].Name, "Dragged");
-    EXPECT_EQ(Form->Synthesizer->Patches[9].Registration(), 77);
+    EXPECT_EQ(Form->Synthesizer().Patches[9].Name, "Dragged");
+    EXPECT_EQ(Form->Synthesizer().Patches[9].Registration(), 77);
     EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(9), EditBufferDump(9)}));
 }
 

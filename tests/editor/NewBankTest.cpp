@@ -23,14 +23,14 @@ protected:
 // gives the old bank back whole.
 TEST_F(NewBank, ThePicksFillTheBankInOrderAsOneUntitledStep) {
     StartConnected();
-    const XBank old = Form->Synthesizer->Patches;
+    const XBank old = Form->Synthesizer().Patches;
     SentSinceLast();
     QElapsedTimer clock;
     clock.start();
     Form->NewBankFromPatches(Picks(3));
     EXPECT_LT(clock.elapsed(), 100);
 
-    const XBank& bank = Form->Synthesizer->Patches;
+    const XBank& bank = Form->Synthesizer().Patches;
     for (int slot = 0; slot < 3; ++slot) {
         EXPECT_EQ(bank[slot].Name, QStringLiteral("Pick %1").arg(slot + 1));
         EXPECT_EQ(bank[slot].Tone(), 10 + slot);
@@ -41,7 +41,7 @@ TEST_F(NewBank, ThePicksFillTheBankInOrderAsOneUntitledStep) {
     EXPECT_EQ(bank[5].Name, "B2");
     EXPECT_EQ(Title(), "*");
     EXPECT_TRUE(Form->Modified());
-    EXPECT_TRUE(Form->Synthesizer->PatchFile.isEmpty());
+    EXPECT_TRUE(Form->Synthesizer().PatchFile.isEmpty());
     EXPECT_TRUE(Dialogs.Questions.isEmpty());
     EXPECT_EQ(SentSinceLast(), Messages{EditBufferDump(0)});
 
@@ -60,10 +60,10 @@ TEST_F(NewBank, AModifiedBankIsOfferedForSavingFirstAndCancelKeepsIt) {
     Form->NewBankFromPatches(Picks(2));
     EXPECT_EQ(Dialogs.Questions.size(), 1);
     EXPECT_EQ(Title(), "*bank.cvb");
-    EXPECT_EQ(Form->Synthesizer->Patches[0].Tone(), 20);
+    EXPECT_EQ(Form->Synthesizer().Patches[0].Tone(), 20);
 
     Dialogs.SaveChoices = {TSaveAnswer::No};
     Form->NewBankFromPatches(Picks(14)); // only twelve fit
-    EXPECT_EQ(Form->Synthesizer->Patches[0].Name, "Pick 1");
-    EXPECT_EQ(Form->Synthesizer->Patches[11].Name, "Pick 12");
+    EXPECT_EQ(Form->Synthesizer().Patches[0].Name, "Pick 1");
+    EXPECT_EQ(Form->Synthesizer().Patches[11].Name, "Pick 12");
 }

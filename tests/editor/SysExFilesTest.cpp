@@ -38,9 +38,9 @@ TEST_F(SysExFilesTest, AnExportedBankImportsBackByteForByteUnderTheSlotNames) {
         Patch(index).Name = "Ensemble " + QString::number(index);
     }
     std::vector<Bytes> exported;
-    for (const XPatch& each : Form->Synthesizer->Patches)
+    for (const XPatch& each : Form->Synthesizer().Patches)
         exported.push_back(PatchBytes(each));
-    Form->Synthesizer->Multi->Modified = true;
+    Form->Synthesizer().Multi->Modified = true;
 
     Export("Export Bank", Path("bank.syx"));
 
@@ -48,7 +48,7 @@ TEST_F(SysExFilesTest, AnExportedBankImportsBackByteForByteUnderTheSlotNames) {
     ExpectRequest(Dialogs.SaveRequests[0], "Export Bank", Path("bank.syx"));
     EXPECT_EQ(ReadFileBytes(Path("bank.syx")).size(), PatchCount * DumpSize);
     EXPECT_TRUE(Dialogs.Questions.isEmpty());
-    for (XPatch& each : Form->Synthesizer->Patches)
+    for (XPatch& each : Form->Synthesizer().Patches)
         ResetPatch(each, 0);
     SentSinceLast();
     Dialogs.SaveChoices = {TSaveAnswer::No};
@@ -111,7 +111,7 @@ TEST_F(SysExFilesTest, ImportEndsWithTheBankMarkedAndTheCurrentPatchSent) {
     for (const Case& each : cases) {
         SCOPED_TRACE(each.Errors.join("").toStdString());
         ResetPatch(Patch(1), 1);
-        Form->Synthesizer->Multi->Modified = false;
+        Form->Synthesizer().Multi->Modified = false;
         Form->UpdateModifiedMarker();
         Dialogs.ErrorBoxes.clear();
         WriteFileBytes(Path("import.syx"), each.Content);
@@ -143,7 +143,7 @@ TEST_F(SysExFilesTest, TheProposedFileIsTheBankFileWithTheExtensionSyx) {
         {"", ".syx"},
     };
     for (const auto& each : cases) {
-        Form->Synthesizer->PatchFile = each.PatchFile;
+        Form->Synthesizer().PatchFile = each.PatchFile;
         Click("Export Patch");
         Click("Import Patch/Bank");
         EXPECT_EQ(Dialogs.SaveRequests.back().FileName, each.Proposed)

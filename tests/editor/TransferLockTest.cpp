@@ -40,13 +40,13 @@ protected:
     // A fresh editor whose history can be undone and redone, with nothing sent yet.
     void Restart() {
         StartConnected();
-        Form->Synthesizer->SysExDelay = Delay;
+        Form->Synthesizer().SysExDelay = Delay;
         Row<XParamSlider>("Registration").SetValue(40);
         QCoreApplication::processEvents();
         Row<XParamSlider>("Registration").SetValue(41);
         QCoreApplication::processEvents();
         Form->Undo();
-        Form->Synthesizer->Multi->Modified = false;
+        Form->Synthesizer().Multi->Modified = false;
         Form->UpdateModifiedMarker();
         Synth.Serve();
         SentSinceLast();
@@ -68,11 +68,11 @@ protected:
         OnWait = nullptr;
         Outcome outcome;
         outcome.Sent = SentSinceLast();
-        for (const XPatch& patch : Form->Synthesizer->Patches) {
+        for (const XPatch& patch : Form->Synthesizer().Patches) {
             outcome.Bank.push_back(PatchBytes(patch));
             outcome.Names.push_back(patch.Name);
         }
-        outcome.Current = Form->CurrentIndex;
+        outcome.Current = Form->CurrentIndex();
         outcome.Title = Title();
         outcome.Modified = Modified();
         outcome.Dialogs = Dialogs.OpenRequests.size() + Dialogs.SaveRequests.size() +
@@ -82,7 +82,7 @@ protected:
 
     std::vector<Reach> Reaches() {
         std::vector<Reach> reaches;
-        for (XButton* button : Form->ActionButtons) {
+        for (XButton* button : Form->ActionButtons()) {
             const QString caption = button->Caption;
             reaches.push_back({caption.toStdString(), [this, caption] {
                                    XButton& target = ActionButton(caption);
@@ -91,7 +91,7 @@ protected:
                                }});
         }
         reaches.push_back(
-            {"bank title", [this] { QTest::mouseClick(Form->BankTitle, Qt::LeftButton); }});
+            {"bank title", [this] { QTest::mouseClick(Form->BankTitle(), Qt::LeftButton); }});
         for (int slot = 0; slot < PatchCount; ++slot) {
             reaches.push_back({"slot " + SlotName(slot).toStdString(), [this, slot] {
                                    QTest::mouseClick(&Slot(slot), Qt::LeftButton);
@@ -111,7 +111,7 @@ protected:
     }
 
     XButton& ActionButton(const QString& caption) {
-        for (XButton* button : Form->ActionButtons) {
+        for (XButton* button : Form->ActionButtons()) {
             if (button->Caption == caption)
                 return *button;
         }
@@ -128,7 +128,7 @@ TEST_P(TransferLockTest, NothingStartsWhileItRunsAndEverythingWorksAfterwards) {
         EXPECT_EQ(Run(reach.Use), untouched);
         // Afterwards the window answers again, here to a slot click.
         QTest::mouseClick(&Slot(7), Qt::LeftButton);
-        EXPECT_EQ(Form->CurrentIndex, 7);
+        EXPECT_EQ(Form->CurrentIndex(), 7);
         EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(7), EditBufferDump(7)}));
     }
 }
@@ -149,7 +149,7 @@ TEST_F(TransferLockEnds, IncomingProgramChangesStillSelectSlotsDuringATransfer) 
             Service->Inject(SynthDevice, {0xC0, 4});
     };
     Click("Send Bank");
-    EXPECT_EQ(Form->CurrentIndex, 4);
+    EXPECT_EQ(Form->CurrentIndex(), 4);
     EXPECT_EQ(SentSinceLast().back(), ProgramChange(4));
 }
 
@@ -159,8 +159,8 @@ TEST_F(TransferLockEnds, AfterAnErrorOfThePortTheWindowAnswersAgain) {
         Service->FailNext(InProcessMidiService::Operation::SendLong, "device unplugged");
         EXPECT_THROW(Click(caption), MidiError);
         QTest::mouseClick(&Slot(2), Qt::LeftButton);
-        EXPECT_EQ(Form->CurrentIndex, 2);
-        QTest::mouseClick(Form->BankTitle, Qt::LeftButton);
+        EXPECT_EQ(Form->CurrentIndex(), 2);
+        QTest::mouseClick(Form->BankTitle(), Qt::LeftButton);
         EXPECT_EQ(Dialogs.OpenRequests.size(), 1u);
         Dialogs.OpenRequests.clear();
         QTest::mouseClick(&Slot(0), Qt::LeftButton);
@@ -178,8 +178,8 @@ TEST_F(TransferLockEnds, AfterACloseDuringTheWaitTheWindowAnswersAgain) {
     QApplication::exec();
     OnWait = nullptr;
     QTest::mouseClick(&Slot(9), Qt::LeftButton);
-    EXPECT_EQ(Form->CurrentIndex, 9);
-    for (XButton* button : Form->ActionButtons)
+    EXPECT_EQ(Form->CurrentIndex(), 9);
+    for (XButton* button : Form->ActionButtons())
         EXPECT_TRUE(button->isEnabled()) << button->Caption.toStdString();
 }
 

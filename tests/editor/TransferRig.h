@@ -26,7 +26,7 @@ protected:
             Synth.SetMemory(slot, patch);
         }
         StartConnected();
-        Form->Synthesizer->SysExDelay = Delay;
+        Form->Synthesizer().SysExDelay = Delay;
         WaitingClock->OnSleep = [this](int milliseconds) {
             if (milliseconds == Delay) {
                 ++Waits;
@@ -44,7 +44,7 @@ protected:
     }
 
     void Click(const QString& caption) {
-        for (XButton* button : Form->ActionButtons) {
+        for (XButton* button : Form->ActionButtons()) {
             if (button->Caption == caption)
                 return button->Click();
         }
@@ -61,8 +61,8 @@ protected:
         return "(none)";
     }
 
-    XPatch& Patch(int slot) { return Form->Synthesizer->Patches[slot]; }
-    bool Modified() const { return Form->Synthesizer->Multi->Modified; }
+    XPatch& Patch(int slot) { return Form->Synthesizer().Patches[slot]; }
+    bool Modified() const { return Form->Synthesizer().Multi->Modified; }
     // Milliseconds on the rig's clock since the last call.
     std::int64_t Elapsed() {
         const std::int64_t now = WaitingClock->TickCount();

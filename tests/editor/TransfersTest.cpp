@@ -28,7 +28,7 @@ Messages ReceiveTraffic(int lastRequested, int current, const Bytes& currentDump
 TEST_F(TransfersTest, ReceiveBankTakesEveryMemoryKeepsTheNamesAndSendsTheCurrentPatch) {
     Slot(5).Click();
     SentSinceLast();
-    Form->Synthesizer->Multi->Modified = true;
+    Form->Synthesizer().Multi->Modified = true;
     Dialogs.SaveChoices = {TSaveAnswer::No};
     QStringList progressWhileWaiting;
     OnWait = [&](int) {
@@ -79,7 +79,7 @@ TEST_P(BankReceiveFaultTest, StopsAtTheFailingSlotAndStillEndsTheReceive) {
     Slot(3).Click();
     SentSinceLast();
     std::vector<Bytes> before;
-    for (const XPatch& old : Form->Synthesizer->Patches)
+    for (const XPatch& old : Form->Synthesizer().Patches)
         before.push_back(PatchBytes(old));
     bool progressUnderErrorBox = false;
     Dialogs.OnErrorBox = [&](QDialog&) { progressUnderErrorBox = ProgressText() != "(none)"; };
@@ -155,7 +155,7 @@ TEST_F(TransfersTest, ReceivePatchPutsTheEditBufferIntoTheCurrentPatch) {
     for (const Case& each : cases) {
         SCOPED_TRACE(each.Error.toStdString());
         Synth.SetReply(EditBufferNumber, each.Reply);
-        Form->Synthesizer->Multi->Modified = false;
+        Form->Synthesizer().Multi->Modified = false;
         ResetPatch(Patch(5), 5);
         Patch(5).Name = "Cellos";
         const Bytes before = PatchBytes(Patch(5));
@@ -226,7 +226,7 @@ TEST_F(TransfersTest, SendBankSendsEachSlotAfterItsProgramChangeWithWaitsBetween
 // A stored channel is used as it is: outside 0..15 the program changes of a transfer keep the
 // low 8 bits of C0h OR the channel, just as a slot click's do.
 TEST_F(TransfersTest, ProgramChangesOnAChannelOutOfRangeKeepTheLowBitsOfTheStatus) {
-    Form->Synthesizer->Channel = 19;
+    Form->Synthesizer().Channel = 19;
     Slot(2).Click();
     Click("Send Bank");
     const Messages sent = SentSinceLast();
@@ -240,9 +240,9 @@ TEST_F(TransfersTest, NoTransferRunsWithoutAnInputAndAnOutput) {
     for (const char* caption : {"Receive Bank", "Send Bank", "Receive Patch", "Send Patch"}) {
         for (std::int32_t XSynthesizer::*device : {&XSynthesizer::Input, &XSynthesizer::Output}) {
             SCOPED_TRACE(caption);
-            Form->Synthesizer->*device = 0;
+            Form->Synthesizer().*device = 0;
             Click(caption);
-            Form->Synthesizer->*device = 1;
+            Form->Synthesizer().*device = 1;
         }
     }
     EXPECT_TRUE(SentSinceLast().empty());
@@ -342,7 +342,7 @@ TEST_F(TransfersTest, CancelStopsABankReceiveAtTheNextWaitAndKeepsWhatCameIn) {
         Slot(3).Click();
         for (int slot = 0; slot < PatchCount; ++slot)
             ResetPatch(Patch(slot), slot);
-        const XBank before = Form->Synthesizer->Patches;
+        const XBank before = Form->Synthesizer().Patches;
         Dialogs.ErrorBoxes.clear();
         Waits = 0;
         SentSinceLast();

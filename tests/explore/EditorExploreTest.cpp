@@ -55,12 +55,12 @@ TEST_F(EditorExploreTest, MutateSendsOneControlChangePerChangedRowAndUndoPutsThe
     TExploreForm& explore = OpenExplore();
     SentSinceLast();
     explore.SetLocked(9, true); // SplitKey would go in a dump
-    const XPatch before = *Form->CurrentPatch;
+    const XPatch before = Form->CurrentPatch();
     EditBufferModel buffer(before);
     explore.StrengthField().setValue(70);
     explore.MutateCurrent();
     explore.FlushNow();
-    const XPatch after = *Form->CurrentPatch;
+    const XPatch after = Form->CurrentPatch();
     Messages expected;
     for (const XRowChange& change : ChangedRows(before, after))
         expected.push_back({0xB0, std::uint8_t(SendingController(change.Row->Byte)), change.After});
@@ -74,7 +74,7 @@ TEST_F(EditorExploreTest, MutateSendsOneControlChangePerChangedRowAndUndoPutsThe
     EXPECT_EQ(int(Row<XParamSlider>("Release").Value), after.Release()) << "the rows follow";
 
     explore.UndoStep();
-    EXPECT_EQ(Form->CurrentPatch->Data, before.Data);
+    EXPECT_EQ(Form->CurrentPatch().Data, before.Data);
     buffer.Apply(SentSinceLast());
     EXPECT_EQ(buffer.Held.Data, before.Data);
 }
@@ -83,7 +83,7 @@ TEST_F(EditorExploreTest, AnAuditionAndTheCloseLeaveTheBufferAsTheEditorShows) {
     StartConnected();
     TExploreForm& explore = OpenExplore();
     SentSinceLast();
-    EditBufferModel buffer(*Form->CurrentPatch);
+    EditBufferModel buffer(Form->CurrentPatch());
     explore.Audition(7);
     explore.FlushNow();
     buffer.Apply(SentSinceLast());
@@ -92,15 +92,15 @@ TEST_F(EditorExploreTest, AnAuditionAndTheCloseLeaveTheBufferAsTheEditorShows) {
     // The way back keeps the bound of one send per row and period.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !explore.Waiting(); }, 10000));
     buffer.Apply(SentSinceLast());
-    EXPECT_EQ(buffer.Held.Data, Form->CurrentPatch->Data);
+    EXPECT_EQ(buffer.Held.Data, Form->CurrentPatch().Data);
 
     explore.show();
     explore.Audition(3);
     explore.FlushNow();
     Slot(5).Click();
     buffer.Apply(SentSinceLast());
-    EXPECT_EQ(buffer.Held.Data, Form->Synthesizer->Patches[5].Data) << "another slot";
-    EXPECT_EQ(explore.Climber().Candidates()[0].Data, Form->Synthesizer->Patches[5].Data);
+    EXPECT_EQ(buffer.Held.Data, Form->Synthesizer().Patches[5].Data) << "another slot";
+    EXPECT_EQ(explore.Climber().Candidates()[0].Data, Form->Synthesizer().Patches[5].Data);
 }
 
 TEST_F(EditorExploreTest, TheStripMenuOpensExplore) {

@@ -35,7 +35,7 @@ protected:
     }
 
     void Click(const QString& caption) {
-        for (XButton* button : Form->ActionButtons) {
+        for (XButton* button : Form->ActionButtons()) {
             if (button->Caption == caption)
                 return QTest::mouseClick(button, Qt::LeftButton);
         }
@@ -93,7 +93,7 @@ TEST_F(FileFaults, AWriteThatFailsKeepsTheOldFileReportsWhyAndKeepsTheBankModifi
             EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files), filesBefore);
             EXPECT_TRUE(Form->Modified());
             EXPECT_EQ(Title(), "*bank.cvb");
-            EXPECT_EQ(Form->Synthesizer->PatchFile, Folder.filePath("bank.cvb"));
+            EXPECT_EQ(Form->Synthesizer().PatchFile, Folder.filePath("bank.cvb"));
         }
     }
 }

@@ -114,7 +114,7 @@ TEST_F(Flood, ClicksAreHandledAtOnceAndMemoryStaysBoundedWhileSysExFloodsTheInpu
             posted = Steady::now();
             PostClick(Slot(5));
         }
-        if (posted && !clickLatency && Form->CurrentIndex == 5)
+        if (posted && !clickLatency && Form->CurrentIndex() == 5)
             clickLatency = Steady::now() - *posted;
     }
     synthesizer.join();
@@ -125,6 +125,6 @@ TEST_F(Flood, ClicksAreHandledAtOnceAndMemoryStaysBoundedWhileSysExFloodsTheInpu
     // Three quarters of the flood, 192 MiB, arrived after the first measurement.
     EXPECT_LT(ResidentBytes(), residentAtClick + 32 * MiB);
     EXPECT_LE(Form->Midi().SysExSize(), SysExCollector::Capacity);
-    EXPECT_EQ(Form->CurrentPatch->Tone(), (messages - 1) % 128);
+    EXPECT_EQ(Form->CurrentPatch().Tone(), (messages - 1) % 128);
     EXPECT_EQ(Row<XParamSlider>("Tone").Value, (messages - 1) % 128);
 }

@@ -52,7 +52,7 @@ protected:
     std::int64_t LoadNanoseconds(const QString& path) {
         Dialogs.OpenAnswers = {path};
         const std::int64_t before = ThreadCpuNanoseconds();
-        QTest::mouseClick(Form->ActionButtons[0], Qt::LeftButton);
+        QTest::mouseClick(Form->ActionButtons()[0], Qt::LeftButton);
         return ThreadCpuNanoseconds() - before;
     }
 
@@ -82,9 +82,9 @@ TEST_F(GarbageBank, AHundredMebibytesAreRefusedInLinearTime) {
     EXPECT_TRUE(Dialogs.Messages[2].contains(large)) << Dialogs.Messages[2].toStdString();
     EXPECT_TRUE(Dialogs.Messages[2].contains("is not a bank file"));
     EXPECT_EQ(Title(), "*bank.cvb");
-    EXPECT_EQ(Form->Synthesizer->PatchFile, Folder.filePath("bank.cvb"));
+    EXPECT_EQ(Form->Synthesizer().PatchFile, Folder.filePath("bank.cvb"));
     EXPECT_EQ(Row<XParamSlider>("Tone").Value, 20);
-    EXPECT_EQ(Form->Synthesizer->Patches[5].Name, "Cellos");
+    EXPECT_EQ(Form->Synthesizer().Patches[5].Name, "Cellos");
     EXPECT_TRUE(Form->Modified());
     const double ratio = double(largeTime) / double(smallTime);
     RecordProperty("LoadRatio", std::to_string(ratio));

@@ -93,12 +93,12 @@ protected:
         registry.WriteGroupString("MIDI", "Input", QString::fromStdString(Peer->OutputName()));
         registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer->InputName()));
         Form = std::make_unique<TEditorForm>(nullptr, QStringList{"corvanel", Bank.PatchFile});
-        Form->Synthesizer->SysExDelay = SysExDelay;
+        Form->Synthesizer().SysExDelay = SysExDelay;
         ASSERT_TRUE(Form->Midi().IsOpen(XDeviceSetting::Input));
     }
 
     void Click(const QString& caption) {
-        for (XButton* button : Form->ActionButtons) {
+        for (XButton* button : Form->ActionButtons()) {
             if (button->Caption == caption)
                 return QTest::mouseClick(button, Qt::LeftButton);
         }
@@ -106,7 +106,7 @@ protected:
     }
 
     template <typename Binder> Binder& Row(const QString& name) {
-        for (IParam* param : Form->Binders) {
+        for (IParam* param : Form->Binders()) {
             auto* found = dynamic_cast<Binder*>(param);
             if (found && found->objectName() == name)
                 return *found;
@@ -189,14 +189,14 @@ TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
         << Shown().join("\n").toStdString();
     for (int slot = 0; slot < PatchCount; ++slot) {
         const XPatch expected = slot < answered ? Peer->Memory(slot) : Bank.Patches[slot];
-        EXPECT_EQ(Fields(Form->Synthesizer->Patches[slot]), Fields(expected)) << slot;
-        EXPECT_EQ(Form->Synthesizer->Patches[slot].Name, Bank.Patches[slot].Name) << slot;
+        EXPECT_EQ(Fields(Form->Synthesizer().Patches[slot]), Fields(expected)) << slot;
+        EXPECT_EQ(Form->Synthesizer().Patches[slot].Name, Bank.Patches[slot].Name) << slot;
     }
     EXPECT_TRUE(Form->Modified());
-    EXPECT_EQ(Form->BankTitle->Caption, "*bank.cvb");
+    EXPECT_EQ(Form->BankTitle()->Caption, "*bank.cvb");
 
     Guarded([&] { Row<XParamSlider>("Tone").SetValue(33); });
-    EXPECT_EQ(Form->CurrentPatch->Tone(), 33);
+    EXPECT_EQ(Form->CurrentPatch().Tone(), 33);
     Dialogs.YesNoAnswers = {false};
     Form->show();
     EXPECT_TRUE(Form->close());
@@ -215,16 +215,16 @@ TEST_F(JackFaults, ASynthesizerUnpluggedWhileItsPortsAreOpenIsReportedAndCanCome
     StartEditor();
     Click("Receive Patch");
     ASSERT_TRUE(Shown().isEmpty()) << Shown().join("\n").toStdString();
-    ASSERT_EQ(Form->CurrentPatch->Tone(), 99);
+    ASSERT_EQ(Form->CurrentPatch().Tone(), 99);
 
     Peer->Vanish();
     Guarded([&] { Row<XParamSlider>("Tone").SetValue(33); });
-    EXPECT_EQ(Form->CurrentPatch->Tone(), 33);
+    EXPECT_EQ(Form->CurrentPatch().Tone(), 33);
     Click("Receive Patch");
     ASSERT_FALSE(Shown().isEmpty());
     EXPECT_TRUE(Shown().last().startsWith("Invalid Patch: Edit Buffer\n"));
-    EXPECT_EQ(Form->CurrentPatch->Tone(), 33);
-    EXPECT_EQ(Form->CurrentPatch->Name, Bank.Patches[0].Name);
+    EXPECT_EQ(Form->CurrentPatch().Tone(), 33);
+    EXPECT_EQ(Form->CurrentPatch().Name, Bank.Patches[0].Name);
     EXPECT_TRUE(Form->Modified());
 
     const qsizetype before = Shown().size();
@@ -247,7 +247,7 @@ TEST_F(JackFaults, ASynthesizerUnpluggedWhileItsPortsAreOpenIsReportedAndCanCome
     EXPECT_TRUE(Form->Midi().IsOpen(XDeviceSetting::Input));
     Click("Receive Patch");
     EXPECT_EQ(Shown().size(), before) << Shown().join("\n").toStdString();
-    EXPECT_EQ(Form->CurrentPatch->Tone(), 55);
+    EXPECT_EQ(Form->CurrentPatch().Tone(), 55);
 }
 
 // The editor's first words to a synthesizer (program change 0, then A1 as the edit buffer)

@@ -177,7 +177,7 @@ TEST(ParameterRows, EachBuilderMovesTheCursorByItsRow) {
     XParamCombo* captioned =
         form.AddList(record.Words[1], "Mode", "a\nb", false, "", 0, nullptr, false, true);
     EXPECT_EQ(captioned->Location.ValueType(), ValueTypeInt32);
-    EXPECT_EQ(captioned->GetTop(), 56);
+    EXPECT_EQ(captioned->CaptionLabel()->y(), 56);
     EXPECT_EQ(form.RowTop, 56 + 15 + 16);
 
     XParamCombo* bare =

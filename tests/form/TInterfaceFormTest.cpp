@@ -96,19 +96,15 @@ protected:
 TEST_F(FormTest, ConstructionAppliesTheLookAndLaysOutThePanels) {
     LookSettings.ColumnWidth = 200;
     LookSettings.EditWidth = 70;
-    LookSettings.Randomizer = true;
     LookSettings.WindowColor = 0x0000FF;
     TInterfaceForm form;
     EXPECT_TRUE(form.Hosted);
-    EXPECT_TRUE(form.RandomizerOn);
     EXPECT_EQ(LookSettings.LabelWidth, 130);
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(255, 0, 0));
     EXPECT_EQ(form.PagePanel->palette().color(QPalette::Window), QColor(255, 0, 0));
     EXPECT_EQ(form.size(), QSize(766, 592));
     EXPECT_EQ(form.PagePanel->geometry(), QRect(0, 0, 766, 19));
     EXPECT_EQ(form.PagesPanel->geometry(), QRect(0, 19, 766, 573));
-    EXPECT_FALSE(form.GlideTimer->isActive());
-    EXPECT_EQ(form.GlideTimer->interval(), 5);
 
     form.SetPagePanelHeight(24);
     form.SetClientSize(624, 300);

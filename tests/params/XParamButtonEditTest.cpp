@@ -1,6 +1,5 @@
 #include "BinderFixture.h"
 #include "interface/controls/Painting.h"
-#include "interface/params/XBrowseButton.h"
 #include "interface/params/XParamButton.h"
 #include "interface/params/XParamCombo.h"
 #include "interface/params/XParamEdit.h"
@@ -223,7 +222,9 @@ TEST_F(TextTest, EnteringTheFieldOtherThanByMouseSelectsTheWholeText) {
     QLineEdit other(&Container);
     // Rows made after their container was shown stay hidden until shown.
     other.show();
-    Text.SetVisible(true, false);
+    Text.CaptionLabel().show();
+    field.show();
+    Text.Frame().show();
     Container.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Container));
     const std::pair<Qt::FocusReason, QString> cases[] = {{Qt::TabFocusReason, "Bright"},
@@ -258,18 +259,14 @@ TEST_F(TextTest, FrameIsOutlinedInTheFrameColourAndFilledLikeTheField) {
     EXPECT_FALSE(Text.TextField().hasFrame());
 }
 
-TEST_F(TextTest, RowLayoutAndCompanionHiding) {
+TEST_F(TextTest, RowLayout) {
     const QLineEdit& field = Text.TextField();
     EXPECT_EQ(field.geometry(), QRect(8, 100 + Text.CaptionLabel().height() + 2, 298, 14));
     EXPECT_EQ(Text.Frame().geometry(), QRect(4, field.y() - 1, 306, 16));
-    EXPECT_EQ(Text.GetTop(), 100);
-    Text.SetVisible(true, true);
-    EXPECT_FALSE(Text.GetVisible()) << "a companion request hides the text row";
-    Text.SetVisible(true, false);
-    EXPECT_TRUE(Text.GetVisible());
+    EXPECT_EQ(Text.CaptionLabel().y(), 100);
 }
 
-// One row of each kind, as a window would ask them through IParam.
+// One row of each kind.
 class RowAnswersTest : public BinderFixture {
 protected:
     XParamSlider Knob{&Container,
@@ -286,49 +283,7 @@ protected:
                      false,      "",       nullptr,    false, true};
     XParamButton Switch{"On", &Container, 0, 80};
     XParamEdit Text{&Container, "Name", &Container, 0, 100, 100, 16, ""};
-    XBrowseButton Browse{&Container, 0, 140};
 };
-
-// A companion request comes from a neighbouring row: most rows ignore it, the text row always
-// hides, and the browse button follows it as an ordinary request.
-TEST_F(RowAnswersTest, CompanionRequestsAreIgnoredByMostRows) {
-    enum TAnswer { Ignores, Hides, Follows };
-    const std::pair<IParam*, TAnswer> rows[] = {
-        {&Knob, Ignores}, {&List, Ignores}, {&Switch, Ignores}, {&Text, Hides}, {&Browse, Follows}};
-    for (const auto& [Row, Answer] : rows) {
-        Row->SetVisible(true, false);
-        Row->SetVisible(false, true);
-        EXPECT_EQ(Row->GetVisible(), Answer == Ignores) << Row->GetTop();
-        Row->SetVisible(false, false);
-        Row->SetVisible(true, true);
-        EXPECT_EQ(Row->GetVisible(), Answer == Follows) << Row->GetTop();
-        Row->SetVisible(false, false);
-        EXPECT_FALSE(Row->GetVisible()) << Row->GetTop();
-    }
-    for (const QWidget* control : std::initializer_list<const QWidget*>{
-             &Knob.CaptionLabel(), &Knob.NumericField(), &Knob.Knob(), List.CaptionLabel(),
-             &List.ListControl(), &Text.CaptionLabel(), &Text.TextField(), &Text.Frame()})
-        EXPECT_TRUE(control->isHidden()) << "a plain request hides every control of the row";
-}
-
-TEST_F(RowAnswersTest, HighlightPaintsCaptionAndNumberFieldInTheKnobColour) {
-    for (const bool on : {true, false}) {
-        const TColor expected = on ? LookSettings.KnobColor : LookSettings.WindowColor;
-        Knob.SetHighlight(on);
-        List.SetHighlight(on);
-        Switch.SetHighlight(on);
-        Text.SetHighlight(on);
-        EXPECT_EQ(Knob.GetHighlight(), on);
-        EXPECT_EQ(Knob.Knob().Highlighted, on);
-        EXPECT_EQ(Knob.CaptionLabel().Color, expected);
-        EXPECT_EQ(Knob.NumericField().Color, expected);
-        EXPECT_EQ(List.GetHighlight(), on);
-        EXPECT_EQ(List.ListControl().Highlighted, on);
-        EXPECT_EQ(List.CaptionLabel()->Color, expected);
-        EXPECT_EQ(Switch.GetHighlight(), on);
-        EXPECT_FALSE(Text.GetHighlight()) << "the text row has no highlight";
-    }
-}
 
 TEST_F(RowAnswersTest, UndoListsKeepOneEntryPerValueAndEmptyOnRebind) {
     Knob.Rebind(Record[0]);

@@ -101,12 +101,11 @@ TEST_F(LookSettingsTest, ColoursInEveryIntegerForm) {
 
 TEST_F(LookSettingsTest, WrongKindsCountAsMissing) {
     Read("[Editor]\r\nMicroscope=0,5\r\nFlatSliders=yes\r\nKnobSensitivity=-3\r\n"
-         "LegacyTab=2\r\n[Engine]\r\nCPUOverload=0\r\n");
+         "LegacyTab=2\r\n");
     EXPECT_FLOAT_EQ(LookSettings.Microscope, 0.01f);
     EXPECT_FALSE(LookSettings.FlatSliders);
     EXPECT_EQ(LookSettings.KnobSensitivity, -3);
     EXPECT_TRUE(LookSettings.LegacyTab);
-    EXPECT_FALSE(LookSettings.CPUOverload);
     for (const char* unusable : {"nan", "inf", "-inf", "1e39"}) {
         Read(QByteArray("[Editor]\r\nMicroscope=").append(unusable).constData());
         EXPECT_FLOAT_EQ(LookSettings.Microscope, 0.01f) << unusable;
@@ -183,13 +182,11 @@ TEST_F(LookSettingsTest, DocumentedFileHoldsEveryKeyWithItsBuiltInValue) {
                                 {LookSettings.WindowColor, editorDefaults.WindowColor}};
     for (const auto& pair : colors)
         EXPECT_EQ(pair[0], pair[1]);
-    const bool switches[][2] = {{LookSettings.CPUOverload, editorDefaults.CPUOverload},
-                                {LookSettings.BottomButtons, editorDefaults.BottomButtons},
+    const bool switches[][2] = {{LookSettings.BottomButtons, editorDefaults.BottomButtons},
                                 {LookSettings.ComboSort, editorDefaults.ComboSort},
                                 {LookSettings.LegacyTab, editorDefaults.LegacyTab},
                                 {LookSettings.Shortcuts, editorDefaults.Shortcuts},
-                                {LookSettings.TouchScreen, editorDefaults.TouchScreen},
-                                {LookSettings.Randomizer, editorDefaults.Randomizer}};
+                                {LookSettings.TouchScreen, editorDefaults.TouchScreen}};
     for (const auto& pair : switches)
         EXPECT_EQ(pair[0], pair[1]);
     EXPECT_EQ(LookSettings.KnobSensitivity, editorDefaults.KnobSensitivity);

@@ -29,9 +29,3 @@ void XSection::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int 
     if (!ReleaseAsClick(*this, button))
         XLabel::MouseUp(button, shift, x, y);
 }
-
-// Sections have no companion controls, so a request for them changes nothing.
-void XSection::SetVisible(bool visible, bool companion) {
-    if (!companion)
-        setVisible(visible);
-}

@@ -23,7 +23,6 @@ namespace {
 constexpr int DesignedClientWidth = 766;
 constexpr int DesignedClientHeight = 592;
 constexpr int DesignedPagePanelHeight = 19;
-constexpr int GlideInterval = 5;
 
 QFont LookFont() {
     QFont font(LookSettings.FontName);
@@ -63,7 +62,6 @@ TInterfaceForm::TInterfaceForm(QWidget* owner)
     PagesPanel = MakePanel(this, "PagesPanel");
 
     Hosted = true;
-    RandomizerOn = LookSettings.Randomizer;
     if (LookSettings.BottomButtons) {
         pagePanelAtBottom = true;
         PagePanel->resize(PagePanel->width(), PagePanel->height() + 1);
@@ -72,10 +70,6 @@ TInterfaceForm::TInterfaceForm(QWidget* owner)
     const QFont font = LookFont();
     Paint(*this, font);
     Paint(*PagePanel, font);
-
-    GlideTimer = new QTimer(this);
-    GlideTimer->setInterval(GlideInterval);
-    connect(GlideTimer, &QTimer::timeout, this, GuardedSlot([this] { GlideTick(GlideTimer); }));
 
     PagePanel->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PagePanel, &QWidget::customContextMenuRequested, this,
@@ -98,30 +92,9 @@ TInterfaceForm::~TInterfaceForm() {
 
 void TInterfaceForm::RegisterParam(IParam*, std::int32_t) {}
 
-// No binder of this program starts a glide, so the timer never fires.
-void TInterfaceForm::GlideTick(QObject*) {}
-
-std::int32_t TInterfaceForm::ControlPage() {
-    return 0;
-}
-
-bool TInterfaceForm::HostQuery1(std::int32_t) {
-    return false;
-}
-
-bool TInterfaceForm::HostQuery2(std::int32_t) {
-    return false;
-}
-
-void TInterfaceForm::FocusPage() {}
-
-void TInterfaceForm::ProcessActions() {}
-
 void TInterfaceForm::UpdateModifiedMarker() {}
 
 void TInterfaceForm::AddStripCommands(QMenu&) {}
-
-void TInterfaceForm::ExternalControlMessage(std::array<std::uint8_t, 3>) {}
 
 bool TInterfaceForm::FormCloseQuery() {
     return AllowClose || !Hosted;

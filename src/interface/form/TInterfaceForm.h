@@ -14,7 +14,6 @@
 
 class IParam;
 class QMenu;
-class QTimer;
 class XParamButton;
 class XParamCombo;
 class XParamEdit;
@@ -49,14 +48,10 @@ public:
     QRect DefaultBounds;
     // A derived window's title row; may be empty.
     XSection* TitleSection = nullptr;
-    // The Randomizer setting as it stood when the window was constructed.
-    bool RandomizerOn = false;
     bool PlacementRestored = false;
     // Placement values that RestorePlacement took as missing because they were of the wrong
     // kind; the window that owns the settings reports them with its own.
     QStringList IgnoredPlacementValues;
-    // Never started: nothing in this program begins a glide.
-    QTimer* GlideTimer = nullptr;
     // Lets a hosted window be closed.
     bool AllowClose = false;
     // While set, placement is neither restored nor saved and the placement commands are not
@@ -76,19 +71,10 @@ public:
 
     // Called by every row builder right after it created a section or binder, with Tag 0.
     virtual void RegisterParam(IParam* param, std::int32_t tag);
-    virtual void GlideTick(QObject* sender);
-    // The external control surface's entry points: the settings that would enable that path
-    // are forced off, so nothing calls them and they do nothing here.
-    virtual std::int32_t ControlPage();
-    virtual bool HostQuery1(std::int32_t n);
-    virtual bool HostQuery2(std::int32_t n);
-    virtual void FocusPage();
-    virtual void ProcessActions();
     // Called when a binder reports a change of the modified state.
     virtual void UpdateModifiedMarker();
     // Adds a derived window's commands to the strip's menu, after "Center" and "Default".
     virtual void AddStripCommands(QMenu& menu);
-    virtual void ExternalControlMessage(std::array<std::uint8_t, 3> message);
 
     // Row builders: each creates one row at the cursor in PageBox, registers it, binds it to
     // its field of the record (nullptr for none) and moves the cursor down. The plain builders

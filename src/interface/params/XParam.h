@@ -40,5 +40,4 @@ public:
     // Byte position of the field in the record the row builder measured it against; -1: the
     // binder has no value location and lives on OnRead and OnWrite alone.
     std::int32_t Offset = -1;
-    std::int32_t GroupNumber = 0;
 };

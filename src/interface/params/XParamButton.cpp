@@ -35,16 +35,6 @@ void XParamButton::SetState(bool newState) {
     update();
 }
 
-void XParamButton::SetHighlight(bool highlight) {
-    Highlighted = highlight;
-    update();
-}
-
-void XParamButton::SetVisible(bool visible, bool companion) {
-    if (!companion)
-        setVisible(visible);
-}
-
 void XParamButton::Rebind(XValueLocation newLocation) {
     Location = newLocation;
     ReadValue();

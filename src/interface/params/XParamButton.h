@@ -19,9 +19,6 @@ public:
     std::int32_t ControllerNumber = 0;
     // As in XParam: the field's byte position, -1 without a value location.
     std::int32_t Offset = -1;
-    std::int32_t GroupNumber = 0;
-    bool Open = true;
-    bool Grouped = false;
     bool State = false;
     bool NoModify = false;
     std::int32_t OffValue = 0;
@@ -36,19 +33,6 @@ public:
     virtual void WriteValue();
     // The entry point of every change: marks the bank, takes the state and writes it.
     void SetState(bool newState);
-
-    bool GetOpen() const override { return Open; }
-    void SetOpen(bool newOpen) override { Open = newOpen; }
-    bool GetHighlight() const override { return Highlighted; }
-    void SetHighlight(bool highlight) override;
-    bool GetGrouped() const override { return Grouped; }
-    void SetGrouped(bool newGrouped) override { Grouped = newGrouped; }
-    std::int32_t GetGroupNumber() const override { return GroupNumber; }
-    void SetGroupNumber(std::int32_t newGroupNumber) override { GroupNumber = newGroupNumber; }
-    std::int32_t GetTop() const override { return y(); }
-    bool GetVisible() const override { return !isHidden(); }
-    void SetVisible(bool visible, bool companion) override;
-    void Repaint() override { update(); }
 
     void Rebind(XValueLocation newLocation) override;
     std::int32_t GetControllerNumber() const override { return ControllerNumber; }

@@ -150,36 +150,6 @@ void XParamCombo::ReplaceItems(const QStringList& texts) {
     ReadValue();
 }
 
-void XParamCombo::SetHighlight(bool newHighlight) {
-    Highlight = newHighlight;
-    listControl->Highlighted = newHighlight;
-    if (captionLabel)
-        captionLabel->Color = newHighlight ? LookSettings.KnobColor : LookSettings.WindowColor;
-    Repaint();
-}
-
-std::int32_t XParamCombo::GetTop() const {
-    return captionLabel ? captionLabel->y() : listControl->y();
-}
-
-bool XParamCombo::GetVisible() const {
-    return !listControl->isHidden();
-}
-
-void XParamCombo::SetVisible(bool visible, bool companion) {
-    if (companion)
-        return;
-    if (captionLabel)
-        captionLabel->setVisible(visible);
-    listControl->setVisible(visible);
-}
-
-void XParamCombo::Repaint() {
-    if (captionLabel)
-        captionLabel->update();
-    listControl->update();
-}
-
 void XParamCombo::Rebind(XValueLocation newLocation) {
     Location = newLocation;
     UndoList.Clear();

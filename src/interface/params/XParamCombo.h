@@ -29,9 +29,6 @@ public:
                 XParamCombo** sharedList, bool hideDashed, bool markup);
     ~XParamCombo() override;
 
-    bool Highlight = false;
-    bool Open = true;
-    bool Grouped = false;
     bool NoModify = false;
     std::int32_t RowWidth = 0;
     std::int32_t RowHeight = 0;
@@ -62,19 +59,6 @@ public:
     // Replaces the items by Texts as they are, each valued by its position, and shows the value
     // read anew; for a list whose entries change while it is shown, such as the devices present.
     void ReplaceItems(const QStringList& texts);
-
-    bool GetOpen() const override { return Open; }
-    void SetOpen(bool newOpen) override { Open = newOpen; }
-    bool GetHighlight() const override { return Highlight; }
-    void SetHighlight(bool newHighlight) override;
-    bool GetGrouped() const override { return Grouped; }
-    void SetGrouped(bool newGrouped) override { Grouped = newGrouped; }
-    std::int32_t GetGroupNumber() const override { return GroupNumber; }
-    void SetGroupNumber(std::int32_t newGroupNumber) override { GroupNumber = newGroupNumber; }
-    std::int32_t GetTop() const override;
-    bool GetVisible() const override;
-    void SetVisible(bool visible, bool companion) override;
-    void Repaint() override;
 
     void Rebind(XValueLocation newLocation) override;
     std::int32_t GetControllerNumber() const override { return ControllerNumber; }

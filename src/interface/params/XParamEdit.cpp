@@ -93,30 +93,6 @@ bool XParamEdit::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-std::int32_t XParamEdit::GetTop() const {
-    return captionLabel->y();
-}
-
-bool XParamEdit::GetVisible() const {
-    return !textField->isHidden();
-}
-
-void XParamEdit::ShowControls(bool visible) {
-    captionLabel->setVisible(visible);
-    textField->setVisible(visible);
-    frame->setVisible(visible);
-}
-
-void XParamEdit::SetVisible(bool visible, bool companion) {
-    ShowControls(companion ? false : visible);
-}
-
-void XParamEdit::Repaint() {
-    captionLabel->update();
-    frame->update();
-    textField->update();
-}
-
 void XParamEdit::Rebind(XValueLocation newLocation) {
     Location = newLocation;
     ReadValue();

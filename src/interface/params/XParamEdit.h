@@ -24,8 +24,6 @@ public:
                int height, const QString& caption);
     ~XParamEdit() override;
 
-    bool Open = true;
-    bool Grouped = false;
     // OnRead clears it while it puts a text into the field, so that reading never writes.
     bool TrackChanges = false;
     bool NoModify = false;
@@ -49,20 +47,6 @@ public:
     // Marks the bank modified, then hands the text to OnWrite.
     virtual void WriteValue();
 
-    bool GetOpen() const override { return Open; }
-    void SetOpen(bool newOpen) override { Open = newOpen; }
-    bool GetHighlight() const override { return false; }
-    void SetHighlight(bool) override {}
-    bool GetGrouped() const override { return Grouped; }
-    void SetGrouped(bool newGrouped) override { Grouped = newGrouped; }
-    std::int32_t GetGroupNumber() const override { return GroupNumber; }
-    void SetGroupNumber(std::int32_t newGroupNumber) override { GroupNumber = newGroupNumber; }
-    std::int32_t GetTop() const override;
-    bool GetVisible() const override;
-    // A companion request hides the row too: the text row goes with the row it accompanies.
-    void SetVisible(bool visible, bool companion) override;
-    void Repaint() override;
-
     void Rebind(XValueLocation newLocation) override;
     // Text rows take no control changes.
     std::int32_t GetControllerNumber() const override { return 0; }
@@ -70,7 +54,4 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void ShowControls(bool visible);
 };

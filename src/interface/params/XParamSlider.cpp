@@ -28,13 +28,6 @@ std::int32_t TruncatedValue(float value) {
     return std::int32_t(truncated);
 }
 
-void PaintFieldBackground(XEdit& field, TColor color) {
-    field.Color = color;
-    QPalette palette = field.palette();
-    palette.setColor(QPalette::Base, ToQColor(color));
-    field.setPalette(palette);
-}
-
 } // namespace
 
 XParamSlider::XParamSlider(QObject* owner, const QString& name, QWidget* parent, int left, int top,
@@ -184,37 +177,6 @@ bool XParamSlider::eventFilter(QObject* watched, QEvent* event) {
         return false;
     Guarded([this] { Modal::Current().RunCalculator(*numericField); });
     return event->type() == QEvent::MouseButtonDblClick;
-}
-
-void XParamSlider::SetHighlight(bool newHighlight) {
-    Highlight = newHighlight;
-    knob->Highlighted = newHighlight;
-    const TColor background = newHighlight ? LookSettings.KnobColor : LookSettings.WindowColor;
-    captionLabel->Color = background;
-    PaintFieldBackground(*numericField, background);
-    Repaint();
-}
-
-std::int32_t XParamSlider::GetTop() const {
-    return captionLabel->y();
-}
-
-bool XParamSlider::GetVisible() const {
-    return !knob->isHidden();
-}
-
-void XParamSlider::SetVisible(bool visible, bool companion) {
-    if (companion)
-        return;
-    captionLabel->setVisible(visible);
-    numericField->setVisible(visible);
-    knob->setVisible(visible);
-}
-
-void XParamSlider::Repaint() {
-    captionLabel->update();
-    numericField->update();
-    knob->update();
 }
 
 void XParamSlider::Rebind(XValueLocation newLocation) {

@@ -27,9 +27,6 @@ public:
                  const QString& caption);
     ~XParamSlider() override;
 
-    bool Highlight = false;
-    bool Open = true;
-    bool Grouped = false;
     bool NoModify = false;
     float Value = 0;
     float DragStartValue = 0;
@@ -61,19 +58,6 @@ public:
     void SetValue(float newValue);
     void PushUndo();
     void Undo();
-
-    bool GetOpen() const override { return Open; }
-    void SetOpen(bool newOpen) override { Open = newOpen; }
-    bool GetHighlight() const override { return Highlight; }
-    void SetHighlight(bool newHighlight) override;
-    bool GetGrouped() const override { return Grouped; }
-    void SetGrouped(bool newGrouped) override { Grouped = newGrouped; }
-    std::int32_t GetGroupNumber() const override { return GroupNumber; }
-    void SetGroupNumber(std::int32_t newGroupNumber) override { GroupNumber = newGroupNumber; }
-    std::int32_t GetTop() const override;
-    bool GetVisible() const override;
-    void SetVisible(bool visible, bool companion) override;
-    void Repaint() override;
 
     void Rebind(XValueLocation newLocation) override;
     std::int32_t GetControllerNumber() const override { return ControllerNumber; }

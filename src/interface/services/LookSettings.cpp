@@ -64,11 +64,8 @@ void ReadEditorSection(TPatchFile& file) {
     ReadBoolean(file, "FlatSliders", look.FlatSliders);
     ReadInteger(file, "KnobSensitivity", look.KnobSensitivity);
     ReadInteger(file, "ScrollSensitivity", look.ScrollSensitivity);
-    ReadBoolean(file, "LegacyParams", look.LegacyParams);
     ReadBoolean(file, "LegacyTab", look.LegacyTab);
-    ReadBoolean(file, "LockRefresh", look.LockRefresh);
     ReadFloat(file, "Microscope", look.Microscope);
-    ReadBoolean(file, "Randomizer", look.Randomizer);
     ReadInteger(file, "Scale", look.Scale);
     ReadBoolean(file, "Shortcuts", look.Shortcuts);
     ReadBoolean(file, "TouchScreen", look.TouchScreen);
@@ -124,7 +121,6 @@ std::int32_t ScaledSize(std::int32_t n) {
 
 void ReadLookSettings(TPatchFile& file, TModelFlags* flags) {
     file.Section = QStringLiteral("Engine");
-    ReadBoolean(file, "CPUOverload", LookSettings.CPUOverload);
     if (flags != nullptr)
         ReadModelFlags(*flags, file);
     ReadEditorSection(file);

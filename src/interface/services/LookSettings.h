@@ -12,18 +12,14 @@ using TColor = std::uint32_t;
 // once from the look-and-feel file while the editor window is built, and read-only afterwards.
 // Only the window thread touches them.
 struct TLookSettings {
-    bool CPUOverload = true;
     bool ExternalAutoFocus = true;
     bool BottomButtons = false;
     bool ComboSort = false;
     bool FlatSliders = false;
     std::int32_t KnobSensitivity = 500;
     std::int32_t ScrollSensitivity = 10;
-    bool LegacyParams = false;
     bool LegacyTab = false;
-    bool LockRefresh = false;
     float Microscope = 0.01f;
-    bool Randomizer = false;
     std::int32_t Scale = 100;
     bool Shortcuts = false;
     bool TouchScreen = false;
