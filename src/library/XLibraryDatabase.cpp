@@ -481,9 +481,36 @@ XLibrarySnapshot XLibraryDatabase::Snapshot() {
                 {listed.String(0), listed.Integer(1), listed.Integer(2), listed.String(3), {}});
         });
         ReadPatches(snapshot, paths, tags, favourites);
+        ReadMarks(snapshot);
     });
     snapshot.Group();
     return snapshot;
+}
+
+// Ratings and Hidden marks are few beside the patches: each patch is looked up only when the
+// index holds any.
+void XLibraryDatabase::ReadMarks(XLibrarySnapshot& snapshot) {
+    std::vector<std::pair<XPatchData, int>> ratings;
+    XSqliteStatement& rated = Native("SELECT data, rating FROM ratings ORDER BY data");
+    Rows(rated, [&] {
+        if (rated.Bytes(0).size() == PatchByteCount)
+            ratings.emplace_back(FromBytes(rated.Bytes(0)), int(rated.Integer(1)));
+    });
+    std::vector<XPatchData> hidden;
+    XSqliteStatement& marked = Native("SELECT data FROM hidden ORDER BY data");
+    Rows(marked, [&] {
+        if (marked.Bytes(0).size() == PatchByteCount)
+            hidden.push_back(FromBytes(marked.Bytes(0)));
+    });
+    if (ratings.empty() && hidden.empty())
+        return;
+    for (XLibrarySnapshot::XStoredPatch& patch : snapshot.Patches) {
+        const auto rating =
+            std::lower_bound(ratings.begin(), ratings.end(), std::make_pair(patch.Data, 0));
+        if (rating != ratings.end() && rating->first == patch.Data)
+            patch.Rating = rating->second;
+        patch.Hidden = std::binary_search(hidden.begin(), hidden.end(), patch.Data);
+    }
 }
 
 // The patches in the order they were stored, which is mostly the files' order: a row of the

@@ -125,6 +125,7 @@ private:
     using XTaggedData = std::pair<XPatchData, QString>;
     std::vector<XTaggedData> TaggedData();
     std::vector<XPatchData> FavouriteData();
+    void ReadMarks(XLibrarySnapshot& snapshot);
     void ReadPatches(XLibrarySnapshot& snapshot, const std::vector<std::string>& paths,
                      const std::vector<XTaggedData>& tags,
                      const std::vector<XPatchData>& favourites);

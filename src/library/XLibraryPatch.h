@@ -20,6 +20,8 @@ struct XLibraryPatch {
     XPatchData Data{};
     QStringList Tags;
     bool Favourite = false;
+    int Rating = 0; // 1 to 5, 0 for none
+    bool Hidden = false;
 };
 
 // One bank file on disk and what reading it gave. A file that could not be read, or only in

@@ -1,22 +1,37 @@
 #include "library/XLibraryQuery.h"
 
+#include "library/XCategoryRules.h"
 #include "model/ParameterText.h"
 
 #include <QRegularExpression>
 #include <map>
 
-XLibraryQuery::XLibraryQuery(const QString& text) {
+XLibraryQuery::XLibraryQuery(const QString& text, const XCategoryRules* categories)
+    : rules(categories) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     for (const QString& word : text.split(blanks, Qt::SkipEmptyParts)) {
         const qsizetype equals = word.indexOf(QLatin1Char('='));
-        if (equals > 0)
+        if (equals > 0) {
             filters.push_back({word.left(equals), word.mid(equals + 1)});
-        else
+            asksHidden |=
+                filters.back().Parameter.compare(QLatin1String("hidden"), Qt::CaseInsensitive) == 0;
+        } else
             words.append(word);
     }
 }
 
 bool XLibraryQuery::MatchesFilter(const XLibraryPatch& patch, const XFilter& filter) const {
+    const auto named = [&](const char* name) {
+        return filter.Parameter.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    if (named("category"))
+        return rules != nullptr &&
+               rules->Categories(patch.Data).contains(filter.Value, Qt::CaseInsensitive);
+    if (named("rating"))
+        return filter.Value == QString::number(patch.Rating);
+    if (named("hidden"))
+        return patch.Hidden ==
+               (filter.Value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0);
     for (const XParameterRow* row : PatchRowsNamed(filter.Parameter)) {
         const QString shown = ParameterValueText(*row, patch.Data[std::size_t(row->Byte)]);
         if (shown.compare(filter.Value, Qt::CaseInsensitive) == 0)
@@ -26,6 +41,8 @@ bool XLibraryQuery::MatchesFilter(const XLibraryPatch& patch, const XFilter& fil
 }
 
 bool XLibraryQuery::Matches(const XLibraryPatch& patch) const {
+    if (patch.Hidden && !asksHidden)
+        return false;
     for (const XFilter& filter : filters) {
         if (!MatchesFilter(patch, filter))
             return false;

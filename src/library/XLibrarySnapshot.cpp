@@ -49,7 +49,8 @@ std::vector<XLibraryFile> XLibrarySnapshot::TakeFiles() {
             const std::string_view name = NameOf(stored);
             patches.push_back({files[file].Path, stored.Slot,
                                QString::fromUtf8(name.data(), qsizetype(name.size())), stored.Data,
-                               std::move(stored.Tags), stored.Favourite});
+                               std::move(stored.Tags), stored.Favourite, stored.Rating,
+                               stored.Hidden});
         }
     }
     Patches.clear();
@@ -65,6 +66,8 @@ XLibrarySnapshot XLibrarySnapshot::Of(std::vector<XLibraryFile> files) {
             snapshot.Add(file, patch.Slot, patch.Data,
                          std::string_view(name.constData(), std::size_t(name.size())),
                          std::move(patch.Tags), patch.Favourite);
+            snapshot.Patches.back().Rating = patch.Rating;
+            snapshot.Patches.back().Hidden = patch.Hidden;
         }
         files[file].Patches.clear();
     }

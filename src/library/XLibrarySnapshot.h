@@ -20,6 +20,8 @@ struct XLibrarySnapshot {
         std::uint32_t NameSize = 0;
         QStringList Tags;
         bool Favourite = false;
+        int Rating = 0;
+        bool Hidden = false;
     };
 
     std::vector<XLibraryFile> Files;   // sorted by path, their patches left empty

@@ -11,20 +11,37 @@ bool SameTarget(const XLibraryWrite& a, const XLibraryWrite& b) {
 }
 
 void Apply(XLibraryDatabase& database, const XLibraryWrite& write) {
-    if (write.Kind == XLibraryWrite::XKind::Tags)
-        database.SetTags(write.Data, write.Tags);
-    else
-        database.SetFavourite(write.Data, write.Favourite);
+    switch (write.Kind) {
+    case XLibraryWrite::XKind::Tags:
+        return database.SetTags(write.Data, write.Tags);
+    case XLibraryWrite::XKind::Favourite:
+        return database.SetFavourite(write.Data, write.Favourite);
+    case XLibraryWrite::XKind::Rating:
+        return database.SetRating(write.Data, write.Rating);
+    case XLibraryWrite::XKind::Hidden:
+        return database.SetHidden(write.Data, write.Hidden);
+    }
 }
 
 void ReadStored(XLibraryDatabase* database, XLibraryWriteResult& result) {
     if (!database)
         return;
     try {
-        if (result.Write.Kind == XLibraryWrite::XKind::Tags)
-            result.StoredTags = database->Tags(result.Write.Data);
-        else
-            result.StoredFavourite = database->Favourite(result.Write.Data);
+        const XPatchData& data = result.Write.Data;
+        switch (result.Write.Kind) {
+        case XLibraryWrite::XKind::Tags:
+            result.StoredTags = database->Tags(data);
+            break;
+        case XLibraryWrite::XKind::Favourite:
+            result.StoredFavourite = database->Favourite(data);
+            break;
+        case XLibraryWrite::XKind::Rating:
+            result.StoredRating = database->Rating(data);
+            break;
+        case XLibraryWrite::XKind::Hidden:
+            result.StoredHidden = database->Hidden(data);
+            break;
+        }
         result.StoredKnown = true;
     } catch (const XLibraryError&) {
     }
@@ -66,6 +83,18 @@ void XLibraryWriter::SetTags(const XPatchData& data, const QStringList& tags) {
 
 void XLibraryWriter::SetFavourite(const XPatchData& data, bool favourite) {
     Write({XLibraryWrite::XKind::Favourite, data, {}, favourite});
+}
+
+void XLibraryWriter::SetRating(const XPatchData& data, int rating) {
+    XLibraryWrite write{XLibraryWrite::XKind::Rating, data, {}, false};
+    write.Rating = rating;
+    Write(write);
+}
+
+void XLibraryWriter::SetHidden(const XPatchData& data, bool hidden) {
+    XLibraryWrite write{XLibraryWrite::XKind::Hidden, data, {}, false};
+    write.Hidden = hidden;
+    Write(write);
 }
 
 void XLibraryWriter::WaitUntilTried() {

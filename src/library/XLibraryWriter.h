@@ -17,11 +17,13 @@ class XLibraryDatabase;
 
 // One change the user made to the index.
 struct XLibraryWrite {
-    enum class XKind { Tags, Favourite };
+    enum class XKind { Tags, Favourite, Rating, Hidden };
     XKind Kind = XKind::Tags;
     XPatchData Data{};
     QStringList Tags;       // for Tags
     bool Favourite = false; // for Favourite
+    int Rating = 0;         // for Rating
+    bool Hidden = false;    // for Hidden
 };
 
 // What became of a write. A write that failed is tried again when the index is free: then a
@@ -38,6 +40,8 @@ struct XLibraryWriteResult {
     bool StoredKnown = false;
     QStringList StoredTags;
     bool StoredFavourite = false;
+    int StoredRating = 0;
+    bool StoredHidden = false;
 };
 
 // Writes the user's tags and favourites on a thread of its own, so that a busy or slow index
@@ -60,6 +64,8 @@ public:
     void Write(const XLibraryWrite& write);
     void SetTags(const XPatchData& data, const QStringList& tags);
     void SetFavourite(const XPatchData& data, bool favourite);
+    void SetRating(const XPatchData& data, int rating);
+    void SetHidden(const XPatchData& data, bool hidden);
 
     // Blocks until every write handed in so far was tried at least once (for tests and tools).
     void WaitUntilTried();

@@ -5,15 +5,19 @@
 #include "interface/services/Placement.h"
 #include "interface/services/Screen.h"
 #include "interface/services/WindowLook.h"
+#include "library/LibraryBank.h"
+#include "library/PatchDistance.h"
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryScan.h"
 #include "library/XLibraryWriter.h"
 #include "library/XMemoryState.h"
 #include "librarywindow/LibraryPlacement.h"
+#include "librarywindow/TSimilarPanel.h"
 #include "librarywindow/XLibraryModel.h"
 #include "librarywindow/XLibraryWorker.h"
 #include "librarywindow/XMemoriesModel.h"
 #include "model/ParameterText.h"
+#include "util/FileBytes.h"
 #include "util/ProcessTexts.h"
 #include "util/XRegistry.h"
 
@@ -37,6 +41,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -102,7 +108,8 @@ constexpr int ProgressStep = 50;
 
 TLibraryForm::TLibraryForm(QWidget* owner, const QString& path)
     : QDialog(owner, Qt::Window), databasePath(path),
-      scanner(std::make_unique<XLibraryWorker>(*this, path)) {
+      scanner(std::make_unique<XLibraryWorker>(*this, path)),
+      categories(std::make_shared<const XCategoryRules>(XCategoryRules::Load())) {
     setObjectName(QStringLiteral("LibraryForm"));
     setWindowTitle(QStringLiteral("Corvanel Library"));
     model = new XLibraryModel(this);
@@ -112,11 +119,11 @@ TLibraryForm::TLibraryForm(QWidget* owner, const QString& path)
         });
     model->OnTagsEdited = [this](const XPatchData& patchData, const QStringList& tags,
                                  const QStringList&) {
-        unsaved.insert({patchData, false});
+        unsaved.insert({patchData, XLibraryWrite::XKind::Tags});
         writer->SetTags(patchData, tags);
     };
     model->OnFavouriteEdited = [this](const XPatchData& patchData, bool favourite) {
-        unsaved.insert({patchData, true});
+        unsaved.insert({patchData, XLibraryWrite::XKind::Favourite});
         writer->SetFavourite(patchData, favourite);
     };
     scanner->OnFailed = [this](const QString& error) {
@@ -130,6 +137,8 @@ TLibraryForm::TLibraryForm(QWidget* owner, const QString& path)
     BuildLayout();
     ApplyWindowLook(*this);
     resize(900, 500);
+    if (!categories->Problems().empty())
+        ShowNotice(categories->ProblemText());
     Read();
 }
 
@@ -145,12 +154,20 @@ void TLibraryForm::BuildLayout() {
     notice = new QLabel(this);
     notice->setWordWrap(true);
     notice->setVisible(false);
+    similar = new TSimilarPanel(this);
+    similar->setVisible(false);
+    similar->OnAudition = [this](const XLibraryPatch& patch) {
+        if (OnAudition)
+            OnAudition(MakePatch(patch.Data, patch.Name));
+    };
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
     split->addWidget(table);
+    split->addWidget(similar);
     split->addWidget(BuildMemoriesPanel());
     split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 1);
+    split->setStretchFactor(1, 2);
+    split->setStretchFactor(2, 1);
     BuildActions();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -166,11 +183,26 @@ void TLibraryForm::BuildActions() {
                         [this] { NewBankFromSelection(); });
     AddAction(QStringLiteral("Use as Explore Target"), QStringLiteral("Ctrl+T"),
               [this] { UseAsExploreTarget(); });
+    AddAction(QStringLiteral("Find Similar"), QStringLiteral("Ctrl+Shift+F"),
+              [this] { FindSimilar(); });
+    AddAction(QStringLiteral("Export as SysEx..."), QStringLiteral("Ctrl+Shift+E"),
+              [this] { ExportSysEx(); });
+    BuildMarkActions();
     // Checked, it shows the memories beside the list; the check itself does the work.
     QAction* shown =
         AddAction(QStringLiteral("Synthesizer Memories"), QStringLiteral("Ctrl+M"), [] {});
     shown->setCheckable(true);
     connect(shown, &QAction::toggled, memoriesPanel, &QWidget::setVisible);
+}
+
+void TLibraryForm::BuildMarkActions() {
+    for (int rating = 1; rating <= 5; ++rating)
+        AddAction(QStringLiteral("Rate %1").arg(rating), QStringLiteral("Ctrl+%1").arg(rating),
+                  [this, rating] { RateChosen(rating); });
+    AddAction(QStringLiteral("Clear Rating"), QStringLiteral("Ctrl+0"), [this] { RateChosen(0); });
+    AddAction(QStringLiteral("Hide or Show"), QStringLiteral("Ctrl+H"), [this] { HideChosen(); });
+    AddAction(QStringLiteral("Tags from Categories"), QStringLiteral("Ctrl+Shift+T"),
+              [this] { TagChosenCategories(); });
 }
 
 // What each memory of the synthesizer holds, as last sent or received, beside the list.
@@ -339,16 +371,18 @@ void TLibraryForm::FitColumns() {
 }
 
 void TLibraryForm::Read() {
-    scanner->Post([this](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
-        auto rows = std::make_shared<XLibraryRowSet>(MakeLibraryRows(database.Snapshot()));
-        if (!database.Notice().isEmpty())
-            job.Reply([this, notice = database.Notice()] { ShowNotice(notice); });
-        job.Reply([this, rows] {
-            model->SetRows(std::move(*rows));
-            FitColumns();
-            ShowCount();
+    scanner->Post(
+        [this, rules = categories](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
+            auto rows =
+                std::make_shared<XLibraryRowSet>(MakeLibraryRows(database.Snapshot(), rules.get()));
+            if (!database.Notice().isEmpty())
+                job.Reply([this, notice = database.Notice()] { ShowNotice(notice); });
+            job.Reply([this, rows] {
+                model->SetRows(std::move(*rows));
+                FitColumns();
+                ShowCount();
+            });
         });
-    });
 }
 
 void TLibraryForm::AddFolder() {
@@ -380,7 +414,8 @@ void TLibraryForm::Refresh() {
     refreshPending = false;
     progress->setRange(0, 0);
     progress->setVisible(true);
-    scanner->Post([this](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
+    scanner->Post([this, rules = categories](XLibraryDatabase& database,
+                                             const XLibraryWorker::XJob& job) {
         const QStringList found = database.Folders();
         const XScanResult result = ScanLibrary(
             database, found,
@@ -392,7 +427,8 @@ void TLibraryForm::Refresh() {
         if (result.Stopped)
             return;
         if (result.Read > 0 || result.Removed > 0) {
-            auto rows = std::make_shared<XLibraryRowSet>(MakeLibraryRows(database.Snapshot()));
+            auto rows =
+                std::make_shared<XLibraryRowSet>(MakeLibraryRows(database.Snapshot(), rules.get()));
             job.Reply([this, rows] {
                 model->UpdateRows(std::move(*rows));
                 FitColumns();
@@ -461,24 +497,38 @@ void TLibraryForm::WatchFolders() {
 // the cell shows what the index holds, and the notice says why it was not saved.
 void TLibraryForm::WriteReported(const XLibraryWriteResult& result) {
     const XLibraryWrite& write = result.Write;
-    const bool favourite = write.Kind == XLibraryWrite::XKind::Favourite;
+    using XKind = XLibraryWrite::XKind;
+    const bool shown = result.Saved || result.StoredKnown;
+    if (result.Saved)
+        unsaved.erase({write.Data, write.Kind});
+    switch (write.Kind) {
+    case XKind::Tags:
+        if (shown)
+            model->RestoreTags(write.Data, result.Saved ? write.Tags : result.StoredTags);
+        break;
+    case XKind::Favourite:
+        if (shown)
+            model->RestoreFavourite(write.Data,
+                                    result.Saved ? write.Favourite : result.StoredFavourite);
+        break;
+    case XKind::Rating:
+        if (shown)
+            model->RestoreRating(write.Data, result.Saved ? write.Rating : result.StoredRating);
+        break;
+    case XKind::Hidden:
+        if (shown)
+            model->RestoreHidden(write.Data, result.Saved ? write.Hidden : result.StoredHidden);
+        break;
+    }
     if (result.Saved) {
-        unsaved.erase({write.Data, favourite});
-        if (favourite)
-            model->RestoreFavourite(write.Data, write.Favourite);
-        else
-            model->RestoreTags(write.Data, write.Tags);
         if (unsaved.empty())
             ShowNotice({});
         return;
     }
-    if (result.StoredKnown && favourite)
-        model->RestoreFavourite(write.Data, result.StoredFavourite);
-    else if (result.StoredKnown)
-        model->RestoreTags(write.Data, result.StoredTags);
-    ShowNotice((favourite ? QStringLiteral("The favourite mark was not saved, because ")
-                          : QStringLiteral("The tag was not saved, because ")) +
-               result.Reason);
+    static const char* const what[] = {"The tag", "The favourite mark", "The rating",
+                                       "The Hidden mark"};
+    ShowNotice(QString::fromLatin1(what[int(write.Kind)]) +
+               QStringLiteral(" was not saved, because ") + result.Reason);
 }
 
 void TLibraryForm::ShowNotice(const QString& text) {
@@ -576,6 +626,123 @@ void TLibraryForm::UseAsExploreTarget() {
     const std::optional<XPatch> patch = PatchOfViewRow(table->currentIndex().row());
     if (patch && OnExploreTarget)
         OnExploreTarget(*patch);
+}
+
+// The chosen rows, or the current one when none is chosen.
+std::vector<const XLibraryPatch*> TLibraryForm::ChosenPatches() const {
+    std::vector<int> viewRows;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+        viewRows.push_back(index.row());
+    if (viewRows.empty())
+        viewRows.push_back(table->currentIndex().row());
+    std::sort(viewRows.begin(), viewRows.end());
+    std::vector<const XLibraryPatch*> patches;
+    for (const int viewRow : viewRows) {
+        if (const XLibraryPatch* patch = model->PatchAt(viewRow))
+            patches.push_back(patch);
+    }
+    return patches;
+}
+
+void TLibraryForm::Save(const XLibraryWrite& write) {
+    unsaved.insert({write.Data, write.Kind});
+    writer->Write(write);
+}
+
+void TLibraryForm::RateChosen(int rating) {
+    std::set<XPatchData> sounds;
+    for (const XLibraryPatch* patch : ChosenPatches())
+        sounds.insert(patch->Data);
+    for (const XPatchData& sound : sounds) {
+        XLibraryWrite write{XLibraryWrite::XKind::Rating, sound, {}, false};
+        write.Rating = rating;
+        model->RestoreRating(sound, rating);
+        Save(write);
+    }
+}
+
+// Hides the chosen sounds; when every one is hidden already (a hidden=yes search), shows them.
+void TLibraryForm::HideChosen() {
+    const std::vector<const XLibraryPatch*> chosen = ChosenPatches();
+    const bool hide = std::any_of(chosen.begin(), chosen.end(),
+                                  [](const XLibraryPatch* patch) { return !patch->Hidden; });
+    std::set<XPatchData> sounds;
+    for (const XLibraryPatch* patch : chosen)
+        sounds.insert(patch->Data);
+    for (const XPatchData& sound : sounds) {
+        XLibraryWrite write{XLibraryWrite::XKind::Hidden, sound, {}, false};
+        write.Hidden = hide;
+        model->RestoreHidden(sound, hide);
+        Save(write);
+    }
+    ShowCount();
+}
+
+void TLibraryForm::TagChosenCategories() {
+    std::map<XPatchData, QStringList> tagged;
+    for (const XLibraryPatch* patch : ChosenPatches()) {
+        QStringList tags = patch->Tags;
+        for (const QString& category : categories->Categories(patch->Data)) {
+            if (!tags.contains(category, Qt::CaseInsensitive))
+                tags.append(category);
+        }
+        if (tags != patch->Tags)
+            tagged.emplace(patch->Data, tags);
+    }
+    for (const auto& [sound, tags] : tagged) {
+        model->RestoreTags(sound, tags);
+        Save({XLibraryWrite::XKind::Tags, sound, tags, false});
+    }
+}
+
+// Over every patch row the model holds, hidden or not, whatever the search shows.
+void TLibraryForm::FindSimilar() {
+    const XLibraryPatch* target = model->PatchAt(table->currentIndex().row());
+    if (target == nullptr)
+        return;
+    const std::vector<XLibraryRow>& all = model->AllRows();
+    std::vector<XPatchData> sounds;
+    std::vector<std::size_t> rowOf;
+    sounds.reserve(all.size());
+    rowOf.reserve(all.size());
+    std::size_t self = 0;
+    for (std::size_t position = 0; position < all.size(); ++position) {
+        if (!all[position].IsPatch())
+            continue;
+        if (&all[position].Patch == target)
+            self = sounds.size();
+        sounds.push_back(all[position].Patch.Data);
+        rowOf.push_back(position);
+    }
+    std::vector<TSimilarPanel::XEntry> entries;
+    for (const XNearPatch& near : NearestPatches(sounds, self)) {
+        const XLibraryPatch& patch = all[rowOf[near.Index]].Patch;
+        entries.push_back({patch, near.Distance,
+                           DifferencesText(LargestDifferences(target->Data, patch.Data),
+                                           target->Data, patch.Data)});
+    }
+    similar->Show(*target, entries);
+}
+
+void TLibraryForm::ExportSysEx() {
+    std::vector<XPatch> patches;
+    for (const XLibraryPatch* patch : ChosenPatches())
+        patches.push_back(MakePatch(patch->Data, patch->Name));
+    if (patches.empty())
+        return;
+    const QString path = Modal::Current().SaveFile(
+        {QStringLiteral("Export as SysEx"),
+         QStringLiteral("System Exclusive (*.syx)|*.syx|All Files (*.*)|*.*"),
+         QStringLiteral("syx"),
+         {}});
+    if (path.isEmpty())
+        return;
+    WriteFileBytes(path, SoundDumps(patches));
+    if (patches.size() > std::size_t(PatchCount))
+        ShowNotice(QStringLiteral("A .syx holds twelve sound dumps: the first twelve of the %1 "
+                                  "chosen are in %2.")
+                       .arg(patches.size())
+                       .arg(path));
 }
 
 void TLibraryForm::showEvent(QShowEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "library/XCategoryRules.h"
 #include "library/XLibraryPatch.h"
+#include "library/XLibraryWriter.h"
 #include "library/XSynthesizerMemories.h"
 
 #include <QDialog>
@@ -21,9 +23,9 @@ class QProgressBar;
 class QTableView;
 class XLibraryModel;
 class XMemoriesModel;
+class TSimilarPanel;
 class XLibraryWorker;
 class XLibraryWriter;
-struct XLibraryWriteResult;
 
 // The library window: every patch of the bank files below the user's folders, searched as the
 // user types, with tags, favourites and duplicates. The list comes from the index as the window
@@ -73,6 +75,17 @@ public:
     void CopyRowToSlot(int viewRow, int slot);
     void NewBankFromSelection();
     void UseAsExploreTarget();
+    // "Find Similar" (Ctrl+Shift+F): the ten patches nearest in sound to the current one.
+    void FindSimilar();
+    // "Export as SysEx..." (Ctrl+Shift+E): the chosen patches' sound dumps, in the list's order.
+    void ExportSysEx();
+    // Ctrl+1 to Ctrl+5 rate the chosen patches, Ctrl+0 clears it; Ctrl+H hides them, or shows
+    // them again when all are hidden; Ctrl+Shift+T adds their categories to their tags.
+    void RateChosen(int rating);
+    void HideChosen();
+    void TagChosenCategories();
+    const XCategoryRules& Categories() const { return *categories; }
+    TSimilarPanel& Similar() const { return *similar; }
     // The patches New Bank from Selection hands on, and how many rows were chosen.
     std::vector<XPatch> BankPatches(int* chosen = nullptr) const;
 
@@ -98,6 +111,9 @@ private:
     QLayout* BuildCopyRow();
     void BuildActions();
     QWidget* BuildMemoriesPanel();
+    void BuildMarkActions();
+    std::vector<const XLibraryPatch*> ChosenPatches() const;
+    void Save(const XLibraryWrite& write);
     QAction* AddAction(const QString& text, const QString& keys, const std::function<void()>& run);
     void FitColumns();
     void Read();
@@ -131,7 +147,9 @@ private:
     bool scanQueued = false;
     bool refreshPending = false;
     QStringList folders; // as the last scan found them in the index
-    // The writes handed to the writer and not yet reported saved: the tags (false) or the
-    // favourite (true) of a patch.
-    std::set<std::pair<XPatchData, bool>> unsaved;
+    // The writes handed to the writer and not yet reported saved, by patch and kind.
+    std::set<std::pair<XPatchData, XLibraryWrite::XKind>> unsaved;
+    // Shared with the index's thread, whose jobs may outlive the window.
+    std::shared_ptr<const XCategoryRules> categories;
+    TSimilarPanel* similar = nullptr;
 };

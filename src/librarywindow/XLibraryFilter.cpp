@@ -26,7 +26,19 @@ XLibraryFilter::XLibraryFilter(const QString& text) {
 }
 
 void XLibraryFilter::AddFilter(const QString& parameter, const QString& value) {
-    XByteFilter filter{(parameter + QLatin1Char('=') + value).toCaseFolded(), {}};
+    XByteFilter filter;
+    filter.Text = (parameter + QLatin1Char('=') + value).toCaseFolded();
+    const QString named = parameter.toCaseFolded();
+    using XKind = XByteFilter::XKind;
+    filter.Kind = named == QLatin1String("category") ? XKind::Category
+                  : named == QLatin1String("rating") ? XKind::Rating
+                  : named == QLatin1String("hidden") ? XKind::Hidden
+                                                     : XKind::Values;
+    if (filter.Kind != XKind::Values) {
+        filter.Value = value;
+        filters.push_back(std::move(filter));
+        return;
+    }
     for (const XParameterRow* row : PatchRowsNamed(parameter)) {
         XByteValues values{row->Byte, {}};
         bool any = false;
@@ -43,18 +55,34 @@ void XLibraryFilter::AddFilter(const QString& parameter, const QString& value) {
     filters.push_back(std::move(filter));
 }
 
+bool XLibraryFilter::Takes(const XByteFilter& filter, const XLibraryRow& row) {
+    switch (filter.Kind) {
+    case XByteFilter::XKind::Category:
+        return row.Categories.contains(filter.Value, Qt::CaseInsensitive);
+    case XByteFilter::XKind::Rating:
+        return filter.Value == QString::number(row.Patch.Rating);
+    case XByteFilter::XKind::Hidden:
+        return row.Patch.Hidden ==
+               (filter.Value.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0);
+    case XByteFilter::XKind::Values:
+        break;
+    }
+    return std::any_of(filter.Bytes.begin(), filter.Bytes.end(), [&](const XByteValues& values) {
+        return values.Takes[row.Patch.Data[std::size_t(values.Byte)]];
+    });
+}
+
 bool XLibraryFilter::AcceptsValues(const XLibraryRow& row) const {
     if (!row.IsPatch() && !filters.empty())
         return false;
-    for (const XByteFilter& filter : filters) {
-        const bool takes =
-            std::any_of(filter.Bytes.begin(), filter.Bytes.end(), [&](const XByteValues& values) {
-                return values.Takes[row.Patch.Data[std::size_t(values.Byte)]];
-            });
-        if (!takes)
-            return false;
-    }
-    return true;
+    return std::all_of(filters.begin(), filters.end(),
+                       [&](const XByteFilter& filter) { return Takes(filter, row); });
+}
+
+bool XLibraryFilter::AsksHidden() const {
+    return std::any_of(filters.begin(), filters.end(), [](const XByteFilter& filter) {
+        return filter.Kind == XByteFilter::XKind::Hidden;
+    });
 }
 
 bool XLibraryFilter::Accepts(const XLibraryRow& row, std::string_view text) const {

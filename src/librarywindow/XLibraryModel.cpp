@@ -87,6 +87,10 @@ int NumberKey(const XLibraryRow& row, int column) {
         return row.Patch.Favourite ? 1 : 0;
     case XLibraryModel::DuplicateColumn:
         return row.DuplicateKey;
+    case XLibraryModel::RatingColumn:
+        return row.Patch.Rating;
+    case XLibraryModel::HiddenColumn:
+        return row.Patch.Hidden ? 1 : 0;
     default:
         break;
     }
@@ -129,6 +133,10 @@ qsizetype JoinedTagsLength(const XLibraryPatch& patch) {
     return length;
 }
 
+QString Stars(int rating) {
+    return QString(rating, QChar(0x2605));
+}
+
 } // namespace
 
 XLibraryModel::XLibraryModel(QObject* owner) : QAbstractTableModel(owner) {}
@@ -140,8 +148,12 @@ void XLibraryModel::SetRows(XLibraryRowSet newRows) {
     patchCount = int(std::count_if(rows.begin(), rows.end(),
                                    [](const XLibraryRow& row) { return row.IsPatch(); }));
     SortAll();
-    visible = Narrowed(sorted);
+    visible = Narrowed(Base());
     endResetModel();
+}
+
+const std::vector<int>& XLibraryModel::Base() const {
+    return anyHidden && !filter.AsksHidden() ? unhidden : sorted;
 }
 
 void XLibraryModel::SortAll() {
@@ -149,21 +161,36 @@ void XLibraryModel::SortAll() {
     sorted.resize(rows.size());
     std::iota(sorted.begin(), sorted.end(), 0);
     const bool descending = sortOrder == Qt::DescendingOrder;
-    if (sortColumn == TagsColumn) {
+    if (sortColumn == TagsColumn || sortColumn == CategoryColumn) {
         std::vector<QString> keys(rows.size());
         for (std::size_t position = 0; position < rows.size(); ++position)
-            keys[position] = JoinedTags(rows[position].Patch).toCaseFolded();
+            keys[position] = Text(rows[position], sortColumn).toCaseFolded();
         std::stable_sort(sorted.begin(), sorted.end(), [&](int left, int right) {
             const QString& first = keys[std::size_t(left)];
             const QString& second = keys[std::size_t(right)];
             return descending ? second < first : first < second;
         });
+        KeepUnhidden();
         return;
     }
     std::vector<int> keys(rows.size());
     for (std::size_t position = 0; position < rows.size(); ++position)
         keys[position] = NumberKey(rows[position], sortColumn);
     sorted = SortedByKey(keys, descending);
+    KeepUnhidden();
+}
+
+void XLibraryModel::KeepUnhidden() {
+    anyHidden = std::any_of(rows.begin(), rows.end(),
+                            [](const XLibraryRow& row) { return row.Patch.Hidden; });
+    unhidden.clear();
+    if (!anyHidden)
+        return;
+    unhidden.reserve(sorted.size());
+    for (const int rowNumber : sorted) {
+        if (!rows[std::size_t(rowNumber)].Patch.Hidden)
+            unhidden.push_back(rowNumber);
+    }
 }
 
 // A few rows are searched one by one; many in one pass over all texts a word.
@@ -205,7 +232,7 @@ void XLibraryModel::SetQuery(const QString& query) {
     XLibraryFilter wider = std::move(filter);
     filter = XLibraryFilter(query);
     if (filter.Empty()) {
-        ShowRows(sorted);
+        ShowRows(Base());
         return;
     }
     const auto kept = std::find_if(searches.begin(), searches.end(),
@@ -214,7 +241,8 @@ void XLibraryModel::SetQuery(const QString& query) {
         ShowRows(kept->second);
         return;
     }
-    ShowRows(Narrowed(filter.Narrows(wider) ? visible : sorted));
+    const bool sameBase = filter.AsksHidden() == wider.AsksHidden();
+    ShowRows(Narrowed(filter.Narrows(wider) && sameBase ? visible : Base()));
     if (searches.size() == KeptSearches)
         searches.erase(searches.begin());
     searches.emplace_back(query, visible);
@@ -281,6 +309,9 @@ void XLibraryModel::UpdateRows(XLibraryRowSet newSet) {
                                   left.Patch.Data == right.Patch.Data &&
                                   left.Patch.Tags == right.Patch.Tags &&
                                   left.Patch.Favourite == right.Patch.Favourite &&
+                                  left.Patch.Rating == right.Patch.Rating &&
+                                  left.Patch.Hidden == right.Patch.Hidden &&
+                                  left.Categories == right.Categories &&
                                   left.Duplicates == right.Duplicates;
                        });
         for (std::size_t each = 0; same && each < oldEnd - old; ++each) {
@@ -305,7 +336,7 @@ void XLibraryModel::UpdateRows(XLibraryRowSet newSet) {
     patchCount = int(std::count_if(rows.begin(), rows.end(),
                                    [](const XLibraryRow& row) { return row.IsPatch(); }));
     SortAll();
-    if (!InsertNewRows(Narrowed(sorted)))
+    if (!InsertNewRows(Narrowed(Base())))
         SetRows({std::move(rows), std::move(text)});
 }
 
@@ -401,6 +432,12 @@ QString XLibraryModel::Text(const XLibraryRow& row, int column) const {
         return {};
     case DuplicateColumn:
         return row.Duplicates;
+    case CategoryColumn:
+        return row.Categories.join(QStringLiteral(", "));
+    case RatingColumn:
+        return Stars(patch.Rating);
+    case HiddenColumn:
+        return patch.Hidden ? QStringLiteral("hidden") : QString();
     default:
         break;
     }
@@ -418,6 +455,8 @@ QString XLibraryModel::FullText(const XLibraryRow& row, int column) const {
         return row.Error;
     if (column == FavouriteColumn)
         return row.Patch.Favourite ? QStringLiteral("favourite") : QString();
+    if (column == RatingColumn && row.Patch.Rating > 0)
+        return QStringLiteral("rated %1 of 5").arg(row.Patch.Rating);
     return Text(row, column);
 }
 
@@ -447,8 +486,8 @@ QVariant XLibraryModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     static const char* const titles[ColumnCount] = {
-        "Name",  "File",     "Slot", "Octave",    "Ensemble", "Registration",
-        "Split", "Envelope", "Tags", "Favourite", "Duplicate"};
+        "Name",     "File", "Slot",      "Octave",    "Ensemble", "Registration", "Split",
+        "Envelope", "Tags", "Favourite", "Duplicate", "Category", "Rating",       "Hidden"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section])
                                                  : QVariant();
 }
@@ -498,6 +537,34 @@ void XLibraryModel::RestoreFavourite(const XPatchData& patchData, bool favourite
     SetFavourite(patchData, favourite);
 }
 
+void XLibraryModel::RestoreRating(const XPatchData& patchData, int rating) {
+    for (XLibraryRow& row : rows) {
+        if (row.IsPatch() && row.Patch.Data == patchData)
+            row.Patch.Rating = rating;
+    }
+    searches.clear();
+    if (!visible.empty())
+        emit dataChanged(index(0, RatingColumn), index(int(visible.size()) - 1, RatingColumn));
+}
+
+// The list is searched again from its base: a row hidden leaves it, one shown joins it.
+void XLibraryModel::RestoreHidden(const XPatchData& patchData, bool hidden) {
+    bool changed = false;
+    for (XLibraryRow& row : rows) {
+        if (row.IsPatch() && row.Patch.Data == patchData && row.Patch.Hidden != hidden) {
+            row.Patch.Hidden = hidden;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    searches.clear();
+    KeepUnhidden();
+    ShowRows(Narrowed(Base()));
+    if (!visible.empty())
+        emit dataChanged(index(0, HiddenColumn), index(int(visible.size()) - 1, HiddenColumn));
+}
+
 QStringList XLibraryModel::Entries(int column) {
     QStringList texts;
     if (column == SlotColumn) {
@@ -505,6 +572,10 @@ QStringList XLibraryModel::Entries(int column) {
             texts.append(SlotName(slot));
         return texts;
     }
+    if (column == RatingColumn)
+        return {Stars(5)};
+    if (column == HiddenColumn)
+        return {QStringLiteral("hidden")};
     const XParameterRow* parameter = ColumnRow(column);
     if (parameter == nullptr)
         return texts;
@@ -559,6 +630,8 @@ QStringList XLibraryModel::LongestTexts(int column, int count) const {
             length = JoinedTagsLength(row.Patch);
         else if (column == DuplicateColumn)
             length = row.Duplicates.size();
+        else if (column == CategoryColumn)
+            length = row.Categories.join(QStringLiteral(", ")).size();
         if (longest.size() == kept && length <= longest.back().first)
             continue;
         const auto place =

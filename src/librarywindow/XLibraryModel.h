@@ -28,6 +28,9 @@ public:
         TagsColumn,
         FavouriteColumn,
         DuplicateColumn,
+        CategoryColumn,
+        RatingColumn,
+        HiddenColumn,
         ColumnCount
     };
 
@@ -54,6 +57,12 @@ public:
     // Puts back the tags the index holds for Data, after a write that failed.
     void RestoreTags(const XPatchData& data, const QStringList& tags);
     void RestoreFavourite(const XPatchData& data, bool favourite);
+    // The rating and the Hidden mark of every row with Data's sound. A hidden row leaves the
+    // list unless the search asks for hidden rows; one shown again joins it.
+    void RestoreRating(const XPatchData& data, int rating);
+    void RestoreHidden(const XPatchData& data, bool hidden);
+    // Every patch row, in the index's order (for a search over all, such as Find Similar).
+    const std::vector<XLibraryRow>& AllRows() const { return rows; }
     // Every text Column can show, for a column of a parameter or the slot; empty for the
     // columns of free text.
     static QStringList Entries(int column);
@@ -80,6 +89,9 @@ private:
     QString Text(const XLibraryRow& row, int column) const;
     QString FullText(const XLibraryRow& row, int column) const;
     void SortAll();
+    // The rows a search starts from: the sorted ones, without the hidden ones unless it asks.
+    const std::vector<int>& Base() const;
+    void KeepUnhidden();
     std::vector<int> Narrowed(const std::vector<int>& from) const;
     void ShowRows(std::vector<int> rowNumbers);
     bool RemoveChangedRows(const std::vector<bool>& leaving);
@@ -89,7 +101,9 @@ private:
 
     std::vector<XLibraryRow> rows;
     XLibraryText text;
-    std::vector<int> sorted;  // every row number in the chosen order
+    std::vector<int> sorted;   // every row number in the chosen order
+    std::vector<int> unhidden; // those of Sorted not hidden, when any is; else empty
+    bool anyHidden = false;
     std::vector<int> visible; // the row numbers the search finds, in that order
     XLibraryFilter filter;
     // The rows the last searches found, newest last: a key taken back (Backspace) finds the

@@ -1,5 +1,7 @@
 #include "librarywindow/XLibraryRows.h"
 
+#include "library/XCategoryRules.h"
+
 #include <QFileInfo>
 #include <algorithm>
 #include <numeric>
@@ -194,6 +196,49 @@ void MarkDuplicates(std::vector<XLibraryRow>& rows) {
     }
 }
 
+bool SlotDefaultName(const QString& name) {
+    return name.size() == 2 && name[0] >= QLatin1Char('A') && name[0] <= QLatin1Char('C') &&
+           name[1] >= QLatin1Char('1') && name[1] <= QLatin1Char('4');
+}
+
+// Rows of one name (by NameKey) that hold another sound than the first of them name it too:
+// two different sounds under one name. A dump's slot name ("A1") is no name of its own.
+void MarkSameNames(std::vector<XLibraryRow>& rows, int firstKey) {
+    std::vector<std::size_t> order;
+    for (std::size_t position = 0; position < rows.size(); ++position) {
+        if (rows[position].IsPatch() && !SlotDefaultName(rows[position].Patch.Name))
+            order.push_back(position);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
+        return rows[left].NameKey < rows[right].NameKey;
+    });
+    int group = firstKey;
+    for (std::size_t start = 0; start < order.size();) {
+        std::size_t end = start + 1;
+        while (end < order.size() && rows[order[end]].NameKey == rows[order[start]].NameKey)
+            ++end;
+        const XLibraryRow& first = rows[order[start]];
+        const auto other = std::find_if(
+            order.begin() + std::ptrdiff_t(start) + 1, order.begin() + std::ptrdiff_t(end),
+            [&](std::size_t at) { return rows[at].Patch.Data != first.Patch.Data; });
+        if (other != order.begin() + std::ptrdiff_t(end)) {
+            ++group;
+            for (std::size_t member = start; member < end; ++member) {
+                XLibraryRow& row = rows[order[member]];
+                const XLibraryRow& named =
+                    row.Patch.Data != first.Patch.Data ? first : rows[*other];
+                QString text = QStringLiteral("same name as ") + Place(named) +
+                               QStringLiteral(", another sound");
+                row.Duplicates =
+                    row.Duplicates.isEmpty() ? text : row.Duplicates + QStringLiteral("; ") + text;
+                if (row.DuplicateKey == 0)
+                    row.DuplicateKey = group;
+            }
+        }
+        start = end;
+    }
+}
+
 } // namespace
 
 void XLibraryText::Append(XLibraryRow& row, int rowNumber,
@@ -251,7 +296,8 @@ void FoldInto(std::string& into, std::string_view utf8, const QString& text) {
 // The rows of the snapshot's files from First to Last into Rows from First Row on, with their
 // texts in a block of their own that starts at zero.
 void FillRows(XLibrarySnapshot& snapshot, std::size_t first, std::size_t last,
-              std::vector<XLibraryRow>& rows, std::size_t firstRow, XLibraryText& text) {
+              std::vector<XLibraryRow>& rows, std::size_t firstRow, XLibraryText& text,
+              const XCategoryRules* categories) {
     text.Segments.reserve(rows.size() / RowThreads + 1);
     text.Blob.reserve((rows.size() / RowThreads + 1) * 64);
     std::size_t next = firstRow;
@@ -279,7 +325,11 @@ void FillRows(XLibrarySnapshot& snapshot, std::size_t first, std::size_t last,
                          QString::fromUtf8(storedName.data(), qsizetype(storedName.size())),
                          stored.Data,
                          std::move(stored.Tags),
-                         stored.Favourite};
+                         stored.Favourite,
+                         stored.Rating,
+                         stored.Hidden};
+            if (categories != nullptr)
+                row.Categories = categories->Categories(row.Patch.Data);
             FoldInto(name, storedName, row.Patch.Name);
             add(row);
         }
@@ -306,13 +356,13 @@ void JoinTexts(XLibraryRowSet& set, std::vector<XLibraryText>& parts,
 
 } // namespace
 
-XLibraryRowSet MakeLibraryRows(std::vector<XLibraryFile> files) {
-    return MakeLibraryRows(XLibrarySnapshot::Of(std::move(files)));
+XLibraryRowSet MakeLibraryRows(std::vector<XLibraryFile> files, const XCategoryRules* categories) {
+    return MakeLibraryRows(XLibrarySnapshot::Of(std::move(files)), categories);
 }
 
 // Files are made into rows by a few threads at once, each on a run of them, straight into
 // their places.
-XLibraryRowSet MakeLibraryRows(XLibrarySnapshot snapshot) {
+XLibraryRowSet MakeLibraryRows(XLibrarySnapshot snapshot, const XCategoryRules* categories) {
     XLibraryRowSet set;
     const std::size_t fileCount = snapshot.Files.size();
     const std::size_t share = (fileCount + RowThreads - 1) / RowThreads;
@@ -331,7 +381,7 @@ XLibraryRowSet MakeLibraryRows(XLibrarySnapshot snapshot) {
         for (std::size_t part = 0; part < parts.size(); ++part) {
             threads.emplace_back([&, part] {
                 FillRows(snapshot, part * share, std::min(fileCount, (part + 1) * share), set.Rows,
-                         firstRows[part], parts[part]);
+                         firstRows[part], parts[part], categories);
             });
         }
     }
@@ -344,5 +394,9 @@ XLibraryRowSet MakeLibraryRows(XLibrarySnapshot snapshot) {
         JoinTexts(set, parts, firstRows);
         RankNames(rows, set.Text);
     }
+    const int soundGroups =
+        std::accumulate(rows.begin(), rows.end(), 0,
+                        [](int most, const auto& row) { return std::max(most, row.DuplicateKey); });
+    MarkSameNames(rows, soundGroups);
     return set;
 }

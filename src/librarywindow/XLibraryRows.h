@@ -3,6 +3,8 @@
 #include "library/XLibraryPatch.h"
 #include "library/XLibrarySnapshot.h"
 
+class XCategoryRules;
+
 #include <QString>
 #include <initializer_list>
 #include <string>
@@ -14,11 +16,14 @@
 // computed once when the index is read, never per comparison or keystroke.
 struct XLibraryRow {
     XLibraryPatch Patch;
-    QString Error;        // set for a file that did not read at all
-    QString Duplicates;   // "same sound as B2 in live.cvb", empty for a sound of its own
-    int NameKey = 0;      // rank of the case-folded shown name among every row's
-    int FileKey = 0;      // rank of the case-folded file name, then of its path
-    int DuplicateKey = 0; // the sound's group, 0 for a sound of its own; a group sorts together
+    QString Error; // set for a file that did not read at all
+    // "same sound as B2 in live.cvb", "same name as A1 in old.cvb, another sound"; empty for a
+    // sound and a name of its own
+    QString Duplicates;
+    QStringList Categories; // what the category rules give its sound
+    int NameKey = 0;        // rank of the case-folded shown name among every row's
+    int FileKey = 0;        // rank of the case-folded file name, then of its path
+    int DuplicateKey = 0;   // the sound's group, 0 for a sound of its own; a group sorts together
     // Where the row's search text lies in XLibraryText::Blob.
     std::size_t TextStart = 0;
     std::size_t TextSize = 0;
@@ -50,8 +55,11 @@ struct XLibraryRowSet {
 
 // The index's files as rows: a row a patch, a row for each file that gave none, in the index's
 // order (path, then slot), every key and search text filled in. Safe from any thread.
-XLibraryRowSet MakeLibraryRows(XLibrarySnapshot snapshot);
-XLibraryRowSet MakeLibraryRows(std::vector<XLibraryFile> files);
+// Categories, when given, fill each patch's categories.
+XLibraryRowSet MakeLibraryRows(XLibrarySnapshot snapshot,
+                               const XCategoryRules* categories = nullptr);
+XLibraryRowSet MakeLibraryRows(std::vector<XLibraryFile> files,
+                               const XCategoryRules* categories = nullptr);
 
 // The search text of Row from its name, path and tags.
 std::string SearchText(const XLibraryRow& row);

@@ -2,13 +2,17 @@
 #include "library/LibraryFolders.h"
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryScan.h"
+#include "library/XCategoryRules.h"
 #include "librarywindow/TLibraryForm.h"
+#include "librarywindow/TSimilarPanel.h"
 #include "librarywindow/XLibraryModel.h"
 #include "librarywindow/XLibraryWorker.h"
 #include "librarywindow/XMemoriesModel.h"
 #include "model/BankFormat.h"
 #include "model/XSynthesizer.h"
+#include "model/SysExFile.h"
 #include "support/FakeScreen.h"
+#include "support/ScriptedModal.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -212,6 +216,70 @@ TEST_F(LibraryForm, TheSynthesizersMemoriesShowTheLibraryPatchTheyHold) {
     WaitUntil([&] { return memories.Synthesizer().Device == "Other Synth"; });
     EXPECT_EQ(cell(0, XMemoriesModel::SoundColumn), "changed on the synthesizer");
     EXPECT_EQ(cell(1, XMemoriesModel::SoundColumn), "not seen yet");
+}
+
+// By key on the current patch: its nearest sounds, a rating, categories made tags and the
+// Hidden mark, each kept in the index; the chosen patches exported as sound dumps.
+TEST_F(LibraryForm, SimilarRatingCategoriesHiddenAndExportWorkByKey) {
+    const QString rules = XCategoryRules::UserPath();
+    QDir().mkpath(QFileInfo(rules).absolutePath());
+    QFile rulesFile(rules);
+    ASSERT_TRUE(rulesFile.open(QIODevice::WriteOnly));
+    rulesFile.write("Dark: Tone <= 0\n");
+    rulesFile.close();
+    ScriptedModal dialogs;
+    std::unique_ptr<TLibraryForm> window = Open();
+    QFile::remove(rules);
+    QTableView& table = window->Table();
+    XLibraryModel& rows = window->Rows();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    table.setFocus();
+    const int warm = rows.rowCount() - 1;
+    ASSERT_EQ(rows.PatchAt(warm)->Name, "Warm Strings");
+    table.setCurrentIndex(rows.index(warm, 0));
+    const XPatchData warmData = rows.PatchAt(warm)->Data;
+
+    QTest::keyClick(&table, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    const auto& similar = window->Similar().Entries();
+    ASSERT_EQ(similar.size(), 10u);
+    EXPECT_TRUE(window->Similar().isVisible());
+    EXPECT_EQ(similar[0].Patch.Name, "Warm Strings");
+    EXPECT_EQ(similar[0].Distance, 0);
+    EXPECT_EQ(similar[1].Patch.Slot, 1) << "Tone 1 is nearest to Tone 0";
+    EXPECT_EQ(similar[1].Differences, QString::fromUtf8("Tone 0\u21921"));
+    EXPECT_LT(similar[1].Distance, similar[2].Distance);
+
+    EXPECT_EQ(rows.index(warm, XLibraryModel::CategoryColumn).data().toString(), "Dark");
+    QTest::keyClick(&table, Qt::Key_3, Qt::ControlModifier);
+    QTest::keyClick(&table, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(rows.index(warm, XLibraryModel::RatingColumn).data().toString(),
+              QString(3, QChar(0x2605)));
+    EXPECT_EQ(rows.index(warm, XLibraryModel::TagsColumn).data().toString(), "Dark");
+
+    table.selectionModel()->select(rows.index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+    table.selectionModel()->select(rows.index(warm, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QString exported = Folder.filePath("chosen.syx");
+    dialogs.SaveAnswers.push_back(exported);
+    QTest::keyClick(&table, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    XSynthesizer imported;
+    const XImportResult read = ImportSysExFile(imported, exported, 0);
+    EXPECT_EQ(read.Imported, 2);
+    EXPECT_EQ(PatchData(imported.Patches[0]), rows.PatchAt(0)->Data);
+    EXPECT_EQ(PatchData(imported.Patches[1]), warmData);
+
+    table.clearSelection();
+    table.setCurrentIndex(rows.index(warm, 0));
+    QTest::keyClick(&table, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(rows.rowCount(), PatchCount - 1) << "a hidden patch leaves the list";
+    WaitUntil([&] { return !window->Writing(); });
+    window.reset();
+    XLibraryDatabase database(Database());
+    EXPECT_EQ(database.Rating(warmData), 3);
+    EXPECT_TRUE(database.Hidden(warmData));
+    EXPECT_EQ(database.Tags(warmData), QStringList{"Dark"});
 }
 
 // Another connection holds the write lock, as a second writer does; the window goes on, the

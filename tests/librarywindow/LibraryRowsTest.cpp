@@ -1,3 +1,4 @@
+#include "library/XCategoryRules.h"
 #include "librarywindow/LibraryPlacement.h"
 #include "librarywindow/XLibraryModel.h"
 #include "model/XPatch.h"
@@ -181,6 +182,68 @@ TEST(LibraryPlacement, BesideTheMainWindowAndNeverOverItsSlotStrip) {
             << each.What;
         EXPECT_TRUE(work.contains(place)) << each.What;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Hidden rows leave the list until a search asks for them; the category, rating and hidden
+// filters narrow as the parameter filters do; a name held by two sounds is flagged.
+TEST(LibraryRows, HiddenRowsStayOutUnlessAskedAndMarksFilterTheList) {
+    std::vector<XLibraryFile> files = Files();
+    files[1].Patches[0].Rating = 4;                            // Warm Strings
+    files[2].Patches[0].Hidden = true;                         // Bright Choir
+    files[2].Patches.push_back(Patch(files[2].Path, 7, "Warm Strings", 0, 1));
+    files[2].Patches.push_back(Patch(files[2].Path, 8, "B1", 0, 2));
+    files[1].Patches.push_back(Patch(files[1].Path, 9, "B1", 0, 3));
+    const XCategoryRules rules = XCategoryRules::Parse("Low: Octave = Base\nRich: Registration >= 60\n");
+    XLibraryModel model;
+    model.SetRows(MakeLibraryRows(files, &rules));
+    const auto names = [&] {
+        QStringList shown = Column(model, XLibraryModel::NameColumn);
+        shown.removeIf([](const QString& name) { return name.startsWith("broken"); });
+        return shown;
+    };
+    EXPECT_EQ(names(), (QStringList{"B1", "B1", "Copy of Pad", "Quiet Pad", "Warm Strings",
+                                    "Warm Strings"}));
+    struct XCase {
+        const char* Typed;
+        QStringList Names;
+    } cases[] = {
+        {"hidden=yes", {"Bright Choir"}},
+        {"hidden=yes choir", {"Bright Choir"}},
+        {"choir", {}},
+        {"category=rich", {"Warm Strings"}},
+        {"category=Low warm", {"Warm Strings"}},
+        {"rating=4", {"Warm Strings"}},
+        {"hidden=no category=low", {"B1", "B1", "Warm Strings"}},
+        {"", {"B1", "B1", "Copy of Pad", "Quiet Pad", "Warm Strings", "Warm Strings"}},
+    };
+    for (const XCase& test : cases) {
+        model.SetQuery(test.Typed);
+        EXPECT_EQ(names(), test.Names) << test.Typed;
+    }
+    const int warm = model.rowCount() - 2; // live.cvb's, then pads.cvb's
+    EXPECT_EQ(model.index(warm, XLibraryModel::CategoryColumn).data().toString(), "Rich");
+    EXPECT_EQ(model.index(warm + 1, XLibraryModel::CategoryColumn).data().toString(), "Low");
+    EXPECT_EQ(model.index(warm + 1, XLibraryModel::DuplicateColumn).data().toString(),
+              "same name as A1 in live.cvb, another sound");
+    EXPECT_EQ(model.index(0, XLibraryModel::DuplicateColumn).data().toString(), "")
+        << "a dump's slot name is no name of its own";
+    const QModelIndex rated = model.index(warm, XLibraryModel::RatingColumn);
+    EXPECT_EQ(rated.data().toString(), QString(4, QChar(0x2605)));
+    EXPECT_EQ(rated.data(Qt::ToolTipRole).toString(), "rated 4 of 5");
+
+    const int copyRow = int(Column(model, XLibraryModel::NameColumn).indexOf("Copy of Pad"));
+    ASSERT_GE(copyRow, 0);
+    const XPatchData copy = model.PatchAt(copyRow)->Data; // the same sound as Quiet Pad
+    model.RestoreHidden(copy, true);
+    EXPECT_EQ(names(), (QStringList{"B1", "B1", "Warm Strings", "Warm Strings"}));
+    model.SetQuery("hidden=yes");
+    EXPECT_EQ(names(), (QStringList{"Bright Choir", "Copy of Pad", "Quiet Pad"}));
+    model.RestoreHidden(copy, false);
+    EXPECT_EQ(names(), (QStringList{"Bright Choir"}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ToolError.h"
 #include "library/LibraryBank.h"
 #include "library/PatchDistance.h"
+#include "library/XCategoryRules.h"
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryQuery.h"
 #include "library/XLibraryScan.h"
@@ -59,6 +60,14 @@ std::vector<XLibraryFile> UpToDate(XLibraryDatabase& database, std::ostream& err
     return Listed(database, err);
 }
 
+// The category rules as the editor reads them; lines that cannot be read are said on Err.
+XCategoryRules CategoryRules(std::ostream& err) {
+    XCategoryRules rules = XCategoryRules::Load();
+    for (const QString& problem : rules.ProblemText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        Complain(err, problem);
+    return rules;
+}
+
 std::vector<const XLibraryPatch*> Patches(const std::vector<XLibraryFile>& files) {
     std::vector<const XLibraryPatch*> patches;
     for (const XLibraryFile& file : files) {
@@ -90,7 +99,8 @@ int Add(const QString& name, const QStringList& arguments, std::ostream& out, st
 }
 
 int List(const QStringList& arguments, std::ostream& out, std::ostream& err) {
-    const XLibraryQuery query(arguments.join(QLatin1Char(' ')));
+    const XCategoryRules rules = CategoryRules(err);
+    const XLibraryQuery query(arguments.join(QLatin1Char(' ')), &rules);
     const std::unique_ptr<XLibraryDatabase> database = OpenIndex(err);
     const std::vector<XLibraryFile> files = UpToDate(*database, err);
     int matched = 0;
@@ -126,7 +136,9 @@ int Bank(const QString& name, const QStringList& arguments, std::ostream& out, s
         RaiseUsage(QStringLiteral("%1 bank takes a query and the bank to write").arg(name));
     const QString target = arguments.back();
     FormatOf(target);
-    const XLibraryQuery query(arguments.mid(0, arguments.size() - 1).join(QLatin1Char(' ')));
+    const XCategoryRules rules = CategoryRules(err);
+    const XLibraryQuery query(arguments.mid(0, arguments.size() - 1).join(QLatin1Char(' ')),
+                              &rules);
     const std::unique_ptr<XLibraryDatabase> database = OpenIndex(err);
     const std::vector<XLibraryFile> files = UpToDate(*database, err);
     std::vector<XPatch> taken;
