@@ -115,7 +115,7 @@ TEST(KilledTest, LeavesNothingRunningAndTheNextServerStarts) {
 TEST(KilledTest, ALeftoverServerOfTheSameNameIsEndedFirst) {
     const std::string name = JackServer::DefaultName();
     // The leftover starts in the test servers' turn, so that it meets no other test's server.
-    const auto lockPath = std::filesystem::temp_directory_path() / "corvanel-jack-server.lock";
+    const std::filesystem::path lockPath = JackServer::LockPath();
     const int turn = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     ASSERT_EQ(flock(turn, LOCK_EX), 0);
     int started[2];

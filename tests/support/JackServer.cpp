@@ -36,7 +36,7 @@ bool WaitForExit(pid_t process, int milliseconds) {
     return false;
 }
 
-constexpr const char* LockName = "corvanel-jack-server.lock";
+constexpr const char* StandardName = "corvanel-test";
 
 // True when Server's parent holds a test server lock open: a test that runs now started it
 // (under another temporary folder's lock, or the lock would have kept this one waiting).
@@ -53,7 +53,8 @@ bool OwnedByARunningTest(pid_t server) {
     std::error_code error;
     const std::filesystem::path descriptors = "/proc/" + std::to_string(parent) + "/fd";
     for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
-        if (std::filesystem::read_symlink(entry.path(), error).filename() == LockName)
+        if (std::filesystem::read_symlink(entry.path(), error).filename() ==
+            JackServer::LockPath().filename())
             return true;
     }
     return false;
@@ -103,7 +104,7 @@ JackServer::JackServer(Options serverSettings) : Settings(std::move(serverSettin
     jack_set_error_function(IgnoreJackMessage);
     jack_set_info_function(IgnoreJackMessage);
     if (Settings.TakeTurns) {
-        const auto lockPath = std::filesystem::temp_directory_path() / LockName;
+        const std::filesystem::path lockPath = LockPath();
         LockFile = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (LockFile < 0 || flock(LockFile, LOCK_EX) != 0)
             throw std::runtime_error("Cannot lock " + lockPath.string());
@@ -275,9 +276,18 @@ void JackServer::ReclaimKilledEntry() {
 // One name for every test server: the lock file lets only one run at a time, and a server whose
 // process was killed (by a test, or with a test program that timed out) leaves its entry in
 // JACK's registry, which holds only eight servers for the whole machine. The next server of the
-// same name takes such an entry over instead of filling another.
+// same name takes such an entry over instead of filling another. A suite run under a name of its
+// own (CORVANEL_TEST_JACK_NAME) takes turns only with the runs under that name.
 std::string JackServer::DefaultName() {
-    return "corvanel-test";
+    const char* chosen = std::getenv("CORVANEL_TEST_JACK_NAME");
+    return chosen && *chosen ? chosen : StandardName;
+}
+
+std::filesystem::path JackServer::LockPath() {
+    const std::string name = DefaultName();
+    const std::string file = name == StandardName ? "corvanel-jack-server.lock"
+                                                  : "corvanel-jack-server-" + name + ".lock";
+    return std::filesystem::temp_directory_path() / file;
 }
 
 std::string JackServer::Output() const {

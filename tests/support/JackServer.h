@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -60,8 +61,10 @@ public:
     // server comes back under the same name.
     void Restart();
 
-    // A server name unique to this process and call.
+    // The test servers' name: CORVANEL_TEST_JACK_NAME, or "corvanel-test" when it is not set.
     static std::string DefaultName();
+    // The file whose lock the servers under DefaultName take turns with.
+    static std::filesystem::path LockPath();
 
 private:
     void Start();
