@@ -4,8 +4,9 @@
 
 namespace {
 
-// The wait after starting input before short messages count; the service may still hand over
-// what was pending at the device before the port was opened.
+// The pause after starting input before short messages count; the service may still hand over
+// what was pending at the device before the port was opened. It runs on the clock while the
+// caller goes on: the window paints without waiting for it.
 constexpr int StartupMilliseconds = 100;
 
 } // namespace
@@ -48,7 +49,7 @@ TMidiInput::~TMidiInput() {
 void TMidiInput::Open(int deviceId) {
     if (Handle)
         return;
-    IsActive = false;
+    SettledAt = Unsettled;
     LastDeviceId = deviceId;
     *CallbackContext = {this, deviceId};
     Handle = Check([&] {
@@ -67,8 +68,16 @@ void TMidiInput::Open(int deviceId) {
     }
     Check([this] { Handle->AddBuffer(SysExData->Header); });
     Check([this] { Handle->Start(); });
-    CurrentClock().Sleep(StartupMilliseconds);
-    IsActive = true;
+    SettledAt = CurrentClock().StartPause(StartupMilliseconds);
+}
+
+bool TMidiInput::Active() const {
+    return IsOpen() && Settled();
+}
+
+bool TMidiInput::Settled() const {
+    const std::int64_t at = SettledAt;
+    return at != Unsettled && CurrentClock().TickCount() >= at;
 }
 
 void TMidiInput::Close() {
@@ -77,7 +86,7 @@ void TMidiInput::Close() {
     {
         std::lock_guard lock(CallbackMutex);
         Receiving = nullptr;
-        IsActive = false;
+        SettledAt = Unsettled;
     }
     Check([this] { Handle->Stop(); });
     // The buffer that the reset hands back finds the port closing and is not queued again.
@@ -104,7 +113,7 @@ void TMidiInput::Callback(const TCallbackContext* context, const MidiInputEvent&
 }
 
 void TMidiInput::ReceiveShort(std::span<const std::uint8_t> bytes) {
-    if (!IsActive || !OnShortMessage || bytes.empty())
+    if (!OnShortMessage || bytes.empty() || !Settled())
         return;
     OnShortMessage(bytes[0], bytes.size() > 1 ? bytes[1] : 0, bytes.size() > 2 ? bytes[2] : 0);
 }

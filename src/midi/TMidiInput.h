@@ -4,6 +4,7 @@
 #include "midi/TSysExData.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,13 +18,13 @@ public:
     explicit TMidiInput(std::shared_ptr<MidiService> midiServiceUsed = CurrentMidiService());
     ~TMidiInput() override;
 
-    // Opens device DeviceId and starts input. Short messages of the first 100 ms are dropped:
-    // the port turns Active only after that wait.
+    // Opens device DeviceId and starts input, without waiting. Short messages of the first
+    // 100 ms are dropped: the port turns Active only once that pause has passed.
     void Open(int deviceId) override;
     // Returns only when no handler of this port runs any more; none starts afterwards.
     void Close() override;
     bool IsOpen() const override { return Handle != nullptr; }
-    bool Active() const { return IsActive; }
+    bool Active() const;
     void ReadNames() override;
 
     // Every short message while Active; missing data bytes are 0.
@@ -42,11 +43,14 @@ private:
 
     static void Callback(const TCallbackContext* context, const MidiInputEvent& event);
     void ReceiveShort(std::span<const std::uint8_t> bytes);
+    bool Settled() const;
     void ReceiveLong();
 
     std::unique_ptr<TCallbackContext> CallbackContext;
     std::unique_ptr<TSysExData> SysExData;
-    std::atomic<bool> IsActive = false;
+    static constexpr std::int64_t Unsettled = INT64_MAX;
+    // The tick count at which the pause after the open ends; Unsettled while closed or opening.
+    std::atomic<std::int64_t> SettledAt = Unsettled;
     // Taken by every callback and by Close, so that Close waits for a running callback.
     std::mutex CallbackMutex;
     // The open device while callbacks may deliver; guarded by CallbackMutex.

@@ -37,6 +37,11 @@ void ManualClock::Sleep(int milliseconds) {
         OnSleep(milliseconds);
 }
 
+std::int64_t ManualClock::StartPause(int milliseconds) {
+    Sleep(milliseconds);
+    return TickCount();
+}
+
 void ManualClock::Advance(int milliseconds) {
     std::lock_guard lock(TimeMutex);
     Now += milliseconds;

@@ -13,6 +13,9 @@ public:
     // Milliseconds since an arbitrary fixed point; never goes backwards.
     virtual std::int64_t TickCount() = 0;
     virtual void Sleep(int milliseconds) = 0;
+    // Begins a pause of Milliseconds that the caller does not wait for, and returns the tick
+    // count at which it ends.
+    virtual std::int64_t StartPause(int milliseconds) { return TickCount() + milliseconds; }
 };
 
 // std::chrono::steady_clock and std::this_thread::sleep_for.
@@ -28,6 +31,8 @@ class ManualClock : public Clock {
 public:
     std::int64_t TickCount() override;
     void Sleep(int milliseconds) override;
+    // Lets the pause pass at once, as a sleep: time moves on by Milliseconds and OnSleep runs.
+    std::int64_t StartPause(int milliseconds) override;
     void Advance(int milliseconds);
 
     // Called with the length of each sleep, on the sleeping thread, after the time has moved.

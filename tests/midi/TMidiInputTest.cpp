@@ -101,6 +101,41 @@ TEST_F(MidiInputTest, ShortMessagesCountOnlyAfterTheStartupWaitButSysExAlwaysDoe
     EXPECT_EQ(Recorder.Shorts(), (std::vector<MidiRecorder::Short>{{0x90, 60, 101}}));
 }
 
+// The pause after an open runs while the caller goes on: Open returns at once, and the short
+// messages of the pause's 100 ms are dropped until the clock has passed it.
+TEST(MidiInputPause, OpenReturnsAtOnceAndTheMessagesOfThePauseAreDropped) {
+    class RunningClock : public ManualClock {
+    public:
+        std::int64_t StartPause(int milliseconds) override { return TickCount() + milliseconds; }
+    };
+    auto service = std::make_shared<InProcessMidiService>();
+    service->SetDevices({"Synth Out"}, {});
+    auto time = std::make_shared<RunningClock>();
+    ScopedClock installed(time);
+    bool slept = false;
+    time->OnSleep = [&](int) { slept = true; };
+    TMidiInput input(service);
+    MidiRecorder recorder;
+    recorder.Attach(input);
+    time->Advance(1000);
+    input.Open(0);
+    EXPECT_FALSE(slept);
+
+    const std::pair<int, bool> steps[] = {{0, false}, {99, false}, {1, true}};
+    for (const auto& [advance, delivered] : steps) {
+        time->Advance(advance);
+        SCOPED_TRACE(time->TickCount());
+        EXPECT_EQ(input.Active(), delivered);
+        service->Inject(0, {0xB0, 7, std::uint8_t(advance)});
+        service->WaitUntilDelivered();
+        EXPECT_EQ(recorder.Shorts().size(), delivered ? 1u : 0u);
+    }
+
+    input.Close();
+    input.Open(0);
+    EXPECT_FALSE(input.Active()) << "a port opened again pauses again";
+}
+
 TEST_F(MidiInputTest, EveryShortMessageArrivesWithZerosForMissingDataBytes) {
     struct Case {
         std::vector<std::uint8_t> Wire;
