@@ -101,7 +101,8 @@ struct JackMidiPort {
     const bool IsInput;
     const MidiInputHandler Handler;
     const std::shared_ptr<JackClientLink> Link;
-    jack_port_t* Handle = nullptr; // set before the port is listed, then only read
+    // The monitor thread's: set before the port is listed and cleared once it is no longer.
+    jack_port_t* Handle = nullptr;
     ReceiveBufferSlot Slot;
     MidiMessageRing Ring;
     std::atomic<bool> Started = false;

@@ -35,9 +35,6 @@ constexpr auto ReconnectStep = std::chrono::milliseconds(20);
 // How long the close of a live client may take at exit before it is left to end by itself.
 constexpr auto ClosePatience = std::chrono::seconds(2);
 
-// How long a caller waits for the monitor thread to carry out a request.
-constexpr auto RequestPatience = std::chrono::seconds(5);
-
 // Ports of a direction the client may have open at once, closing ones included.
 constexpr int MostPorts = 64;
 
@@ -240,11 +237,9 @@ bool JackMidiService::OpenClient(bool activate) {
         Client = client;
         Link = std::move(link);
         ClientSocket = socket;
-        Active = activate;
     }
     Signals->InputsStale = true;
     Signals->OutputsStale = true;
-    ActiveChanged.notify_all();
     return true;
 }
 
@@ -259,14 +254,12 @@ void JackMidiService::ActivateFirstClient() {
         const std::vector<MidiDeviceEntry> inputs = ListPorts(view.Client, true);
         const std::vector<MidiDeviceEntry> outputs = ListPorts(view.Client, false);
         std::lock_guard lock(ClientMutex);
-        Active = true;
         if (inputs != LatestInputs || outputs != LatestOutputs) {
             Signals->InputsStale = true;
             Signals->OutputsStale = true;
             Signals->ChangeSeen = true;
         }
     }
-    ActiveChanged.notify_all();
     // A server that refuses the activation has gone, or is going and says so meanwhile: either
     // way the loop handles it once.
     if (!activated)
@@ -281,26 +274,17 @@ void JackMidiService::AbandonClient() {
     Link->MarkDead();
     KeepForGood(std::exchange(Link, nullptr));
     Client = nullptr;
-    Active = false;
+    for (const PendingOpen& open : Opening)
+        open.Port->Dead = true;
+    Opening.clear();
     LatestInputs.clear();
     LatestOutputs.clear();
     CountedInputs.clear();
     CountedOutputs.clear();
-    ActiveChanged.notify_all();
 }
 
 JackMidiService::ClientView JackMidiService::View() {
     std::lock_guard lock(ClientMutex);
-    return {Client, Link};
-}
-
-// A client whose activation does not end in a few seconds is left as it is, and JACK refuses
-// the connection that follows.
-JackMidiService::ClientView JackMidiService::ActiveView() {
-    std::unique_lock lock(ClientMutex);
-    ActiveChanged.wait_for(lock, std::chrono::seconds(5), [this] { return Active || !Client; });
-    if (!Client || Link->Down)
-        throw Gone();
     return {Client, Link};
 }
 
@@ -318,7 +302,7 @@ void JackMidiService::Monitor() {
             return;
         if (const ClientView view = View(); view.Link && view.Link->Down)
             ServerWentAway();
-        RunRequests();
+        RunOpens();
         RunCloses();
         if (Signals->ChangeSeen.exchange(false)) {
             RefreshDevices();
@@ -351,34 +335,40 @@ void JackMidiService::RefreshDevices() {
         LatestOutputs = std::move(outputList);
 }
 
-void JackMidiService::OnMonitor(std::function<void()> task) {
-    if (std::this_thread::get_id() == MonitorThread.get_id()) {
-        task();
-        return;
-    }
-    auto request = std::make_shared<std::packaged_task<void()>>(std::move(task));
-    std::future<void> done = request->get_future();
-    {
-        std::lock_guard lock(ClientMutex);
-        Requests.push_back(request);
-    }
-    Signals->WakeMonitor();
-    if (done.wait_for(RequestPatience) != std::future_status::ready)
-        throw MidiError(ServerGoneCode, "The JACK server does not answer.");
-    done.get();
-}
-
-void JackMidiService::RunRequests() {
+// In the order the opens were asked for, so that a reply cannot come back to an input that is
+// made after the output that carried its request.
+void JackMidiService::RunOpens() {
     for (;;) {
-        std::shared_ptr<std::packaged_task<void()>> request;
+        PendingOpen open;
         {
             std::lock_guard lock(ClientMutex);
-            if (Requests.empty())
+            if (Opening.empty())
                 return;
-            request = std::move(Requests.front());
-            Requests.pop_front();
+            open = std::move(Opening.front());
+            Opening.pop_front();
         }
-        (*request)();
+        MakePending(open);
+    }
+}
+
+// A port closed before its turn came is never made. One that cannot be made goes dead, and the
+// change of the devices that made it fail is reported.
+void JackMidiService::MakePending(const PendingOpen& open) {
+    const ClientView view = View();
+    if (open.Port->Dead)
+        return;
+    if (view.Link != open.Port->Link || view.Link->Down) {
+        open.Port->Dead = true;
+        return;
+    }
+    try {
+        MakePort(view, open.Port, open.Device);
+    } catch (const MidiError&) {
+        open.Port->Dead = true;
+        Signals->InputsStale = true;
+        Signals->OutputsStale = true;
+        RefreshDevices();
+        Report(MidiSystemChange::DevicesChanged);
     }
 }
 
@@ -400,6 +390,12 @@ void JackMidiService::RunCloses() {
 // there again what it last carried; so an output is disconnected first and stays listed, its
 // buffer cleared in every cycle, until a cycle with the new graph has run.
 void JackMidiService::ClosePort(const std::shared_ptr<JackMidiPort>& port) {
+    if (port->IsInput) {
+        std::lock_guard lock(DeliveryMutex);
+        std::erase(Inputs, port);
+    }
+    if (!port->Handle)
+        return;
     const ClientView view = View();
     const bool live = view.Link == port->Link && !port->Link->Down;
     if (live && !port->IsInput) {
@@ -486,16 +482,9 @@ bool JackMidiService::TryReconnect() {
     return false;
 }
 
-// A count reads the lists afresh: libjack lists the ports from the graph that it shares with the
-// server, without asking the server, so a device that has just come is counted even before its
-// callback arrives.
+// A count hands out the lists as the monitor last read them; it never asks libjack, so it never
+// waits on the server.
 int JackMidiService::Count(bool inputs) {
-    if (const ClientView view = View(); view.Client && !view.Link->Down) {
-        std::vector<MidiDeviceEntry> devices = ListPorts(view.Client, inputs);
-        std::lock_guard lock(ClientMutex);
-        if (Client == view.Client)
-            (inputs ? LatestInputs : LatestOutputs) = std::move(devices);
-    }
     std::lock_guard lock(ClientMutex);
     std::vector<MidiDeviceEntry>& counted = inputs ? CountedInputs : CountedOutputs;
     counted = inputs ? LatestInputs : LatestOutputs;
@@ -504,7 +493,11 @@ int JackMidiService::Count(bool inputs) {
 
 MidiDeviceEntry JackMidiService::Device(bool inputs, int deviceId) {
     std::lock_guard lock(ClientMutex);
-    if (!Client)
+    return CountedDevice(inputs, deviceId);
+}
+
+MidiDeviceEntry JackMidiService::CountedDevice(bool inputs, int deviceId) const {
+    if (!Client || Link->Down)
         throw Gone();
     const std::vector<MidiDeviceEntry>& devices = inputs ? CountedInputs : CountedOutputs;
     if (deviceId < 0 || static_cast<std::size_t>(deviceId) >= devices.size())
@@ -537,9 +530,9 @@ std::uint32_t JackMidiService::PeriodFrames() {
 
 // Ports are named Input, Input 2 ... and Output, Output 2 ... in the order they open; JACK
 // refuses a name that the client already has, a closing port's included.
-std::shared_ptr<JackMidiPort> JackMidiService::RegisterPort(const ClientView& view, bool input,
-                                                            MidiInputHandler handler) {
-    auto port = std::make_shared<JackMidiPort>(input, std::move(handler), view.Link);
+void JackMidiService::RegisterPort(const ClientView& view,
+                                   const std::shared_ptr<JackMidiPort>& port) {
+    const bool input = port->IsInput;
     const std::string base = input ? "Input" : "Output";
     for (int number = 1; number <= MostPorts && !port->Handle; ++number) {
         const std::string name = number == 1 ? base : base + " " + std::to_string(number);
@@ -548,7 +541,6 @@ std::shared_ptr<JackMidiPort> JackMidiService::RegisterPort(const ClientView& vi
     }
     if (!port->Handle)
         throw MidiError(PortCode, "JACK refuses the program another MIDI port.");
-    return port;
 }
 
 void JackMidiService::Unregister(const ClientView& view,
@@ -559,7 +551,7 @@ void JackMidiService::Unregister(const ClientView& view,
         std::erase(Inputs, port);
     }
     view.Link->Remove(port);
-    jack_port_unregister(view.Client, port->Handle);
+    jack_port_unregister(view.Client, std::exchange(port->Handle, nullptr));
 }
 
 void JackMidiService::ConnectPort(const ClientView& view,
@@ -586,63 +578,47 @@ std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) 
                                                   OpenPort(false, deviceId, nullptr));
 }
 
-// A port that the monitor makes after its caller gave up waiting is closed again at once, so that
-// no handler of it runs.
+// The port exists at once and the monitor makes it in JACK's graph: the caller never waits for
+// the server. Until the connection stands, what is sent waits in the port's ring.
 std::shared_ptr<JackMidiPort> JackMidiService::OpenPort(bool input, int deviceId,
                                                         MidiInputHandler handler) {
-    struct Made {
-        std::mutex Mutex;
-        std::shared_ptr<JackMidiPort> Port; // guarded by Mutex
-        bool GivenUp = false;               // guarded by Mutex
-    };
-    const ClientView view = ActiveView();
-    const MidiDeviceEntry device = Device(input, deviceId);
-    auto made = std::make_shared<Made>();
-    try {
-        OnMonitor([this, made, view, device, input, handler = std::move(handler)]() mutable {
-            std::shared_ptr<JackMidiPort> port = MakePort(view, device, input, std::move(handler));
-            std::lock_guard lock(made->Mutex);
-            if (made->GivenUp)
-                Release(port);
-            else
-                made->Port = std::move(port);
-        });
-    } catch (...) {
-        std::lock_guard lock(made->Mutex);
-        made->GivenUp = true;
-        if (made->Port)
-            Release(made->Port);
-        throw;
+    ClientView view;
+    MidiDeviceEntry device;
+    {
+        std::lock_guard lock(ClientMutex);
+        device = CountedDevice(input, deviceId);
+        view = {Client, Link};
     }
-    std::lock_guard lock(made->Mutex);
-    return made->Port;
+    auto port = std::make_shared<JackMidiPort>(input, std::move(handler), view.Link);
+    {
+        std::lock_guard lock(ClientMutex);
+        Opening.push_back({port, std::move(device)});
+    }
+    Signals->WakeMonitor();
+    return port;
 }
 
 // JACK hands a new port the buffer of one closed before, with whatever was last written to it;
 // a device connected before the port's first cycle could read those messages a second time. So
 // an output is connected once the port has had a cycle that cleared its buffer.
-std::shared_ptr<JackMidiPort> JackMidiService::MakePort(const ClientView& view,
-                                                        const MidiDeviceEntry& device, bool input,
-                                                        MidiInputHandler handler) {
-    if (view.Link->Down)
-        throw Gone();
-    std::shared_ptr<JackMidiPort> port = RegisterPort(view, input, std::move(handler));
+void JackMidiService::MakePort(const ClientView& view, const std::shared_ptr<JackMidiPort>& port,
+                               const MidiDeviceEntry& device) {
+    RegisterPort(view, port);
     view.Link->Add(port);
-    if (input) {
+    if (port->IsInput) {
         std::lock_guard lock(DeliveryMutex);
         Inputs.push_back(port);
     } else {
         view.Link->WaitForCycles(1);
     }
     ConnectPort(view, port, device);
-    return port;
 }
 
 // The port goes dead at once and no handler of it runs once this returns; the monitor takes it
 // out of the graph. A port of a server that went only leaves the lists.
 void JackMidiService::Release(const std::shared_ptr<JackMidiPort>& port) {
     port->Dead = true;
-    {
+    if (port->IsInput) {
         std::lock_guard lock(DeliveryMutex);
         std::erase(Inputs, port);
     }

@@ -4,11 +4,8 @@
 #include "midi/MidiService.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,11 +29,16 @@ struct JackSignals;
 //
 // Connecting opens the client and lists the devices; the client is activated on the monitor
 // thread, so that a caller who only wants the names does not wait for the server's next cycles.
-// Opening a connection waits for the activation.
+//
+// No caller but the monitor ever calls libjack or waits for the monitor. Opening a connection
+// checks the device against the lists and returns the connection at once; the monitor then
+// registers its port and connects it, in the order the opens were asked for. A connection whose
+// port cannot be made goes dead, as one whose server went (a send to it is dropped, closing it is
+// safe), and the change of the devices behind the failure is reported.
 //
 // The service follows the graph through JACK's registration callbacks and reports every change
-// through Watch; the monitor thread reads the lists anew before it reports, and a count takes the
-// latest lists. When the server goes away its client is left behind, never closed (libjack's
+// through Watch; the monitor thread reads the lists anew before it reports, and a count takes
+// those lists. When the server goes away its client is left behind, never closed (libjack's
 // close of a halted client can wait for ever), every connection goes dead (a send to it is
 // dropped, closing it is safe) and ServerGone is reported; the monitor then sleeps until the
 // server's socket appears again in JACK's directory, opens a new client and reports ServerBack.
@@ -84,11 +86,16 @@ private:
     void AbandonClient();
     void CloseLiveClient();
     void Monitor();
-    // Runs Task on the monitor thread, the only one that asks libjack for the client's changes
-    // (libjack does not take two such calls at once), and raises what Task raised. A monitor
-    // that does not answer within a few seconds raises too.
-    void OnMonitor(std::function<void()> task);
-    void RunRequests();
+    // A connection asked for, which the monitor makes in the graph.
+    struct PendingOpen {
+        std::shared_ptr<JackMidiPort> Port;
+        MidiDeviceEntry Device;
+    };
+
+    // The monitor is the only thread that asks libjack for the client's changes: libjack does
+    // not take two such calls at once.
+    void RunOpens();
+    void MakePending(const PendingOpen& open);
     void RunCloses();
     void ClosePort(const std::shared_ptr<JackMidiPort>& port);
     void Deliveries();
@@ -98,16 +105,15 @@ private:
     void ServerReturned();
     void RefreshDevices();
     ClientView View();
-    // Waits for the first activation; raises when there is no client.
-    ClientView ActiveView();
     int Count(bool inputs);
     MidiDeviceEntry Device(bool inputs, int deviceId);
+    // With ClientMutex held; raises when there is no such device or no live client.
+    MidiDeviceEntry CountedDevice(bool inputs, int deviceId) const;
     std::shared_ptr<JackMidiPort> OpenPort(bool input, int deviceId, MidiInputHandler handler);
     // On the monitor thread.
-    std::shared_ptr<JackMidiPort> MakePort(const ClientView& view, const MidiDeviceEntry& device,
-                                           bool input, MidiInputHandler handler);
-    std::shared_ptr<JackMidiPort> RegisterPort(const ClientView& view, bool input,
-                                               MidiInputHandler handler);
+    void MakePort(const ClientView& view, const std::shared_ptr<JackMidiPort>& port,
+                  const MidiDeviceEntry& device);
+    void RegisterPort(const ClientView& view, const std::shared_ptr<JackMidiPort>& port);
     void Unregister(const ClientView& view, const std::shared_ptr<JackMidiPort>& port);
     void ConnectPort(const ClientView& view, const std::shared_ptr<JackMidiPort>& port,
                      const MidiDeviceEntry& device);
@@ -120,8 +126,6 @@ private:
     ino_t ClientSocket = 0;                      // guarded by ClientMutex
     jack_client_t* Client = nullptr;             // guarded by ClientMutex
     std::shared_ptr<JackClientLink> Link;        // guarded by ClientMutex
-    bool Active = false;                         // guarded by ClientMutex
-    std::condition_variable ActiveChanged;       // with ClientMutex
     // The lists as last read, and as the last count handed them out: device numbers refer to
     // the latter, so that a list shown to the user keeps meaning the devices it names.
     std::vector<MidiDeviceEntry> LatestInputs;   // guarded by ClientMutex
@@ -129,7 +133,7 @@ private:
     std::vector<MidiDeviceEntry> CountedInputs;  // guarded by ClientMutex
     std::vector<MidiDeviceEntry> CountedOutputs; // guarded by ClientMutex
     std::deque<std::shared_ptr<JackMidiPort>> Closing; // guarded by ClientMutex
-    std::deque<std::shared_ptr<std::packaged_task<void()>>> Requests; // guarded by ClientMutex
+    std::deque<PendingOpen> Opening;             // guarded by ClientMutex
     // Held by the delivery thread while it runs handlers, so that a closing input waits for them.
     std::mutex DeliveryMutex;
     std::vector<std::shared_ptr<JackMidiPort>> Inputs; // guarded by DeliveryMutex

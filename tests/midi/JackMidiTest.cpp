@@ -67,6 +67,7 @@ protected:
         ASSERT_GE(device, 0) << Input.Names().join(", ").toStdString();
         Recorder.Attach(Input);
         Input.Open(device);
+        ASSERT_TRUE(Recorder.WaitUntilHeard([&](const auto& probe) { Peer->Send(probe); }, Patience));
     }
     void OpenOutput() {
         const int device = Output.Names().indexOf(QString::fromStdString(Peer->InputName()));
@@ -247,8 +248,14 @@ TEST_F(JackMidiTest, FirstMessagesAfterAnOpenArriveOnce) {
 // the port in the cycle during which it closes. The slow feeder keeps the start of each cycle
 // and the program's part in it far apart, and the closes fall at every point of the period.
 TEST_F(JackMidiTest, AClosedOutputIsNotReadAgain) {
+    MidiWatchLog log(*Service);
     SlowFeeder feeder(10ms);
-    Input.ReadNames();
+    ASSERT_TRUE(log.WaitUntil(
+        [&] {
+            Input.ReadNames();
+            return Input.Names().contains(SlowFeeder::PortName);
+        },
+        Patience));
     Input.Open(Input.Names().indexOf(SlowFeeder::PortName));
     std::vector<SynthPeer::Message> sent;
     for (int round = 0; round < 50; ++round) {
@@ -272,12 +279,18 @@ TEST_F(JackMidiTest, OneClientServesEveryPort) {
     jack_status_t status;
     jack_client_t* observer = jack_client_open("Observer", JackNoStartServer, &status);
     ASSERT_NE(observer, nullptr);
-    const char** ports = jack_get_ports(observer, "^Corvanel", nullptr, 0);
+    const std::vector<std::string> expected = {"Corvanel:Input", "Corvanel:Output",
+                                               "Corvanel:Input 2"};
     std::vector<std::string> names;
-    for (const char** port = ports; port && *port; ++port)
-        names.emplace_back(*port);
-    jack_free(ports);
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (names != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+        names.clear();
+        const char** ports = jack_get_ports(observer, "^Corvanel", nullptr, 0);
+        for (const char** port = ports; port && *port; ++port)
+            names.emplace_back(*port);
+        jack_free(ports);
+    }
     jack_client_close(observer);
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"Corvanel:Input", "Corvanel:Output", "Corvanel:Input 2"}));
+    EXPECT_EQ(names, expected);
 }

@@ -87,6 +87,12 @@ TEST_P(JackServerLoss, IsReportedOnceAndAServerThatComesBackIsUsedAgain) {
     ASSERT_NE(dynamic_cast<JackMidiService*>(Service.get()), nullptr);
     MidiWatchLog log(*Service);
     auto silent = std::make_unique<SilentClient>();
+    ASSERT_TRUE(log.WaitUntil(
+        [&] {
+            return Position(TMidiInput(Service).Names(), "Silent:out") >= 0 &&
+                   Position(TMidiOutput(Service).Names(), "Silent:in") >= 0;
+        },
+        Patience));
     TMidiInput input(Service);
     TMidiOutput output(Service);
     input.Open(Position(input.Names(), "Silent:out"));
@@ -116,6 +122,7 @@ TEST_P(JackServerLoss, IsReportedOnceAndAServerThatComesBackIsUsedAgain) {
     recorder.Attach(again);
     again.Open(Position(again.Names(), peer->OutputName()));
     outAgain.Open(Position(outAgain.Names(), peer->InputName()));
+    ASSERT_TRUE(recorder.WaitUntilHeard([&](const auto& probe) { peer->Send(probe); }, Patience));
     peer->Send({0xB0, 0x07, 0x20});
     ASSERT_TRUE(recorder.WaitForShorts(1, Patience));
     outAgain.SendShort(0xC0, 0x03, 0);

@@ -81,21 +81,17 @@ TEST(JackThru, ChoosingTheOutputAgainWhileThruTrafficFlowsNeverWaits) {
     ASSERT_TRUE(midi.IsOpen(XDeviceSetting::Output));
     ASSERT_TRUE(peer.WaitForMessages(1, Patience));
 
-    // A step that waited for the forwarding would be slow every time; a loaded machine stalls
-    // one now and then, so two slow steps in 200 are let pass.
+    // No step waits for the forwarding, nor for the server.
     Steady::duration longest{};
-    int slow = 0;
     for (int round = 0; round < 200; ++round) {
         const Steady::time_point start = Steady::now();
         midi.Choose(XDeviceSetting::Output, midi.ChosenPosition(XDeviceSetting::Output));
-        const Steady::duration step = Steady::now() - start;
-        longest = std::max(longest, step);
-        slow += step >= 100ms;
+        longest = std::max(longest, Steady::now() - start);
         ASSERT_TRUE(midi.IsOpen(XDeviceSetting::Output)) << round;
     }
-    EXPECT_LE(slow, 2) << "the longest step took "
-                       << std::chrono::duration<double, std::milli>(longest).count() << " ms";
-    EXPECT_LT(longest, 1s);
+    EXPECT_LT(longest, 100ms) << "the longest step took "
+                              << std::chrono::duration<double, std::milli>(longest).count()
+                              << " ms";
 
     const std::size_t before = peer.Received().size();
     ASSERT_TRUE(peer.WaitForMessages(before + 1, Patience));
