@@ -52,7 +52,7 @@ void TEditorForm::CopyPatchToSlot(const XPatch& patch, std::int32_t slot) {
 
 // Ctrl+Z gives the old bank back, though the bank stays untitled: its patches are what it was.
 void TEditorForm::NewBankFromPatches(const std::vector<XPatch>& patches) {
-    if (Busy() || !SavePrompt())
+    if (Busy() || !bankDocument->SavePrompt())
         return;
     edits->EndCompare();
     edits->CommitStep();

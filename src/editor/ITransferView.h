@@ -12,7 +12,7 @@ public:
     virtual int CurrentSlot() const = 0;
     virtual XPatch& CurrentSlotPatch() = 0;
     // Offers to save a modified bank; answers whether the receive may go ahead.
-    virtual bool SavePrompt() = 0;
+    virtual bool MayReplaceBank() = 0;
     // After a receive: the bank is marked modified when it differs from Before, and the
     // current patch is shown and sent to the edit buffer.
     virtual void ShowChangedBank(const XBank& before) = 0;

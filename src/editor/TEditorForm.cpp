@@ -182,7 +182,7 @@ bool TEditorForm::Modified() const {
 
 void TEditorForm::UpdateModifiedMarker() {
     if (bankDocument)
-        bankDocument->UpdateModifiedMarker();
+        bankDocument->ShowTitle();
 }
 
 void TEditorForm::LoadSettings() {
@@ -302,10 +302,10 @@ void TEditorForm::ApplyControlChange(std::uint8_t number, std::uint8_t value) {
 
 // Cancel at the save prompt keeps the window open with the bank as it is.
 bool TEditorForm::FormCloseQuery() {
-    return TInterfaceForm::FormCloseQuery() && SavePrompt();
+    return TInterfaceForm::FormCloseQuery() && bankDocument->SavePrompt();
 }
 
-bool TEditorForm::SavePrompt() {
+bool TEditorForm::MayReplaceBank() {
     return bankDocument->SavePrompt();
 }
 

@@ -162,7 +162,7 @@ private:
     // What the transfers see of the window.
     int CurrentSlot() const override { return currentIndex; }
     XPatch& CurrentSlotPatch() override { return *currentPatch; }
-    bool SavePrompt() override;
+    bool MayReplaceBank() override;
     // After a receive or an import: the bank is marked modified when it differs from Before,
     // the history takes one step and the compare points follow, and the current patch is shown
     // and sent to the edit buffer.

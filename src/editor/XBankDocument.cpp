@@ -106,12 +106,12 @@ QString XBankDocument::BankDialogFile(bool saving) const {
 
 void XBankDocument::ShowBankName(const QString& name) {
     ShownBankName = name;
-    UpdateModifiedMarker();
+    ShowTitle();
 }
 
 // The marker comes from Modified alone, never from the text shown, so that a file whose name
 // starts with "*" still shows it.
-void XBankDocument::UpdateModifiedMarker() {
+void XBankDocument::ShowTitle() {
     if (!Title)
         return;
     const QString text = (Modified() ? QStringLiteral("*") : QString()) + ShownBankName +
@@ -291,5 +291,5 @@ void XBankDocument::MarkChangedFrom(const XBank& before) {
     if (SameBank(Synthesizer.Patches, before))
         return;
     Synthesizer.Multi->Modified = true;
-    UpdateModifiedMarker();
+    ShowTitle();
 }

@@ -33,7 +33,7 @@ public:
     void SetTitle(XSection* title) { Title = title; }
     bool Modified() const;
     // The title follows Modified and the compare.
-    void UpdateModifiedMarker();
+    void ShowTitle();
 
     // The bank of the start: a start bank that is refused leaves the default bank untitled,
     // and without one the load dialog opens.

@@ -22,8 +22,9 @@ const QString ServerGoneText = QStringLiteral(
 } // namespace
 
 XDevicePanel::XDevicePanel(QWidget& window, XSynthesizer& synthesizer, XEditorMidi& midi,
-                           std::function<void()> saveSettings)
-    : Window(window), Synthesizer(synthesizer), Midi(midi), SaveSettings(std::move(saveSettings)) {}
+                           std::function<void()> storeSettings)
+    : Window(window), Synthesizer(synthesizer), Midi(midi),
+      StoreSettings(std::move(storeSettings)) {}
 
 XDevicePanel::~XDevicePanel() = default;
 
@@ -104,7 +105,7 @@ void XDevicePanel::SetDeviceSetting(XDeviceSetting setting, std::int32_t value) 
     } catch (...) {
         failure = std::current_exception();
     }
-    SaveSettings();
+    StoreSettings();
     ShowDeviceChoices();
     if (failure)
         std::rethrow_exception(failure);

@@ -19,9 +19,9 @@ class XSynthesizer;
 // painted. Everything here runs on the window thread.
 class XDevicePanel {
 public:
-    // SaveSettings stores the window's settings, the chosen devices among them.
+    // StoreSettings stores the window's settings, the chosen devices among them.
     XDevicePanel(QWidget& window, XSynthesizer& synthesizer, XEditorMidi& midi,
-                 std::function<void()> saveSettings);
+                 std::function<void()> storeSettings);
     ~XDevicePanel();
     XDevicePanel(const XDevicePanel&) = delete;
     XDevicePanel& operator=(const XDevicePanel&) = delete;
@@ -49,7 +49,7 @@ private:
     QWidget& Window;
     XSynthesizer& Synthesizer;
     XEditorMidi& Midi;
-    std::function<void()> SaveSettings;
+    std::function<void()> StoreSettings;
     std::map<XDeviceSetting, XParamCombo*> DeviceRows;
     std::unique_ptr<TMidiWatch> DeviceWatch;
     bool MidiNoteSaid = false;

@@ -83,7 +83,7 @@ bool XTransferController::PortsMissing() {
 }
 
 void XTransferController::ReceiveBank() {
-    if (!View.SavePrompt() || !XTransferSession::DevicesChosen(Synthesizer) || PortsMissing())
+    if (!View.MayReplaceBank() || !XTransferSession::DevicesChosen(Synthesizer) || PortsMissing())
         return;
     const XBank before = Synthesizer.Patches;
     XTransferSession session(Synthesizer, Midi, QStringLiteral("Receiving Bank"), RunningHandler());
