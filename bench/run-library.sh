@@ -5,7 +5,8 @@
 # library_window_bench: the library window on 10,000 files and 120,000 patches (made by
 # make-library.py and indexed by corvanel-tool) beside the same window on an empty index: open
 # to the painted list under 150 ms, every search keystroke and a cleared query under 16 ms at
-# the 99th percentile, the window's memory under 150 MB. Pass a build folder (default build/).
+# the 99th percentile, the window's memory under 150 MB, Find Similar under 50 ms and New Bank
+# from Selection under 100 ms. Pass a build folder (default build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}

@@ -2,23 +2,29 @@
 // on the offscreen platform: from the window's construction to the first paint of its list
 // with rows in it; from a keystroke in the search field to the paint that shows its result,
 // over a series of keys that narrow, widen, change nothing and clear the query (median and
-// 99th percentile); the resident memory the window adds. The frame hook is an event filter on
+// 99th percentile); the resident memory the window adds; Find Similar on a patch to the paint
+// of its ten nearest; New Bank from Selection (twelve chosen rows, and none chosen) to the
+// bank handed on. The frame hook is an event filter on
 // the window that notes each frame. Prints one line a figure beside its anchor and
 // exits 1 when a goal is missed.
 //   library_window_bench DATABASE EMPTY_DATABASE
 // DATABASE holds the index of a library and its folder, so the window's scan finds every file
 // as it was; the settings folder is the bench's own, beside EMPTY_DATABASE.
 
+#include "library/LibraryBank.h"
 #include "librarywindow/TLibraryForm.h"
+#include "librarywindow/TSimilarPanel.h"
 #include "librarywindow/XLibraryModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -66,6 +72,8 @@ struct XFigures {
     double WorstKeyMs = 0; // 99th percentile
     double ClearMs = 0;
     double MemoryMiB = 0;
+    double SimilarMs = 0;
+    double NewBankMs = 0;
     int Rows = 0;
 };
 
@@ -82,6 +90,35 @@ double Keystroke(XPaintHook& hook, const std::function<void()>& press) {
     press();
     WaitFor([&] { return hook.Paints > before; });
     return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The worst of a few runs each, on rows spread over the list.
+void MeasureActions(TLibraryForm& window, XPaintHook& hook, XFigures& figures) {
+    QTableView& table = window.Table();
+    XLibraryModel& rows = window.Rows();
+    const int count = rows.rowCount();
+    if (count == 0)
+        return;
+    std::array<XPatch, PatchCount> made;
+    window.OnNewBank = [&](const std::vector<XPatch>& patches) { made = BankFromPatches(patches); };
+    for (int run = 0; run < 5; ++run) {
+        const int at = count * run / 5;
+        table.setCurrentIndex(rows.index(at, 0));
+        figures.SimilarMs =
+            std::max(figures.SimilarMs, Keystroke(hook, [&] { window.FindSimilar(); }));
+        table.clearSelection();
+        for (int row = at; row < std::min(count, at + PatchCount); ++row)
+            table.selectionModel()->select(rows.index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QElapsedTimer clock;
+        clock.start();
+        window.NewBankFromSelection();
+        figures.NewBankMs = std::max(figures.NewBankMs, double(clock.nsecsElapsed()) / 1e6);
+        table.clearSelection();
+        clock.restart();
+        window.NewBankFromSelection();
+        figures.NewBankMs = std::max(figures.NewBankMs, double(clock.nsecsElapsed()) / 1e6);
+    }
 }
 
 XFigures Measure(const QString& database, const QStringList& typed) {
@@ -124,6 +161,7 @@ XFigures Measure(const QString& database, const QStringList& typed) {
     }
     figures.MedianKeyMs = Percentile(keys, 0.5);
     figures.WorstKeyMs = Percentile(keys, 0.99);
+    MeasureActions(window, hook, figures);
     return figures;
 }
 
@@ -146,9 +184,14 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME",
             QFileInfo(QString::fromLocal8Bit(argv[2])).absolutePath().toLocal8Bit() + "/config");
     QApplication application(argc, argv);
-    const QStringList typed{QStringLiteral("q"),        QStringLiteral("warm pad"),
-                            QStringLiteral("zephyr 1"), QStringLiteral("octave=both"),
-                            QStringLiteral("xylo"),     QStringLiteral("ivory opal 99")};
+    const QStringList typed{QStringLiteral("q"),
+                            QStringLiteral("warm pad"),
+                            QStringLiteral("zephyr 1"),
+                            QStringLiteral("octave=both"),
+                            QStringLiteral("xylo"),
+                            QStringLiteral("ivory opal 99"),
+                            QStringLiteral("category=pad"),
+                            QStringLiteral("hidden=yes")};
     const XFigures empty = Measure(QString::fromLocal8Bit(argv[2]), typed);
     const XFigures full = Measure(QString::fromLocal8Bit(argv[1]), typed);
     std::printf("(%d rows in the large index)\n", full.Rows);
@@ -160,5 +203,8 @@ int main(int argc, char** argv) {
                      empty.WorstKeyMs, "ms", 16);
     within &= Report("library window: clearing the query", full.ClearMs, empty.ClearMs, "ms", 16);
     within &= Report("library window: memory", full.MemoryMiB, empty.MemoryMiB, "MiB", 150);
+    within &= Report("library window: Find Similar", full.SimilarMs, empty.SimilarMs, "ms", 50);
+    within &= Report("library window: New Bank from Selection", full.NewBankMs, empty.NewBankMs,
+                     "ms", 100);
     return within ? 0 : 1;
 }

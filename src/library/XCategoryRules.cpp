@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace {
@@ -142,22 +144,37 @@ bool XCategoryRules::Holds(const XTest& test, const XPatchData& data) {
     return false;
 }
 
+// Called for every patch of the library as its rows are made: no allocation unless a category
+// holds, and a bit a category while there are few.
 QStringList XCategoryRules::Categories(const XPatchData& data) const {
-    std::vector<bool> taken(std::size_t(names.size()), false);
+    const std::size_t count = std::size_t(names.size());
+    std::vector<bool> many(count > 64 ? count : 0, false);
+    std::uint64_t few = 0;
+    const auto taken = [&](std::size_t category) {
+        return count > 64 ? bool(many[category]) : ((few >> category) & 1) != 0;
+    };
     for (const XRule& rule : rules) {
-        if (taken[std::size_t(rule.Category)])
+        const auto category = std::size_t(rule.Category);
+        if (taken(category))
             continue;
         const bool holds =
             std::all_of(rule.Conditions.begin(), rule.Conditions.end(), [&](const auto& tests) {
                 return std::any_of(tests.begin(), tests.end(),
                                    [&](const XTest& test) { return Holds(test, data); });
             });
-        taken[std::size_t(rule.Category)] = holds;
+        if (!holds)
+            continue;
+        if (count > 64)
+            many[category] = true;
+        else
+            few |= std::uint64_t(1) << category;
     }
     QStringList categories;
-    for (qsizetype category = 0; category < names.size(); ++category) {
-        if (taken[std::size_t(category)])
-            categories.append(names[category]);
+    if (few == 0 && many.empty())
+        return categories;
+    for (std::size_t category = 0; category < count; ++category) {
+        if (taken(category))
+            categories.append(names[qsizetype(category)]);
     }
     return categories;
 }

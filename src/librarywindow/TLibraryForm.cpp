@@ -12,6 +12,7 @@
 #include "library/XLibraryWriter.h"
 #include "library/XMemoryState.h"
 #include "librarywindow/LibraryPlacement.h"
+#include "librarywindow/SideTable.h"
 #include "librarywindow/TSimilarPanel.h"
 #include "librarywindow/XLibraryModel.h"
 #include "librarywindow/XLibraryWorker.h"
@@ -214,14 +215,8 @@ QWidget* TLibraryForm::BuildMemoriesPanel() {
     memoriesTitle->setWordWrap(true);
     memories = new XMemoriesModel(this);
     memoriesTable = new QTableView(memoriesPanel);
-    memoriesTable->setAccessibleName(QStringLiteral("Synthesizer memories"));
+    SetUpSideTable(*memoriesTable, QStringLiteral("Synthesizer memories"));
     memoriesTable->setModel(memories);
-    memoriesTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    memoriesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    memoriesTable->setTabKeyNavigation(false);
-    memoriesTable->setWordWrap(false);
-    memoriesTable->verticalHeader()->setVisible(false);
-    memoriesTable->horizontalHeader()->setStretchLastSection(true);
     memoriesTitle->setBuddy(memoriesTable);
     auto* layout = new QVBoxLayout(memoriesPanel);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -493,33 +488,31 @@ void TLibraryForm::WatchFolders() {
         watcher->addPaths(paths);
 }
 
+// What the list shows once a write is reported: what was saved, or what the index still holds.
+void TLibraryForm::ShowStored(const XLibraryWriteResult& result) {
+    const XLibraryWrite& write = result.Write;
+    const bool saved = result.Saved;
+    switch (write.Kind) {
+    case XLibraryWrite::XKind::Tags:
+        return model->RestoreTags(write.Data, saved ? write.Tags : result.StoredTags);
+    case XLibraryWrite::XKind::Favourite:
+        return model->RestoreFavourite(write.Data,
+                                       saved ? write.Favourite : result.StoredFavourite);
+    case XLibraryWrite::XKind::Rating:
+        return model->RestoreRating(write.Data, saved ? write.Rating : result.StoredRating);
+    case XLibraryWrite::XKind::Hidden:
+        return model->RestoreHidden(write.Data, saved ? write.Hidden : result.StoredHidden);
+    }
+}
+
 // The writer reports each write, and a write that failed once more when it lands. Until then
 // the cell shows what the index holds, and the notice says why it was not saved.
 void TLibraryForm::WriteReported(const XLibraryWriteResult& result) {
     const XLibraryWrite& write = result.Write;
-    using XKind = XLibraryWrite::XKind;
-    const bool shown = result.Saved || result.StoredKnown;
     if (result.Saved)
         unsaved.erase({write.Data, write.Kind});
-    switch (write.Kind) {
-    case XKind::Tags:
-        if (shown)
-            model->RestoreTags(write.Data, result.Saved ? write.Tags : result.StoredTags);
-        break;
-    case XKind::Favourite:
-        if (shown)
-            model->RestoreFavourite(write.Data,
-                                    result.Saved ? write.Favourite : result.StoredFavourite);
-        break;
-    case XKind::Rating:
-        if (shown)
-            model->RestoreRating(write.Data, result.Saved ? write.Rating : result.StoredRating);
-        break;
-    case XKind::Hidden:
-        if (shown)
-            model->RestoreHidden(write.Data, result.Saved ? write.Hidden : result.StoredHidden);
-        break;
-    }
+    if (result.Saved || result.StoredKnown)
+        ShowStored(result);
     if (result.Saved) {
         if (unsaved.empty())
             ShowNotice({});
@@ -649,32 +642,33 @@ void TLibraryForm::Save(const XLibraryWrite& write) {
     writer->Write(write);
 }
 
-void TLibraryForm::RateChosen(int rating) {
+void TLibraryForm::MarkChosen(XLibraryWrite mark) {
     std::set<XPatchData> sounds;
     for (const XLibraryPatch* patch : ChosenPatches())
         sounds.insert(patch->Data);
     for (const XPatchData& sound : sounds) {
-        XLibraryWrite write{XLibraryWrite::XKind::Rating, sound, {}, false};
-        write.Rating = rating;
-        model->RestoreRating(sound, rating);
-        Save(write);
+        mark.Data = sound;
+        if (mark.Kind == XLibraryWrite::XKind::Rating)
+            model->RestoreRating(sound, mark.Rating);
+        else
+            model->RestoreHidden(sound, mark.Hidden);
+        Save(mark);
     }
+}
+
+void TLibraryForm::RateChosen(int rating) {
+    XLibraryWrite mark{XLibraryWrite::XKind::Rating, {}, {}, false};
+    mark.Rating = rating;
+    MarkChosen(mark);
 }
 
 // Hides the chosen sounds; when every one is hidden already (a hidden=yes search), shows them.
 void TLibraryForm::HideChosen() {
     const std::vector<const XLibraryPatch*> chosen = ChosenPatches();
-    const bool hide = std::any_of(chosen.begin(), chosen.end(),
-                                  [](const XLibraryPatch* patch) { return !patch->Hidden; });
-    std::set<XPatchData> sounds;
-    for (const XLibraryPatch* patch : chosen)
-        sounds.insert(patch->Data);
-    for (const XPatchData& sound : sounds) {
-        XLibraryWrite write{XLibraryWrite::XKind::Hidden, sound, {}, false};
-        write.Hidden = hide;
-        model->RestoreHidden(sound, hide);
-        Save(write);
-    }
+    XLibraryWrite mark{XLibraryWrite::XKind::Hidden, {}, {}, false};
+    mark.Hidden = std::any_of(chosen.begin(), chosen.end(),
+                              [](const XLibraryPatch* patch) { return !patch->Hidden; });
+    MarkChosen(mark);
     ShowCount();
 }
 

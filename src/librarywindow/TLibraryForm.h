@@ -114,6 +114,8 @@ private:
     void BuildMarkActions();
     std::vector<const XLibraryPatch*> ChosenPatches() const;
     void Save(const XLibraryWrite& write);
+    // Gives every chosen sound Mark's rating or Hidden mark, in the list and the index.
+    void MarkChosen(XLibraryWrite mark);
     QAction* AddAction(const QString& text, const QString& keys, const std::function<void()>& run);
     void FitColumns();
     void Read();
@@ -123,6 +125,7 @@ private:
     void ShowCount();
     void Search(const QString& text);
     void WriteReported(const XLibraryWriteResult& result);
+    void ShowStored(const XLibraryWriteResult& result);
     void ShowNotice(const QString& text);
     void StoreGeometry() const;
     std::optional<XPatch> PatchOfViewRow(int viewRow) const;

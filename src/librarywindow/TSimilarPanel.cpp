@@ -1,6 +1,7 @@
 #include "librarywindow/TSimilarPanel.h"
 
 #include "interface/services/ErrorGuard.h"
+#include "librarywindow/SideTable.h"
 #include "librarywindow/XLibraryRows.h"
 
 #include <QHeaderView>
@@ -14,17 +15,10 @@ TSimilarPanel::TSimilarPanel(QWidget* owner) : QWidget(owner) {
     title = new QLabel(this);
     title->setWordWrap(true);
     table = new QTableWidget(0, 5, this);
-    table->setAccessibleName(QStringLiteral("Similar patches"));
+    SetUpSideTable(*table, QStringLiteral("Similar patches"));
     table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("File"),
                                       QStringLiteral("Slot"), QStringLiteral("Distance"),
                                       QStringLiteral("Differs in")});
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setTabKeyNavigation(false);
-    table->setWordWrap(false);
-    table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setStretchLastSection(true);
     table->installEventFilter(this);
     title->setBuddy(table);
     connect(table, &QTableWidget::cellDoubleClicked, this,

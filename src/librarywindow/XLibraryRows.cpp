@@ -204,14 +204,22 @@ bool SlotDefaultName(const QString& name) {
 // Rows of one name (by NameKey) that hold another sound than the first of them name it too:
 // two different sounds under one name. A dump's slot name ("A1") is no name of its own.
 void MarkSameNames(std::vector<XLibraryRow>& rows, int firstKey) {
-    std::vector<std::size_t> order;
-    for (std::size_t position = 0; position < rows.size(); ++position) {
-        if (rows[position].IsPatch() && !SlotDefaultName(rows[position].Patch.Name))
-            order.push_back(position);
+    // Name keys are ranks below the row count: one counting pass puts the rows in their order.
+    std::vector<std::size_t> starts(rows.size() + 1, 0);
+    const auto counted = [&](const XLibraryRow& row) {
+        return row.IsPatch() && !SlotDefaultName(row.Patch.Name);
+    };
+    for (const XLibraryRow& row : rows) {
+        if (counted(row))
+            ++starts[std::size_t(row.NameKey) + 1];
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
-        return rows[left].NameKey < rows[right].NameKey;
-    });
+    for (std::size_t key = 1; key < starts.size(); ++key)
+        starts[key] += starts[key - 1];
+    std::vector<std::size_t> order(starts.back());
+    for (std::size_t position = 0; position < rows.size(); ++position) {
+        if (counted(rows[position]))
+            order[starts[std::size_t(rows[position].NameKey)]++] = position;
+    }
     int group = firstKey;
     for (std::size_t start = 0; start < order.size();) {
         std::size_t end = start + 1;

@@ -131,6 +131,28 @@ TEST_F(LibraryCommandTest, BankWritesWhatTheQueryFindsAndSimilarListsTheNearestF
                   QString::fromUtf8("\tA1\tChorus Pad Brighter\t\t0.04\tTone 0→5"));
 }
 
+// The installed rules name a category by default; the user's own file replaces them, and a
+// line it cannot read is named on standard error.
+TEST_F(LibraryCommandTest, ListFindsCategoriesFromTheRulesFile) {
+    XSynthesizer bank;
+    for (int slot = 0; slot < 3; ++slot)
+        bank.Patches[slot].Reverb() = 100;
+    bank.Patches[3].Tone() = 5;
+    ::WriteBank(bank, Banks.filePath("hall.cvb"));
+    ASSERT_EQ(Run({"add", Banks.path()}).ExitCode, 0);
+    EXPECT_EQ(Run({"list", "category=hall"}).Lines.size(), 3);
+
+    QDir().mkpath(Home.filePath("config/Corvanel"));
+    QFile rules(Home.filePath("config/Corvanel/categories.txt"));
+    ASSERT_TRUE(rules.open(QIODevice::WriteOnly));
+    rules.write("Mine: Tone = 5\nnot a rule\n");
+    rules.close();
+    const Result mine = Run({"list", "category=Mine"});
+    EXPECT_EQ(mine.Lines, QStringList{Banks.filePath("hall.cvb") + "\tA4\tA4\t"});
+    EXPECT_TRUE(mine.Err.contains("categories.txt line 2: expected")) << mine.Err.toStdString();
+    EXPECT_EQ(Run({"list", "category=hall"}).ExitCode, 1);
+}
+
 TEST_F(LibraryCommandTest, UsageAndFolderErrorsExitTwo) {
     for (const QStringList& arguments :
          {QStringList{}, QStringList{"add"}, QStringList{"add", Banks.filePath("missing")},
