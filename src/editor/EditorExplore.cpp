@@ -66,8 +66,8 @@ TExploreForm& TEditorForm::OpenExplore() {
     return *explore;
 }
 
-void TEditorForm::UseAsExploreTarget(const XPatch& patch, const QString& source) {
-    OpenExplore().SetLibraryTarget(patch, source);
+void TEditorForm::UseAsExploreTarget(const XPatch& patch) {
+    OpenExplore().SetLibraryTarget(patch);
 }
 
 // The bytes change as one step of the history, as an edit of the rows would; the Explore window

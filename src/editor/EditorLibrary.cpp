@@ -4,24 +4,27 @@
 #include "explore/TExploreForm.h"
 #include "interface/params/IModelHost.h"
 #include "interface/services/ErrorGuard.h"
-#include "library/XLibraryDatabase.h"
 #include "librarywindow/TLibraryForm.h"
 #include "model/XSynthesizer.h"
 
 TLibraryForm& TEditorForm::OpenLibrary() {
     if (!library) {
-        const QString path =
-            libraryDatabasePath.isEmpty() ? XLibraryDatabase::DefaultPath() : libraryDatabasePath;
-        library = std::make_unique<TLibraryForm>(this, path);
+        library = std::make_unique<TLibraryForm>(this, LibraryIndexPath());
         library->OnAudition = [this](const XPatch& patch) { AuditionPatch(patch); };
         library->OnCopyToSlot = [this](const XPatch& patch, int slot) {
             CopyPatchToSlot(patch, slot);
         };
         library->OnClosed = [this] { EndAudition(); };
+        library->OnNewBank = [this](const std::vector<XPatch>& patches) {
+            NewBankFromPatches(patches);
+        };
+        library->OnExploreTarget = [this](const XPatch& patch) { UseAsExploreTarget(patch); };
         const QWidget& firstSlot = *patchButtons[0];
         const int stripBottom = firstSlot.mapTo(this, QPoint(0, firstSlot.height())).y() +
                                 geometry().top() - frameGeometry().top();
         library->Place(frameGeometry(), stripBottom);
+        if (const XSynthesizerIdentity identity = SynthesizerIdentity(); !identity.Device.isEmpty())
+            library->ShowSynthesizer(identity);
     }
     library->show();
     library->raise();

@@ -16,6 +16,9 @@ public:
     // After a receive: the bank is marked modified when it differs from Before, and the
     // current patch is shown and sent to the edit buffer.
     virtual void ShowChangedBank(const XBank& before) = 0;
+    // The memories First to End - 1 went to the synthesizer or came from it, as the bank holds
+    // them now.
+    virtual void MemoriesCarried(int first, int end) = 0;
     // The connection check took the Device ID of the device that answered.
     virtual void DeviceIdChanged() = 0;
 };

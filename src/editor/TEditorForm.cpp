@@ -6,6 +6,7 @@
 #include "editor/TControllerDesk.h"
 #include "editor/XDevicePanel.h"
 #include "editor/XEditorMidi.h"
+#include "editor/XMemoriesRecorder.h"
 #include "editor/XPatchButton.h"
 #include "editor/XSynthesizerHost.h"
 #include "editor/XTransferController.h"
@@ -115,6 +116,9 @@ XBankDocument::TView TEditorForm::DocumentView() {
     view.BankReplaced = [this] { edits->Start(); };
     view.Refresh = [this](bool sendCurrent) { RefreshControls(sendCurrent); };
     view.BankChanged = [this](const XBank& before) { ShowChangedBank(before); };
+    view.FollowSounds = [this](const XBank& before, XBank& bank) {
+        return FollowSoundNames(before, bank);
+    };
     return view;
 }
 
@@ -312,10 +316,12 @@ bool TEditorForm::MayReplaceBank() {
 // A received patch or bank and an import are one step of the history each, and what came in
 // is what a compare goes back to.
 void TEditorForm::ShowChangedBank(const XBank& before) {
+    const QString renamed = FollowSoundNames(before, synthesizer->Patches);
     bankDocument->MarkChangedFrom(before);
     edits->CommitStep();
     edits->BankIsComparePoint();
     RefreshControls(true);
+    SayRenamed(renamed);
 }
 
 void TEditorForm::DeviceIdChanged() {

@@ -5,6 +5,7 @@
 #include "editor/XBankDocument.h"
 #include "editor/XEditHistory.h"
 #include "interface/form/TInterfaceForm.h"
+#include "library/XSynthesizerMemories.h"
 #include "model/ParameterTable.h"
 #include "model/XPatch.h"
 #include "util/XRegistry.h"
@@ -31,6 +32,7 @@ class TControllersForm;
 class XSection;
 class XDevicePanel;
 class XEditorMidi;
+class XMemoriesRecorder;
 class XTransferController;
 class XSynthesizer;
 
@@ -100,9 +102,8 @@ public:
     // operators change the current patch through ApplyExplored, one history step each.
     TExploreForm& OpenExplore();
     void ApplyExplored(const XPatch& patch);
-    // A patch picked in the library becomes the Explore window's target; Source names its file
-    // and slot.
-    void UseAsExploreTarget(const XPatch& patch, const QString& source);
+    // A patch picked in the library becomes the Explore window's target.
+    void UseAsExploreTarget(const XPatch& patch);
     // The Controllers window (EditorControllers.cpp), opened by Ctrl+M and the strip's menu:
     // the thru input's controllers learned onto the rows.
     TControllersForm& OpenControllers();
@@ -163,10 +164,14 @@ private:
     int CurrentSlot() const override { return currentIndex; }
     XPatch& CurrentSlotPatch() override { return *currentPatch; }
     bool MayReplaceBank() override;
-    // After a receive or an import: the bank is marked modified when it differs from Before,
-    // the history takes one step and the compare points follow, and the current patch is shown
-    // and sent to the edit buffer.
+    // After a receive or an import: the slots take the names of the sounds the library knows
+    // (said once), the bank is marked modified when it differs from Before, the history takes
+    // one step and the compare points follow, and the current patch is shown and sent to the
+    // edit buffer.
     void ShowChangedBank(const XBank& before) override;
+    // The library's index keeps those memories for the synthesizer, written off the window
+    // thread (EditorSoundNames.cpp).
+    void MemoriesCarried(int first, int end) override;
     void DeviceIdChanged() override;
 
     // An incoming short message on the synthesizer's channel, from the MIDI side.
@@ -208,6 +213,13 @@ private:
     int ControlledValue(int byte) const;
     IParam* BinderOfByte(int byte) const;
     bool auditioning = false;
+    // Names that follow their sounds (EditorSoundNames.cpp): Bank came in over Before, and its
+    // slots take the names of the sounds the library knows; answers what to say about it.
+    QString FollowSoundNames(const XBank& before, XBank& bank);
+    void SayRenamed(const QString& text);
+    QString LibraryIndexPath() const;
+    XSynthesizerIdentity SynthesizerIdentity() const;
+    std::unique_ptr<XMemoriesRecorder> memoriesRecorder;
     std::unique_ptr<IExploreHost> exploreHost;
     std::unique_ptr<TExploreForm> explore;
 

@@ -148,9 +148,11 @@ void XBankDocument::ReadBankFile() {
 void XBankDocument::ReadSysExAsBank() {
     const QString path = Synthesizer.PatchFile;
     XSynthesizer fresh;
+    const XBank defaults = fresh.Patches;
     const XImportResult result = ImportSysExFile(fresh, path, View.CurrentSlot());
     if (result.Imported == 0 && QFileInfo(path).size() > 0)
         RaiseNoDump(path, result);
+    const QString renamed = View.FollowSounds(defaults, fresh.Patches);
     Synthesizer.Patches = fresh.Patches;
     MakeUntitled(path);
     View.BankReplaced();
@@ -158,6 +160,8 @@ void XBankDocument::ReadSysExAsBank() {
         Modal::Current().ShowMessage(result.Report.TextFor(path));
     if (result.Stopped)
         ShowError(result.ErrorText);
+    if (!renamed.isEmpty())
+        Modal::Current().ShowInformation(renamed);
 }
 
 void XBankDocument::LoadBankFromFile(bool sendCurrent) {

@@ -25,6 +25,9 @@ public:
         std::function<void(bool sendCurrent)> Refresh;
         // After an import: the window shows what changed, as after a receive.
         std::function<void(const XBank& before)> BankChanged;
+        // Bank came in over Before: its slots take the names of the sounds the library knows;
+        // answers what to say about it.
+        std::function<QString(const XBank& before, XBank& bank)> FollowSounds;
     };
 
     XBankDocument(XSynthesizer& synthesizer, TView view);

@@ -88,6 +88,7 @@ void XTransferController::ReceiveBank() {
     const XBank before = Synthesizer.Patches;
     XTransferSession session(Synthesizer, Midi, QStringLiteral("Receiving Bank"), RunningHandler());
     bool checkConnection = false;
+    int received = 0;
     // The first slot that fails, or a cancel, ends the loop; that slot and the slots after it
     // keep their old data.
     for (int slot = 0; slot < PatchCount; ++slot) {
@@ -103,8 +104,10 @@ void XTransferController::ReceiveBank() {
         if (session.Cancelled())
             break;
         const QString error = session.TakeReply(Synthesizer.Patches[slot], slot);
-        if (error.isEmpty())
+        if (error.isEmpty()) {
+            received = slot + 1;
             continue;
+        }
         if (!session.SettleCancel())
             return;
         if (!session.Cancelled())
@@ -113,6 +116,7 @@ void XTransferController::ReceiveBank() {
     }
     session.ProgramChange(View.CurrentSlot());
     session.End();
+    View.MemoriesCarried(0, received);
     View.ShowChangedBank(before);
     if (checkConnection)
         CheckConnection();
@@ -122,6 +126,7 @@ void XTransferController::SendBank() {
     if (!XTransferSession::DevicesChosen(Synthesizer) || PortsMissing())
         return;
     XTransferSession session(Synthesizer, Midi, QStringLiteral("Sending Bank"), RunningHandler());
+    int sent = 0;
     for (int slot = 0; slot < PatchCount; ++slot) {
         if (!session.ShowStep(StepText("Sending Bank", slot)))
             break;
@@ -134,8 +139,10 @@ void XTransferController::SendBank() {
             break;
         }
         session.SendDump(Synthesizer.Patches[slot], slot);
+        sent = slot + 1;
     }
     session.ProgramChange(View.CurrentSlot());
+    View.MemoriesCarried(0, sent);
 }
 
 // The edit buffer lands in the current patch, whose name stays.
@@ -170,6 +177,7 @@ void XTransferController::SendCurrentPatch() {
         return;
     XTransferSession session(Synthesizer, Midi, QStringLiteral("Sending Patch"), RunningHandler());
     session.SendDump(View.CurrentSlotPatch(), View.CurrentSlot());
+    View.MemoriesCarried(View.CurrentSlot(), View.CurrentSlot() + 1);
 }
 
 XTransferSession::TRunningHandler XTransferController::RunningHandler() {

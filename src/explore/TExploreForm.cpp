@@ -285,9 +285,7 @@ void TExploreForm::FillTargets() {
                 choice.addItem(SlotName(slot) + QStringLiteral("  ") + host.Slot(slot).Name, slot);
         }
         if (libraryTarget)
-            choice.addItem(QStringLiteral("Library: ") + libraryTarget->Name +
-                               QStringLiteral(" (") + libraryLabel + QLatin1Char(')'),
-                           LibraryTarget);
+            choice.addItem(QStringLiteral("Library: ") + libraryTarget->Name, LibraryTarget);
         if (withEditBuffer)
             choice.addItem(QStringLiteral("Edit buffer (received)"), EditBufferTarget);
         const int index = choice.findData(kept);
@@ -303,9 +301,8 @@ const XPatch& TExploreForm::Current() const {
     return host.Slot(host.CurrentSlot());
 }
 
-void TExploreForm::SetLibraryTarget(const XPatch& patch, const QString& source) {
+void TExploreForm::SetLibraryTarget(const XPatch& patch) {
     libraryTarget = patch;
-    libraryLabel = source;
     FillTargets();
     target->setCurrentIndex(target->findData(LibraryTarget));
 }

@@ -57,9 +57,9 @@ public:
     void KeepMorph();
     // The editor has made another slot current and sent it to the edit buffer.
     void CurrentSlotChanged();
-    // The patch picked in the library becomes an entry of the target and corner lists, named
-    // with Source (its file and slot), and the chosen target; it replaces an earlier pick.
-    void SetLibraryTarget(const XPatch& patch, const QString& source);
+    // The patch picked in the library becomes an entry of the target and corner lists, by its
+    // name, and the chosen target; it replaces an earlier pick.
+    void SetLibraryTarget(const XPatch& patch);
 
     // What the last operator or Keep changed, one line a row, as `corvanel-tool diff` prints
     // them.
@@ -146,7 +146,6 @@ private:
     TMorphPad* pad = nullptr;
     std::array<QComboBox*, 3> corners{};
     std::optional<XPatch> libraryTarget;
-    QString libraryLabel;
     QListWidget* changes = nullptr;
     bool fillingLocks = false;
 };

@@ -12,23 +12,33 @@ XPatch Sound(std::uint8_t tone, const QString& name) {
     return patch;
 }
 
+XLibraryPatch Known(const QString& file, int slot, const QString& name) {
+    XLibraryPatch patch;
+    patch.File = file;
+    patch.Slot = slot;
+    patch.Name = name;
+    return patch;
+}
+
 // The library knows two sounds by their bytes: tone 40 is "Organ Blend", tone 50 "Strings Hall".
-std::optional<XKnownSound> Library(const std::array<std::uint8_t, PatchByteCount>& data) {
-    static const std::map<int, XKnownSound> known{
-        {40, {"Organ Blend", "/banks/factory.cvb", 11}},
-        {50, {"Strings Hall", "/banks/user/mine.cvb", 2}}};
-    XPatch probe;
-    probe.Tone() = data[6];
-    if (probe.Data != data)
-        return std::nullopt;
-    const auto found = known.find(data[6]);
-    return found == known.end() ? std::nullopt : std::optional(found->second);
+std::vector<std::optional<XLibraryPatch>> Library(const std::vector<XPatchData>& data) {
+    static const std::map<int, XLibraryPatch> known{
+        {40, Known("/banks/factory.cvb", 11, "Organ Blend")},
+        {50, Known("/banks/user/mine.cvb", 2, "Strings Hall")}};
+    std::vector<std::optional<XLibraryPatch>> found;
+    for (const XPatchData& each : data) {
+        const auto sound = known.find(each[6]);
+        found.push_back(sound != known.end() && Sound(each[6], {}).Data == each
+                            ? std::optional(sound->second)
+                            : std::nullopt);
+    }
+    return found;
 }
 
 } // namespace
 
 // One bank through every case: Before is what the editor held, Incoming what came in.
-TEST(SoundNames, ASlotTakesAKnownSoundsNameKeepsItsOwnOtherwiseAndTheNewOnesAreCounted) {
+TEST(SoundNames, ASlotTakesAKnownSoundsNameAndKeepsItsOwnOtherwise) {
     struct Case {
         int Slot;
         XPatch Before;
@@ -56,7 +66,6 @@ TEST(SoundNames, ASlotTakesAKnownSoundsNameKeepsItsOwnOtherwiseAndTheNewOnesAreC
 
     for (const Case& entry : cases)
         EXPECT_EQ(bank[std::size_t(entry.Slot)].Name, entry.Name) << entry.Slot;
-    EXPECT_EQ(names.Unknown(), std::vector<int>{2});
     ASSERT_EQ(names.Renamed().size(), 2u);
     EXPECT_EQ(names.Renamed()[0].Slot, 4);
     EXPECT_EQ(names.Renamed()[1].Sound.Slot, 11);
@@ -67,6 +76,22 @@ TEST(SoundNames, ASlotTakesAKnownSoundsNameKeepsItsOwnOtherwiseAndTheNewOnesAreC
     const XBank same = bank;
     EXPECT_FALSE(names.Follow(same, bank));
     EXPECT_TRUE(names.Renamed().empty());
-    EXPECT_TRUE(names.Unknown().empty());
     EXPECT_TRUE(names.Text().isEmpty());
+}
+
+// A library that cannot be read renames nothing and says why; the receive itself stands.
+TEST(SoundNames, ALookUpThatFailsKeepsTheNamesAndIsSaid) {
+    XBank before;
+    before[3] = Sound(1, "Mine");
+    XBank bank = before;
+    bank[3] = Sound(40, "D");
+    XSoundNames names(
+        [](const std::vector<XPatchData>&) -> std::vector<std::optional<XLibraryPatch>> {
+            throw std::runtime_error("the library index is damaged");
+        });
+    EXPECT_FALSE(names.Follow(before, bank));
+    EXPECT_EQ(bank[3].Name, "Mine");
+    EXPECT_EQ(bank[3].Tone(), 40);
+    EXPECT_EQ(names.Text(),
+              "The names were not looked up in the library: the library index is damaged");
 }

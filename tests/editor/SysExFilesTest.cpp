@@ -30,7 +30,8 @@ void ExpectRequest(const TFileRequest& request, const QString& title, const QStr
     EXPECT_EQ(request.FileName, fileName);
 }
 
-TEST_F(SysExFilesTest, AnExportedBankImportsBackByteForByteUnderTheSlotNames) {
+// Dumps carry no names: an imported patch that the library does not know keeps the slot's name.
+TEST_F(SysExFilesTest, AnExportedBankImportsBackByteForByteUnderTheNamesTheSlotsHad) {
     for (int index = 0; index < PatchCount; ++index) {
         for (int byte = 0; byte < PatchByteCount; ++byte)
             Patch(index).Data[byte] =
@@ -60,7 +61,7 @@ TEST_F(SysExFilesTest, AnExportedBankImportsBackByteForByteUnderTheSlotNames) {
     ExpectRequest(Dialogs.OpenRequests[0], "Import Patch/Bank", Path("bank.syx"));
     for (int index = 0; index < PatchCount; ++index) {
         EXPECT_EQ(PatchBytes(Patch(index)), exported[index]) << index;
-        EXPECT_EQ(Patch(index).Name, SlotName(index));
+        EXPECT_EQ(Patch(index).Name, "A1");
     }
     EXPECT_TRUE(Modified());
     EXPECT_EQ(Title(), "*bank.cvb");
@@ -80,7 +81,7 @@ TEST_F(SysExFilesTest, AnExportedPatchLandsInTheSlotThatIsCurrentWhenItIsImporte
     Import(Path("one.syx"));
 
     EXPECT_EQ(PatchBytes(Patch(5)), PatchBytes(Patch(0)));
-    EXPECT_EQ(Patch(5).Name, "B2");
+    EXPECT_EQ(Patch(5).Name, "Cellos");
     EXPECT_EQ(Patch(0).Name, "A1");
     EXPECT_EQ(SentSinceLast(), Messages{EditBufferDump(5)});
 }

@@ -213,11 +213,11 @@ TEST_F(ExploreFormTest, APatchPickedInTheLibraryIsATargetAndAMorphCorner) {
     picked.Name = QStringLiteral("Organ Blend");
     picked.Data[5] = 0;
     picked.Data[4] = 100;
-    Form->SetLibraryTarget(picked, QStringLiteral("factory.cvb C4"));
+    Form->SetLibraryTarget(picked);
     picked.Data[5] = 64 - 32;
-    Form->SetLibraryTarget(picked, QStringLiteral("factory.cvb C4"));
+    Form->SetLibraryTarget(picked);
     QComboBox& target = Form->TargetChoice();
-    EXPECT_EQ(target.currentText(), QStringLiteral("Library: Organ Blend (factory.cvb C4)"));
+    EXPECT_EQ(target.currentText(), QStringLiteral("Library: Organ Blend"));
     EXPECT_EQ(target.findText(QStringLiteral("Library: "), Qt::MatchStartsWith),
               target.currentIndex());
     EXPECT_EQ(target.count(), PatchCount - 1 + 2);
