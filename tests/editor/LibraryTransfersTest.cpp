@@ -95,6 +95,15 @@ TEST_F(LibraryTransfers, ReceivePatchAndAnImportNameTheCurrentSlotAfterItsSound)
     EXPECT_EQ(Patch(0).Name, "Organ Blend");
     EXPECT_EQ(Patch(2).Name, "Kept");
     EXPECT_EQ(Patch(2).Data, dumps.Patches[2].Data);
+
+    // So does a .syx loaded as a bank; the slots it does not know keep their slot names.
+    Dialogs.Informations.clear();
+    Dialogs.SaveChoices = {TSaveAnswer::No};
+    Dialogs.OpenAnswers = {Folder.filePath("two.syx")};
+    Click("Load Bank");
+    EXPECT_EQ(Patch(0).Name, "Organ Blend");
+    EXPECT_EQ(Patch(2).Name, "A3");
+    EXPECT_EQ(Dialogs.Informations, QStringList{"A1 is now Organ Blend, as in factory.cvb"});
 }
 
 // The library window's view of the synthesizer follows the receive: C4 is the library's Organ
