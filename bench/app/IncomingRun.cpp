@@ -73,6 +73,9 @@ int RunIncoming(int argc, char** argv) {
         original(status, data1, data2);
     };
     input.Open(0);
+    // What arrives while the input settles after its open is dropped.
+    while (!input.Active())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     // The knob has requested its repaint when the binder's OnWrite runs.
     XParamSlider& knob = Tone(form);
     knob.OnWrite = [&, original = knob.OnWrite](XParamSlider& binder) {
