@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzCheck(result.Stopped ? seen <= messages : seen == messages,
               "every finished message is imported, skipped or stops the import");
     FuzzCheck(result.Stopped == !result.ErrorText.isEmpty(), "only a stop has an error text");
-    FuzzCheck(!synthesizer.Multi->Modified, "the import leaves Modified to its caller");
+    FuzzCheck(!synthesizer.Modified, "the import leaves Modified to its caller");
     for (const XPatch& patch : synthesizer.Patches) {
         for (int byte = 0; byte < PatchByteCount; ++byte)
             FuzzCheck(patch.Data[byte] <= BankKeyOfByte(byte).Max, "every byte lies in its range");

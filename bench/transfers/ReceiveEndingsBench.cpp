@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         // The ending reaches the emulator within a few cycles, or later on a loaded machine; a
         // bad one is counted all the same.
         emulator.WaitForLine(GoodEnding.back(), mark, 10s);
-        synthesizer.Multi->Modified = false;
+        synthesizer.Modified = false;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -63,7 +63,7 @@ XBankDocument::XBankDocument(XSynthesizer& synthesizer, TView view)
 }
 
 bool XBankDocument::Modified() const {
-    return Synthesizer.Multi->Modified;
+    return Synthesizer.Modified;
 }
 
 // A start bank that is refused leaves the default bank untitled, so that nothing is saved
@@ -135,7 +135,7 @@ void XBankDocument::ReadBankFile() {
     UntitledSource.clear();
     // Marked, so that a save writes the patches that were read with defaults whole.
     if (!report.Empty())
-        Synthesizer.Multi->Modified = true;
+        Synthesizer.Modified = true;
     ShowBankName(BankFileName());
     View.BankReplaced();
     if (!report.Empty())
@@ -241,7 +241,7 @@ void XBankDocument::WriteBankTo(QString path) {
         throw;
     }
     UntitledSource.clear();
-    Synthesizer.Multi->Modified = false;
+    Synthesizer.Modified = false;
     ShowBankName(BankFileName());
 }
 
@@ -285,7 +285,7 @@ void XBankDocument::ExportSysEx(bool bank) {
 void XBankDocument::MakeUntitled(const QString& source) {
     Synthesizer.PatchFile.clear();
     UntitledSource = source;
-    Synthesizer.Multi->Modified = true;
+    Synthesizer.Modified = true;
     ShowBankName(QString());
 }
 
@@ -294,6 +294,6 @@ void XBankDocument::MakeUntitled(const QString& source) {
 void XBankDocument::MarkChangedFrom(const XBank& before) {
     if (SameBank(Synthesizer.Patches, before))
         return;
-    Synthesizer.Multi->Modified = true;
+    Synthesizer.Modified = true;
     ShowTitle();
 }

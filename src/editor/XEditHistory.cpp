@@ -89,7 +89,7 @@ void XEditHistory::Redo() {
 // in the current patch the changed controls follow, or the whole patch where a byte has no
 // control change of its own.
 void XEditHistory::ShowStep(const XHistoryStep& step, bool forward) {
-    Synthesizer.Multi->Modified = true;
+    Synthesizer.Modified = true;
     View.MarkerChanged();
     const auto inCurrent = std::ranges::find(step.Patches, View.CurrentSlot(), &XPatchDelta::Slot);
     if (inCurrent == step.Patches.end()) {

@@ -5,6 +5,6 @@ QString XSynthesizerHost::ModelName() const {
 }
 
 void XSynthesizerHost::MarkModified() {
-    Synthesizer.Multi->Modified = true;
+    Synthesizer.Modified = true;
     Synthesizer.ModifiedChanged();
 }

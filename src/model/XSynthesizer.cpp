@@ -11,7 +11,6 @@ XSynthesizer::XSynthesizer() {
     if (!ProgramDirectory.endsWith(QDir::separator()))
         ProgramDirectory += QDir::separator();
     SysExDelay = 100;
-    Multi = std::make_unique<XMulti>();
     for (int index = 0; index < PatchCount; ++index) {
         Patches[index] = XPatch{};
         ResetPatch(Patches[index], index);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/ParameterTable.h"
-#include "model/XMulti.h"
 #include "model/XPatch.h"
 #include "model/XReadReport.h"
 
@@ -10,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 // The synthesizer as the editor mirrors it: the bank of twelve patches, the device settings and
 // the modified flag. Everything but Channel belongs to the window thread.
@@ -31,7 +29,8 @@ public:
     std::int32_t Thru = 0;
     std::int32_t Output = 0;
     std::int32_t SysExDelay = 0;
-    std::unique_ptr<XMulti> Multi;
+    // Whether the bank in memory differs from its bank file.
+    bool Modified = false;
     QString PatchFile;
     std::array<XPatch, PatchCount> Patches;
     QString ModelName;

@@ -74,7 +74,7 @@ TEST_F(EditorMidi, ChangingTheChannelMovesWhatIsSentAndLeavesTheBankUnmodified) 
     Row<XParamCombo>("MIDI Channel").SetValue(3);
     Row<XParamSlider>("Release").SetValue(10);
     EXPECT_EQ(SentSinceLast(), (Messages{{0xB3, 72, 10}}));
-    Form->Synthesizer().Multi->Modified = false;
+    Form->Synthesizer().Modified = false;
     Row<XParamCombo>("MIDI Channel").SetValue(0);
     EXPECT_FALSE(Form->Modified());
 }

@@ -74,7 +74,7 @@ TEST_F(History, EveryKindOfChangeIsUndoneAndRedoneWithWhatTheSynthesizerNeeds) {
         each.Change();
         Settle();
         ASSERT_TRUE(each.Changed(Current())) << each.Name;
-        Form->Synthesizer().Multi->Modified = false;
+        Form->Synthesizer().Modified = false;
         SentSinceLast();
 
         Form->Undo();

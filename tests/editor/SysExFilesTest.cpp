@@ -41,7 +41,7 @@ TEST_F(SysExFilesTest, AnExportedBankImportsBackByteForByteUnderTheNamesTheSlots
     std::vector<Bytes> exported;
     for (const XPatch& each : Form->Synthesizer().Patches)
         exported.push_back(PatchBytes(each));
-    Form->Synthesizer().Multi->Modified = true;
+    Form->Synthesizer().Modified = true;
 
     Export("Export Bank", Path("bank.syx"));
 
@@ -112,7 +112,7 @@ TEST_F(SysExFilesTest, ImportEndsWithTheBankMarkedAndTheCurrentPatchSent) {
     for (const Case& each : cases) {
         SCOPED_TRACE(each.Errors.join("").toStdString());
         ResetPatch(Patch(1), 1);
-        Form->Synthesizer().Multi->Modified = false;
+        Form->Synthesizer().Modified = false;
         Form->UpdateModifiedMarker();
         Dialogs.ErrorBoxes.clear();
         WriteFileBytes(Path("import.syx"), each.Content);

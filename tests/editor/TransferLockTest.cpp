@@ -46,7 +46,7 @@ protected:
         Row<XParamSlider>("Registration").SetValue(41);
         QCoreApplication::processEvents();
         Form->Undo();
-        Form->Synthesizer().Multi->Modified = false;
+        Form->Synthesizer().Modified = false;
         Form->UpdateModifiedMarker();
         Synth.Serve();
         SentSinceLast();

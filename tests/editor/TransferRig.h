@@ -62,7 +62,7 @@ protected:
     }
 
     XPatch& Patch(int slot) { return Form->Synthesizer().Patches[slot]; }
-    bool Modified() const { return Form->Synthesizer().Multi->Modified; }
+    bool Modified() const { return Form->Synthesizer().Modified; }
     // Milliseconds on the rig's clock since the last call.
     std::int64_t Elapsed() {
         const std::int64_t now = WaitingClock->TickCount();

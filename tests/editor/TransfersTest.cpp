@@ -28,7 +28,7 @@ Messages ReceiveTraffic(int lastRequested, int current, const Bytes& currentDump
 TEST_F(TransfersTest, ReceiveBankTakesEveryMemoryKeepsTheNamesAndSendsTheCurrentPatch) {
     Slot(5).Click();
     SentSinceLast();
-    Form->Synthesizer().Multi->Modified = true;
+    Form->Synthesizer().Modified = true;
     Dialogs.SaveChoices = {TSaveAnswer::No};
     QStringList progressWhileWaiting;
     OnWait = [&](int) {
@@ -155,7 +155,7 @@ TEST_F(TransfersTest, ReceivePatchPutsTheEditBufferIntoTheCurrentPatch) {
     for (const Case& each : cases) {
         SCOPED_TRACE(each.Error.toStdString());
         Synth.SetReply(EditBufferNumber, each.Reply);
-        Form->Synthesizer().Multi->Modified = false;
+        Form->Synthesizer().Modified = false;
         ResetPatch(Patch(5), 5);
         Patch(5).Name = "Cellos";
         const Bytes before = PatchBytes(Patch(5));

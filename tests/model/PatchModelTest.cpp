@@ -17,8 +17,7 @@ TEST(XSynthesizer, StartsWithTheDefaultBankAndDeviceSettings) {
     EXPECT_EQ(synthesizer.SysExDelay, 100);
     EXPECT_EQ(synthesizer.DeviceID, 0);
     EXPECT_EQ(synthesizer.Channel, 0);
-    ASSERT_NE(synthesizer.Multi, nullptr);
-    EXPECT_FALSE(synthesizer.Multi->Modified);
+    EXPECT_FALSE(synthesizer.Modified);
     EXPECT_TRUE(synthesizer.PatchFile.isEmpty());
 
     // Ensemble, EnsembleOn, Crescendo, Release, Split, SplitKey, Envelope and Decay are not 0.

@@ -57,7 +57,7 @@ TEST_F(SysExFileTest, AnExportedBankImportsBackWithSlotNames) {
         EXPECT_EQ(Synthesizer.Patches[index].Name, SlotName(index));
         EXPECT_TRUE(Synthesizer.Patches[index].Data == source.Patches[index].Data) << index;
     }
-    EXPECT_FALSE(Synthesizer.Multi->Modified);
+    EXPECT_FALSE(Synthesizer.Modified);
 }
 
 TEST_F(SysExFileTest, EditBufferDumpsLandInTheCurrentSlotOthersInTheirOwn) {
