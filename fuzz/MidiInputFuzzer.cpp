@@ -27,8 +27,8 @@ struct TInputRig {
     MidiInputQueue Queue;
     SysExCollector Collected;
     std::mutex SeenMutex;
-    std::vector<TShortMessage> Shorts; // guarded by SeenMutex
-    std::vector<std::size_t> Pieces;   // guarded by SeenMutex
+    std::vector<ShortMessage> Shorts; // guarded by SeenMutex
+    std::vector<std::size_t> Pieces;  // guarded by SeenMutex
     std::unique_ptr<TMidiInput> Port;
 };
 
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         Rig->Port = std::make_unique<TMidiInput>(Rig->Service);
         Rig->Port->OnShortMessage = [](std::uint8_t status, std::uint8_t data1,
                                        std::uint8_t data2) {
-            const TShortMessage message{status, data1, data2};
+            const ShortMessage message(status, data1, data2);
             Rig->Queue.Push(message);
             std::lock_guard lock(Rig->SeenMutex);
             Rig->Shorts.push_back(message);
@@ -86,19 +86,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Rig->Service->WaitUntilDelivered();
 
-    std::vector<TShortMessage> shorts;
+    std::vector<ShortMessage> shorts;
     std::vector<std::size_t> pieces;
     {
         std::lock_guard lock(Rig->SeenMutex);
         shorts.swap(Rig->Shorts);
         pieces.swap(Rig->Pieces);
     }
-    for (const TShortMessage& message : shorts) {
-        FuzzCheck(message.Status >= 0x80 && message.Status != 0xF0 && message.Status != 0xF7,
+    for (const ShortMessage& message : shorts) {
+        FuzzCheck(message.Status() >= 0x80 && message.Status() != 0xF0 && message.Status() != 0xF7,
                   "a short message starts with a status byte");
-        const std::optional<TShortMessage> taken = Rig->Queue.Pop();
-        FuzzCheck(taken && taken->Status == message.Status && taken->Data1 == message.Data1 &&
-                      taken->Data2 == message.Data2,
+        const std::optional<ShortMessage> taken = Rig->Queue.Pop();
+        FuzzCheck(taken && taken->Status() == message.Status() &&
+                      taken->Data1() == message.Data1() && taken->Data2() == message.Data2(),
                   "the queue hands over every message in arrival order");
     }
     FuzzCheck(Rig->Queue.Empty(), "the queue holds nothing that did not arrive");

@@ -41,9 +41,9 @@ void TEditorForm::BuildControllers() {
     ControllerDesk =
         std::make_unique<TControllerDesk>(std::move(view), Registry, MidiSide->ThruCapture());
     // A transfer owns the synthesizer meanwhile; the controller's messages are dropped.
-    MidiSide->OnThruControlChange = [this](const TShortMessage& message) {
+    MidiSide->OnThruControlChange = [this](const ShortMessage& message) {
         if (!Busy())
-            ControllerDesk->Receive(message.Status & 0x0F, message.Data1, message.Data2);
+            ControllerDesk->Receive(message.Status() & 0x0F, message.Data1(), message.Data2());
     };
 }
 

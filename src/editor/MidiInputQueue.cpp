@@ -1,17 +1,17 @@
 #include "editor/MidiInputQueue.h"
 
-bool MidiInputQueue::Push(const TShortMessage& message) {
+bool MidiInputQueue::Push(const ShortMessage& message) {
     std::lock_guard lock(QueueMutex);
     const bool wasEmpty = Messages.empty();
     Messages.push_back(message);
     return wasEmpty;
 }
 
-std::optional<TShortMessage> MidiInputQueue::Pop() {
+std::optional<ShortMessage> MidiInputQueue::Pop() {
     std::lock_guard lock(QueueMutex);
     if (Messages.empty())
         return std::nullopt;
-    const TShortMessage oldest = Messages.front();
+    const ShortMessage oldest = Messages.front();
     Messages.pop_front();
     return oldest;
 }

@@ -43,7 +43,7 @@ TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterf
     SetWindowLook();
     MakeModel();
     MidiSide = std::make_unique<XEditorMidi>(*synthesizer);
-    MidiSide->OnShortMessage = [this](const TShortMessage& message) { ApplyShortMessage(message); };
+    MidiSide->OnShortMessage = [this](const ShortMessage& message) { ApplyShortMessage(message); };
     MakeParts();
     RestorePlacement();
     Registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
@@ -288,12 +288,12 @@ void TEditorForm::RefreshControls(bool sendCurrent) {
         MidiSide->SendDump(*currentPatch, EditBufferNumber);
 }
 
-void TEditorForm::ApplyShortMessage(const TShortMessage& message) {
-    const int kind = message.Status & 0xF0;
+void TEditorForm::ApplyShortMessage(const ShortMessage& message) {
+    const int kind = message.Status() & 0xF0;
     if (kind == ControlChangeStatus)
-        ApplyControlChange(message.Data1, message.Data2);
-    else if (kind == ProgramChangeStatus && message.Data1 < PatchCount)
-        SelectSlot(message.Data1);
+        ApplyControlChange(message.Data1(), message.Data2());
+    else if (kind == ProgramChangeStatus && message.Data1() < PatchCount)
+        SelectSlot(message.Data1());
 }
 
 void TEditorForm::ApplyControlChange(std::uint8_t number, std::uint8_t value) {

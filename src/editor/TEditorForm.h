@@ -175,7 +175,7 @@ private:
     void DeviceIdChanged() override;
 
     // An incoming short message on the synthesizer's channel, from the MIDI side.
-    void ApplyShortMessage(const TShortMessage& message);
+    void ApplyShortMessage(const ShortMessage& message);
     void ApplyControlChange(std::uint8_t number, std::uint8_t value);
 
     // While a transfer runs, the actions that change the bank or start MIDI traffic do nothing:

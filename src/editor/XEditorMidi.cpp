@@ -261,7 +261,7 @@ QByteArray XEditorMidi::TakeSysEx() {
 }
 
 void XEditorMidi::ShortMessageArrived(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    if (ShortMessages.Push({status, data1, data2}))
+    if (ShortMessages.Push(ShortMessage(status, data1, data2)))
         WakeForQueuedMessages();
 }
 
@@ -291,7 +291,7 @@ void XEditorMidi::WakeForQueuedMessages() {
 void XEditorMidi::DeliverQueuedMessages() {
     if (!Delivering)
         return;
-    while (const std::optional<TShortMessage> message = ShortMessages.Pop())
+    while (const std::optional<ShortMessage> message = ShortMessages.Pop())
         Guarded([&] { Deliver(*message); });
 }
 
@@ -303,14 +303,14 @@ void XEditorMidi::WakeForThruControls() {
 void XEditorMidi::DeliverThruControls() {
     if (!Delivering)
         return;
-    while (const std::optional<TShortMessage> message = ThruControls.Pop()) {
+    while (const std::optional<ShortMessage> message = ThruControls.Pop()) {
         if (OnThruControlChange)
             Guarded([&] { OnThruControlChange(*message); });
     }
 }
 
-void XEditorMidi::Deliver(const TShortMessage& message) {
-    if ((message.Status & 0x0F) != Synthesizer.Channel || !OnShortMessage)
+void XEditorMidi::Deliver(const ShortMessage& message) {
+    if ((message.Status() & 0x0F) != Synthesizer.Channel || !OnShortMessage)
         return;
     const TApplyingScope applying(ApplyingMessage);
     OnShortMessage(message);

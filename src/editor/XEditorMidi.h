@@ -42,7 +42,7 @@ public:
     // Gets every short message from the input that is on the synthesizer's channel, on the
     // window thread and in arrival order, while delivery runs. Nothing that this side sends
     // leaves while it runs, so applying a message never echoes it.
-    std::function<void(const TShortMessage& message)> OnShortMessage;
+    std::function<void(const ShortMessage& message)> OnShortMessage;
     // Messages that arrive before delivery starts or after it stops wait in the queue; starting
     // delivers those that wait.
     void StartDelivery();
@@ -51,7 +51,7 @@ public:
     bool Applying() const { return ApplyingMessage; }
     // Gets the control changes of the thru input that ThruCapture takes, instead of the output,
     // on the window thread and in arrival order, while delivery runs.
-    std::function<void(const TShortMessage& message)> OnThruControlChange;
+    std::function<void(const ShortMessage& message)> OnThruControlChange;
     // Which control changes of the thru input go to OnThruControlChange; read on the thru
     // input's thread, so it lives as long as the port.
     XControllerCapture& ThruCapture() { return CapturedThru; }
@@ -134,7 +134,7 @@ private:
     void DeliverQueuedMessages();
     void WakeForThruControls();
     void DeliverThruControls();
-    void Deliver(const TShortMessage& message);
+    void Deliver(const ShortMessage& message);
 
     const XSynthesizer& Synthesizer;
     std::array<TPortChoice, 3> PortChoices;

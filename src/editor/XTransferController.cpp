@@ -45,8 +45,8 @@ constexpr int CheckStep = 50;
 class XListening {
 public:
     XListening(XEditorMidi& midi, XConnectionTrace& trace)
-        : Midi(midi), Saved(std::exchange(midi.OnShortMessage, [&trace](const TShortMessage& m) {
-              trace.ShortStatuses.push_back(m.Status);
+        : Midi(midi), Saved(std::exchange(midi.OnShortMessage, [&trace](const ShortMessage& m) {
+              trace.ShortStatuses.push_back(m.Status());
           })) {}
     ~XListening() { Midi.OnShortMessage = std::move(Saved); }
     XListening(const XListening&) = delete;
@@ -54,7 +54,7 @@ public:
 
 private:
     XEditorMidi& Midi;
-    std::function<void(const TShortMessage&)> Saved;
+    std::function<void(const ShortMessage&)> Saved;
 };
 
 } // namespace

@@ -5,6 +5,9 @@ ShortMessage::ShortMessage(std::uint32_t packed)
            static_cast<std::uint8_t>(packed >> 16)},
       Size(Length(Wire[0])) {}
 
+ShortMessage::ShortMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+    : ShortMessage(Pack(status, data1, data2)) {}
+
 std::size_t ShortMessage::Length(std::uint8_t status) {
     if (status < 0x80)
         return 0;
