@@ -118,7 +118,8 @@ void TEditorForm::BuildSwitch(const XParameterRow& row, XSection* title) {
     Switch->OnValue = row.Max;
     if (row.Sends)
         Switch->OnWrite = [this](XParamButton& changed) {
-            MidiSide->SendControlChange(changed.ControllerNumber, changed.State ? 1 : 0);
+            if (!HoldSend())
+                MidiSide->SendControlChange(changed.ControllerNumber, changed.State ? 1 : 0);
         };
 }
 
@@ -139,7 +140,9 @@ template <typename Binder> void TEditorForm::ConnectRow(Binder& binding, const X
         };
     } else if (row.Sends) {
         binding.OnWrite = [this](Binder& changed) {
-            MidiSide->SendControlChange(changed.ControllerNumber, std::int32_t(changed.Value));
+            if (!HoldSend())
+                MidiSide->SendControlChange(changed.ControllerNumber,
+                                            std::int32_t(changed.Value));
         };
     }
 }

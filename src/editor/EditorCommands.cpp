@@ -2,6 +2,7 @@
 #include "editor/XEditorMidi.h"
 #include "editor/XPatchButton.h"
 #include "editor/XTransferController.h"
+#include "explore/TExploreForm.h"
 #include "interface/controls/XButton.h"
 #include "interface/controls/XEdit.h"
 #include "interface/controls/XSection.h"
@@ -10,7 +11,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShortcut>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 // Keys lists every key of the command, the one the menu shows first.
 struct TEditorForm::TCommand {
@@ -79,7 +82,27 @@ void TEditorForm::FollowBusyState() {
         for (XPatchButton* button : patchButtons)
             button->setEnabled(!busy);
         bankTitle->setEnabled(!busy);
+        // The follower runs as the transfer's session ends, where a send must not raise.
+        if (!busy && editBufferOwed)
+            QTimer::singleShot(0, this, GuardedSlot([this] { SendOwedEditBuffer(); }));
     });
+}
+
+bool TEditorForm::HoldSend() {
+    if (!Busy())
+        return false;
+    // A row that moves to an incoming message is not echoed: the synthesizer has its value.
+    if (!MidiSide->Applying())
+        editBufferOwed = true;
+    return true;
+}
+
+void TEditorForm::SendOwedEditBuffer() {
+    if (Busy() || !std::exchange(editBufferOwed, false))
+        return;
+    MidiSide->SendDump(*currentPatch, EditBufferNumber);
+    if (explore)
+        explore->EditBufferRestored();
 }
 
 bool TEditorForm::SlotClickAllowed() const {

@@ -36,7 +36,10 @@ void TEditorForm::BuildControllers() {
     view.Apply = [this](int byte, int value) { ApplyRowValue(byte, value); };
     view.RowOf = [this](QWidget* widget) { return RowOfWidget(widget); };
     view.Describe = [this](int byte, const QString& text) { DescribeRow(byte, text); };
-    view.SendEditBuffer = [this] { MidiSide->SendDump(*currentPatch, EditBufferNumber); };
+    view.SendEditBuffer = [this] {
+        if (!HoldSend())
+            MidiSide->SendDump(*currentPatch, EditBufferNumber);
+    };
     view.GestureEnded = [this] { edits->CommitStep(); };
     ControllerDesk =
         std::make_unique<TControllerDesk>(std::move(view), Registry, MidiSide->ThruCapture());

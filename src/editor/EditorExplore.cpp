@@ -28,9 +28,13 @@ public:
         return form.Transfers().ReceiveEditBuffer();
     }
     void SendControlChange(int number, int value) override {
-        form.Midi().SendControlChange(number, value);
+        if (!form.HoldSend())
+            form.Midi().SendControlChange(number, value);
     }
-    void SendDump(const XPatch& patch) override { form.Midi().SendDump(patch, EditBufferNumber); }
+    void SendDump(const XPatch& patch) override {
+        if (!form.HoldSend())
+            form.Midi().SendDump(patch, EditBufferNumber);
+    }
     // A JACK output counts its bytes: a mark is the count after a send. A mark above the count
     // belongs to a connection that has closed since, and the wall clock's marks are far above
     // any count, so a change of the output never holds a row back for good.

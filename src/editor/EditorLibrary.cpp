@@ -40,7 +40,7 @@ void TEditorForm::AuditionPatch(const XPatch& patch) {
 }
 
 void TEditorForm::EndAudition() {
-    if (!std::exchange(auditioning, false))
+    if (!std::exchange(auditioning, false) || HoldSend())
         return;
     MidiSide->SendDump(*currentPatch, EditBufferNumber);
 }

@@ -56,6 +56,9 @@ public:
     bool GestureRunning() const { return gesture.isActive(); }
     // Ends the running gesture now, as a rest of the controller would.
     void EndGesture();
+    // The window has sent the current patch to the edit buffer itself: a dump that waits for
+    // its spacing would only repeat it.
+    void EditBufferSent() { dumpPending = false; }
 
     void SetLearning(bool on);
     bool Learning() const { return learning; }

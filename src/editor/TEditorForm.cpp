@@ -284,8 +284,14 @@ void TEditorForm::RefreshControls(bool sendCurrent) {
         if (auto* binder = dynamic_cast<IBinder*>(binders[index]))
             binder->Rebind(PatchField(*currentPatch, rows[index].Byte));
     }
-    if (sendCurrent)
-        MidiSide->SendDump(*currentPatch, EditBufferNumber);
+    if (!sendCurrent)
+        return;
+    MidiSide->SendDump(*currentPatch, EditBufferNumber);
+    if (MidiSide->Applying())
+        return;
+    editBufferOwed = false;
+    if (ControllerDesk)
+        ControllerDesk->EditBufferSent();
 }
 
 void TEditorForm::ApplyShortMessage(const ShortMessage& message) {
@@ -322,6 +328,8 @@ void TEditorForm::ShowChangedBank(const XBank& before) {
     edits->BankIsComparePoint();
     RefreshControls(true);
     SayRenamed(renamed);
+    if (explore)
+        explore->CurrentSlotChanged();
 }
 
 void TEditorForm::DeviceIdChanged() {

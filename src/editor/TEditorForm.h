@@ -108,6 +108,11 @@ public:
     // the thru input's controllers learned onto the rows.
     TControllersForm& OpenControllers();
     TControllerDesk& Controllers() const { return *ControllerDesk; }
+    // Every sender of the window (the rows, the learned controllers, the ends of auditions, the
+    // Explore window) asks before it sends: while a transfer runs the send is held back, and the
+    // current patch goes to the edit buffer once the transfer is over, unless the transfer's own
+    // ending sent it. Answers whether the caller must not send now.
+    bool HoldSend();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -185,6 +190,8 @@ private:
     // through SelectSlot.
     bool Busy() const;
     void FollowBusyState();
+    void SendOwedEditBuffer();
+    bool editBufferOwed = false;
 
     // The window's commands with their keys (EditorCommands.cpp): each key is a shortcut of the
     // window, and the strip's menu lists every command.

@@ -1,5 +1,6 @@
 #include "editor/XBusyState.h"
 
+#include <algorithm>
 #include <utility>
 
 void XBusyState::Follow(TFollower follower) {
@@ -7,7 +8,10 @@ void XBusyState::Follow(TFollower follower) {
 }
 
 void XBusyState::Set(bool nowBusy) {
-    busy = nowBusy;
+    const bool was = Busy();
+    holders = nowBusy ? holders + 1 : std::max(holders - 1, 0);
+    if (Busy() == was)
+        return;
     for (const TFollower& follower : followers)
-        follower(busy);
+        follower(Busy());
 }

@@ -10,12 +10,14 @@ class XBusyState {
 public:
     using TFollower = std::function<void(bool busy)>;
 
-    bool Busy() const { return busy; }
+    bool Busy() const { return holders > 0; }
     // Followers hear every change, in the order they were added.
     void Follow(TFollower follower);
+    // Every Set(true) is matched by one Set(false); the state stays busy while any is unmatched,
+    // so a session that runs inside another and ends first never frees the outer one's hold.
     void Set(bool busy);
 
 private:
-    bool busy = false;
+    int holders = 0;
     std::vector<TFollower> followers;
 };

@@ -119,7 +119,7 @@ void XTransferController::ReceiveBank() {
     View.MemoriesCarried(0, received);
     View.ShowChangedBank(before);
     if (checkConnection)
-        CheckConnection();
+        CheckConnectionNow();
 }
 
 void XTransferController::SendBank() {
@@ -167,7 +167,7 @@ void XTransferController::ReceivePatch() {
     session.End();
     View.ShowChangedBank(before);
     if (checkConnection)
-        CheckConnection();
+        CheckConnectionNow();
 }
 
 // The dump carries the current slot's number, so the synthesizer stores it in that memory
@@ -223,8 +223,13 @@ XConnectionVerdict XTransferController::ListenToConnection() {
                            Synthesizer.DeviceID);
 }
 
-// A reply of another device number offers that number as the Device ID.
 void XTransferController::CheckConnection() {
+    if (!Busy())
+        CheckConnectionNow();
+}
+
+// A reply of another device number offers that number as the Device ID.
+void XTransferController::CheckConnectionNow() {
     const XConnectionVerdict verdict = ListenToConnection();
     if (verdict.Answer == XConnectionAnswer::Works) {
         Modal::Current().ShowInformation(verdict.Text);

@@ -34,7 +34,8 @@ public:
     std::optional<XPatch> ReceiveEditBuffer();
     // One edit-buffer request, and what a second of input says about the link, in plain words.
     // It changes no patch; a reply of another device number offers that number as the Device
-    // ID.
+    // ID. Refused while a transfer runs, though a transfer whose synthesizer did not answer runs
+    // it at its end.
     void CheckConnection();
 
 private:
@@ -46,6 +47,7 @@ private:
     // asked for the connection check it offers when the synthesizer did not answer.
     bool ShowTransferError(const QString& error, const QString& detail);
     XConnectionVerdict ListenToConnection();
+    void CheckConnectionNow();
 
     XSynthesizer& Synthesizer;
     XEditorMidi& Midi;

@@ -364,6 +364,14 @@ void TExploreForm::CurrentSlotChanged() {
     ShowCandidates();
 }
 
+void TExploreForm::EditBufferRestored() {
+    auditioning = false;
+    auditioned = -1;
+    sendTimer.stop();
+    mirror.Know(Current());
+    ShowCandidates();
+}
+
 void TExploreForm::RunOperator(const std::function<XPatch(const XPatch& current)>& apply) {
     if (Refused())
         return;

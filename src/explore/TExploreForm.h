@@ -57,6 +57,9 @@ public:
     void KeepMorph();
     // The editor has made another slot current and sent it to the edit buffer.
     void CurrentSlotChanged();
+    // The editor has sent the current patch to the edit buffer after a transfer that held the
+    // window's sends: what waited is dropped, and an audition is over.
+    void EditBufferRestored();
     // The patch picked in the library becomes an entry of the target and corner lists, by its
     // name, and the chosen target; it replaces an earlier pick.
     void SetLibraryTarget(const XPatch& patch);

@@ -1,9 +1,17 @@
 #include "TransferRig.h"
+#include "controllerswindow/TControllersForm.h"
+#include "editor/TControllerDesk.h"
 #include "editor/XPatchButton.h"
+#include "explore/IExploreHost.h"
+#include "explore/TExploreForm.h"
+#include "librarywindow/TLibraryForm.h"
 #include "interface/controls/XSection.h"
 
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -58,14 +66,30 @@ protected:
         SentAtWait.clear();
     }
 
-    Outcome Run(const std::function<void()>& duringFirstWait) {
+    // Arm readies what the first wait sets off; what it sends and changes is not counted.
+    Outcome Run(const std::function<void()>& duringFirstWait,
+                const std::function<void()>& arm = nullptr) {
         Restart();
-        OnWait = [&](int wait) {
-            if (wait == 1 && duringFirstWait)
+        if (arm) {
+            arm();
+            Form->Synthesizer().Modified = false;
+            Form->UpdateModifiedMarker();
+            Synth.Serve();
+            SentSinceLast();
+        }
+        // Receive Patch has no wait: it is touched during its first look for the reply.
+        bool touched = false;
+        const auto touch = [&] {
+            if (duringFirstWait && !std::exchange(touched, true))
                 duringFirstWait();
         };
+        OnWait = [&](int) { touch(); };
+        OnShortSleep = [&](int) { touch(); };
         Click(GetParam());
         OnWait = nullptr;
+        OnShortSleep = nullptr;
+        // A send held for the transfer's end leaves once the window's events run again.
+        QTest::qWait(TControllerDesk::DumpSpacingMilliseconds * 3);
         Outcome outcome;
         outcome.Sent = SentSinceLast();
         for (const XPatch& patch : Form->Synthesizer().Patches) {
@@ -130,6 +154,94 @@ TEST_P(TransferLockTest, NothingStartsWhileItRunsAndEverythingWorksAfterwards) {
         QTest::mouseClick(&Slot(7), Qt::LeftButton);
         EXPECT_EQ(Form->CurrentIndex(), 7);
         EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(7), EditBufferDump(7)}));
+    }
+}
+
+// One of the window's own senders, made ready before the transfer and set off at its first wait.
+struct Sender {
+    std::string Name;
+    std::function<void()> Arm;
+    std::function<void()> Fire;
+    // Whether what it meant for the edit buffer is owed once the transfer is over: a transfer
+    // that ends without sending the current patch there is followed by that dump.
+    bool Owes;
+};
+
+// Nothing that the window sends by itself goes out while a transfer runs, and the edit buffer
+// ends as the window shows it: the transfer's traffic is exactly the untouched one.
+TEST_P(TransferLockTest, TheWindowsOwnSendersWaitForTheTransfersEnd) {
+    // The window stores its devices as it closes.
+    Form.reset();
+    Store("MIDI", "Thru", "Keyboard");
+    const Outcome untouched = Run(nullptr);
+    const auto audition = [] {
+        XPatch patch;
+        ResetPatch(patch, 9);
+        return patch;
+    };
+    const std::vector<Sender> senders{
+        {"a learned controller's spaced dump",
+         [this] {
+             QTest::mouseClick(&Form->OpenControllers().LearnButton(), Qt::LeftButton);
+             QTest::mouseClick(&Row<XParamSlider>("SplitKey").Knob(), Qt::LeftButton);
+             Receive(KeyboardDevice, {0xB0, 21, 1});
+             // The bank as it was, so that only the timing of the dump can differ.
+             const XBank bank = Form->Synthesizer().Patches;
+             Receive(KeyboardDevice, {0xB0, 21, 30});
+             Receive(KeyboardDevice, {0xB0, 21, 31});
+             Form->Synthesizer().Patches = bank;
+         },
+         [] { QTest::qWait(TControllerDesk::DumpSpacingMilliseconds * 3); }, true},
+        {"the library's audition ends",
+         [this, audition] {
+             Form->SetLibraryDatabasePath(Folder.filePath("library.sqlite"));
+             Form->OpenLibrary().OnAudition(audition());
+         },
+         [this] { Form->OpenLibrary().close(); }, true},
+        {"the Explore window's audition ends",          [this] {
+             // A seed of its own, so that the candidate differs from the current patch.
+             qputenv("CORVANEL_SEED", "99");
+             Form->OpenExplore();
+             qunsetenv("CORVANEL_SEED");
+             Form->OpenExplore().Audition(7);
+             Form->OpenExplore().FlushNow();
+         },
+         // The way back waits a MIDI period for the rows that the audition sent.
+         [this] {
+             Form->OpenExplore().hide();
+             QTest::qWait(int(IExploreHost::WallPeriodNanoseconds / 1'000'000) * 4);
+         },
+         true},
+        {"a row's knob turned", nullptr,
+         [this] {
+             const XBank bank = Form->Synthesizer().Patches;
+             Row<XParamSlider>("Registration").SetValue(77);
+             Form->Synthesizer().Patches = bank;
+             Form->Synthesizer().Modified = false;
+             Form->UpdateModifiedMarker();
+         },
+         true},
+        {"Check Connection from the strip's menu", nullptr,
+         [this] {
+             QMenu menu;
+             Form->AddStripCommands(menu);
+             for (QAction* action : menu.actions()) {
+                 if (action->text() == "Check Connection")
+                     action->trigger();
+             }
+         },
+         false},
+    };
+    for (const Sender& sender : senders) {
+        SCOPED_TRACE(sender.Name);
+        Outcome expected = untouched;
+        if (sender.Owes && std::string(GetParam()) == "Send Bank")
+            expected.Sent.push_back(EditBufferDump(untouched.Current));
+        EXPECT_EQ(Run(sender.Fire, sender.Arm), expected);
+        EXPECT_TRUE(Dialogs.Messages.isEmpty()) << "no connection check ran";
+        Dialogs.Messages.clear();
+        for (XButton* button : Form->ActionButtons())
+            EXPECT_TRUE(button->isEnabled()) << button->Caption.toStdString();
     }
 }
 
