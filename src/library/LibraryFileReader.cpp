@@ -48,6 +48,7 @@ void ReadSysEx(XSynthesizer& bank, XLibraryFile& file) {
 }
 
 void CollectPatches(const XSynthesizer& bank, XLibraryFile& file, bool onlyNamed) {
+    file.Patches.reserve(PatchCount);
     for (int slot = 0; slot < PatchCount; ++slot) {
         const XPatch& patch = bank.Patches[slot];
         if (onlyNamed && patch.Name.isEmpty())

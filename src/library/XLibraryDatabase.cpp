@@ -443,15 +443,22 @@ void XLibraryDatabase::StoreFiles(const std::vector<XLibraryFile>& files) {
     });
 }
 
+// One statement for all patches of a file, prepared once for each count of patches.
 void XLibraryDatabase::InsertPatches(std::string_view filePath, const XLibraryFile& file) {
-    XSqliteStatement& insert = Native("INSERT INTO patches VALUES (?, ?, ?, ?)");
+    if (file.Patches.empty())
+        return;
+    std::string text = "INSERT INTO patches VALUES (?, ?, ?, ?)";
+    for (std::size_t more = 1; more < file.Patches.size(); ++more)
+        text += ", (?, ?, ?, ?)";
+    XSqliteStatement& insert = Native(text);
+    int position = 0;
     for (const XLibraryPatch& patch : file.Patches) {
-        insert.Bind(1, filePath);
-        insert.Bind(2, qint64(patch.Slot));
-        insert.Bind(3, patch.Name);
-        insert.Bind(4, std::span<const std::uint8_t>(patch.Data));
-        Step(insert);
+        insert.Bind(++position, filePath);
+        insert.Bind(++position, qint64(patch.Slot));
+        insert.Bind(++position, patch.Name);
+        insert.Bind(++position, std::span<const std::uint8_t>(patch.Data));
     }
+    Step(insert);
 }
 
 void XLibraryDatabase::RemoveFiles(const QStringList& paths) {
