@@ -2,7 +2,6 @@
 
 #include "library/XCategoryRules.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <numeric>
 #include <thread>
@@ -268,7 +267,8 @@ void XLibraryText::Replace(XLibraryRow& row, int rowNumber, const std::string& t
 }
 
 QString ShownFileName(const QString& path) {
-    return QFileInfo(path).fileName();
+    // The paths are absolute and name files, so the name is what follows the last slash.
+    return path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 QString ShownName(const XLibraryRow& row) {
