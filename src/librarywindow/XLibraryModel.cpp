@@ -124,12 +124,13 @@ QString JoinedTags(const XLibraryPatch& patch) {
     return patch.Tags.join(QStringLiteral(", "));
 }
 
-qsizetype JoinedTagsLength(const XLibraryPatch& patch) {
-    if (patch.Tags.isEmpty())
+// The length of Texts joined with ", ", without joining them.
+qsizetype JoinedLength(const QStringList& texts) {
+    if (texts.isEmpty())
         return 0;
-    qsizetype length = 2 * (patch.Tags.size() - 1);
-    for (const QString& tag : patch.Tags)
-        length += tag.size();
+    qsizetype length = 2 * (texts.size() - 1);
+    for (const QString& text : texts)
+        length += text.size();
     return length;
 }
 
@@ -627,11 +628,11 @@ QStringList XLibraryModel::LongestTexts(int column, int count) const {
         else if (column == FileColumn)
             length = row.Patch.File.size() - row.Patch.File.lastIndexOf(QLatin1Char('/'));
         else if (column == TagsColumn)
-            length = JoinedTagsLength(row.Patch);
+            length = JoinedLength(row.Patch.Tags);
         else if (column == DuplicateColumn)
             length = row.Duplicates.size();
         else if (column == CategoryColumn)
-            length = row.Categories.join(QStringLiteral(", ")).size();
+            length = JoinedLength(row.Categories);
         if (longest.size() == kept && length <= longest.back().first)
             continue;
         const auto place =
