@@ -115,7 +115,11 @@ TEST_P(JackServerLoss, IsReportedOnceAndAServerThatComesBackIsUsedAgain) {
         log.WaitUntil([&] { return log.Count(MidiSystemChange::ServerBack) > 0; }, Patience));
     auto peer = std::make_unique<SynthPeer>("TestPeer");
     ASSERT_TRUE(log.WaitUntil(
-        [&] { return Position(TMidiInput(Service).Names(), peer->OutputName()) >= 0; }, Patience));
+        [&] {
+            return Position(TMidiInput(Service).Names(), peer->OutputName()) >= 0 &&
+                   Position(TMidiOutput(Service).Names(), peer->InputName()) >= 0;
+        },
+        Patience));
     MidiRecorder recorder;
     TMidiInput again(Service);
     TMidiOutput outAgain(Service);

@@ -1,5 +1,6 @@
 #include "SynthPeer.h"
 
+#include "support/JackPeerClient.h"
 #include "model/SoundDump.h"
 #include "support/InProcessMidiService.h"
 
@@ -10,10 +11,6 @@ constexpr std::uint8_t DumpType = 0x10;
 constexpr int TypeOffset = 4;
 // The checksum sits just before the closing F7h.
 constexpr int ChecksumOffset = DumpSize - 2;
-
-// What the peer's ports might report, a full buffer after the server went away included, is of
-// no interest to the tests; keep it off stderr.
-void IgnoreRtMidiError(RtMidiError::Type, const std::string&, void*) {}
 
 bool IsSound(std::span<const std::uint8_t> message, std::uint8_t type) {
     return message.size() > DumpNumberOffset && message[0] == 0xF0 && message[1] == 0x3E &&
@@ -33,16 +30,14 @@ SynthPeer::SynthPeer(InProcessMidiService& service, int toEditor, int fromEditor
 }
 
 SynthPeer::SynthPeer(const std::string& clientName, Options options)
-    : Client(clientName), Settings(std::move(options)), Synth(Settings.Settings),
-      Out(std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, clientName)),
-      In(std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, clientName + " In")) {
+    : Client(clientName), Settings(std::move(options)), Synth(Settings.Settings) {
     Synth.OnSend = [this](std::span<const std::uint8_t> reply) { Answer(reply); };
-    Out->setErrorCallback(&SendFailed, this);
-    In->setErrorCallback(&IgnoreRtMidiError);
-    In->ignoreTypes(false, false, false);
-    In->setCallback(&Arrived, this);
-    Out->openVirtualPort("out");
-    In->openVirtualPort("in");
+    // The input first: a test that sees the output listed finds the input listed too.
+    In = std::make_unique<JackPeerClient>(
+        clientName + " In", "in",
+        [this](std::span<const std::uint8_t> bytes) { Take(Message(bytes.begin(), bytes.end())); });
+    std::lock_guard lock(OutMutex);
+    Out = std::make_unique<JackPeerClient>(clientName, "out");
 }
 
 SynthPeer::~SynthPeer() {
@@ -116,15 +111,6 @@ void SynthPeer::Vanish() {
     Out.reset();
 }
 
-void SynthPeer::Arrived(double, std::vector<unsigned char>* bytes, void* peer) {
-    static_cast<SynthPeer*>(peer)->Take(Message(bytes->begin(), bytes->end()));
-}
-
-// Called from inside sendMessage, with OutMutex held by Deliver.
-void SynthPeer::SendFailed(RtMidiError::Type, const std::string&, void* peer) {
-    static_cast<SynthPeer*>(peer)->Refused = true;
-}
-
 // A request is answered from the calling thread, as a synthesizer answers at once: the input's
 // thread on JACK, the test's own in Serve.
 void SynthPeer::Take(const Message& incoming) {
@@ -194,9 +180,5 @@ bool SynthPeer::Deliver(std::span<const std::uint8_t> bytes) {
         return true;
     }
     std::lock_guard lock(OutMutex);
-    if (!Out)
-        return false;
-    Refused = false;
-    Out->sendMessage(bytes.data(), bytes.size());
-    return !Refused;
+    return Out && Out->Send(bytes);
 }

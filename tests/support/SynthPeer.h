@@ -3,7 +3,6 @@
 #include "corvanel-emu/Emulator.h"
 #include "model/XPatch.h"
 
-#include <RtMidi.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include <vector>
 
 class InProcessMidiService;
+class JackPeerClient;
 
 // How a SynthPeer behaves.
 struct XSynthPeerOptions {
@@ -54,8 +54,7 @@ public:
     // at its input device ToEditor, only when Serve is called, so a test decides exactly when
     // the answer arrives.
     SynthPeer(InProcessMidiService& service, int toEditor, int fromEditor, Options options = {});
-    // On the JACK server: a virtual output and a virtual input, each a client of its own, as
-    // RtMidi makes one per port object.
+    // On the JACK server: an output and an input, each a client of its own.
     explicit SynthPeer(const std::string& clientName, Options options = {});
     ~SynthPeer();
     SynthPeer(const SynthPeer&) = delete;
@@ -97,8 +96,6 @@ public:
     void Vanish();
 
 private:
-    static void Arrived(double, std::vector<unsigned char>* bytes, void* peer);
-    static void SendFailed(RtMidiError::Type, const std::string&, void* peer);
     void Take(const Message& incoming);
     void Answer(std::span<const std::uint8_t> reply);
     bool Deliver(std::span<const std::uint8_t> bytes);
@@ -123,10 +120,9 @@ private:
     int LastProgram = -1;                    // guarded by RecordMutex
     int FirstUnanswered = -1;                // guarded by RecordMutex
 
-    // RtMidi does not send safely from two threads at once.
+    // The output takes messages from one thread at a time.
     std::mutex OutMutex;
-    bool Refused = false; // guarded by OutMutex
-    std::unique_ptr<RtMidiOut> Out;
-    // Declared last, so that its input thread stops before the members above go.
-    std::unique_ptr<RtMidiIn> In;
+    std::unique_ptr<JackPeerClient> Out; // guarded by OutMutex
+    // Declared last, so that its process callback stops before the members above go.
+    std::unique_ptr<JackPeerClient> In;
 };
