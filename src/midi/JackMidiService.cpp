@@ -189,6 +189,9 @@ JackMidiService::~JackMidiService() {
         close(DirectoryWatch);
 }
 
+// libjack can wait for a long time to close a client whose server is going, so the close runs
+// on a thread of its own that is given up after a while. That thread keeps the client's link,
+// which its callbacks use until the close returns, and touches nothing of this object.
 void JackMidiService::CloseLiveClient() {
     ClientView view;
     {
@@ -201,13 +204,6 @@ void JackMidiService::CloseLiveClient() {
         KeepForGood(view.Link);
         return;
     }
-    CloseInTime(view);
-}
-
-// libjack can wait for a long time to close a client whose server is going, so the close runs
-// on a thread of its own that is given up after a while. That thread keeps the client's link,
-// which its callbacks use until the close returns, and touches nothing of this object.
-bool JackMidiService::CloseInTime(const ClientView& view) {
     auto closed = std::make_shared<std::promise<void>>();
     std::future<void> done = closed->get_future();
     std::thread([view, closed] {
@@ -215,25 +211,18 @@ bool JackMidiService::CloseInTime(const ClientView& view) {
         view.Link->Clear();
         closed->set_value();
     }).detach();
-    if (done.wait_for(ClosePatience) == std::future_status::ready)
-        return true;
-    KeepForGood(view.Link);
-    return false;
+    done.wait_for(ClosePatience);
 }
 
 // No lock is held while libjack opens and activates the client; a client whose activation fails
-// is left behind, as one whose server went. A watcher has no process callback, so the server
-// leaves it out of its cycles: it only hears of the graph's changes.
-bool JackMidiService::OpenClient(bool activate, bool watcher,
-                                 std::shared_ptr<JackClientLink> link) {
+// is left behind, as one whose server went.
+bool JackMidiService::OpenClient(bool activate) {
     jack_status_t status;
     jack_client_t* client = jack_client_open(ClientName, JackNoStartServer, &status);
     if (!client)
         return false;
-    if (!link)
-        link = std::make_shared<JackClientLink>(Signals);
-    if (!watcher)
-        jack_set_process_callback(client, &JackCallbacks::Process, link.get());
+    auto link = std::make_shared<JackClientLink>(Signals);
+    jack_set_process_callback(client, &JackCallbacks::Process, link.get());
     jack_on_info_shutdown(client, &JackCallbacks::Shutdown, link.get());
     jack_set_port_registration_callback(client, &JackCallbacks::PortRegistered, link.get());
     jack_set_client_registration_callback(client, &JackCallbacks::ClientRegistered, link.get());
@@ -248,9 +237,6 @@ bool JackMidiService::OpenClient(bool activate, bool watcher,
         Client = client;
         Link = std::move(link);
         ClientSocket = socket;
-        Watching = watcher;
-        if (!watcher)
-            NextLink = nullptr;
     }
     Signals->InputsStale = true;
     Signals->OutputsStale = true;
@@ -259,7 +245,7 @@ bool JackMidiService::OpenClient(bool activate, bool watcher,
 
 // Runs on the monitor thread. The devices were listed before the client heard of changes: one
 // that came or went in between is reported now.
-void JackMidiService::ActivateClient() {
+void JackMidiService::ActivateFirstClient() {
     const ClientView view = View();
     if (!view.Client)
         return;
@@ -276,10 +262,8 @@ void JackMidiService::ActivateClient() {
     }
     // A server that refuses the activation has gone, or is going and says so meanwhile: either
     // way the loop handles it once.
-    if (!activated) {
+    if (!activated)
         view.Link->Down = true;
-        Signals->WakeMonitor();
-    }
 }
 
 // With ClientMutex held; calls nothing of libjack.
@@ -290,8 +274,6 @@ void JackMidiService::AbandonClient() {
     Link->MarkDead();
     KeepForGood(std::exchange(Link, nullptr));
     Client = nullptr;
-    Watching = false;
-    NextLink = nullptr;
     for (const PendingOpen& open : Opening)
         open.Port->Dead = true;
     Opening.clear();
@@ -309,7 +291,7 @@ JackMidiService::ClientView JackMidiService::View() {
 // JACK's callbacks only set flags and wake this thread, which reports on their behalf and does
 // what libjack forbids inside them.
 void JackMidiService::Monitor() {
-    ActivateClient();
+    ActivateFirstClient();
     for (bool first = true; !Stopping; first = false) {
         pollfd descriptors[2] = {{Signals->MonitorFd, POLLIN, 0}, {DirectoryWatch, POLLIN, 0}};
         if (!first && poll(descriptors, DirectoryWatch >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
@@ -321,8 +303,7 @@ void JackMidiService::Monitor() {
         if (const ClientView view = View(); view.Link && view.Link->Down)
             ServerWentAway();
         RunOpens();
-        if (RunCloses())
-            Rest();
+        RunCloses();
         if (Signals->ChangeSeen.exchange(false)) {
             RefreshDevices();
             Report(MidiSystemChange::DevicesChanged);
@@ -373,11 +354,9 @@ void JackMidiService::RunOpens() {
 // A port closed before its turn came is never made. One that cannot be made goes dead, and the
 // change of the devices that made it fail is reported.
 void JackMidiService::MakePending(const PendingOpen& open) {
+    const ClientView view = View();
     if (open.Port->Dead)
         return;
-    ClientView view = View();
-    if (view.Link != open.Port->Link && WaitsForWaking(open.Port->Link) && Wake())
-        view = View();
     if (view.Link != open.Port->Link || view.Link->Down) {
         open.Port->Dead = true;
         return;
@@ -393,67 +372,13 @@ void JackMidiService::MakePending(const PendingOpen& open) {
     }
 }
 
-// Once the user has closed the last port, the client that the server wakes in every cycle is
-// closed and a watcher takes its place, so that the lists and the reports go on. Both happen on
-// this thread, and only while the server is alive.
-void JackMidiService::Rest() {
-    ClientView view;
-    {
-        std::lock_guard lock(ClientMutex);
-        if (Stopping || Watching || !Client || Link->Down || !Opening.empty() ||
-            !Closing.empty() || Link->HasPorts())
-            return;
-        // Opens asked for from now on wait for the client that the next wake opens.
-        Watching = true;
-        view = {Client, Link};
-    }
-    Replace(view, true, nullptr);
-}
-
-// The watcher gives way to a client with a process callback, for the ports that wait for it.
-bool JackMidiService::Wake() {
-    ClientView view;
-    std::shared_ptr<JackClientLink> next;
-    {
-        std::lock_guard lock(ClientMutex);
-        if (!Watching || !NextLink || !Client || Link->Down)
-            return false;
-        view = {Client, Link};
-        next = NextLink;
-    }
-    return Replace(view, false, std::move(next));
-}
-
-// Closes the client of View and opens the one that takes its place; a close that does not end
-// in time, or an open that fails, counts as the server's loss.
-bool JackMidiService::Replace(const ClientView& view, bool watcher,
-                              std::shared_ptr<JackClientLink> link) {
-    if (!CloseInTime(view) || !OpenClient(false, watcher, std::move(link))) {
-        view.Link->Down = true;
-        Signals->WakeMonitor();
-        return false;
-    }
-    ActivateClient();
-    return true;
-}
-
-bool JackMidiService::Resting() {
-    std::lock_guard lock(ClientMutex);
-    return Watching;
-}
-
-bool JackMidiService::WaitsForWaking(const std::shared_ptr<JackClientLink>& link) {
-    std::lock_guard lock(ClientMutex);
-    return Watching && link == NextLink;
-}
-
-bool JackMidiService::RunCloses() {
-    for (bool closed = false;; closed = true) {
+void JackMidiService::RunCloses() {
+    for (;;) {
         std::shared_ptr<JackMidiPort> port;
         {
             std::lock_guard lock(ClientMutex);
             if (Closing.empty())
-                return closed;
+                return;
             port = std::move(Closing.front());
             Closing.pop_front();
         }
@@ -598,6 +523,11 @@ std::string JackMidiService::OutputName(int deviceId) {
     return Device(false, deviceId).Name;
 }
 
+std::uint32_t JackMidiService::PeriodFrames() {
+    const ClientView view = View();
+    return view.Client && !view.Link->Down ? jack_get_buffer_size(view.Client) : 0;
+}
+
 // Ports are named Input, Input 2 ... and Output, Output 2 ... in the order they open; JACK
 // refuses a name that the client already has, a closing port's included.
 void JackMidiService::RegisterPort(const ClientView& view,
@@ -652,14 +582,16 @@ std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) 
 // the server. Until the connection stands, what is sent waits in the port's ring.
 std::shared_ptr<JackMidiPort> JackMidiService::OpenPort(bool input, int deviceId,
                                                         MidiInputHandler handler) {
-    std::shared_ptr<JackMidiPort> port;
+    ClientView view;
+    MidiDeviceEntry device;
     {
-        // One hold of the lock, so that the client the port is for cannot change meanwhile.
         std::lock_guard lock(ClientMutex);
-        MidiDeviceEntry device = CountedDevice(input, deviceId);
-        if (Watching && !NextLink)
-            NextLink = std::make_shared<JackClientLink>(Signals);
-        port = std::make_shared<JackMidiPort>(input, std::move(handler), Watching ? NextLink : Link);
+        device = CountedDevice(input, deviceId);
+        view = {Client, Link};
+    }
+    auto port = std::make_shared<JackMidiPort>(input, std::move(handler), view.Link);
+    {
+        std::lock_guard lock(ClientMutex);
         Opening.push_back({port, std::move(device)});
     }
     Signals->WakeMonitor();

@@ -36,10 +36,6 @@ struct JackSignals;
 // port cannot be made goes dead, as one whose server went (a send to it is dropped, closing it is
 // safe), and the change of the devices behind the failure is reported.
 //
-// Once the last port has closed, the client is closed (its server alive) and a client without a
-// process callback takes its place: the server no longer wakes the program in every cycle, and
-// the lists and reports go on. The next open replaces it with a client that moves MIDI.
-//
 // The service follows the graph through JACK's registration callbacks and reports every change
 // through Watch; the monitor thread reads the lists anew before it reports, and a count takes
 // those lists. When the server goes away its client is left behind, never closed (libjack's
@@ -68,8 +64,8 @@ public:
     std::unique_ptr<MidiInputConnection> OpenInput(int deviceId, MidiInputHandler handler) override;
     std::unique_ptr<MidiOutputConnection> OpenOutput(int deviceId) override;
 
-    // True while no port is open and the service holds only a client that watches the graph.
-    bool Resting();
+    // Frames per cycle of the server; 0 while it is gone.
+    std::uint32_t PeriodFrames();
     // Ends a connection's port at once: no handler of it runs after this returns, and nothing
     // more is sent. Its removal from the graph follows on the monitor thread.
     void Release(const std::shared_ptr<JackMidiPort>& port);
@@ -84,16 +80,8 @@ private:
     JackMidiService();
 
     // With Activate false the client stays inactive: it lists, but neither connects nor watches.
-    // A watcher only lists and watches; Link, when given, is the one its ports were made with.
-    bool OpenClient(bool activate, bool watcher = false,
-                    std::shared_ptr<JackClientLink> link = nullptr);
-    void ActivateClient();
-    // Closes the client of a live server; false when the close does not end in two seconds.
-    static bool CloseInTime(const ClientView& view);
-    void Rest();
-    bool Wake();
-    bool Replace(const ClientView& view, bool watcher, std::shared_ptr<JackClientLink> link);
-    bool WaitsForWaking(const std::shared_ptr<JackClientLink>& link);
+    bool OpenClient(bool activate);
+    void ActivateFirstClient();
     // The client of a server that went is forgotten, never closed; its ports go dead first.
     void AbandonClient();
     void CloseLiveClient();
@@ -108,8 +96,7 @@ private:
     // not take two such calls at once.
     void RunOpens();
     void MakePending(const PendingOpen& open);
-    // True when it closed a port.
-    bool RunCloses();
+    void RunCloses();
     void ClosePort(const std::shared_ptr<JackMidiPort>& port);
     void Deliveries();
     void ServerWentAway();
@@ -139,10 +126,6 @@ private:
     ino_t ClientSocket = 0;                      // guarded by ClientMutex
     jack_client_t* Client = nullptr;             // guarded by ClientMutex
     std::shared_ptr<JackClientLink> Link;        // guarded by ClientMutex
-    // Whether Client is a watcher, and the link of the client that the ports opened meanwhile
-    // wait for.
-    bool Watching = false;                       // guarded by ClientMutex
-    std::shared_ptr<JackClientLink> NextLink;    // guarded by ClientMutex
     // The lists as last read, and as the last count handed them out: device numbers refer to
     // the latter, so that a list shown to the user keeps meaning the devices it names.
     std::vector<MidiDeviceEntry> LatestInputs;   // guarded by ClientMutex

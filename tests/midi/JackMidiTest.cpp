@@ -294,38 +294,3 @@ TEST_F(JackMidiTest, OneClientServesEveryPort) {
     jack_client_close(observer);
     EXPECT_EQ(names, expected);
 }
-
-// Once the last port has closed, the program's client that the server wakes in every cycle
-// gives way to one that only watches the graph: a client that comes meanwhile is listed, and
-// the ports opened next carry MIDI both ways again.
-TEST_F(JackMidiTest, WithNoPortOpenOnlyAWatcherStaysAndTheNextOpensWork) {
-    auto* jack = dynamic_cast<JackMidiService*>(Service.get());
-    ASSERT_NE(jack, nullptr);
-    const auto eventually = [](auto&& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (!condition() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
-        return condition();
-    };
-    OpenInput();
-    OpenOutput();
-    EXPECT_FALSE(jack->Resting());
-    Input.Close();
-    Output.Close();
-    ASSERT_TRUE(eventually([&] { return jack->Resting(); }));
-
-    auto late = std::make_unique<SynthPeer>("LatePeer");
-    ASSERT_TRUE(eventually([&] { return TMidiInput(Service).Names().contains("LatePeer:out"); }));
-    Peer = std::move(late);
-    Input.ReadNames();
-    Output.ReadNames();
-    OpenInput();
-    OpenOutput();
-    EXPECT_FALSE(jack->Resting());
-    Peer->Send({0xB3, 0x07, 0x64});
-    ASSERT_TRUE(Recorder.WaitForShorts(1, Patience));
-    EXPECT_EQ(Recorder.Shorts(), (std::vector<MidiRecorder::Short>{{0xB3, 0x07, 0x64}}));
-    Output.SendShort(0xC2, 0x0B, 0);
-    ASSERT_TRUE(Peer->WaitForMessages(1, Patience));
-    EXPECT_EQ(Peer->Received(), (std::vector<SynthPeer::Message>{{0xC2, 0x0B}}));
-}

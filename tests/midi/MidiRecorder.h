@@ -57,15 +57,13 @@ public:
     template <typename Sender> bool WaitUntilHeard(Sender&& send, std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         std::unique_lock lock(RecordMutex);
-        const int before = ProbesHeard;
-        while (ProbesHeard == before && std::chrono::steady_clock::now() < deadline) {
+        while (ProbesHeard == 0 && std::chrono::steady_clock::now() < deadline) {
             lock.unlock();
             send(std::vector<std::uint8_t>(Probe.begin(), Probe.end()));
             lock.lock();
-            Changed.wait_for(lock, std::chrono::milliseconds(10),
-                             [&] { return ProbesHeard != before; });
+            Changed.wait_for(lock, std::chrono::milliseconds(10), [&] { return ProbesHeard > 0; });
         }
-        return ProbesHeard != before;
+        return ProbesHeard > 0;
     }
 
     std::vector<Short> Shorts() const {
