@@ -142,6 +142,10 @@ void XTransferController::SendBank() {
         sent = slot + 1;
     }
     session.ProgramChange(View.CurrentSlot());
+    // A send that stopped before the current slot left the synthesizer's old memory there, which
+    // the program change has just loaded: the edit buffer gets the patch the editor shows.
+    if (View.CurrentSlot() >= sent)
+        session.SendDump(View.CurrentSlotPatch(), EditBufferNumber);
     View.MemoriesCarried(0, sent);
 }
 

@@ -473,7 +473,7 @@ TEST_F(TransfersTest, CancelByMouseActsOnTheRelease) {
 
 // A cancel that lands while the progress box shows a slot's step stops before that slot's
 // program change: the end step's program change back to the current slot then goes out once,
-// with the dump after it.
+// with the dump after it, also when a send stopped before the current slot.
 TEST_F(TransfersTest, ACancelWhileTheStepShowsSendsNoProgramChangeForThatSlot) {
     for (const char* caption : {"Receive Bank", "Send Bank"}) {
         SCOPED_TRACE(caption);
@@ -496,8 +496,6 @@ TEST_F(TransfersTest, ACancelWhileTheStepShowsSendsNoProgramChangeForThatSlot) {
         EXPECT_TRUE(watch.pressed);
         const Messages sent = SentSinceLast();
         EXPECT_EQ(std::count(sent.begin(), sent.end(), ProgramChange(3)), 1);
-        if (QString(caption) == "Receive Bank") {
-            EXPECT_EQ(sent.back(), EditBufferDump(3));
-        }
+        EXPECT_EQ(sent.back(), EditBufferDump(3));
     }
 }
