@@ -3,6 +3,7 @@
 // 12,000 patches, and one search keystroke over them. Prints one line a figure; exits 1 when a
 // figure misses its bound.
 
+#include "ResidentMemory.h"
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryScan.h"
 #include "librarywindow/XLibraryModel.h"
@@ -26,20 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Resident memory of this process in MiB, from /proc.
-double ResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024;
-        }
-    }
-    return 0;
 }
 
 bool Report(const char* figure, double value, const char* unit, double bound) {

@@ -11,6 +11,7 @@
 // DATABASE holds the index of a library and its folder, so the window's scan finds every file
 // as it was; the settings folder is the bench's own, beside EMPTY_DATABASE.
 
+#include "ResidentMemory.h"
 #include "library/LibraryBank.h"
 #include "librarywindow/TLibraryForm.h"
 #include "librarywindow/TSimilarPanel.h"
@@ -31,19 +32,6 @@
 #include <vector>
 
 namespace {
-
-double ResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024;
-        }
-    }
-    return 0;
-}
 
 // Counts the frames of a window: each update request paints every part of it that changed
 // (the search field and the list alike), and has ended once the event loop returns from it.
