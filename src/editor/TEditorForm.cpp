@@ -122,16 +122,24 @@ XBankDocument::TView TEditorForm::DocumentView() {
     return view;
 }
 
-// The chosen devices open before the start-up traffic, which they are to receive.
+// Slot A1 is selected while the ports are still closed, and the start-up traffic leaves once the
+// chosen devices are open: with a service still being made, that is after the window has
+// painted, so that the window thread never waits for it.
 void TEditorForm::Start() {
-    MidiSide->OpenChosenDevices();
-    if (MidiSide->ServiceUsed()->Ready())
-        devicePanel->SayMidiNote();
-    devicePanel->ShowDeviceChoices();
     edits->Start();
     bankDocument->LoadStartBank();
     Guarded([this] { SelectSlot(0); });
+    MidiSide->OpenChosenDevicesWhenReady([this] { Guarded([this] { SendStartTraffic(); }); });
+    if (MidiSide->ServiceUsed()->Ready())
+        devicePanel->SayMidiNote();
+    devicePanel->ShowDeviceChoices();
     MidiSide->StartDelivery();
+}
+
+// What a click on A1 sends; a failed program change keeps the dump back, as there.
+void TEditorForm::SendStartTraffic() {
+    MidiSide->SendProgramChange(0);
+    MidiSide->SendDump(synthesizer->Patches[0], EditBufferNumber);
 }
 
 // The window's width follows the columns and its height the rows, so the page never scrolls.

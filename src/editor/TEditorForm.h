@@ -132,8 +132,10 @@ private:
     void MakeParts();
     XEditHistory::TView HistoryView();
     XBankDocument::TView DocumentView();
-    // Opens the chosen devices, starts the history, loads the start bank and selects A1.
+    // Starts the history, loads the start bank, selects A1 and opens the chosen devices.
     void Start();
+    // Program change 0 and A1 as the edit buffer, to the devices the start opened.
+    void SendStartTraffic();
 
     // The slot buttons, the rows of the four columns and the credit line, and the window sized
     // to hold them.

@@ -36,9 +36,9 @@ void XDevicePanel::StopWatching() {
     DeviceWatch.reset();
 }
 
-// Chosen devices are opened in the constructor, so their service is made while the window is
-// built. Without one nothing waits for it: it is made once the window has painted, and its lists
-// fill when it reports its arrival.
+// Chosen devices open as soon as their service is there, so its making begins while the window
+// is built; they open when it reports its arrival. Without one it is made once the window has
+// painted, and its lists fill when it reports its arrival.
 void XDevicePanel::StartMidiService() {
     const std::shared_ptr<MidiService>& service = Midi.ServiceUsed();
     if (Midi.AnyChosen())

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -99,8 +100,9 @@ void XEditorMidi::StopDelivery() {
 QStringList XEditorMidi::Choices(XDeviceSetting port) const {
     QStringList choices = DeviceChoices(Port(port).Names());
     const QString& chosen = ChosenName(port);
+    // Until the service is there nothing says the device is absent.
     if (!chosen.isEmpty() && PresentPosition(port) == 0)
-        choices.append(chosen + AbsentMark);
+        choices.append(OpenPending() ? chosen : chosen + AbsentMark);
     return choices;
 }
 
@@ -139,7 +141,24 @@ void XEditorMidi::OpenChosenDevices() {
     }
 }
 
+void XEditorMidi::OpenChosenDevicesWhenReady(std::function<void()> opened) {
+    PendingOpened = std::move(opened);
+    if (!AnyChosen() || ServiceUsed()->Ready())
+        FinishPendingOpen();
+}
+
+// Cleared first, so that the sends of Opened and a follow in an error box's event loop do not
+// come back here.
+void XEditorMidi::FinishPendingOpen() {
+    const std::function<void()> opened = std::exchange(PendingOpened, nullptr);
+    if (!opened)
+        return;
+    OpenChosenDevices();
+    opened();
+}
+
 void XEditorMidi::Choose(XDeviceSetting port, std::int32_t position) {
+    FinishPendingOpen();
     const QStringList choices = Choices(port);
     const bool absentEntry = position > 0 && position == choices.size() - 1 &&
                              PresentPosition(port) == 0 && !ChosenName(port).isEmpty();
@@ -152,6 +171,7 @@ void XEditorMidi::Choose(XDeviceSetting port, std::int32_t position) {
 }
 
 void XEditorMidi::FollowDevices() {
+    FinishPendingOpen();
     for (XDeviceSetting port : AllPorts)
         Guarded([&] { Port(port).ReadNames(); });
     for (XDeviceSetting port : AllPorts)
@@ -202,11 +222,13 @@ std::int32_t XEditorMidi::PresentPosition(XDeviceSetting port) const {
     return chosen.isEmpty() ? 0 : ListPosition(Port(port).Names(), chosen);
 }
 
-bool XEditorMidi::IsOpen(XDeviceSetting port) const {
+bool XEditorMidi::IsOpen(XDeviceSetting port) {
+    FinishPendingOpen();
     return Port(port).IsOpen();
 }
 
 void XEditorMidi::CloseAll() {
+    PendingOpened = nullptr;
     for (XDeviceSetting port : AllPorts) {
         Choice(port).Opened.clear();
         Guarded([&] { Port(port).Close(); });
@@ -227,6 +249,7 @@ TMidiDevice& XEditorMidi::Port(XDeviceSetting port) const {
 }
 
 void XEditorMidi::SendControlChange(std::int32_t number, std::int32_t value) {
+    FinishPendingOpen();
     if (ApplyingMessage)
         return;
     MidiOut->SendShort(ChannelStatus(ControlChangeStatus, Synthesizer.Channel), LowByte(number),
@@ -234,18 +257,21 @@ void XEditorMidi::SendControlChange(std::int32_t number, std::int32_t value) {
 }
 
 void XEditorMidi::SendProgramChange(std::int32_t slot) {
+    FinishPendingOpen();
     if (ApplyingMessage)
         return;
     MidiOut->SendShort(ChannelStatus(ProgramChangeStatus, Synthesizer.Channel), LowByte(slot), 0);
 }
 
 void XEditorMidi::SendDump(const XPatch& patch, std::int32_t number) {
+    FinishPendingOpen();
     if (ApplyingMessage)
         return;
     MidiOut->SendLong(BuildDump(patch, number, Synthesizer.DeviceID));
 }
 
 void XEditorMidi::SendRequest(std::int32_t number) {
+    FinishPendingOpen();
     if (ApplyingMessage)
         return;
     SysExReceived.Clear();

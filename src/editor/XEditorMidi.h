@@ -72,6 +72,13 @@ public:
     // Opens each port whose chosen device is present; the lists are read again first. A device
     // that cannot be opened, held by another program, is reported and left closed.
     void OpenChosenDevices();
+    // Opens the chosen devices as OpenChosenDevices does and then runs Opened, without waiting
+    // for a service that is still being made: at once when it is ready or no device is chosen,
+    // or else when its arrival is followed (FollowDevices), or sooner at the first send, pick or
+    // IsOpen, which waits for the service. Opened must not throw.
+    void OpenChosenDevicesWhenReady(std::function<void()> opened);
+    // Whether the chosen devices still wait for the service.
+    bool OpenPending() const { return static_cast<bool>(PendingOpened); }
     // The user's pick of Position in Choices: closes Port and opens the device named there,
     // found by name in the list read anew; the absent device's entry keeps it chosen and tries
     // it once more. Position 0 chooses none. A device that is not there leaves the port closed;
@@ -81,12 +88,15 @@ public:
     // has gone, and opens each chosen device that is present and closed as a pick does. An open
     // that fails is reported and not tried again until the device has gone and come back.
     void FollowDevices();
-    bool IsOpen(XDeviceSetting port) const;
+    // Waits for the chosen devices that are still to be opened, so that a transfer checks the
+    // ports they open.
+    bool IsOpen(XDeviceSetting port);
     // Closes the three ports; the error of one is reported and the others close all the same.
-    // No callback runs once it has returned.
+    // An open still pending is dropped. No callback runs once it has returned.
     void CloseAll();
 
-    // The sends do nothing while Applying or while no output is open; an error of the output
+    // A send first waits for an open still pending, as today's start-up traffic went first. The
+    // sends do nothing while Applying or while no output is open; an error of the output
     // raises. Channel messages go out on the synthesizer's channel, dumps and requests with its
     // device number.
     void SendControlChange(std::int32_t number, std::int32_t value);
@@ -125,6 +135,8 @@ private:
     // Opens the chosen device in the names as last read, when it is there.
     void OpenPresent(XDeviceSetting port);
     void Follow(XDeviceSetting port);
+    // Runs the pending open now, waiting for the service; nothing when none is pending.
+    void FinishPendingOpen();
 
     // The callbacks; they run on a thread of the MIDI service.
     void ShortMessageArrived(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
@@ -138,6 +150,8 @@ private:
 
     const XSynthesizer& Synthesizer;
     std::array<TPortChoice, 3> PortChoices;
+    // What runs once the pending open has opened the chosen devices; empty when none waits.
+    std::function<void()> PendingOpened;
     bool Delivering = false;
     bool ApplyingMessage = false;
     // Locked inside; both are filled from the input's callback thread.

@@ -29,7 +29,7 @@ QString TargetName(int number) {
 
 } // namespace
 
-XPortState PortStateOf(const XEditorMidi& midi, XDeviceSetting port) {
+XPortState PortStateOf(XEditorMidi& midi, XDeviceSetting port) {
     return {midi.ChosenName(port), midi.IsOpen(port)};
 }
 
@@ -53,7 +53,7 @@ bool XTransferSession::DevicesChosen(const XSynthesizer& synthesizer) {
     return synthesizer.Input != 0 && synthesizer.Output != 0;
 }
 
-QString XTransferSession::PortsText(const XEditorMidi& midi) {
+QString XTransferSession::PortsText(XEditorMidi& midi) {
     const XPortState input = PortStateOf(midi, XDeviceSetting::Input);
     const XPortState output = PortStateOf(midi, XDeviceSetting::Output);
     if (input.Open && output.Open)

@@ -49,7 +49,7 @@ public:
     static bool DevicesChosen(const XSynthesizer& synthesizer);
     // What to tell the user when the chosen input or output is not open (not connected, or gone
     // during the transfer); empty when both are open.
-    static QString PortsText(const XEditorMidi& midi);
+    static QString PortsText(XEditorMidi& midi);
 
     // Sleeps SysExDelay milliseconds, then processes the pending window events once: user
     // input, painting and the incoming MIDI messages, so the window stays responsive.
@@ -115,4 +115,4 @@ private:
 };
 
 // The device chosen for Port and whether it is open.
-XPortState PortStateOf(const XEditorMidi& midi, XDeviceSetting port);
+XPortState PortStateOf(XEditorMidi& midi, XDeviceSetting port);

@@ -1,9 +1,13 @@
 #include "EditorTestRig.h"
+#include "interface/controls/XButton.h"
 #include "midi/MidiSystemChoice.h"
 #include "midi/PendingMidiService.h"
 
 #include <QTest>
 #include <atomic>
+#include <functional>
+#include <future>
+#include <thread>
 #include <cstdlib>
 
 namespace {
@@ -161,14 +165,68 @@ namespace {
 // making only counts and hands over the rig's service.
 class EditorPendingMidi : public EditorDevices {
 protected:
+    ~EditorPendingMidi() override {
+        if (Held)
+            ReleaseTheMaking();
+    }
+
+    // The making waits for ReleaseTheMaking once Held is set.
+    void ReleaseTheMaking() {
+        Held = false;
+        Release.set_value();
+    }
+
+    // Declared before the service, whose making may still wait on it while the service goes.
+    std::promise<void> Release;
+    std::shared_future<void> Released = Release.get_future().share();
+    std::atomic<bool> Held = false;
     std::shared_ptr<PendingMidiService> Pending =
         std::make_shared<PendingMidiService>([this]() -> std::shared_ptr<MidiService> {
             ++Makings;
+            if (Held)
+                Released.wait();
             return MadeService;
         });
     ScopedMidiService InstalledPending{Pending};
     std::shared_ptr<MidiService> MadeService = Service;
     std::atomic<int> Makings = 0;
+
+    void ClickAction(const QString& caption) {
+        for (XButton* button : Form->ActionButtons()) {
+            if (button->Caption == caption)
+                return button->Click();
+        }
+        FAIL() << "no action button " << caption.toStdString();
+    }
+
+    // Starts with the making held, sees the window built without the service, then lets the
+    // making go and waits until its arrival has reached the lists.
+    void StartHeldThenRelease() {
+        Held = true;
+        StartConnected();
+        EXPECT_FALSE(Pending->Ready());
+        EXPECT_TRUE(SentSinceLast().empty());
+        EXPECT_EQ(Shown("MIDI Output"), Synth);
+        ReleaseTheMaking();
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Entries("MIDI Input").size() == 3; }, 10'000));
+    }
+
+    // Runs Click while the making is held; the click waits for the making, which another thread
+    // lets go. Afterwards the service's arrival sends nothing more.
+    void ClickBeforeTheArrival(const std::function<void()>& click) {
+        Held = true;
+        StartConnected();
+        ASSERT_FALSE(Pending->Ready());
+        std::thread releaser([this] { ReleaseTheMaking(); });
+        click();
+        releaser.join();
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Entries("MIDI Input").size() == 3; }, 10'000));
+        const Messages sent = Service->Sent(SynthDevice);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Service->Sent(SynthDevice), sent);
+    }
 
     // Shows the window and lets it run until the service's arrival has reached the lists.
     void ShowAndWaitForTheService() {
@@ -197,14 +255,39 @@ TEST_F(EditorPendingMidi, WithNoDeviceStoredTheWindowShowsBeforeTheServiceIsMade
     EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
 }
 
-// Stored devices are opened before the start-up traffic, which reaches them once.
-TEST_F(EditorPendingMidi, StoredDevicesWaitForTheServiceAndGetTheStartUpTrafficOnce) {
-    StartConnected();
-    EXPECT_TRUE(Pending->Ready());
+// The window is built without waiting for the service; the stored devices show by name until
+// it arrives, then open and get the start-up traffic once.
+TEST_F(EditorPendingMidi, StoredDevicesOpenWhenTheServiceArrivesAndGetTheStartUpTrafficOnce) {
+    StartHeldThenRelease();
+    EXPECT_EQ(Shown("MIDI Output"), Synth);
     EXPECT_TRUE(Service->IsInputOpen(SynthDevice));
-    ShowAndWaitForTheService();
-    EXPECT_EQ(Service->Sent(SynthDevice), (Messages{ProgramChange(0), EditBufferDump(0)}));
+    EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(0), EditBufferDump(0)}));
+    EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
     EXPECT_EQ(Makings, 1);
+}
+
+// Only the arrived service tells an absent device from a present one.
+TEST_F(EditorPendingMidi, AStoredDeviceFoundAbsentOnTheServicesArrivalIsMarkedThen) {
+    Service->SetDevices({"Synth", "Keyboard"}, {});
+    StartHeldThenRelease();
+    EXPECT_EQ(Shown("MIDI Output"), Absent);
+    EXPECT_EQ(Shown("MIDI Input"), Synth);
+    EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
+}
+
+// A slot click or a transfer before the service has arrived waits for it, so the synthesizer
+// hears the start-up traffic first, as after a start that waited.
+TEST_F(EditorPendingMidi, ASlotClickBeforeTheServiceArrivesWaitsForTheStartUpTraffic) {
+    ClickBeforeTheArrival([this] { QTest::mouseClick(&Slot(3), Qt::LeftButton); });
+    EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(0), EditBufferDump(0), ProgramChange(3),
+                                         EditBufferDump(3)}));
+}
+
+TEST_F(EditorPendingMidi, ATransferBeforeTheServiceArrivesWaitsForTheStartUpTraffic) {
+    ClickBeforeTheArrival([this] { ClickAction("Send Patch"); });
+    EXPECT_EQ(SentSinceLast(), (Messages{ProgramChange(0), EditBufferDump(0),
+                                         BuildDump(Form->Synthesizer().Patches[0], 0, 0)}));
+    EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("\n").toStdString();
 }
 
 // Without a MIDI system the note comes once the service has been made, after the window showed.
