@@ -36,13 +36,11 @@ void XDevicePanel::StopWatching() {
     DeviceWatch.reset();
 }
 
-// Chosen devices open as soon as their service is there, so its making begins while the window
-// is built; they open when it reports its arrival. Without one it is made once the window has
-// painted, and its lists fill when it reports its arrival.
+// Making a JACK client slows every other thread down, the window's painting with it, so the
+// service is made once the window has painted; its lists fill and the chosen devices open when
+// it reports its arrival, or sooner when a click needs them.
 void XDevicePanel::StartMidiService() {
     const std::shared_ptr<MidiService>& service = Midi.ServiceUsed();
-    if (Midi.AnyChosen())
-        return service->Prepare();
     AfterFirstPaint(Window, [service] { service->Prepare(); });
 }
 

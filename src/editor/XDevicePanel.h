@@ -15,8 +15,8 @@ class XSynthesizer;
 
 // The device lists that follow the MIDI system: the rows of the three ports, the watch that
 // reports changes of the system on the window thread, and the device settings the rows write.
-// The MIDI service is made at once when a device is chosen, or else once the window has
-// painted. Everything here runs on the window thread.
+// The MIDI service is made once the window has painted, or sooner when a click needs it.
+// Everything here runs on the window thread.
 class XDevicePanel {
 public:
     // StoreSettings stores the window's settings, the chosen devices among them.
