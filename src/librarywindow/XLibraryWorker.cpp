@@ -2,8 +2,49 @@
 
 #include "library/XLibraryDatabase.h"
 
+#include <QCoreApplication>
+#include <chrono>
 #include <exception>
 #include <optional>
+
+namespace {
+
+// Workers let go inside a job still close their connection to the index when the job ends. The
+// application's end waits for them (for a while), so that none does so while the program's
+// statics, the database drivers' among them, are being destroyed.
+struct XLetGo {
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+// Never destroyed: a worker may end after the statics' destruction began.
+XLetGo& LetGo() {
+    static auto* letGo = new XLetGo;
+    return *letGo;
+}
+
+void WaitForLetGo() {
+    XLetGo& letGo = LetGo();
+    std::unique_lock hold(letGo.lock);
+    letGo.ended.wait_for(hold, std::chrono::seconds(5), [&] { return letGo.running == 0; });
+}
+
+void CountLetGo() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { qAddPostRoutine(&WaitForLetGo); });
+    const std::lock_guard hold(LetGo().lock);
+    ++LetGo().running;
+}
+
+void EndLetGo() {
+    XLetGo& letGo = LetGo();
+    const std::lock_guard hold(letGo.lock);
+    --letGo.running;
+    letGo.ended.notify_all();
+}
+
+} // namespace
 
 struct XLibraryWorker::XJob::XShared {
     std::mutex lock;
@@ -13,6 +54,7 @@ struct XLibraryWorker::XJob::XShared {
     std::deque<std::function<void(XLibraryDatabase*, const QString&, const XJob&)>> jobs;
     QObject* receiver = nullptr;
     bool running = false;
+    bool letGo = false; // Stop let the thread go inside a job
     std::stop_source stop;                           // thread-safe itself
     std::function<void(std::function<void()>)> post; // set once before the thread starts
 };
@@ -85,6 +127,10 @@ void XLibraryWorker::Stop() {
         shared->receiver = nullptr;
         shared->jobs.clear();
         running = shared->running;
+        if (running) {
+            shared->letGo = true;
+            CountLetGo();
+        }
         shared->wake.notify_one();
     }
     if (running)
@@ -94,6 +140,18 @@ void XLibraryWorker::Stop() {
 }
 
 void XLibraryWorker::Run(std::shared_ptr<XJob::XShared> shared, QString databasePath) {
+    RunJobs(shared, std::move(databasePath));
+    bool letGo = false;
+    {
+        const std::lock_guard hold(shared->lock);
+        letGo = shared->letGo;
+    }
+    if (letGo)
+        EndLetGo();
+}
+
+void XLibraryWorker::RunJobs(const std::shared_ptr<XJob::XShared>& shared,
+                             QString databasePath) {
     std::optional<XLibraryDatabase> database;
     QString openError;
     try {

@@ -52,6 +52,7 @@ public:
 
 private:
     static void Run(std::shared_ptr<XJob::XShared> shared, QString databasePath);
+    static void RunJobs(const std::shared_ptr<XJob::XShared>& shared, QString databasePath);
 
     std::shared_ptr<XJob::XShared> shared;
     std::thread thread;
