@@ -7,10 +7,10 @@
 #include "FuzzInput.h"
 #include "editor/MidiInputQueue.h"
 #include "editor/SysExCollector.h"
+#include "midi/TMidiInput.h"
 #include "model/SysExFile.h"
 #include "model/XSynthesizer.h"
 #include "support/InProcessMidiService.h"
-#include "midi/TMidiInput.h"
 #include "util/Clock.h"
 
 #include <QCoreApplication>
@@ -102,10 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "the queue hands over every message in arrival order");
     }
     FuzzCheck(Rig->Queue.Empty(), "the queue holds nothing that did not arrive");
-    FuzzCheck(
-        std::all_of(pieces.begin(), pieces.end(),
-                    [](std::size_t size) { return size > 0 && size <= TSysExData::BufferSize; }),
-        "System Exclusive comes in pieces of one buffer at most");
+    FuzzCheck(std::all_of(pieces.begin(), pieces.end(),
+                          [](std::size_t length) {
+                              return length > 0 && length <= TSysExData::BufferSize;
+                          }),
+              "System Exclusive comes in pieces of one buffer at most");
 
     const QByteArray sysEx = Rig->Collected.Take();
     FuzzCheck(InOrderWithin(sysEx, wire), "System Exclusive bytes are bytes that were sent");
