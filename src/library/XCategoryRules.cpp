@@ -85,36 +85,13 @@ void XCategoryRules::ParseLine(const QString& line, int number) {
         return fail(QStringLiteral("expected \"Category: condition and ...\""));
     static const QRegularExpression joins(QStringLiteral("\\s+and\\s+"),
                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression comparison(
-        QStringLiteral("^(.+?)\\s*(>=|<=|!=|==|=|<|>|\u2265|\u2264|\u2260)\\s*(.+)$"));
     XRule rule;
     for (const QString& part : line.mid(colon + 1).trimmed().split(joins)) {
-        const QRegularExpressionMatch match = comparison.match(part.trimmed());
-        if (!match.hasMatch())
-            return fail(QStringLiteral("\"%1\" is no comparison (as in Crescendo >= 80)")
-                            .arg(part.trimmed()));
-        const QString name = match.captured(1).trimmed();
-        const QString value = match.captured(3).trimmed();
-        const std::vector<const XParameterRow*> rows = RowsNamed(name);
-        if (rows.empty())
-            return fail(QStringLiteral("no parameter is named %1").arg(name));
-        const QString sign = match.captured(2);
-        const XCompare compare =
-            sign == QLatin1String("!=") || sign == QChar(0x2260)   ? XCompare::NotEqual
-            : sign == QLatin1String("<")                           ? XCompare::Less
-            : sign == QLatin1String("<=") || sign == QChar(0x2264) ? XCompare::LessOrEqual
-            : sign == QLatin1String(">")                           ? XCompare::Greater
-            : sign == QLatin1String(">=") || sign == QChar(0x2265) ? XCompare::GreaterOrEqual
-                                                                   : XCompare::Equal;
-        XCondition condition;
-        for (const XParameterRow* row : rows) {
-            if (const std::optional<int> byteValue = ValueIn(*row, value))
-                condition.push_back({row->Byte, compare, *byteValue});
-        }
-        if (condition.empty())
-            return fail(QStringLiteral("%1 is no value of %2 (%3)")
-                            .arg(value, name, RangeText(*rows.back())));
-        rule.Conditions.push_back(std::move(condition));
+        QString failure;
+        std::optional<XCondition> condition = ParseCondition(part.trimmed(), failure);
+        if (!condition)
+            return fail(failure);
+        rule.Conditions.push_back(std::move(*condition));
     }
     qsizetype known = names.indexOf(category);
     if (known < 0) {
@@ -123,6 +100,50 @@ void XCategoryRules::ParseLine(const QString& line, int number) {
     }
     rule.Category = int(known);
     rules.push_back(std::move(rule));
+}
+
+std::optional<XCategoryRules::XCondition> XCategoryRules::ParseCondition(const QString& part,
+                                                                         QString& failure) {
+    static const QRegularExpression comparison(
+        QStringLiteral("^(.+?)\\s*(>=|<=|!=|==|=|<|>|\u2265|\u2264|\u2260)\\s*(.+)$"));
+    const QRegularExpressionMatch match = comparison.match(part);
+    if (!match.hasMatch()) {
+        failure = QStringLiteral("\"%1\" is no comparison (as in Crescendo >= 80)").arg(part);
+        return std::nullopt;
+    }
+    const QString name = match.captured(1).trimmed();
+    const QString value = match.captured(3).trimmed();
+    const std::vector<const XParameterRow*> rows = RowsNamed(name);
+    if (rows.empty()) {
+        failure = QStringLiteral("no parameter is named %1").arg(name);
+        return std::nullopt;
+    }
+    const XCompare compare = CompareOf(match.captured(2));
+    XCondition condition;
+    for (const XParameterRow* row : rows) {
+        if (const std::optional<int> byteValue = ValueIn(*row, value))
+            condition.push_back({row->Byte, compare, *byteValue});
+    }
+    if (condition.empty()) {
+        failure =
+            QStringLiteral("%1 is no value of %2 (%3)").arg(value, name, RangeText(*rows.back()));
+        return std::nullopt;
+    }
+    return condition;
+}
+
+XCategoryRules::XCompare XCategoryRules::CompareOf(const QString& sign) {
+    if (sign == QLatin1String("!=") || sign == QChar(0x2260))
+        return XCompare::NotEqual;
+    if (sign == QLatin1String("<"))
+        return XCompare::Less;
+    if (sign == QLatin1String("<=") || sign == QChar(0x2264))
+        return XCompare::LessOrEqual;
+    if (sign == QLatin1String(">"))
+        return XCompare::Greater;
+    if (sign == QLatin1String(">=") || sign == QChar(0x2265))
+        return XCompare::GreaterOrEqual;
+    return XCompare::Equal;
 }
 
 bool XCategoryRules::Holds(const XTest& test, const XPatchData& data) {

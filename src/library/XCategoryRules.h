@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 // Categories from a patch's parameter values, by a small rules file, one rule a line:
@@ -56,6 +57,9 @@ private:
     };
 
     void ParseLine(const QString& line, int number);
+    // One comparison ("Crescendo >= 80"), or nothing with the text of what is wrong in failure.
+    static std::optional<XCondition> ParseCondition(const QString& part, QString& failure);
+    static XCompare CompareOf(const QString& sign);
     static bool Holds(const XTest& test, const XPatchData& data);
 
     QStringList names;

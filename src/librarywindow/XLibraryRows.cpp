@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <span>
 #include <thread>
 #include <tuple>
 
@@ -200,14 +201,13 @@ bool SlotDefaultName(const QString& name) {
            name[1] >= QLatin1Char('1') && name[1] <= QLatin1Char('4');
 }
 
-// Rows of one name (by NameKey) that hold another sound than the first of them name it too:
-// two different sounds under one name. A dump's slot name ("A1") is no name of its own.
-void MarkSameNames(std::vector<XLibraryRow>& rows, int firstKey) {
-    // Name keys are ranks below the row count: one counting pass puts the rows in their order.
-    std::vector<std::size_t> starts(rows.size() + 1, 0);
+// The counted rows' positions in the order of their name keys. Name keys are ranks below the
+// row count, so one counting pass puts the rows in their order.
+std::vector<std::size_t> OrderByNameKey(const std::vector<XLibraryRow>& rows) {
     const auto counted = [&](const XLibraryRow& row) {
         return row.IsPatch() && !SlotDefaultName(row.Patch.Name);
     };
+    std::vector<std::size_t> starts(rows.size() + 1, 0);
     for (const XLibraryRow& row : rows) {
         if (counted(row))
             ++starts[std::size_t(row.NameKey) + 1];
@@ -219,29 +219,41 @@ void MarkSameNames(std::vector<XLibraryRow>& rows, int firstKey) {
         if (counted(rows[position]))
             order[starts[std::size_t(rows[position].NameKey)]++] = position;
     }
+    return order;
+}
+
+// Tells each row of one name group which other row holds the other sound.
+void MarkGroup(std::vector<XLibraryRow>& rows, std::span<const std::size_t> members,
+               std::size_t other, int group) {
+    const XLibraryRow& first = rows[members.front()];
+    for (const std::size_t member : members) {
+        XLibraryRow& row = rows[member];
+        const XLibraryRow& named = row.Patch.Data != first.Patch.Data ? first : rows[other];
+        QString text =
+            QStringLiteral("same name as ") + Place(named) + QStringLiteral(", another sound");
+        row.Duplicates =
+            row.Duplicates.isEmpty() ? text : row.Duplicates + QStringLiteral("; ") + text;
+        if (row.DuplicateKey == 0)
+            row.DuplicateKey = group;
+    }
+}
+
+// Rows of one name (by NameKey) that hold another sound than the first of them name it too:
+// two different sounds under one name. A dump's slot name ("A1") is no name of its own.
+void MarkSameNames(std::vector<XLibraryRow>& rows, int firstKey) {
+    const std::vector<std::size_t> order = OrderByNameKey(rows);
     int group = firstKey;
     for (std::size_t start = 0; start < order.size();) {
         std::size_t end = start + 1;
         while (end < order.size() && rows[order[end]].NameKey == rows[order[start]].NameKey)
             ++end;
-        const XLibraryRow& first = rows[order[start]];
-        const auto other = std::find_if(
-            order.begin() + std::ptrdiff_t(start) + 1, order.begin() + std::ptrdiff_t(end),
-            [&](std::size_t at) { return rows[at].Patch.Data != first.Patch.Data; });
-        if (other != order.begin() + std::ptrdiff_t(end)) {
-            ++group;
-            for (std::size_t member = start; member < end; ++member) {
-                XLibraryRow& row = rows[order[member]];
-                const XLibraryRow& named =
-                    row.Patch.Data != first.Patch.Data ? first : rows[*other];
-                QString text = QStringLiteral("same name as ") + Place(named) +
-                               QStringLiteral(", another sound");
-                row.Duplicates =
-                    row.Duplicates.isEmpty() ? text : row.Duplicates + QStringLiteral("; ") + text;
-                if (row.DuplicateKey == 0)
-                    row.DuplicateKey = group;
-            }
-        }
+        const std::span<const std::size_t> members(order.data() + start, end - start);
+        const XLibraryRow& first = rows[members.front()];
+        const auto other = std::find_if(members.begin() + 1, members.end(), [&](std::size_t at) {
+            return rows[at].Patch.Data != first.Patch.Data;
+        });
+        if (other != members.end())
+            MarkGroup(rows, members, *other, ++group);
         start = end;
     }
 }
