@@ -109,6 +109,12 @@ QWidget* TExploreForm::BuildLocks() {
 QWidget* TExploreForm::BuildOperators() {
     auto* box = new QGroupBox(QStringLiteral("Operators"));
     auto* grid = new QGridLayout(box);
+    AddMutateRow(*grid);
+    AddTargetRows(*grid);
+    return box;
+}
+
+void TExploreForm::AddMutateRow(QGridLayout& grid) {
     strength = new QSpinBox;
     strength->setRange(1, 100);
     strength->setSuffix(QStringLiteral(" %"));
@@ -116,33 +122,35 @@ QWidget* TExploreForm::BuildOperators() {
     strength->setAccessibleName(QStringLiteral("Strength"));
     auto* strengthLabel = new QLabel(QStringLiteral("&Strength"));
     strengthLabel->setBuddy(strength);
-    grid->addWidget(strengthLabel, 0, 0);
-    grid->addWidget(strength, 0, 1);
-    grid->addWidget(
+    grid.addWidget(strengthLabel, 0, 0);
+    grid.addWidget(strength, 0, 1);
+    grid.addWidget(
         AddButton(QStringLiteral("&Mutate"), QStringLiteral("Mutate"), [this] { MutateCurrent(); }),
         0, 2);
-    grid->addWidget(AddButton(QStringLiteral("&Randomize"), QStringLiteral("Randomize"),
-                              [this] { RandomizeCurrent(); }),
-                    0, 3);
-    grid->addWidget(
+    grid.addWidget(AddButton(QStringLiteral("&Randomize"), QStringLiteral("Randomize"),
+                             [this] { RandomizeCurrent(); }),
+                   0, 3);
+    grid.addWidget(
         AddButton(QStringLiteral("A&gain"), QStringLiteral("Again"), [this] { Again(); }), 0, 4);
+}
 
+void TExploreForm::AddTargetRows(QGridLayout& grid) {
     target = new QComboBox;
     target->setAccessibleName(QStringLiteral("Target"));
     auto* targetLabel = new QLabel(QStringLiteral("&Target"));
     targetLabel->setBuddy(target);
-    grid->addWidget(targetLabel, 1, 0);
-    grid->addWidget(target, 1, 1, 1, 2);
-    grid->addWidget(AddButton(QStringLiteral("From &Library..."), QStringLiteral("Pick in library"),
-                              [this] { host.PickInLibrary(); }),
-                    1, 3, 1, 2);
+    grid.addWidget(targetLabel, 1, 0);
+    grid.addWidget(target, 1, 1, 1, 2);
+    grid.addWidget(AddButton(QStringLiteral("From &Library..."), QStringLiteral("Pick in library"),
+                             [this] { host.PickInLibrary(); }),
+                   1, 3, 1, 2);
     nudgeWeight = new QSpinBox;
     nudgeWeight->setRange(-100, 100);
     nudgeWeight->setSuffix(QStringLiteral(" %"));
     nudgeWeight->setValue(DefaultNudge);
     nudgeWeight->setAccessibleName(QStringLiteral("Nudge weight"));
-    grid->addWidget(nudgeWeight, 2, 1);
-    grid->addWidget(
+    grid.addWidget(nudgeWeight, 2, 1);
+    grid.addWidget(
         AddButton(QStringLiteral("&Nudge"), QStringLiteral("Nudge"), [this] { NudgeCurrent(); }), 2,
         2);
     mergeShare = new QComboBox;
@@ -150,11 +158,10 @@ QWidget* TExploreForm::BuildOperators() {
     for (const int percent : {25, 50, 75, 100})
         mergeShare->addItem(QStringLiteral("%1 %").arg(percent), percent);
     mergeShare->setCurrentIndex(1);
-    grid->addWidget(mergeShare, 2, 3);
-    grid->addWidget(
+    grid.addWidget(mergeShare, 2, 3);
+    grid.addWidget(
         AddButton(QStringLiteral("M&erge"), QStringLiteral("Merge"), [this] { MergeCurrent(); }), 2,
         4);
-    return box;
 }
 
 QWidget* TExploreForm::BuildClimber() {

@@ -16,6 +16,7 @@
 
 class IExploreHost;
 class QComboBox;
+class QGridLayout;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
@@ -92,6 +93,8 @@ protected:
 private:
     QWidget* BuildLocks();
     QWidget* BuildOperators();
+    void AddMutateRow(QGridLayout& grid);
+    void AddTargetRows(QGridLayout& grid);
     QWidget* BuildClimber();
     QWidget* BuildMorph();
     QWidget* BuildChanges();
