@@ -10,13 +10,12 @@
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryScan.h"
 #include "library/XLibraryWriter.h"
-#include "library/XMemoryState.h"
 #include "librarywindow/LibraryPlacement.h"
 #include "librarywindow/SideTable.h"
+#include "librarywindow/TMemoriesPanel.h"
 #include "librarywindow/TSimilarPanel.h"
 #include "librarywindow/XLibraryModel.h"
 #include "librarywindow/XLibraryWorker.h"
-#include "librarywindow/XMemoriesModel.h"
 #include "model/ParameterText.h"
 #include "util/FileBytes.h"
 #include "util/ProcessTexts.h"
@@ -165,7 +164,8 @@ void TLibraryForm::BuildLayout() {
     split->setChildrenCollapsible(false);
     split->addWidget(table);
     split->addWidget(similar);
-    split->addWidget(BuildMemoriesPanel());
+    memoriesPanel = new TMemoriesPanel(this, *scanner);
+    split->addWidget(memoriesPanel);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     split->setStretchFactor(2, 1);
@@ -206,50 +206,24 @@ void TLibraryForm::BuildMarkActions() {
               [this] { TagChosenCategories(); });
 }
 
-// What each memory of the synthesizer holds, as last sent or received, beside the list.
-QWidget* TLibraryForm::BuildMemoriesPanel() {
-    memoriesPanel = new QWidget(this);
-    memoriesPanel->setAccessibleName(QStringLiteral("On the synthesizer"));
-    memoriesTitle =
-        new QLabel(QStringLiteral("No synthesizer sent to or received from yet"), memoriesPanel);
-    memoriesTitle->setWordWrap(true);
-    memories = new XMemoriesModel(this);
-    memoriesTable = new QTableView(memoriesPanel);
-    SetUpSideTable(*memoriesTable, QStringLiteral("Synthesizer memories"));
-    memoriesTable->setModel(memories);
-    memoriesTitle->setBuddy(memoriesTable);
-    auto* layout = new QVBoxLayout(memoriesPanel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(memoriesTitle);
-    layout->addWidget(memoriesTable, 1);
-    memoriesPanel->setVisible(false);
-    return memoriesPanel;
-}
-
 void TLibraryForm::ShowSynthesizer(const XSynthesizerIdentity& synthesizer) {
-    shownSynthesizer = synthesizer;
-    ReadMemories();
+    memoriesPanel->ShowSynthesizer(synthesizer);
 }
 
 void TLibraryForm::ReadMemories() {
-    scanner->Post([this, chosen = shownSynthesizer](XLibraryDatabase& database,
-                                                    const XLibraryWorker::XJob& job) {
-        std::optional<XSynthesizerIdentity> synthesizer = chosen;
-        if (!synthesizer) {
-            const std::vector<XSynthesizerIdentity> known = database.Synthesizers();
-            if (known.empty())
-                return;
-            synthesizer = known.front();
-        }
-        const XMemoryStates states = MemoryStates(database, *synthesizer);
-        job.Reply([this, shown = *synthesizer, states] {
-            memories->SetStates(shown, states);
-            memoriesTitle->setText(QStringLiteral("On the synthesizer at %1, Device ID %2")
-                                       .arg(shown.Device)
-                                       .arg(shown.DeviceId));
-            memoriesTable->resizeColumnsToContents();
-        });
-    });
+    memoriesPanel->Read();
+}
+
+QTableView& TLibraryForm::MemoriesTable() const {
+    return memoriesPanel->Table();
+}
+
+XMemoriesModel& TLibraryForm::Memories() const {
+    return memoriesPanel->Memories();
+}
+
+QLabel& TLibraryForm::MemoriesTitle() const {
+    return memoriesPanel->Title();
 }
 
 QAction* TLibraryForm::AddAction(const QString& text, const QString& keys,

@@ -22,6 +22,7 @@ class QLineEdit;
 class QProgressBar;
 class QTableView;
 class XLibraryModel;
+class TMemoriesPanel;
 class XMemoriesModel;
 class TSimilarPanel;
 class XLibraryWorker;
@@ -92,9 +93,9 @@ public:
     QLineEdit& SearchField() const { return *search; }
     QTableView& Table() const { return *table; }
     XLibraryModel& Rows() const { return *model; }
-    QTableView& MemoriesTable() const { return *memoriesTable; }
-    XMemoriesModel& Memories() const { return *memories; }
-    QLabel& MemoriesTitle() const { return *memoriesTitle; }
+    QTableView& MemoriesTable() const;
+    XMemoriesModel& Memories() const;
+    QLabel& MemoriesTitle() const;
     QProgressBar& Progress() const { return *progress; }
     QLabel& Count() const { return *count; }
     // What went wrong last with a tag or favourite, or empty.
@@ -110,7 +111,6 @@ private:
     void BuildTable();
     QLayout* BuildCopyRow();
     void BuildActions();
-    QWidget* BuildMemoriesPanel();
     void BuildMarkActions();
     std::vector<const XLibraryPatch*> ChosenPatches() const;
     void Save(const XLibraryWrite& write);
@@ -141,11 +141,7 @@ private:
     QLabel* notice = nullptr;
     QComboBox* slotChoice = nullptr;
     QAction* newBank = nullptr;
-    XMemoriesModel* memories = nullptr;
-    QTableView* memoriesTable = nullptr;
-    QLabel* memoriesTitle = nullptr;
-    QWidget* memoriesPanel = nullptr;
-    std::optional<XSynthesizerIdentity> shownSynthesizer;
+    TMemoriesPanel* memoriesPanel = nullptr;
     QFileSystemWatcher* watcher = nullptr;
     bool scanQueued = false;
     bool refreshPending = false;
