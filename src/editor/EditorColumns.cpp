@@ -63,16 +63,13 @@ std::vector<TEditorForm::TAction> TEditorForm::Actions() {
 }
 
 void TEditorForm::BuildColumns() {
-    RecordBase = std::as_bytes(std::span(TemplatePatch.Data));
-    RowLeft = ColumnStart;
-    RowTop = ColumnStart;
+    SetRecordBase(std::as_bytes(std::span(TemplatePatch.Data)));
+    MoveRowTo(ColumnStart, ColumnStart);
     int column = 1;
     XSection* lastSection = nullptr;
     for (const XParameterRow& row : ParameterTable()) {
-        for (; column < row.Column; ++column) {
-            RowLeft += LookSettings.ColumnWidth + ColumnGap;
-            RowTop = ColumnStart;
-        }
+        for (; column < row.Column; ++column)
+            MoveRowTo(RowLeft() + LookSettings.ColumnWidth + ColumnGap, ColumnStart);
         BuildRow(row, lastSection);
     }
     BuildActionButtons();
@@ -106,12 +103,12 @@ void TEditorForm::BuildSwitch(const XParameterRow& row, XSection* title) {
     const bool inTitleRow = row.InTitleRow && title != nullptr;
     if (inTitleRow) {
         title->resize(LookSettings.HalfColumnWidth, title->height());
-        RowTop = title->y();
+        MoveRowTo(RowLeft(), title->y());
     }
     XParamButton* Switch =
         AddByteSwitch(TemplatePatch.Data.at(row.Byte), QString::fromLatin1(row.Label), 0, 0);
     if (inTitleRow)
-        Switch->move(RowLeft + LookSettings.ColumnWidth - LookSettings.HalfColumnWidth,
+        Switch->move(RowLeft() + LookSettings.ColumnWidth - LookSettings.HalfColumnWidth,
                      Switch->y());
     Switch->ControllerNumber = row.ControllerNumber;
     Switch->OffValue = row.Min;
@@ -203,15 +200,15 @@ void TEditorForm::BuildBankTitle() {
         if (!Busy())
             bankDocument->LoadBankDialog(bankTitle);
     };
-    RowTop += 2;
+    MoveRowTo(RowLeft(), RowTop() + 2);
 }
 
 // The buttons leave RowBottom alone: the credit line goes below the longest column of rows.
 void TEditorForm::BuildActionButtons() {
     for (const TAction& action : Actions()) {
         if (!actionButtons.empty())
-            RowTop += actionButtons.back()->height() + 2;
-        auto* button = new XButton(PageBox, RowLeft, RowTop);
+            MoveRowTo(RowLeft(), RowTop() + actionButtons.back()->height() + 2);
+        auto* button = new XButton(PageBox(), RowLeft(), RowTop());
         button->Active = true;
         button->resize(LookSettings.ColumnWidth, ScaledSize(16));
         button->Caption = QString::fromLatin1(action.Caption);
@@ -224,12 +221,12 @@ void TEditorForm::BuildActionButtons() {
 }
 
 void TEditorForm::BuildCreditLine() {
-    creditLine = new XLabel(PageBox, 4, RowTop);
+    creditLine = new XLabel(PageBox(), 4, RowTop());
     creditLine->Caption = Descramble(ScrambledCreditLine);
     // The credit line belongs to the page's background, which keeps the window's colour.
-    creditLine->Color = FromQColor(PageBox->palette().color(QPalette::Window));
+    creditLine->Color = FromQColor(PageBox()->palette().color(QPalette::Window));
     creditLine->Alignment = XLabel::AlignRight;
     creditLine->setFont(ControlFont(ScaledSize(9), true));
-    creditLine->resize(PageBox->width() - 6, creditLine->height());
-    RowTop += creditLine->height();
+    creditLine->resize(PageBox()->width() - 6, creditLine->height());
+    MoveRowTo(RowLeft(), RowTop() + creditLine->height());
 }

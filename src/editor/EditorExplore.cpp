@@ -82,7 +82,7 @@ void TEditorForm::ApplyExplored(const XPatch& patch) {
     edits->CommitStep();
     edits->LeaveCompare();
     currentPatch->Data = patch.Data;
-    Model->MarkModified();
+    Model()->MarkModified();
     RefreshControls(false);
     edits->RecordNow();
 }

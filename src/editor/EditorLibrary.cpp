@@ -49,7 +49,7 @@ void TEditorForm::CopyPatchToSlot(const XPatch& patch, std::int32_t slot) {
     if (slot < 0 || slot >= PatchCount || Busy())
         return;
     synthesizer->Patches[std::size_t(slot)] = patch;
-    Model->MarkModified();
+    Model()->MarkModified();
     SelectSlot(slot);
 }
 

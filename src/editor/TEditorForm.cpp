@@ -64,15 +64,15 @@ void TEditorForm::SetWindowLook() {
     setWindowTitle(QStringLiteral("Corvanel Editor by Quillvane"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    Position = TPosition::ScreenCenter;
-    Hosted = false;
-    TerminateOnClose = true;
+    SetPosition(TPosition::ScreenCenter);
+    SetHosted(false);
+    SetTerminateOnClose(true);
 }
 
 void TEditorForm::MakeModel() {
     auto host = std::make_unique<XSynthesizerHost>();
     synthesizer = &host->Synthesizer;
-    Model = std::move(host);
+    SetModel(std::move(host));
     currentPatch = &synthesizer->Patches[0];
     synthesizer->OnModifiedChanged = [this] {
         UpdateModifiedMarker();
@@ -146,14 +146,14 @@ void TEditorForm::SendStartTraffic() {
 void TEditorForm::BuildPage() {
     SetPagePanelHeight(ScaledSize(DesignedPagePanelHeight));
     SetClientSize(4 * LookSettings.ColumnWidth + 20, height());
-    PageBox = new XScrollBox(PagesPanel);
+    SetPageBox(new XScrollBox(PagesPanel()));
     FitPageBox();
     binders.clear();
     BuildPatchButtons();
     BuildColumns();
-    RowTop = RowBottom + 2;
+    MoveRowTo(RowLeft(), RowBottom() + 2);
     BuildCreditLine();
-    SetClientSize(width(), PagePanel->height() + RowTop + 3);
+    SetClientSize(width(), PagePanel()->height() + RowTop() + 3);
     FitPageBox();
     setFixedSize(size());
 }
@@ -173,8 +173,8 @@ TEditorForm::~TEditorForm() {
     ControllerDesk.reset();
     Guarded([this] { SaveSettings(); });
     synthesizer->OnModifiedChanged = nullptr;
-    delete PageBox;
-    PageBox = nullptr;
+    delete PageBox();
+    SetPageBox(nullptr);
     bankTitle = nullptr;
     bankDocument->SetTitle(nullptr);
     creditLine = nullptr;
@@ -204,7 +204,7 @@ void TEditorForm::LoadSettings() {
 // A stored value of the wrong kind is told once, with the file that holds it, and has been taken
 // as missing; the next save writes a valid one in its place.
 void TEditorForm::ReportIgnoredSettings() {
-    QStringList names = IgnoredPlacementValues;
+    QStringList names = IgnoredPlacementValues();
     for (const QString& name : Registry.IgnoredValues()) {
         if (!names.contains(name))
             names.append(name);
@@ -218,13 +218,13 @@ void TEditorForm::SaveSettings() {
 }
 
 void TEditorForm::FitPageBox() {
-    PageBox->setGeometry(PagesPanel->rect());
+    PageBox()->setGeometry(PagesPanel()->rect());
 }
 
 void TEditorForm::BuildPatchButtons() {
     int left = 1;
     for (int index = 0; index < PatchCount; ++index) {
-        auto* button = new XPatchButton(index, PagePanel);
+        auto* button = new XPatchButton(index, PagePanel());
         button->OnSelect = [this](std::int32_t slot) { SelectSlot(slot); };
         button->OnPatchDropped = [this](const XPatch& patch, std::int32_t slot) {
             CopyPatchToSlot(patch, slot);
@@ -267,7 +267,7 @@ void TEditorForm::SelectPatch(std::int32_t index) {
     if (!qobject_cast<XButton*>(focused)) {
         if (focused)
             focused->clearFocus();
-        PagePanel->setFocus();
+        PagePanel()->setFocus();
     }
     std::exception_ptr failure;
     try {

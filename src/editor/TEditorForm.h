@@ -236,8 +236,7 @@ private:
     XPatch* currentPatch = nullptr;
     std::array<XPatchButton*, PatchCount> patchButtons{};
     std::vector<IParam*> binders;
-    // The bank title row, kept in the base window's slot for a derived window's title row.
-    XSection*& bankTitle = TitleSection;
+    XSection* bankTitle = nullptr;
     XLabel* creditLine = nullptr;
     std::vector<XButton*> actionButtons;
     XSynthesizer* synthesizer = nullptr;

@@ -51,69 +51,103 @@ int WidestLine(const QFontMetrics& metrics, const QStringList& lines) {
     return widest;
 }
 
-// Beside OK, which moves left to make room; the box widens when both do not fit.
-void AddOfferButton(TMsgBox& box, const QString& offer) {
-    auto* button = new QPushButton(offer, box.Client);
-    button->setObjectName(QStringLiteral("OfferButton"));
-    button->setFont(DialogFont(ErrorPoints));
-    const int width = std::max(ButtonWidth, button->sizeHint().width());
-    if (box.width() < ButtonWidth + width + 3 * ButtonGap)
-        box.SetBoxSize(ButtonWidth + width + 3 * ButtonGap, box.height());
-    const int left = (box.width() - ButtonWidth - width - ButtonGap) / 2;
-    box.Button->move(left, box.Button->y());
-    button->setGeometry(left + ButtonWidth + ButtonGap, box.Button->y(), width,
-                        box.Button->height());
-    QObject::connect(button, &QPushButton::clicked, &box, [&box] { box.done(OfferChosen); });
-}
-
-// Under the text, which keeps the space above it.
-void AddCancelButton(TMsgBox& box, const std::function<void()>& onCancel) {
-    box.Button = nullptr;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), box.Client);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    cancel->setFont(DialogFont(ErrorPoints));
-    const int top = box.Client->height() - ButtonHeight - ButtonGap;
-    cancel->setGeometry((box.Client->width() - ButtonWidth) / 2, top, ButtonWidth, ButtonHeight);
-    box.Label->setGeometry(0, 0, box.Client->width(), top);
-    QObject::connect(cancel, &QPushButton::clicked, &box, onCancel);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &box);
-    escape->setContext(Qt::ApplicationShortcut);
-    QObject::connect(escape, &QShortcut::activated, &box, onCancel);
-}
-
-void AddOkButton(TMsgBox& box) {
-    box.Button = new QPushButton(box.style()->standardIcon(QStyle::SP_DialogOkButton),
-                                 QStringLiteral("OK"), box.Client);
-    box.Button->setFont(DialogFont(ErrorPoints));
-    box.Button->setDefault(true);
-    box.Button->setAutoDefault(true);
-    QObject::connect(box.Button, &QPushButton::clicked, &box, &QDialog::accept);
-    box.Button->setGeometry((box.width() - ButtonWidth) / 2,
-                            box.height() - ButtonHeight - ButtonGap, ButtonWidth, ButtonHeight);
-}
-
-// The label spans the client area, so its width rule widens even a box with a short text.
-void FitErrorBox(TMsgBox& box, const QStringList& textLines) {
-    if (box.Label->width() > LabelWidthLimit)
-        box.SetBoxSize(box.Label->width() + 16, box.height());
-    const QFontMetrics metrics = box.Label->fontMetrics();
-    const int neededWidth = WidestLine(metrics, textLines) + box.FrameWidth() + 16;
-    if (box.width() < neededWidth)
-        box.SetBoxSize(neededWidth, box.height());
-    // The empty first line, the text's first line and one more for each line break.
-    const int lineCount = 1 + static_cast<int>(textLines.size());
-    const int neededHeight = lineCount * (metrics.height() + 2) + box.FrameHeight() + 40;
-    if (box.height() < neededHeight)
-        box.SetBoxSize(box.width(), neededHeight);
-}
-
 } // namespace
 
 TMsgBox::TMsgBox(const QString& windowText, int width, int height)
     : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
     setWindowTitle(windowText);
-    Client = new QWidget(this);
+    ClientArea = new QWidget(this);
     SetBoxSize(width, height);
+}
+
+std::unique_ptr<TMsgBox> TMsgBox::MakeProgress(const QString& text,
+                                               const std::function<void()>& onCancel) {
+    // The window text names the transfer for the window list and screen readers.
+    std::unique_ptr<TMsgBox> box(new TMsgBox(text, ProgressWidth, ProgressHeight));
+    box->AddLabel(ProgressPoints);
+    if (onCancel)
+        box->AddCancelButton(onCancel);
+    return box;
+}
+
+// The text sized to it, with the OK button.
+std::unique_ptr<TMsgBox> TMsgBox::MakeError(const QString& text, const QString& offer) {
+    std::unique_ptr<TMsgBox> box(new TMsgBox(QStringLiteral("Error"), ErrorWidth, ErrorHeight));
+    const QStringList textLines = Lines(text);
+    box->AddLabel(ErrorPoints);
+    // An empty first line sets the text off the box's top edge.
+    box->TextLabel->setText(QLatin1Char('\n') + textLines.join(QLatin1Char('\n')));
+    // Aligned to the top over the client's full width; tall enough for every line.
+    box->TextLabel->setGeometry(0, 0, box->ClientArea->width(),
+                                std::max(ErrorHeight * 2 / 3, box->TextLabel->sizeHint().height()));
+    box->FitErrorText(textLines);
+    box->AddOkButton();
+    if (!offer.isEmpty())
+        box->AddOfferButton(offer);
+    box->setFixedSize(box->size());
+    CenterBox(*box);
+    return box;
+}
+
+void TMsgBox::AddLabel(int points) {
+    TextLabel = new QLabel(ClientArea);
+    TextLabel->setFont(DialogFont(points));
+    TextLabel->setAlignment(Qt::AlignCenter);
+    TextLabel->setGeometry(ClientArea->rect());
+}
+
+void TMsgBox::AddOkButton() {
+    Ok = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"),
+                         ClientArea);
+    Ok->setFont(DialogFont(ErrorPoints));
+    Ok->setDefault(true);
+    Ok->setAutoDefault(true);
+    connect(Ok, &QPushButton::clicked, this, &QDialog::accept);
+    Ok->setGeometry((width() - ButtonWidth) / 2, height() - ButtonHeight - ButtonGap, ButtonWidth,
+                    ButtonHeight);
+}
+
+// Beside OK, which moves left to make room; the box widens when both do not fit.
+void TMsgBox::AddOfferButton(const QString& offer) {
+    auto* button = new QPushButton(offer, ClientArea);
+    button->setObjectName(QStringLiteral("OfferButton"));
+    button->setFont(DialogFont(ErrorPoints));
+    const int buttonWidth = std::max(ButtonWidth, button->sizeHint().width());
+    if (width() < ButtonWidth + buttonWidth + 3 * ButtonGap)
+        SetBoxSize(ButtonWidth + buttonWidth + 3 * ButtonGap, height());
+    const int left = (width() - ButtonWidth - buttonWidth - ButtonGap) / 2;
+    Ok->move(left, Ok->y());
+    button->setGeometry(left + ButtonWidth + ButtonGap, Ok->y(), buttonWidth, Ok->height());
+    connect(button, &QPushButton::clicked, this, [this] { done(OfferChosen); });
+}
+
+// Under the text, which keeps the space above it.
+void TMsgBox::AddCancelButton(const std::function<void()>& onCancel) {
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), ClientArea);
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    cancel->setFont(DialogFont(ErrorPoints));
+    const int top = ClientArea->height() - ButtonHeight - ButtonGap;
+    cancel->setGeometry((ClientArea->width() - ButtonWidth) / 2, top, ButtonWidth, ButtonHeight);
+    TextLabel->setGeometry(0, 0, ClientArea->width(), top);
+    connect(cancel, &QPushButton::clicked, this, onCancel);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::ApplicationShortcut);
+    connect(escape, &QShortcut::activated, this, onCancel);
+}
+
+// The label spans the client area, so its width rule widens even a box with a short text.
+void TMsgBox::FitErrorText(const QStringList& textLines) {
+    if (TextLabel->width() > LabelWidthLimit)
+        SetBoxSize(TextLabel->width() + 16, height());
+    const QFontMetrics metrics = TextLabel->fontMetrics();
+    const int neededWidth = WidestLine(metrics, textLines) + FrameWidth() + 16;
+    if (width() < neededWidth)
+        SetBoxSize(neededWidth, height());
+    // The empty first line, the text's first line and one more for each line break.
+    const int lineCount = 1 + static_cast<int>(textLines.size());
+    const int neededHeight = lineCount * (metrics.height() + 2) + FrameHeight() + 40;
+    if (height() < neededHeight)
+        SetBoxSize(width(), neededHeight);
 }
 
 int TMsgBox::FrameWidth() const {
@@ -132,9 +166,9 @@ void TMsgBox::SetBoxSize(int width, int height) {
 }
 
 void TMsgBox::LayOutClient() {
-    Client->setGeometry(rect().adjusted(Border, Border, -Border, -Border));
-    if (Label)
-        Label->resize(Client->width(), Label->height());
+    ClientArea->setGeometry(rect().adjusted(Border, Border, -Border, -Border));
+    if (TextLabel)
+        TextLabel->resize(ClientArea->width(), TextLabel->height());
 }
 
 void TMsgBox::resizeEvent(QResizeEvent* event) {
@@ -150,8 +184,8 @@ void TMsgBox::paintEvent(QPaintEvent*) {
 
 void TMsgBox::SetText(const QString& text) {
     const QString shown = QStringLiteral("  ") + text + QStringLiteral(" ...  ");
-    Label->setText(shown);
-    const int needed = Label->fontMetrics().horizontalAdvance(shown) + FrameWidth();
+    TextLabel->setText(shown);
+    const int needed = TextLabel->fontMetrics().horizontalAdvance(shown) + FrameWidth();
     if (width() < needed)
         SetBoxSize(needed, height());
     CenterBox(*this);
@@ -163,52 +197,20 @@ std::unique_ptr<TMsgBox> ShowProgress(const QString& text) {
 }
 
 std::unique_ptr<TMsgBox> ShowProgress(const QString& text, const std::function<void()>& onCancel) {
-    // The window text names the transfer for the window list and screen readers.
-    auto box = std::make_unique<TMsgBox>(text, ProgressWidth, ProgressHeight);
-    box->Label = new QLabel(box->Client);
-    box->Label->setFont(DialogFont(ProgressPoints));
-    box->Label->setAlignment(Qt::AlignCenter);
-    box->Label->setGeometry(box->Client->rect());
-    if (onCancel)
-        AddCancelButton(*box, onCancel);
+    std::unique_ptr<TMsgBox> box = TMsgBox::MakeProgress(text, onCancel);
     box->show();
     box->SetText(text);
     box->setFixedSize(box->size());
     return box;
 }
 
-namespace {
-
-// The error box's text, sized to it, with its OK button; Offer adds a second button.
-void BuildErrorBox(TMsgBox& box, const QString& text, const QString& offer) {
-    const QStringList textLines = Lines(text);
-    box.Label = new QLabel(box.Client);
-    box.Label->setFont(DialogFont(ErrorPoints));
-    box.Label->setAlignment(Qt::AlignCenter);
-    // An empty first line sets the text off the box's top edge.
-    box.Label->setText(QLatin1Char('\n') + textLines.join(QLatin1Char('\n')));
-    // Aligned to the top over the client's full width; tall enough for every line.
-    box.Label->setGeometry(0, 0, box.Client->width(),
-                           std::max(ErrorHeight * 2 / 3, box.Label->sizeHint().height()));
-    FitErrorBox(box, textLines);
-    AddOkButton(box);
-    if (!offer.isEmpty())
-        AddOfferButton(box, offer);
-    box.setFixedSize(box.size());
-    CenterBox(box);
-}
-
-} // namespace
-
 void ShowError(const QString& text) {
-    TMsgBox box(QStringLiteral("Error"), ErrorWidth, ErrorHeight);
-    BuildErrorBox(box, text, QString());
-    Modal::Current().ShowErrorBox(box, text);
+    const std::unique_ptr<TMsgBox> box = TMsgBox::MakeError(text, QString());
+    Modal::Current().ShowErrorBox(*box, text);
 }
 
 bool ShowErrorOffering(const QString& text, const QString& offer) {
-    TMsgBox box(QStringLiteral("Error"), ErrorWidth, ErrorHeight);
-    BuildErrorBox(box, text, offer);
-    Modal::Current().ShowErrorBox(box, text);
-    return box.result() == OfferChosen;
+    const std::unique_ptr<TMsgBox> box = TMsgBox::MakeError(text, offer);
+    Modal::Current().ShowErrorBox(*box, text);
+    return box->result() == OfferChosen;
 }

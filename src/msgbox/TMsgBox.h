@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -13,13 +14,18 @@ class QPushButton;
 // Only the window thread uses them.
 class TMsgBox : public QDialog {
 public:
-    TMsgBox(const QString& windowText, int width, int height);
+    // A progress box for Text, not yet shown; with OnCancel it has a "Cancel" button under the
+    // text, and the button and Escape wherever the keyboard is call OnCancel.
+    static std::unique_ptr<TMsgBox> MakeProgress(const QString& text,
+                                                 const std::function<void()>& onCancel);
+    // An error box with Text and its OK button, not yet shown; Offer, unless empty, adds a
+    // second button, which closes the box with a result of its own.
+    static std::unique_ptr<TMsgBox> MakeError(const QString& text, const QString& offer);
 
-    // The client area, which holds Label and Button.
-    QWidget* Client = nullptr;
-    QLabel* Label = nullptr;
-    // The OK button; only the error box has one.
-    QPushButton* Button = nullptr;
+    // The box's text, in the client area.
+    QLabel* Label() const { return TextLabel; }
+    // Only the error box has one.
+    QPushButton* OkButton() const { return Ok; }
 
     // Shows "  " + Text + " ...  " and widens the box to fit it if needed, then centres the box
     // on the screen and lets it paint before the caller's work starts.
@@ -38,7 +44,19 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    TMsgBox(const QString& windowText, int width, int height);
+    // The text's label over the whole client area, in a font of Points.
+    void AddLabel(int points);
+    void AddOkButton();
+    void AddOfferButton(const QString& offer);
+    void AddCancelButton(const std::function<void()>& onCancel);
+    void FitErrorText(const QStringList& textLines);
     void LayOutClient();
+
+    // The client area, inside the border; holds the label and the buttons.
+    QWidget* ClientArea = nullptr;
+    QLabel* TextLabel = nullptr;
+    QPushButton* Ok = nullptr;
 };
 
 // Creates and shows a progress box with Text (one line), which is also its window text. It is not

@@ -47,7 +47,7 @@ TEST_F(EditorStart, LaysOutTheStripAndTheColumnsAtTheDefaultScale) {
     }
     EXPECT_FALSE(Form->CreditLine()->Caption.isEmpty());
     EXPECT_EQ(Form->height(),
-              Form->PagePanel->height() + Form->CreditLine()->geometry().bottom() + 1 + 3);
+              Form->PagePanel()->height() + Form->CreditLine()->geometry().bottom() + 1 + 3);
 }
 
 // Every row of the table becomes one registered row with the table's controller number, so an
@@ -66,7 +66,7 @@ TEST_F(EditorStart, BuildsOneRowPerTableEntryWithItsControllerNumber) {
         EXPECT_EQ(binder->GetControllerNumber(), text ? 0 : table[index].ControllerNumber);
     }
     // The bank title is the last row, kept in the base window's title slot.
-    EXPECT_EQ(Form->Binders().back(), Form->TitleSection);
+    EXPECT_EQ(Form->Binders().back(), Form->BankTitle());
 }
 
 // A right-click reset goes to these values, which are not always the fresh patch's.
@@ -175,7 +175,7 @@ TEST_F(EditorStart, TheLookFilesWindowColourReachesOnlyTheControls) {
     const auto at = [&](const QWidget& widget, QPoint point) {
         return image.pixelColor(widget.mapTo(Form.get(), point));
     };
-    EXPECT_EQ(at(*Form->PageBox, QPoint(1, 1)), window) << "left of the first column";
+    EXPECT_EQ(at(*Form->PageBox(), QPoint(1, 1)), window) << "left of the first column";
     EXPECT_EQ(at(*Form->CreditLine(), QPoint(1, 1)), window) << "left of the credit text";
     EXPECT_EQ(at(Slot(1), QPoint(2, 2)), QColor(128, 0, 0)) << "inside an idle slot button";
 }

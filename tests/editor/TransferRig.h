@@ -55,8 +55,8 @@ protected:
     static QString ProgressText() {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             auto* box = dynamic_cast<TMsgBox*>(window);
-            if (box && box->isVisible() && !box->Button)
-                return box->Label->text();
+            if (box && box->isVisible() && !box->OkButton())
+                return box->Label()->text();
         }
         return "(none)";
     }

@@ -23,10 +23,10 @@ struct TRecord {
 class RowForm : public TInterfaceForm {
 public:
     RowForm() {
-        Model = std::make_unique<CountingModelHost>();
-        PageBox = new QWidget(PagesPanel);
-        PageBox->resize(640, 480);
-        RecordBase = std::as_bytes(std::span(&Record, 1));
+        SetModel(std::make_unique<CountingModelHost>());
+        SetPageBox(new QWidget(PagesPanel()));
+        PageBox()->resize(640, 480);
+        SetRecordBase(std::as_bytes(std::span(&Record, 1)));
     }
 
     void RegisterParam(IParam* param, std::int32_t tag) override {
@@ -130,7 +130,7 @@ TEST(ParameterRows, ControllerNumberFollowsTheOffset) {
 // before it makes a row.
 TEST(ParameterRows, AFieldOutsideTheRecordIsRefused) {
     RowForm form;
-    const std::span<const std::byte> whole = form.RecordBase;
+    const std::span<const std::byte> whole = form.RecordBase();
     std::uint8_t elsewhere = 0;
     EXPECT_THROW(form.AddByteList(elsewhere, "l", "a", false, "", 0, nullptr, false, true),
                  std::logic_error);
@@ -141,7 +141,7 @@ TEST(ParameterRows, AFieldOutsideTheRecordIsRefused) {
                  {"half of the first 32-bit value", whole.first(34)},
                  {"no record", {}}};
     for (const auto& Case : cases) {
-        form.RecordBase = Case.Record;
+        form.SetRecordBase(Case.Record);
         EXPECT_THROW(form.AddKnob(form.Record.Words[0], "k", 0, 127, 0, 127, "", false),
                      std::logic_error)
             << Case.What;
@@ -149,36 +149,35 @@ TEST(ParameterRows, AFieldOutsideTheRecordIsRefused) {
             << Case.What;
     }
     EXPECT_TRUE(form.Registered.empty());
-    form.RecordBase = whole.first(36);
+    form.SetRecordBase(whole.first(36));
     EXPECT_EQ(form.AddKnob(form.Record.Words[0], "k", 0, 127, 0, 127, "", false)->Offset, 32);
 }
 
 TEST(ParameterRows, EachBuilderMovesTheCursorByItsRow) {
     RowForm form;
     TRecord& record = form.Record;
-    form.RowLeft = 4;
-    form.RowTop = 4;
+    form.MoveRowTo(4, 4);
 
     XSection* section = form.AddSection("Strings");
     EXPECT_EQ(section->Caption, " Strings");
     EXPECT_EQ(section->pos(), QPoint(4, 4));
-    EXPECT_EQ(form.RowTop, 20);
+    EXPECT_EQ(form.RowTop(), 20);
 
     XParamButton* Default = form.AddSwitch(record.Words[0], "On", 0, 0);
     EXPECT_EQ(Default->size(), QSize(LookSettings.HalfColumnWidth, LookSettings.ButtonHeight));
     EXPECT_EQ(Default->Location.ValueType(), ValueTypeInt32);
-    EXPECT_EQ(form.RowTop, 36);
+    EXPECT_EQ(form.RowTop(), 36);
 
     XParamButton* narrow = form.AddByteSwitch(record.Bytes[3], "On", 1, 20);
     EXPECT_EQ(narrow->size(), QSize(1, 20));
     EXPECT_EQ(narrow->Location.ValueType(), ValueTypeByte);
-    EXPECT_EQ(form.RowTop, 56);
+    EXPECT_EQ(form.RowTop(), 56);
 
     XParamCombo* captioned =
         form.AddList(record.Words[1], "Mode", "a\nb", false, "", 0, nullptr, false, true);
     EXPECT_EQ(captioned->Location.ValueType(), ValueTypeInt32);
     EXPECT_EQ(captioned->CaptionLabel()->y(), 56);
-    EXPECT_EQ(form.RowTop, 56 + 15 + 16);
+    EXPECT_EQ(form.RowTop(), 56 + 15 + 16);
 
     XParamCombo* bare =
         form.AddByteList(record.Bytes[1], "Octave", "a\nb", true, "", 200, nullptr, false, true);
@@ -186,7 +185,7 @@ TEST(ParameterRows, EachBuilderMovesTheCursorByItsRow) {
     EXPECT_EQ(bare->RowWidth, 200);
     EXPECT_EQ(bare->ListControl().width(), 200);
     EXPECT_EQ(bare->ListControl().y(), 87 + 2);
-    EXPECT_EQ(form.RowTop, 87 + 2 + 16);
+    EXPECT_EQ(form.RowTop(), 87 + 2 + 16);
 
     XParamSlider* wide =
         form.AddKnob(record.Words[2], "Delay", 0, 1000, 1000000000, 1000000000, "", true);
@@ -194,38 +193,37 @@ TEST(ParameterRows, EachBuilderMovesTheCursorByItsRow) {
     EXPECT_EQ(wide->NumericField().Kind, ValueTypeInt32);
     EXPECT_TRUE(wide->NumericField().Hexadecimal);
     EXPECT_EQ(wide->NumericField().Max, 1000);
-    EXPECT_EQ(form.RowTop, 105 + 14 + 16 + 1);
+    EXPECT_EQ(form.RowTop(), 105 + 14 + 16 + 1);
 
     XParamSlider* byte = form.AddByteKnob(record.Bytes[2], "Tone", 0, 127, -10, 200, "", false);
     EXPECT_EQ(byte->Location.ValueType(), ValueTypeByte);
     EXPECT_EQ(byte->NumericField().Kind, ValueTypeByte);
     EXPECT_EQ(byte->NumericField().Min, -10);
     EXPECT_EQ(byte->Knob().OverflowMarks, XSlider::BelowRange | XSlider::AboveRange);
-    EXPECT_EQ(form.RowTop, 136 + 31);
+    EXPECT_EQ(form.RowTop(), 136 + 31);
 
     XParamEdit* name = form.AddTextField("Patch Name", 306, 16, "");
     EXPECT_EQ(name->CaptionLabel().Caption, "Patch Name");
-    EXPECT_EQ(form.RowTop, 167 + 14 + 2 + 14);
-    EXPECT_EQ(form.RowBottom, form.RowTop);
+    EXPECT_EQ(form.RowTop(), 167 + 14 + 2 + 14);
+    EXPECT_EQ(form.RowBottom(), form.RowTop());
 
     const std::vector<IParam*> expected{section, Default, narrow, captioned,
                                         bare,    wide,    byte,   name};
     EXPECT_EQ(form.Registered, expected);
     EXPECT_EQ(form.Tags, std::vector<std::int32_t>(expected.size(), 0));
     for (IModelHost* given : {Default->Model, captioned->Model, wide->Model, name->Model})
-        EXPECT_EQ(given, form.Model.get());
+        EXPECT_EQ(given, form.Model());
 }
 
 TEST(ParameterRows, RowBottomNeverDecreases) {
     RowForm form;
-    form.RowTop = 100;
+    form.MoveRowTo(form.RowLeft(), 100);
     form.AddSection("First");
-    EXPECT_EQ(form.RowBottom, 116);
-    form.RowLeft += LookSettings.ColumnWidth + 4;
-    form.RowTop = 4;
+    EXPECT_EQ(form.RowBottom(), 116);
+    form.MoveRowTo(form.RowLeft() + LookSettings.ColumnWidth + 4, 4);
     form.AddSection("Second");
-    EXPECT_EQ(form.RowTop, 20);
-    EXPECT_EQ(form.RowBottom, 116);
+    EXPECT_EQ(form.RowTop(), 20);
+    EXPECT_EQ(form.RowBottom(), 116);
 }
 
 } // namespace

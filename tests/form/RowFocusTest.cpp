@@ -13,13 +13,13 @@ class RowFocusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Saved = LookSettings;
-        Form.Hosted = false;
+        Form.SetHosted(false);
         Form.SetClientSize(400, 200);
-        Form.PageBox = new XScrollBox(Form.PagesPanel);
-        Form.PageBox->setGeometry(Form.PagesPanel->rect());
-        Knob = new XSlider(Form.PageBox, 4, 4);
-        First = new XEdit(Form.PageBox, 4, 30);
-        Second = new XEdit(Form.PageBox, 4, 60);
+        Form.SetPageBox(new XScrollBox(Form.PagesPanel()));
+        Form.PageBox()->setGeometry(Form.PagesPanel()->rect());
+        Knob = new XSlider(Form.PageBox(), 4, 4);
+        First = new XEdit(Form.PageBox(), 4, 30);
+        Second = new XEdit(Form.PageBox(), 4, 60);
         Form.show();
         Form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
@@ -40,7 +40,7 @@ TEST_F(RowFocusTest, ClickingAKnobMovesTheFocusToTheRowContainerOnlyWithShortcut
     EXPECT_TRUE(First->hasFocus());
     LookSettings.Shortcuts = true;
     QTest::mouseClick(Knob, Qt::LeftButton, Qt::NoModifier, onKnob);
-    EXPECT_EQ(QApplication::focusWidget(), Form.PageBox);
+    EXPECT_EQ(QApplication::focusWidget(), Form.PageBox());
 }
 
 TEST_F(RowFocusTest, TabInANumericFieldMovesToTheNextFieldAndShiftTabBack) {

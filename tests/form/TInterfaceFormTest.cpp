@@ -35,10 +35,10 @@ void ClearStore() {
 std::unique_ptr<TInterfaceForm> StandAlone(QSize size = QSize(624, 300)) {
     auto form = std::make_unique<TInterfaceForm>();
     form->setObjectName("EditorForm");
-    form->Hosted = false;
+    form->SetHosted(false);
     auto model = std::make_unique<CountingModelHost>();
     model->Name = "Corvanel";
-    form->Model = std::move(model);
+    form->SetModel(std::move(model));
     form->resize(size);
     return form;
 }
@@ -98,26 +98,26 @@ TEST_F(FormTest, ConstructionAppliesTheLookAndLaysOutThePanels) {
     LookSettings.EditWidth = 70;
     LookSettings.WindowColor = 0x0000FF;
     TInterfaceForm form;
-    EXPECT_TRUE(form.Hosted);
+    EXPECT_TRUE(form.IsHosted());
     EXPECT_EQ(LookSettings.LabelWidth, 130);
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(255, 0, 0));
-    EXPECT_EQ(form.PagePanel->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(form.PagePanel()->palette().color(QPalette::Window), QColor(255, 0, 0));
     EXPECT_EQ(form.size(), QSize(766, 592));
-    EXPECT_EQ(form.PagePanel->geometry(), QRect(0, 0, 766, 19));
-    EXPECT_EQ(form.PagesPanel->geometry(), QRect(0, 19, 766, 573));
+    EXPECT_EQ(form.PagePanel()->geometry(), QRect(0, 0, 766, 19));
+    EXPECT_EQ(form.PagesPanel()->geometry(), QRect(0, 19, 766, 573));
 
     form.SetPagePanelHeight(24);
     form.SetClientSize(624, 300);
-    EXPECT_EQ(form.PagePanel->geometry(), QRect(0, 0, 624, 24));
-    EXPECT_EQ(form.PagesPanel->geometry(), QRect(0, 24, 624, 276));
+    EXPECT_EQ(form.PagePanel()->geometry(), QRect(0, 0, 624, 24));
+    EXPECT_EQ(form.PagesPanel()->geometry(), QRect(0, 24, 624, 276));
 }
 
 TEST_F(FormTest, ResizingTheStripOfAShownWindowRealignsThePages) {
     TInterfaceForm form;
     form.SetClientSize(600, 400);
     form.show();
-    form.PagePanel->resize(form.PagePanel->width(), 30);
-    EXPECT_EQ(form.PagesPanel->geometry(), QRect(0, 30, 600, 370));
+    form.PagePanel()->resize(form.PagePanel()->width(), 30);
+    EXPECT_EQ(form.PagesPanel()->geometry(), QRect(0, 30, 600, 370));
 }
 
 // An owned object that frees another one the window owns, as a binder frees its controls.
@@ -149,16 +149,16 @@ TEST_F(FormTest, BottomButtonsAtConstructionPutsAOnePixelHigherStripAtTheBottom)
     TInterfaceForm form;
     LookSettings.BottomButtons = false;
     form.SetClientSize(600, 400);
-    EXPECT_EQ(form.PagePanel->geometry(), QRect(0, 380, 600, 20));
-    EXPECT_EQ(form.PagesPanel->geometry(), QRect(0, 0, 600, 380));
+    EXPECT_EQ(form.PagePanel()->geometry(), QRect(0, 380, 600, 20));
+    EXPECT_EQ(form.PagesPanel()->geometry(), QRect(0, 0, 600, 380));
 }
 
 TEST_F(FormTest, FirstStartCentresWithTheFinalSizeAndStoresThePositionOnDestruction) {
     {
         auto form = StandAlone(QSize(624, 260));
-        form->Position = TInterfaceForm::TPosition::ScreenCenter;
+        form->SetPosition(TInterfaceForm::TPosition::ScreenCenter);
         EXPECT_TRUE(form->RestorePlacement());
-        EXPECT_EQ(form->DefaultBounds, QRect(488, 370, 624, 260));
+        EXPECT_EQ(form->DefaultBounds(), QRect(488, 370, 624, 260));
         form->resize(624, 400);
         form->show();
         EXPECT_EQ(form->Bounds(), QRect(488, 300, 624, 400));
@@ -176,9 +176,9 @@ TEST_F(FormTest, SecondStartOpensAtTheStoredPositionWithoutCentringAgain) {
         settings.setValue("EditorForm.Top", 800);
     }
     auto form = StandAlone();
-    form->Position = TInterfaceForm::TPosition::ScreenCenter;
+    form->SetPosition(TInterfaceForm::TPosition::ScreenCenter);
     EXPECT_TRUE(form->RestorePlacement());
-    EXPECT_EQ(form->Position, TInterfaceForm::TPosition::Designed);
+    EXPECT_EQ(form->Position(), TInterfaceForm::TPosition::Designed);
     form->show();
     EXPECT_EQ(form->Bounds().topLeft(), QPoint(30, 800)) << "partly off the screen stays";
 
@@ -206,11 +206,11 @@ TEST_F(FormTest, AStoredPositionThatCannotBeGrabbedIsMovedOntoTheWorkArea) {
             settings.setValue("EditorForm.Top", each.Stored.y());
         }
         auto form = StandAlone();
-        auto* button = new QWidget(form->PagePanel);
+        auto* button = new QWidget(form->PagePanel());
         button->setGeometry(0, 0, 40, 16);
         form->RestorePlacement();
         EXPECT_EQ(form->Bounds().topLeft(), each.Expected) << each.Name;
-        form->Hosted = true;
+        form->SetHosted(true);
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(FormTest, StoreSizeRestoresAndStoresWidthAndHeight) {
         settings.setValue("EditorForm.Height", 350);
     }
     auto form = StandAlone();
-    form->StoreSize = true;
+    form->SetStoreSize(true);
     form->move(10, 20);
     form->RestorePlacement();
     EXPECT_EQ(form->Bounds(), QRect(10, 20, 500, 350));
@@ -268,13 +268,13 @@ TEST_F(FormTest, AWindowThatNeverRestoredNeverStores) {
     for (const Case& each : cases) {
         {
             auto form = StandAlone();
-            form->Hosted = each.Hosted;
+            form->SetHosted(each.Hosted);
             if (!each.WithSynthesizer)
-                form->Model.reset();
+                form->SetModel(nullptr);
             else
-                static_cast<CountingModelHost&>(*form->Model).Name = each.ModelName;
+                static_cast<CountingModelHost&>(*form->Model()).Name = each.ModelName;
             EXPECT_FALSE(form->RestorePlacement()) << each.Name;
-            EXPECT_FALSE(form->PlacementRestored) << each.Name;
+            EXPECT_FALSE(form->PlacementRestored()) << each.Name;
         }
         EXPECT_FALSE(Store().contains("EditorForm.Left")) << each.Name;
     }
@@ -343,7 +343,7 @@ TEST_F(FormTest, ThePlacementMenuIsOfferedOnceShownStandAloneAndItsCommandsWork)
 TEST_F(FormTest, ARightClickOnTheStripOutsideAnyButtonPopsThePlacementMenu) {
     auto form = StandAlone(QSize(400, 300));
     form->RestorePlacement();
-    auto* button = new QWidget(form->PagePanel);
+    auto* button = new QWidget(form->PagePanel());
     button->setGeometry(0, 0, 50, 19);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -352,8 +352,8 @@ TEST_F(FormTest, ARightClickOnTheStripOutsideAnyButtonPopsThePlacementMenu) {
     QApplication::sendEvent(button, &onButton);
     EXPECT_FALSE(form->PlacementMenu()->isVisible());
     QContextMenuEvent onStrip(QContextMenuEvent::Mouse, QPoint(200, 5),
-                              form->PagePanel->mapToGlobal(QPoint(200, 5)));
-    QApplication::sendEvent(form->PagePanel, &onStrip);
+                              form->PagePanel()->mapToGlobal(QPoint(200, 5)));
+    QApplication::sendEvent(form->PagePanel(), &onStrip);
     EXPECT_TRUE(form->PlacementMenu()->isVisible());
     form->PlacementMenu()->hide();
 }
@@ -361,8 +361,8 @@ TEST_F(FormTest, ARightClickOnTheStripOutsideAnyButtonPopsThePlacementMenu) {
 TEST_F(FormTest, TheMenuKeyAndShiftF10OpenTheStripMenuWhereverTheFocusIs) {
     auto form = StandAlone(QSize(400, 300));
     form->RestorePlacement();
-    auto* first = new QLineEdit(form->PagesPanel);
-    auto* second = new QLineEdit(form->PagesPanel);
+    auto* first = new QLineEdit(form->PagesPanel());
+    auto* second = new QLineEdit(form->PagesPanel());
     second->move(0, 40);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -400,7 +400,7 @@ TEST_F(FormTest, CloseRules) {
     TInterfaceForm hosted;
     hosted.show();
     EXPECT_FALSE(hosted.close()) << "a hosted window stays open";
-    hosted.AllowClose = true;
+    hosted.SetAllowClose(true);
     EXPECT_TRUE(hosted.close());
     EXPECT_FALSE(hosted.isVisible());
 
@@ -426,7 +426,7 @@ TEST_F(FormTest, ShowModalRestoresThePlacementFirst) {
     });
     EXPECT_EQ(form->ShowModal(), QDialog::Accepted);
     EXPECT_EQ(Seen, QPoint(77, 88));
-    EXPECT_TRUE(form->PlacementRestored);
+    EXPECT_TRUE(form->PlacementRestored());
 }
 
 TEST_F(FormTest, SetFocusOnAHiddenWindowDoesNothing) {
@@ -443,7 +443,7 @@ protected:
         FormTest::SetUp();
         Form = StandAlone(QSize(300, 200));
         for (QLineEdit*& field : Fields)
-            field = new QLineEdit(Form->PagesPanel);
+            field = new QLineEdit(Form->PagesPanel());
         Form->show();
         Form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
@@ -483,7 +483,7 @@ protected:
 };
 
 TEST_F(TabTest, WithLegacyTabTheWindowLeavesTabToTheFocusedControl) {
-    auto* eater = new TabEater(Form->PagesPanel);
+    auto* eater = new TabEater(Form->PagesPanel());
     eater->show();
     eater->setFocus();
     QTest::keyClick(eater, Qt::Key_Tab);

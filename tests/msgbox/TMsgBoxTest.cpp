@@ -32,10 +32,10 @@ TErrorBoxSeen ShowErrorAndLook(const QString& text) {
         auto& box = static_cast<TMsgBox&>(dialog);
         seen.Size = box.size();
         seen.Position = box.pos();
-        seen.ButtonGeometry = box.Button->geometry();
-        seen.LabelGeometry = box.Label->geometry();
-        seen.LabelText = box.Label->text();
-        seen.Metrics = box.Label->fontMetrics();
+        seen.ButtonGeometry = box.OkButton()->geometry();
+        seen.LabelGeometry = box.Label()->geometry();
+        seen.LabelText = box.Label()->text();
+        seen.Metrics = box.Label()->fontMetrics();
         seen.FixedSize = box.minimumSize() == box.maximumSize();
         EXPECT_EQ(box.windowTitle(), "Error");
     };
@@ -56,17 +56,17 @@ TEST_F(MsgBoxTest, ProgressBoxShowsItsTextInAFixedCentredBox) {
     EXPECT_TRUE(box->isVisible());
     EXPECT_FALSE(box->isModal());
     EXPECT_EQ(box->windowTitle(), "Receiving Bank");
-    EXPECT_EQ(box->Label->text(), "  Receiving Bank ...  ");
+    EXPECT_EQ(box->Label()->text(), "  Receiving Bank ...  ");
     EXPECT_EQ(box->size(), QSize(256, 128));
     EXPECT_EQ(box->pos(), QPoint(672, 436));
     EXPECT_EQ(box->minimumSize(), box->maximumSize());
-    EXPECT_EQ(box->Button, nullptr);
+    EXPECT_EQ(box->OkButton(), nullptr);
 }
 
 TEST_F(MsgBoxTest, ALongProgressTextWidensTheBoxToTextPlusFrame) {
     const QString text(60, QLatin1Char('W'));
     auto box = ShowProgress(text);
-    const int needed = box->Label->fontMetrics().horizontalAdvance("  " + text + " ...  ") + 2;
+    const int needed = box->Label()->fontMetrics().horizontalAdvance("  " + text + " ...  ") + 2;
     ASSERT_GT(needed, 256);
     EXPECT_EQ(box->size(), QSize(needed, 128));
     EXPECT_EQ(box->pos().x(), (1600 - needed) / 2);
@@ -151,7 +151,7 @@ TEST_F(MsgBoxTest, AnOfferedSecondButtonAnswersWhetherItClosedTheBox) {
             auto* offer = box.findChild<QPushButton*>("OfferButton");
             ASSERT_NE(offer, nullptr);
             EXPECT_EQ(offer->text(), "Check Connection");
-            QPushButton* ok = static_cast<TMsgBox&>(box).Button;
+            QPushButton* ok = static_cast<TMsgBox&>(box).OkButton();
             offerGeometry = offer->geometry();
             okGeometry = ok->geometry();
             if (each.Pressed == nullptr)

@@ -40,67 +40,66 @@ void BindRow(TInterfaceForm& form, Binder& row, XValueLocation location, std::in
     row.Location = location;
     row.Offset = offset;
     row.ControllerNumber = InitialControllerNumber(offset);
-    row.Model = form.Model.get();
+    row.Model = form.Model();
 }
 
-void RaiseRowBottom(TInterfaceForm& form) {
-    form.RowBottom = std::max(form.RowBottom, form.RowTop);
+} // namespace
+
+void TInterfaceForm::EndRowAt(std::int32_t top) {
+    Cursor.Top = top;
+    Cursor.Bottom = std::max(Cursor.Bottom, Cursor.Top);
 }
 
-XParamButton* AddSwitchAt(TInterfaceForm& form, XValueLocation value, const QString& caption,
-                          std::int32_t width, std::int32_t height) {
-    const std::int32_t offset = OffsetOf(value, form.RecordBase);
-    auto* Switch = new XParamButton(caption, form.PageBox, form.RowLeft, form.RowTop);
+XParamButton* TInterfaceForm::AddSwitchAt(XValueLocation value, const QString& caption,
+                                          std::int32_t width, std::int32_t height) {
+    const std::int32_t offset = OffsetOf(value, RecordBytes);
+    auto* Switch = new XParamButton(caption, RowBox, Cursor.Left, Cursor.Top);
     // Named for what it switches, apart from a list of the same caption.
     Switch->setAccessibleName(caption.trimmed() + QStringLiteral(" on"));
     if (width >= 1)
         Switch->resize(width, Switch->height());
     if (height >= 1)
         Switch->resize(Switch->width(), height);
-    BindRow(form, *Switch, value, offset);
-    form.RowTop += Switch->height();
-    RaiseRowBottom(form);
+    BindRow(*this, *Switch, value, offset);
+    EndRowAt(Cursor.Top + Switch->height());
     return Switch;
 }
 
-XParamCombo* AddListAt(TInterfaceForm& form, XValueLocation value, const QString& name,
-                       const QString& items, bool noCaption, const QString& caption,
-                       std::int32_t width, XParamCombo** sharedList, bool hideDashed, bool markup) {
-    const std::int32_t offset = OffsetOf(value, form.RecordBase);
-    auto* list = new XParamCombo(&form, name, form.PageBox, form.RowLeft, form.RowTop, items,
-                                 noCaption, caption, sharedList, hideDashed, markup);
+XParamCombo* TInterfaceForm::AddListAt(XValueLocation value, const QString& name,
+                                       const QString& items, bool noCaption, const QString& caption,
+                                       std::int32_t width, XParamCombo** sharedList,
+                                       bool hideDashed, bool markup) {
+    const std::int32_t offset = OffsetOf(value, RecordBytes);
+    auto* list = new XParamCombo(this, name, RowBox, Cursor.Left, Cursor.Top, items, noCaption,
+                                 caption, sharedList, hideDashed, markup);
     if (width > 0) {
         list->RowWidth = width;
         list->ListControl().resize(width, list->ListControl().height());
     }
-    BindRow(form, *list, value, offset);
-    form.RowTop += list->RowHeight;
-    RaiseRowBottom(form);
+    BindRow(*this, *list, value, offset);
+    EndRowAt(Cursor.Top + list->RowHeight);
     return list;
 }
 
-XParamSlider* AddKnobAt(TInterfaceForm& form, XValueLocation value, const QString& name,
-                        std::int32_t knobMin, std::int32_t knobMax, std::int32_t fieldMin,
-                        std::int32_t fieldMax, const QString& caption, bool hexadecimal) {
-    const std::int32_t offset = OffsetOf(value, form.RecordBase);
-    auto* knob = new XParamSlider(&form, name, form.PageBox, form.RowLeft, form.RowTop, knobMin,
-                                  knobMax, fieldMin, fieldMax, caption);
-    BindRow(form, *knob, value, offset);
-    form.RowTop += knob->RowHeight;
+XParamSlider* TInterfaceForm::AddKnobAt(XValueLocation value, const QString& name,
+                                        std::int32_t knobMin, std::int32_t knobMax,
+                                        std::int32_t fieldMin, std::int32_t fieldMax,
+                                        const QString& caption, bool hexadecimal) {
+    const std::int32_t offset = OffsetOf(value, RecordBytes);
+    auto* knob = new XParamSlider(this, name, RowBox, Cursor.Left, Cursor.Top, knobMin, knobMax,
+                                  fieldMin, fieldMax, caption);
+    BindRow(*this, *knob, value, offset);
+    EndRowAt(Cursor.Top + knob->RowHeight);
     knob->NumericField().Kind = value.ValueType();
     knob->NumericField().Hexadecimal = hexadecimal;
-    RaiseRowBottom(form);
     return knob;
 }
 
-} // namespace
-
 XSection* TInterfaceForm::AddSection(const QString& name) {
-    auto* section = new XSection(PageBox, RowLeft, RowTop);
+    auto* section = new XSection(RowBox, Cursor.Left, Cursor.Top);
     RegisterParam(section, 0);
     section->Caption = QLatin1Char(' ') + name;
-    RowTop += section->height();
-    RaiseRowBottom(*this);
+    EndRowAt(Cursor.Top + section->height());
     // A long page stays responsive and repaints while it is built.
     QCoreApplication::processEvents();
     return section;
@@ -108,52 +107,48 @@ XSection* TInterfaceForm::AddSection(const QString& name) {
 
 XParamButton* TInterfaceForm::AddSwitch(XValueRef<std::int32_t> value, const QString& caption,
                                         std::int32_t width, std::int32_t height) {
-    return AddSwitchAt(*this, value, caption, width, height);
+    return AddSwitchAt(value, caption, width, height);
 }
 
 XParamButton* TInterfaceForm::AddByteSwitch(XValueRef<std::uint8_t> value, const QString& caption,
                                             std::int32_t width, std::int32_t height) {
-    return AddSwitchAt(*this, value, caption, width, height);
+    return AddSwitchAt(value, caption, width, height);
 }
 
 XParamCombo* TInterfaceForm::AddList(XValueRef<std::int32_t> value, const QString& name,
                                      const QString& items, bool noCaption, const QString& caption,
                                      std::int32_t width, XParamCombo** sharedList, bool hideDashed,
                                      bool markup) {
-    return AddListAt(*this, value, name, items, noCaption, caption, width, sharedList, hideDashed,
-                     markup);
+    return AddListAt(value, name, items, noCaption, caption, width, sharedList, hideDashed, markup);
 }
 
 XParamCombo* TInterfaceForm::AddByteList(XValueRef<std::uint8_t> value, const QString& name,
                                          const QString& items, bool noCaption,
                                          const QString& caption, std::int32_t width,
                                          XParamCombo** sharedList, bool hideDashed, bool markup) {
-    return AddListAt(*this, value, name, items, noCaption, caption, width, sharedList, hideDashed,
-                     markup);
+    return AddListAt(value, name, items, noCaption, caption, width, sharedList, hideDashed, markup);
 }
 
 XParamSlider* TInterfaceForm::AddKnob(XValueRef<std::int32_t> value, const QString& name,
                                       std::int32_t knobMin, std::int32_t knobMax,
                                       std::int32_t fieldMin, std::int32_t fieldMax,
                                       const QString& caption, bool hexadecimal) {
-    return AddKnobAt(*this, value, name, knobMin, knobMax, fieldMin, fieldMax, caption,
-                     hexadecimal);
+    return AddKnobAt(value, name, knobMin, knobMax, fieldMin, fieldMax, caption, hexadecimal);
 }
 
 XParamSlider* TInterfaceForm::AddByteKnob(XValueRef<std::uint8_t> value, const QString& name,
                                           std::int32_t knobMin, std::int32_t knobMax,
                                           std::int32_t fieldMin, std::int32_t fieldMax,
                                           const QString& caption, bool hexadecimal) {
-    return AddKnobAt(*this, value, name, knobMin, knobMax, fieldMin, fieldMax, caption,
-                     hexadecimal);
+    return AddKnobAt(value, name, knobMin, knobMax, fieldMin, fieldMax, caption, hexadecimal);
 }
 
 XParamEdit* TInterfaceForm::AddTextField(const QString& name, std::int32_t width,
                                          std::int32_t height, const QString& caption) {
-    auto* text = new XParamEdit(this, name, PageBox, RowLeft, RowTop, width, height, caption);
+    auto* text =
+        new XParamEdit(this, name, RowBox, Cursor.Left, Cursor.Top, width, height, caption);
     RegisterParam(text, 0);
-    text->Model = Model.get();
-    RowTop = text->TextField().y() + text->TextField().height();
-    RaiseRowBottom(*this);
+    text->Model = ModelHost.get();
+    EndRowAt(text->TextField().y() + text->TextField().height());
     return text;
 }

@@ -57,22 +57,21 @@ TInterfaceForm::TInterfaceForm(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("InterfaceForm"));
     resize(DesignedClientWidth, DesignedClientHeight);
-    PagePanel = MakePanel(this, "PagePanel");
-    PagePanel->resize(DesignedClientWidth, DesignedPagePanelHeight);
-    PagesPanel = MakePanel(this, "PagesPanel");
+    StripPanel = MakePanel(this, "PagePanel");
+    StripPanel->resize(DesignedClientWidth, DesignedPagePanelHeight);
+    ClientPanel = MakePanel(this, "PagesPanel");
 
-    Hosted = true;
     if (LookSettings.BottomButtons) {
         pagePanelAtBottom = true;
-        PagePanel->resize(PagePanel->width(), PagePanel->height() + 1);
+        StripPanel->resize(StripPanel->width(), StripPanel->height() + 1);
     }
     LookSettings.LabelWidth = LookSettings.ColumnWidth - LookSettings.EditWidth;
     const QFont font = LookFont();
     Paint(*this, font);
-    Paint(*PagePanel, font);
+    Paint(*StripPanel, font);
 
-    PagePanel->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(PagePanel, &QWidget::customContextMenuRequested, this,
+    StripPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(StripPanel, &QWidget::customContextMenuRequested, this,
             GuardedSlot([this](QPoint position) { OfferPlacementMenu(position); }));
     // The window sees every key press of its controls before they do, and the strip's resizes.
     qApp->installEventFilter(this);
@@ -88,6 +87,15 @@ TInterfaceForm::~TInterfaceForm() {
     Guarded([this] { SavePlacement(); });
     while (!children().isEmpty())
         delete children().first();
+}
+
+void TInterfaceForm::SetModel(std::unique_ptr<IModelHost> model) {
+    ModelHost = std::move(model);
+}
+
+void TInterfaceForm::MoveRowTo(std::int32_t left, std::int32_t top) {
+    Cursor.Left = left;
+    Cursor.Top = top;
 }
 
 void TInterfaceForm::RegisterParam(IParam*, std::int32_t) {}
@@ -132,7 +140,7 @@ void TInterfaceForm::ShowPlaced() {
 }
 
 bool TInterfaceForm::CanStorePlacement() const {
-    return !Hosted && Model && !Model->ModelName().isEmpty() && ClientPlacesWindows();
+    return !Hosted && ModelHost && !ModelHost->ModelName().isEmpty() && ClientPlacesWindows();
 }
 
 // The strip of the frame above the client area (one pixel high before the window system has
@@ -144,49 +152,49 @@ QRect TInterfaceForm::TitleBarAt(QRect outer) const {
 
 // The first control of the top strip (the first slot button of the editor) at Outer.
 QRect TInterfaceForm::FirstControlAt(QRect outer) const {
-    const QList<QWidget*> controls = PagePanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const QList<QWidget*> controls = StripPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     if (controls.isEmpty())
         return {};
     const QPoint client = outer.topLeft() + (geometry().topLeft() - frameGeometry().topLeft());
-    return controls.first()->geometry().translated(client + PagePanel->pos());
+    return controls.first()->geometry().translated(client + StripPanel->pos());
 }
 
 QString TInterfaceForm::SettingsKey() const {
-    return RegistryRoot + Model->ModelName();
+    return RegistryRoot + ModelHost->ModelName();
 }
 
 bool TInterfaceForm::RestorePlacement() {
-    if (!CanStorePlacement() || PlacementRestored)
+    if (!CanStorePlacement() || Restored)
         return false;
-    PlacementRestored = true;
+    Restored = true;
     XRegistry registry;
     registry.OpenKey(SettingsKey());
-    if (Position != TPosition::Designed)
+    if (StartPosition != TPosition::Designed)
         CenterOnScreen();
     RememberDefaultBounds();
     const QRect current = Bounds();
     const QString name = objectName();
-    QRect stored(registry.ReadGroupInteger(name, QStringLiteral("Left"), DefaultBounds.x()),
-                 registry.ReadGroupInteger(name, QStringLiteral("Top"), DefaultBounds.y()),
+    QRect stored(registry.ReadGroupInteger(name, QStringLiteral("Left"), FirstPlacement.x()),
+                 registry.ReadGroupInteger(name, QStringLiteral("Top"), FirstPlacement.y()),
                  current.width(), current.height());
     if (StoreSize) {
         stored.setWidth(registry.ReadGroupInteger(name, QStringLiteral("Width"), current.width()));
         stored.setHeight(
             registry.ReadGroupInteger(name, QStringLiteral("Height"), current.height()));
     }
-    IgnoredPlacementValues = registry.IgnoredValues();
+    IgnoredValues = registry.IgnoredValues();
     if (LostOffScreen(stored, TitleBarAt(stored), FirstControlAt(stored),
                       Screen::Current().WorkArea()))
         stored = ::KeepOnScreen(stored);
     if (stored != current) {
         SetBounds(stored);
-        Position = TPosition::Designed;
+        StartPosition = TPosition::Designed;
     }
     return true;
 }
 
 bool TInterfaceForm::SavePlacement() {
-    if (!CanStorePlacement() || !PlacementRestored)
+    if (!CanStorePlacement() || !Restored)
         return false;
     XRegistry registry;
     registry.OpenKey(SettingsKey());
@@ -211,12 +219,12 @@ void TInterfaceForm::CenterOnScreen() {
 void TInterfaceForm::RestoreDefaultBounds() {
     if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
         setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-    SetBounds(DefaultBounds);
+    SetBounds(FirstPlacement);
     KeepOnScreen();
 }
 
 void TInterfaceForm::RememberDefaultBounds() {
-    DefaultBounds = Bounds();
+    FirstPlacement = Bounds();
 }
 
 void TInterfaceForm::KeepOnScreen() {
@@ -239,16 +247,16 @@ void TInterfaceForm::SetClientSize(int width, int height) {
 }
 
 void TInterfaceForm::SetPagePanelHeight(int height) {
-    PagePanel->resize(PagePanel->width(), height);
+    StripPanel->resize(StripPanel->width(), height);
     AlignPanels();
 }
 
 void TInterfaceForm::AlignPanels() {
-    const int stripHeight = PagePanel->height();
+    const int stripHeight = StripPanel->height();
     const int stripTop = pagePanelAtBottom ? height() - stripHeight : 0;
-    PagePanel->setGeometry(0, stripTop, width(), stripHeight);
-    PagesPanel->setGeometry(0, pagePanelAtBottom ? 0 : stripHeight, width(),
-                            height() - stripHeight);
+    StripPanel->setGeometry(0, stripTop, width(), stripHeight);
+    ClientPanel->setGeometry(0, pagePanelAtBottom ? 0 : stripHeight, width(),
+                             height() - stripHeight);
 }
 
 void TInterfaceForm::AddPlacementCommands() {
@@ -280,7 +288,7 @@ bool TInterfaceForm::OpenStripMenuFromKeyboard() {
     if (placementMenu->isVisible())
         return true;
     const QWidget* focus = focusWidget();
-    const QWidget* under = focus && focus->isVisible() ? focus : PagePanel;
+    const QWidget* under = focus && focus->isVisible() ? focus : StripPanel;
     placementMenu->popup(under->mapToGlobal(QPoint(0, under->height())));
     placementMenu->setActiveAction(placementMenu->actions().value(0));
     return true;
@@ -288,9 +296,9 @@ bool TInterfaceForm::OpenStripMenuFromKeyboard() {
 
 // A right click on the strip itself; a slot button takes the right button as a click of its own.
 void TInterfaceForm::OfferPlacementMenu(QPoint position) {
-    if (!placementMenu || PagePanel->childAt(position))
+    if (!placementMenu || StripPanel->childAt(position))
         return;
-    placementMenu->popup(PagePanel->mapToGlobal(position));
+    placementMenu->popup(StripPanel->mapToGlobal(position));
 }
 
 bool TInterfaceForm::event(QEvent* Event) {
@@ -301,7 +309,7 @@ bool TInterfaceForm::event(QEvent* Event) {
 
 // Sees every event of the application, so it looks at the event's type before anything else.
 bool TInterfaceForm::eventFilter(QObject* watched, QEvent* Event) {
-    if (Event->type() == QEvent::Resize && watched == PagePanel) {
+    if (Event->type() == QEvent::Resize && watched == StripPanel) {
         Guarded([this] { AlignPanels(); });
         return false;
     }
@@ -345,7 +353,7 @@ void TInterfaceForm::resizeEvent(QResizeEvent* event) {
 
 void TInterfaceForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (Position != TPosition::Designed)
+    if (StartPosition != TPosition::Designed)
         SetBounds(CenteredOnScreen(Bounds()));
     if (!shownBefore && !Hosted) {
         AddPlacementCommands();

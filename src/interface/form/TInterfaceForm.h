@@ -35,39 +35,50 @@ public:
     explicit TInterfaceForm(QWidget* owner = nullptr);
     ~TInterfaceForm() override;
 
-    QWidget* PagePanel = nullptr;
-    QWidget* PagesPanel = nullptr;
-    // The bytes of the record against which the row builders measure a binder's Offset; may be
-    // empty when no row is bound. A bound field must lie inside it.
-    std::span<const std::byte> RecordBase;
-    std::int32_t RowLeft = 0;
-    std::int32_t RowTop = 0;
-    // The largest RowTop a row builder has reached; it never decreases.
-    std::int32_t RowBottom = 0;
-    // Left, top, width and height recorded at the first placement; "Default" returns to them.
-    QRect DefaultBounds;
-    // A derived window's title row; may be empty.
-    XSection* TitleSection = nullptr;
-    bool PlacementRestored = false;
-    // Placement values that RestorePlacement took as missing because they were of the wrong
-    // kind; the window that owns the settings reports them with its own.
-    QStringList IgnoredPlacementValues;
-    // Lets a hosted window be closed.
-    bool AllowClose = false;
-    // While set, placement is neither restored nor saved and the placement commands are not
-    // offered. A stand-alone window clears it right after construction.
-    bool Hosted = true;
-    // Width and height are stored and restored with the position.
-    bool StoreSize = false;
-    // Closing the window ends the application.
-    bool TerminateOnClose = false;
-    // Holds every row; the derived window creates it.
-    QWidget* PageBox = nullptr;
+    // The strip for buttons (at the bottom with the BottomButtons setting) and the client area
+    // for the rows.
+    QWidget* PagePanel() const { return StripPanel; }
+    QWidget* PagesPanel() const { return ClientPanel; }
+    // Holds every row; the derived window creates it inside PagesPanel before it builds rows.
+    QWidget* PageBox() const { return RowBox; }
+    void SetPageBox(QWidget* box) { RowBox = box; }
     // Handed to every binder that a row builder creates; supplies ModelName for placement. A
     // derived window sets it before it builds rows; owned, so that it outlives every row.
-    std::unique_ptr<IModelHost> Model;
-    // The start position; RestorePlacement clears it to Designed once it has moved the window.
-    TPosition Position = TPosition::Designed;
+    IModelHost* Model() const { return ModelHost.get(); }
+    void SetModel(std::unique_ptr<IModelHost> model);
+
+    // The bytes of the record against which the row builders measure a binder's Offset; may be
+    // empty when no row is bound. A bound field must lie inside it.
+    std::span<const std::byte> RecordBase() const { return RecordBytes; }
+    void SetRecordBase(std::span<const std::byte> record) { RecordBytes = record; }
+    // The row cursor: where the next row builder puts its row. RowBottom is the largest RowTop
+    // a row builder has reached; it never decreases, and moving the cursor leaves it alone.
+    std::int32_t RowLeft() const { return Cursor.Left; }
+    std::int32_t RowTop() const { return Cursor.Top; }
+    std::int32_t RowBottom() const { return Cursor.Bottom; }
+    void MoveRowTo(std::int32_t left, std::int32_t top);
+
+    // While hosted (the start), placement is neither restored nor saved and the placement
+    // commands are not offered; a stand-alone window clears it right after construction.
+    bool IsHosted() const { return Hosted; }
+    void SetHosted(bool hosted) { Hosted = hosted; }
+    // Lets a hosted window be closed.
+    void SetAllowClose(bool allow) { AllowClose = allow; }
+    // Width and height are stored and restored with the position.
+    void SetStoreSize(bool store) { StoreSize = store; }
+    // Closing the window ends the application.
+    void SetTerminateOnClose(bool terminate) { TerminateOnClose = terminate; }
+    // The start position; RestorePlacement returns it to Designed once it has moved the window.
+    TPosition Position() const { return StartPosition; }
+    void SetPosition(TPosition position) { StartPosition = position; }
+
+    // Whether RestorePlacement has run its one restore.
+    bool PlacementRestored() const { return Restored; }
+    // Left, top, width and height recorded at the first placement; "Default" returns to them.
+    QRect DefaultBounds() const { return FirstPlacement; }
+    // Placement values that RestorePlacement took as missing because they were of the wrong
+    // kind; the window that owns the settings reports them with its own.
+    const QStringList& IgnoredPlacementValues() const { return IgnoredValues; }
 
     // Called by every row builder right after it created a section or binder, with Tag 0.
     virtual void RegisterParam(IParam* param, std::int32_t tag);
@@ -150,6 +161,23 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct XRowCursor {
+        std::int32_t Left = 0;
+        std::int32_t Top = 0;
+        std::int32_t Bottom = 0;
+    };
+
+    // The row builders of both field widths: they bind Value and move the cursor below the row.
+    XParamButton* AddSwitchAt(XValueLocation value, const QString& caption, std::int32_t width,
+                              std::int32_t height);
+    XParamCombo* AddListAt(XValueLocation value, const QString& name, const QString& items,
+                           bool noCaption, const QString& caption, std::int32_t width,
+                           XParamCombo** sharedList, bool hideDashed, bool markup);
+    XParamSlider* AddKnobAt(XValueLocation value, const QString& name, std::int32_t knobMin,
+                            std::int32_t knobMax, std::int32_t fieldMin, std::int32_t fieldMax,
+                            const QString& caption, bool hexadecimal);
+    // The cursor goes down to Top, and RowBottom follows when Top is below it.
+    void EndRowAt(std::int32_t top);
     void AlignPanels();
     void AddPlacementCommands();
     void OfferPlacementMenu(QPoint position);
@@ -160,6 +188,20 @@ private:
     QRect TitleBarAt(QRect outer) const;
     QRect FirstControlAt(QRect outer) const;
 
+    QWidget* StripPanel = nullptr;
+    QWidget* ClientPanel = nullptr;
+    QWidget* RowBox = nullptr;
+    std::unique_ptr<IModelHost> ModelHost;
+    std::span<const std::byte> RecordBytes;
+    XRowCursor Cursor;
+    bool Hosted = true;
+    bool AllowClose = false;
+    bool StoreSize = false;
+    bool TerminateOnClose = false;
+    TPosition StartPosition = TPosition::Designed;
+    bool Restored = false;
+    QRect FirstPlacement;
+    QStringList IgnoredValues;
     QMenu* placementMenu = nullptr;
     // Decided once by the BottomButtons setting in force at construction.
     bool pagePanelAtBottom = false;
