@@ -1,18 +1,12 @@
-#include "EditorProcess.h"
-#include "EmulatorProcess.h"
-#include "StoredDevices.h"
+#include "EditorAndEmulator.h"
 #include "TestBanks.h"
-#include "TestLogs.h"
-#include "VirtualDisplay.h"
 #include "model/ParameterTable.h"
 #include "model/SoundDump.h"
 #include "model/XSynthesizer.h"
 #include "support/JackServer.h"
 #include "util/FileBytes.h"
-#include "util/XRegistry.h"
 
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QThread>
 #include <array>
 #include <gtest/gtest.h>
@@ -61,36 +55,19 @@ QByteArray WaitForFile(const QString& path, qsizetype size) {
     return QFileInfo::exists(path) ? ReadFileBytes(path) : QByteArray();
 }
 
-// The real editor on its own X server against the real emulator on the test's JACK server; the
-// editor finds the emulator's ports by the names stored from an earlier run.
-class EmulatorEndToEnd : public ::testing::Test {
+// The editor on a bank of its own against the emulator, which saves its memories at the end.
+class EmulatorEndToEnd : public EditorAndEmulator {
 protected:
     void SetUp() override {
-        StoreDevices(EmulatorProcess::OutputPort, EmulatorProcess::InputPort);
-        XRegistry registry;
-        registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
-        registry.WriteGroupInteger("MIDI", "SysExDelay", 20);
+        EditorAndEmulator::SetUp();
         EditorBank = VariedBank(1);
         WriteBank(Path("editor.cvb"), EditorBank);
     }
 
-    void TearDown() override {
-        if (HasFailure())
-            Emulator.SaveOutput(TestLogPath("-emulator.txt"));
-    }
-
-    QString Path(const QString& name) const { return Folder.filePath(name); }
-
-    // The emulator with its own arguments and the memories saved at the end, then the editor on
-    // its bank file. Start-up ends once the editor has put A1 into the edit buffer.
+    // The emulator with its own arguments and the memories saved at the end, then the editor.
     void StartBoth(QStringList emulatorArguments) {
         emulatorArguments << QStringLiteral("--save") << Path("memories.cvb");
-        Emulator.Start(emulatorArguments);
-        const qsizetype from = Emulator.Mark();
-        Editor.Start({Path("editor.cvb")});
-        const auto program = Emulator.WaitForLine("program A1 loaded into Edit Buffer", from, 30s);
-        ASSERT_TRUE(program);
-        ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", *program, 10s));
+        EditorAndEmulator::StartBoth(emulatorArguments);
     }
 
     // Ends the editor and then the emulator, which writes its memories to memories.cvb. In the
@@ -214,12 +191,7 @@ protected:
         return false;
     }
 
-    QTemporaryDir Folder;
     Bank EditorBank;
-    VirtualDisplay Display;
-    EmulatorProcess Emulator;
-    // Last, so that the editor goes before the emulator's ports and the display.
-    EditorProcess Editor{Display};
 };
 
 TEST_F(EmulatorEndToEnd, StartUpAndSlotSelectionPutTheEditorsPatchesIntoTheEditBuffer) {

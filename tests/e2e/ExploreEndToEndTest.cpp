@@ -1,9 +1,5 @@
-#include "EditorProcess.h"
-#include "EmulatorProcess.h"
-#include "StoredDevices.h"
+#include "EditorAndEmulator.h"
 #include "TestBanks.h"
-#include "TestLogs.h"
-#include "VirtualDisplay.h"
 #include "explore/core/ExploreOperators.h"
 #include "explore/core/RowChanges.h"
 #include "explore/core/XEditBufferMirror.h"
@@ -11,7 +7,6 @@
 #include "support/JackServer.h"
 #include "util/XRegistry.h"
 
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <set>
@@ -34,33 +29,20 @@ XRowLocks SplitKeyLocked() {
 
 // The real editor and the real emulator on the test's servers, the Explore window worked with
 // its keys.
-class ExploreEndToEnd : public ::testing::Test {
+class ExploreEndToEnd : public EditorAndEmulator {
 protected:
     void SetUp() override {
-        StoreDevices(EmulatorProcess::OutputPort, EmulatorProcess::InputPort);
+        EditorAndEmulator::SetUp();
         XRegistry registry;
         registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
-        registry.WriteGroupInteger("MIDI", "SysExDelay", 20);
         registry.WriteGroupString("Explore", "Locks", "Solo.SplitKey");
         Bank = VariedBank(3);
-        WriteBank(Folder.filePath("editor.cvb"), Bank);
-    }
-
-    void TearDown() override {
-        if (HasFailure())
-            Emulator.SaveOutput(TestLogPath("-emulator.txt"));
-        Editor.Stop();
-        Emulator.Finish();
+        WriteBank(Path("editor.cvb"), Bank);
     }
 
     void StartBoth() {
-        Emulator.Start({});
-        const qsizetype from = Emulator.Mark();
-        Editor.Start({Folder.filePath("editor.cvb")},
-                     {{QStringLiteral("CORVANEL_SEED"), QString::number(Seed)}});
-        const auto program = Emulator.WaitForLine("program A1 loaded into Edit Buffer", from, 30s);
-        ASSERT_TRUE(program);
-        ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", *program, 10s));
+        EditorAndEmulator::StartBoth({},
+                                     {{QStringLiteral("CORVANEL_SEED"), QString::number(Seed)}});
     }
 
     // True once the emulator's edit buffer holds Patch's bytes, within a few seconds.
@@ -74,11 +56,7 @@ protected:
         return false;
     }
 
-    QTemporaryDir Folder;
     TestBank Bank;
-    VirtualDisplay Display;
-    EmulatorProcess Emulator;
-    EditorProcess Editor{Display};
 };
 
 } // namespace

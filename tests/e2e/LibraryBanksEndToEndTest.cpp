@@ -1,16 +1,10 @@
-#include "EditorProcess.h"
-#include "EmulatorProcess.h"
-#include "StoredDevices.h"
+#include "EditorAndEmulator.h"
 #include "TestBanks.h"
-#include "TestLogs.h"
-#include "VirtualDisplay.h"
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryScan.h"
 #include "support/JackServer.h"
-#include "util/XRegistry.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -27,14 +21,10 @@ const QString MessageBox = QStringLiteral("^Corvanel$");
 
 // The real editor against the real emulator, with a library index of the test's own that knows
 // factory.cvb: Strings Hall, Organ Blend and three patches named "Pick ...".
-class LibraryBanksEndToEnd : public ::testing::Test {
+class LibraryBanksEndToEnd : public EditorAndEmulator {
 protected:
     void SetUp() override {
-        StoreDevices(EmulatorProcess::OutputPort, EmulatorProcess::InputPort);
-        XRegistry registry;
-        registry.OpenKey(QStringLiteral("\\Software\\Quillvane\\Corvanel"));
-        registry.WriteGroupInteger("MIDI", "SysExDelay", 20);
-
+        EditorAndEmulator::SetUp();
         Factory = VariedBank(100);
         const QStringList names{"Strings Hall", "Organ Blend", "Pick One", "Pick Two",
                                 "Pick Three"};
@@ -54,22 +44,12 @@ protected:
         WriteBank(Path("emulator.cvb"), EmulatorBank);
     }
 
-    void TearDown() override {
-        if (HasFailure())
-            Emulator.SaveOutput(TestLogPath("-emulator.txt"));
-        Editor.Stop();
-        Emulator.Finish();
-    }
-
-    QString Path(const QString& name) const { return Folder.filePath(name); }
     QString IndexPath() const { return Path("data/Corvanel/library.sqlite"); }
 
     void StartBoth() {
-        Emulator.Start({QStringLiteral("--bank"), Path("emulator.cvb"), QStringLiteral("--save"),
-                        Path("memories.cvb")});
-        const qsizetype from = Emulator.Mark();
-        Editor.Start({Path("editor.cvb")}, {{QStringLiteral("XDG_DATA_HOME"), Path("data")}});
-        ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", from, 30s));
+        EditorAndEmulator::StartBoth({QStringLiteral("--bank"), Path("emulator.cvb"),
+                                      QStringLiteral("--save"), Path("memories.cvb")},
+                                     {{QStringLiteral("XDG_DATA_HOME"), Path("data")}});
     }
 
     // Clicks At until Line follows the click in the emulator's trace; a click that comes before
@@ -100,12 +80,8 @@ protected:
             .Memories({EmulatorProcess::InputPort, 0})[std::size_t(slot)];
     }
 
-    QTemporaryDir Folder;
     TestBank Factory;
     TestBank EmulatorBank;
-    VirtualDisplay Display;
-    EmulatorProcess Emulator;
-    EditorProcess Editor{Display};
 };
 
 } // namespace
