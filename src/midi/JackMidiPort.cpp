@@ -85,6 +85,12 @@ void JackClientLink::MarkDead() {
     }
 }
 
+bool JackClientLink::HasPorts() {
+    std::lock_guard lock(ChangeMutex);
+    const JackPortList* list = Current.load();
+    return list && !list->Ports.empty();
+}
+
 // The ports hold their link, so the list is emptied for both to go.
 void JackClientLink::Clear() {
     std::lock_guard lock(ChangeMutex);

@@ -57,6 +57,7 @@ struct JackClientLink {
     void Remove(const std::shared_ptr<JackMidiPort>& port);
     // Every listed port goes dead, as when the server has gone.
     void MarkDead();
+    bool HasPorts();
     // Empties the list at once; only once no cycle runs any more, after the client's close.
     void Clear();
     // Returns once Count cycles begun after the call have ended, or after a second without.

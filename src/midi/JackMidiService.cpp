@@ -32,8 +32,12 @@ constexpr const char* JackDirectory = "/dev/shm";
 constexpr auto ReconnectPatience = std::chrono::seconds(3);
 constexpr auto ReconnectStep = std::chrono::milliseconds(20);
 
-// How long the close of a live client may take at exit before it is left to end by itself.
+// How long the close of a live client may take before it is left to end by itself.
 constexpr auto ClosePatience = std::chrono::seconds(2);
+
+// How long the port client stays once its last port has closed: a change of device closes one
+// port and opens the next, which is not worth a new client.
+constexpr auto IdlePatience = std::chrono::milliseconds(500);
 
 // Ports of a direction the client may have open at once, closing ones included.
 constexpr int MostPorts = 64;
@@ -58,6 +62,11 @@ void KeepForGood(std::shared_ptr<JackClientLink> link) {
     static auto* kept = new std::vector<std::shared_ptr<JackClientLink>>();
     std::lock_guard lock(keptMutex);
     kept->push_back(std::move(link));
+}
+
+jack_client_t* OpenJackClient(const char* name) {
+    jack_status_t status;
+    return jack_client_open(name, JackNoStartServer, &status);
 }
 
 std::vector<MidiDeviceEntry> ListPorts(jack_client_t* client, bool inputs) {
@@ -168,7 +177,7 @@ JackMidiService::JackMidiService()
 std::shared_ptr<JackMidiService> JackMidiService::Connect() {
     SilenceMidiLibraries();
     std::shared_ptr<JackMidiService> service(new JackMidiService());
-    if (!service->OpenClient(false))
+    if (!service->OpenWatcher(false))
         return nullptr;
     service->RefreshDevices();
     service->MonitorThread = std::thread([raw = service.get()] { raw->Monitor(); });
@@ -184,45 +193,60 @@ JackMidiService::~JackMidiService() {
         MonitorThread.join();
     if (DeliveryThread.joinable())
         DeliveryThread.join();
-    CloseLiveClient();
+    CloseLiveClients();
     if (DirectoryWatch >= 0)
         close(DirectoryWatch);
 }
 
-// libjack can wait for a long time to close a client whose server is going, so the close runs
-// on a thread of its own that is given up after a while. That thread keeps the client's link,
-// which its callbacks use until the close returns, and touches nothing of this object.
-void JackMidiService::CloseLiveClient() {
-    ClientView view;
-    {
-        std::lock_guard lock(ClientMutex);
-        view = {std::exchange(Client, nullptr), std::exchange(Link, nullptr)};
-    }
-    if (!view.Client)
+namespace {
+
+// libjack can wait for a long time to close a client whose server is going, so the closes run
+// on a thread of their own that is given up after a while. That thread keeps the clients' links,
+// which their callbacks use until the close returns, and touches nothing of the service.
+template <typename View> void CloseInTime(std::vector<View> views) {
+    if (views.empty())
         return;
-    if (view.Link->Down) {
-        KeepForGood(view.Link);
-        return;
-    }
     auto closed = std::make_shared<std::promise<void>>();
     std::future<void> done = closed->get_future();
-    std::thread([view, closed] {
-        jack_client_close(view.Client);
-        view.Link->Clear();
+    std::thread([views = std::move(views), closed] {
+        for (const View& view : views) {
+            jack_client_close(view.Client);
+            view.Link->Clear();
+        }
         closed->set_value();
     }).detach();
     done.wait_for(ClosePatience);
 }
 
-// No lock is held while libjack opens and activates the client; a client whose activation fails
-// is left behind, as one whose server went.
-bool JackMidiService::OpenClient(bool activate) {
-    jack_status_t status;
-    jack_client_t* client = jack_client_open(ClientName, JackNoStartServer, &status);
+} // namespace
+
+// The port client first, since its ports are the ones the server's cycles still read.
+void JackMidiService::CloseLiveClients() {
+    std::vector<ClientView> live;
+    {
+        std::lock_guard lock(ClientMutex);
+        for (ClientView view : {ClientView{std::exchange(PortClient, nullptr),
+                                           std::exchange(PortClientLink, nullptr)},
+                                ClientView{std::exchange(Watcher, nullptr),
+                                           std::exchange(WatcherLink, nullptr)}}) {
+            if (!view.Client)
+                continue;
+            if (view.Link->Down)
+                KeepForGood(view.Link);
+            else
+                live.push_back(std::move(view));
+        }
+    }
+    CloseInTime(std::move(live));
+}
+
+// No lock is held while libjack opens and activates the watcher; one whose activation fails is
+// left behind, as one whose server went.
+bool JackMidiService::OpenWatcher(bool activate) {
+    jack_client_t* client = OpenJackClient(WatcherName);
     if (!client)
         return false;
     auto link = std::make_shared<JackClientLink>(Signals);
-    jack_set_process_callback(client, &JackCallbacks::Process, link.get());
     jack_on_info_shutdown(client, &JackCallbacks::Shutdown, link.get());
     jack_set_port_registration_callback(client, &JackCallbacks::PortRegistered, link.get());
     jack_set_client_registration_callback(client, &JackCallbacks::ClientRegistered, link.get());
@@ -234,8 +258,8 @@ bool JackMidiService::OpenClient(bool activate) {
     const ino_t socket = SocketFile();
     {
         std::lock_guard lock(ClientMutex);
-        Client = client;
-        Link = std::move(link);
+        Watcher = client;
+        WatcherLink = std::move(link);
         ClientSocket = socket;
     }
     Signals->InputsStale = true;
@@ -243,10 +267,10 @@ bool JackMidiService::OpenClient(bool activate) {
     return true;
 }
 
-// Runs on the monitor thread. The devices were listed before the client heard of changes: one
+// Runs on the monitor thread. The devices were listed before the watcher heard of changes: one
 // that came or went in between is reported now.
-void JackMidiService::ActivateFirstClient() {
-    const ClientView view = View();
+void JackMidiService::ActivateWatcher() {
+    const ClientView view = Watching();
     if (!view.Client)
         return;
     const bool activated = jack_activate(view.Client) == 0;
@@ -266,14 +290,73 @@ void JackMidiService::ActivateFirstClient() {
         view.Link->Down = true;
 }
 
-// With ClientMutex held; calls nothing of libjack.
-void JackMidiService::AbandonClient() {
-    if (!Client)
+// libjack's open fails now and then while another program opens a client at the same moment,
+// so it is tried again for a while, as long as the watcher finds the server alive. A client
+// whose activation fails is left behind, and its link with it.
+bool JackMidiService::OpenPortClient(const std::shared_ptr<JackClientLink>& link) {
+    if (PortClient)
+        return PortClientLink == link;
+    const auto deadline = std::chrono::steady_clock::now() + ReconnectPatience;
+    jack_client_t* client = nullptr;
+    while (!(client = OpenJackClient(ClientName))) {
+        if (Stopping || ServerDown() || std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(ReconnectStep);
+    }
+    jack_set_process_callback(client, &JackCallbacks::Process, link.get());
+    jack_on_info_shutdown(client, &JackCallbacks::Shutdown, link.get());
+    if (jack_activate(client) != 0) {
+        link->Down = true;
+        KeepForGood(link);
+        return false;
+    }
+    PortClient = client;
+    PortClientLink = link;
+    return true;
+}
+
+int JackMidiService::RestPortClient() {
+    if (!PortClient || PortClientLink->HasPorts()) {
+        IdleSince.reset();
+        return -1;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!IdleSince)
+        IdleSince = now;
+    if (now - *IdleSince < IdlePatience) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(IdlePatience - (now - *IdleSince));
+        return static_cast<int>(left.count());
+    }
+    {
+        // Under the lock that opens bind their ports with: an open from now on makes a new link.
+        std::lock_guard lock(ClientMutex);
+        if (!Opening.empty() || !Closing.empty())
+            return -1;
+        if (PortLink == PortClientLink)
+            PortLink = nullptr;
+    }
+    ClosePortClient();
+    return -1;
+}
+
+void JackMidiService::ClosePortClient() {
+    ClientView view{std::exchange(PortClient, nullptr), std::exchange(PortClientLink, nullptr)};
+    IdleInputs.clear();
+    IdleOutputs.clear();
+    IdleSince.reset();
+    if (view.Link->Down) {
+        KeepForGood(view.Link);
         return;
-    Link->Down = true;
-    Link->MarkDead();
-    KeepForGood(std::exchange(Link, nullptr));
-    Client = nullptr;
+    }
+    CloseInTime(std::vector<ClientView>{std::move(view)});
+}
+
+void JackMidiService::AbandonWatcher() {
+    if (!Watcher)
+        return;
+    WatcherLink->Down = true;
+    KeepForGood(std::exchange(WatcherLink, nullptr));
+    Watcher = nullptr;
     for (const PendingOpen& open : Opening)
         open.Port->Dead = true;
     Opening.clear();
@@ -283,27 +366,53 @@ void JackMidiService::AbandonClient() {
     CountedOutputs.clear();
 }
 
-JackMidiService::ClientView JackMidiService::View() {
+// The link that ports were waiting on is kept too: a send to one of them looks at it.
+void JackMidiService::AbandonPortClient(const std::shared_ptr<JackClientLink>& pendingLink) {
+    for (const std::shared_ptr<JackClientLink>& link : {PortClientLink, pendingLink}) {
+        if (!link)
+            continue;
+        link->Down = true;
+        link->MarkDead();
+        KeepForGood(link);
+    }
+    PortClient = nullptr;
+    PortClientLink = nullptr;
+    IdleInputs.clear();
+    IdleOutputs.clear();
+    IdleSince.reset();
+}
+
+JackMidiService::ClientView JackMidiService::Watching() {
     std::lock_guard lock(ClientMutex);
-    return {Client, Link};
+    return {Watcher, WatcherLink};
+}
+
+bool JackMidiService::ServerDown() {
+    if (PortClientLink && PortClientLink->Down)
+        return true;
+    std::lock_guard lock(ClientMutex);
+    return WatcherLink && WatcherLink->Down;
 }
 
 // JACK's callbacks only set flags and wake this thread, which reports on their behalf and does
 // what libjack forbids inside them.
 void JackMidiService::Monitor() {
-    ActivateFirstClient();
+    ActivateWatcher();
+    int timeout = -1;
     for (bool first = true; !Stopping; first = false) {
         pollfd descriptors[2] = {{Signals->MonitorFd, POLLIN, 0}, {DirectoryWatch, POLLIN, 0}};
-        if (!first && poll(descriptors, DirectoryWatch >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
+        if (!first && poll(descriptors, DirectoryWatch >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR)
             return;
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t read1 = read(Signals->MonitorFd, &count, sizeof count);
         if (Stopping)
             return;
-        if (const ClientView view = View(); view.Link && view.Link->Down)
+        if (ServerDown())
             ServerWentAway();
-        RunOpens();
+        // Closes first, so that an open that follows a close takes the port it left.
         RunCloses();
+        RunOpens();
+        timeout = RestPortClient();
         if (Signals->ChangeSeen.exchange(false)) {
             RefreshDevices();
             Report(MidiSystemChange::DevicesChanged);
@@ -315,7 +424,7 @@ void JackMidiService::Monitor() {
 
 // Reads both lists anew, unless no change was seen since they were last read.
 void JackMidiService::RefreshDevices() {
-    const ClientView view = View();
+    const ClientView view = Watching();
     if (!view.Client)
         return;
     const bool inputs = Signals->InputsStale.exchange(false);
@@ -327,7 +436,7 @@ void JackMidiService::RefreshDevices() {
     if (outputs)
         outputList = ListPorts(view.Client, false);
     std::lock_guard lock(ClientMutex);
-    if (Client != view.Client)
+    if (Watcher != view.Client)
         return;
     if (inputs)
         LatestInputs = std::move(inputList);
@@ -351,25 +460,43 @@ void JackMidiService::RunOpens() {
     }
 }
 
-// A port closed before its turn came is never made. One that cannot be made goes dead, and the
-// change of the devices that made it fail is reported.
+// A port closed before its turn came is never made, nor is one of a server that went.
 void JackMidiService::MakePending(const PendingOpen& open) {
-    const ClientView view = View();
-    if (open.Port->Dead)
+    const std::shared_ptr<JackMidiPort>& port = open.Port;
+    if (port->Dead)
         return;
-    if (view.Link != open.Port->Link || view.Link->Down) {
-        open.Port->Dead = true;
+    if (port->Link->Down || ServerDown()) {
+        port->Dead = true;
         return;
     }
+    if (!OpenPortClient(port->Link))
+        return FailOpen(port, true);
     try {
-        MakePort(view, open.Port, open.Device);
+        MakePort(port, open.Device);
     } catch (const MidiError&) {
-        open.Port->Dead = true;
-        Signals->InputsStale = true;
-        Signals->OutputsStale = true;
-        RefreshDevices();
-        Report(MidiSystemChange::DevicesChanged);
+        FailOpen(port, false);
     }
+}
+
+// Reported as a change of the devices, unless the server has gone: that is reported once, by
+// itself.
+void JackMidiService::FailOpen(const std::shared_ptr<JackMidiPort>& port, bool clientFailed) {
+    port->Dead = true;
+    if (clientFailed) {
+        std::lock_guard lock(ClientMutex);
+        if (PortLink == port->Link)
+            PortLink = nullptr;
+        for (const PendingOpen& open : Opening) {
+            if (open.Port->Link == port->Link)
+                open.Port->Dead = true;
+        }
+    }
+    if (ServerDown())
+        return;
+    Signals->InputsStale = true;
+    Signals->OutputsStale = true;
+    RefreshDevices();
+    Report(MidiSystemChange::DevicesChanged);
 }
 
 void JackMidiService::RunCloses() {
@@ -388,7 +515,8 @@ void JackMidiService::RunCloses() {
 
 // The graph of the cycle during which a connection ends can still read an output, and would find
 // there again what it last carried; so an output is disconnected first and stays listed, its
-// buffer cleared in every cycle, until a cycle with the new graph has run.
+// buffer cleared in every cycle, until a cycle with the new graph has run. The port stays
+// registered, for the next open of its direction.
 void JackMidiService::ClosePort(const std::shared_ptr<JackMidiPort>& port) {
     if (port->IsInput) {
         std::lock_guard lock(DeliveryMutex);
@@ -396,15 +524,15 @@ void JackMidiService::ClosePort(const std::shared_ptr<JackMidiPort>& port) {
     }
     if (!port->Handle)
         return;
-    const ClientView view = View();
-    const bool live = view.Link == port->Link && !port->Link->Down;
-    if (live && !port->IsInput) {
-        jack_port_disconnect(view.Client, port->Handle);
-        port->Link->WaitForCycles(2);
+    const bool live = PortClient && port->Link == PortClientLink && !port->Link->Down;
+    if (live) {
+        jack_port_disconnect(PortClient, port->Handle);
+        if (!port->IsInput)
+            port->Link->WaitForCycles(2);
     }
     port->Link->Remove(port);
     if (live)
-        jack_port_unregister(view.Client, port->Handle);
+        Idle(port->IsInput).push_back(port->Handle);
 }
 
 void JackMidiService::Deliveries() {
@@ -423,14 +551,17 @@ void JackMidiService::Deliveries() {
 }
 
 // The watch of JACK's directory starts before the one look that follows, so that a server that
-// came back meanwhile is not missed. That look opens a client only on a socket made anew.
+// came back meanwhile is not missed. That look opens a watcher only on a socket made anew.
 void JackMidiService::ServerWentAway() {
     ino_t lostSocket = 0;
+    std::shared_ptr<JackClientLink> pendingLink;
     {
         std::lock_guard lock(ClientMutex);
         lostSocket = ClientSocket;
-        AbandonClient();
+        pendingLink = std::exchange(PortLink, nullptr);
+        AbandonWatcher();
     }
+    AbandonPortClient(pendingLink);
     Signals->ChangeSeen = false;
     Report(MidiSystemChange::ServerGone);
     DirectoryWatch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
@@ -439,7 +570,7 @@ void JackMidiService::ServerWentAway() {
         DirectoryWatch = -1;
     }
     const ino_t socket = SocketFile();
-    if (socket != 0 && socket != lostSocket && OpenClient(true))
+    if (socket != 0 && socket != lostSocket && OpenWatcher(true))
         ServerReturned();
 }
 
@@ -457,7 +588,7 @@ void JackMidiService::ServerReturned() {
     Report(MidiSystemChange::DevicesChanged);
 }
 
-// True once the client is open again. A killed server leaves its socket behind, so only a
+// True once the watcher is open again. A killed server leaves its socket behind, so only a
 // socket made anew counts; it may exist a moment before its server accepts clients.
 bool JackMidiService::TryReconnect() {
     bool socketMade = false;
@@ -475,7 +606,7 @@ bool JackMidiService::TryReconnect() {
         return false;
     const auto deadline = std::chrono::steady_clock::now() + ReconnectPatience;
     while (!Stopping && std::chrono::steady_clock::now() < deadline) {
-        if (OpenClient(true))
+        if (OpenWatcher(true))
             return true;
         std::this_thread::sleep_for(ReconnectStep);
     }
@@ -497,7 +628,7 @@ MidiDeviceEntry JackMidiService::Device(bool inputs, int deviceId) {
 }
 
 MidiDeviceEntry JackMidiService::CountedDevice(bool inputs, int deviceId) const {
-    if (!Client || Link->Down)
+    if (!Watcher || WatcherLink->Down)
         throw Gone();
     const std::vector<MidiDeviceEntry>& devices = inputs ? CountedInputs : CountedOutputs;
     if (deviceId < 0 || static_cast<std::size_t>(deviceId) >= devices.size())
@@ -523,47 +654,39 @@ std::string JackMidiService::OutputName(int deviceId) {
     return Device(false, deviceId).Name;
 }
 
-std::uint32_t JackMidiService::PeriodFrames() {
-    const ClientView view = View();
-    return view.Client && !view.Link->Down ? jack_get_buffer_size(view.Client) : 0;
-}
-
-// Ports are named Input, Input 2 ... and Output, Output 2 ... in the order they open; JACK
-// refuses a name that the client already has, a closing port's included.
-void JackMidiService::RegisterPort(const ClientView& view,
-                                   const std::shared_ptr<JackMidiPort>& port) {
+// A port kept from a closed connection is taken first, its connections made meanwhile by other
+// programs undone. New ones are named Input, Input 2 ... and Output, Output 2 ... in the order
+// they open; JACK refuses a name that the client already has.
+void JackMidiService::RegisterPort(const std::shared_ptr<JackMidiPort>& port) {
     const bool input = port->IsInput;
+    if (std::vector<jack_port_t*>& idle = Idle(input); !idle.empty()) {
+        port->Handle = idle.back();
+        idle.pop_back();
+        jack_port_disconnect(PortClient, port->Handle);
+        return;
+    }
     const std::string base = input ? "Input" : "Output";
     for (int number = 1; number <= MostPorts && !port->Handle; ++number) {
         const std::string name = number == 1 ? base : base + " " + std::to_string(number);
-        port->Handle = jack_port_register(view.Client, name.c_str(), JACK_DEFAULT_MIDI_TYPE,
+        port->Handle = jack_port_register(PortClient, name.c_str(), JACK_DEFAULT_MIDI_TYPE,
                                           input ? JackPortIsInput : JackPortIsOutput, 0);
     }
     if (!port->Handle)
         throw MidiError(PortCode, "JACK refuses the program another MIDI port.");
 }
 
-void JackMidiService::Unregister(const ClientView& view,
-                                 const std::shared_ptr<JackMidiPort>& port) {
-    port->Dead = true;
-    {
-        std::lock_guard lock(DeliveryMutex);
-        std::erase(Inputs, port);
-    }
-    view.Link->Remove(port);
-    jack_port_unregister(view.Client, std::exchange(port->Handle, nullptr));
-}
-
-void JackMidiService::ConnectPort(const ClientView& view,
-                                  const std::shared_ptr<JackMidiPort>& port,
+// libjack names no port once its server is going: that counts as a failed connection.
+void JackMidiService::ConnectPort(const std::shared_ptr<JackMidiPort>& port,
                                   const MidiDeviceEntry& device) {
-    const std::string own = jack_port_name(port->Handle);
-    const int connected =
-        port->IsInput ? jack_connect(view.Client, device.PortName.c_str(), own.c_str())
-                      : jack_connect(view.Client, own.c_str(), device.PortName.c_str());
+    const char* own = jack_port_name(port->Handle);
+    const char* deviceName = device.PortName.c_str();
+    const int connected = !own           ? -1
+                          : port->IsInput ? jack_connect(PortClient, deviceName, own)
+                                          : jack_connect(PortClient, own, deviceName);
     if (connected == 0 || connected == EEXIST)
         return;
-    Unregister(view, port);
+    port->Dead = true;
+    ClosePort(port);
     throw MidiError(NoDeviceCode, "The MIDI device '" + device.Name + "' is not available.");
 }
 
@@ -578,20 +701,19 @@ std::unique_ptr<MidiOutputConnection> JackMidiService::OpenOutput(int deviceId) 
                                                   OpenPort(false, deviceId, nullptr));
 }
 
-// The port exists at once and the monitor makes it in JACK's graph: the caller never waits for
-// the server. Until the connection stands, what is sent waits in the port's ring.
+// The port exists at once and the monitor makes it in JACK's graph, on the port client that it
+// opens for the port's link when there is none: the caller never waits for the server. Until the
+// connection stands, what is sent waits in the port's ring. One hold of the lock, so that the
+// monitor cannot close the client that the port's link stands for meanwhile.
 std::shared_ptr<JackMidiPort> JackMidiService::OpenPort(bool input, int deviceId,
                                                         MidiInputHandler handler) {
-    ClientView view;
-    MidiDeviceEntry device;
+    std::shared_ptr<JackMidiPort> port;
     {
         std::lock_guard lock(ClientMutex);
-        device = CountedDevice(input, deviceId);
-        view = {Client, Link};
-    }
-    auto port = std::make_shared<JackMidiPort>(input, std::move(handler), view.Link);
-    {
-        std::lock_guard lock(ClientMutex);
+        MidiDeviceEntry device = CountedDevice(input, deviceId);
+        if (!PortLink)
+            PortLink = std::make_shared<JackClientLink>(Signals);
+        port = std::make_shared<JackMidiPort>(input, std::move(handler), PortLink);
         Opening.push_back({port, std::move(device)});
     }
     Signals->WakeMonitor();
@@ -601,17 +723,17 @@ std::shared_ptr<JackMidiPort> JackMidiService::OpenPort(bool input, int deviceId
 // JACK hands a new port the buffer of one closed before, with whatever was last written to it;
 // a device connected before the port's first cycle could read those messages a second time. So
 // an output is connected once the port has had a cycle that cleared its buffer.
-void JackMidiService::MakePort(const ClientView& view, const std::shared_ptr<JackMidiPort>& port,
+void JackMidiService::MakePort(const std::shared_ptr<JackMidiPort>& port,
                                const MidiDeviceEntry& device) {
-    RegisterPort(view, port);
-    view.Link->Add(port);
+    RegisterPort(port);
+    port->Link->Add(port);
     if (port->IsInput) {
         std::lock_guard lock(DeliveryMutex);
         Inputs.push_back(port);
     } else {
-        view.Link->WaitForCycles(1);
+        port->Link->WaitForCycles(1);
     }
-    ConnectPort(view, port, device);
+    ConnectPort(port, device);
 }
 
 // The port goes dead at once and no handler of it runs once this returns; the monitor takes it

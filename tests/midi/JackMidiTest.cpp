@@ -270,27 +270,106 @@ TEST_F(JackMidiTest, AClosedOutputIsNotReadAgain) {
     EXPECT_EQ(Peer->Received(), sent);
 }
 
+// A client of the test's own that looks at the graph the way another program would.
+class Observer {
+public:
+    Observer() {
+        jack_status_t status;
+        Client = jack_client_open("Observer", JackNoStartServer, &status);
+        if (!Client)
+            throw std::runtime_error("the observer gets no JACK client");
+        jack_set_port_registration_callback(
+            Client,
+            [](jack_port_id_t, int registered, void* gone) {
+                if (!registered)
+                    ++*static_cast<std::atomic<int>*>(gone);
+            },
+            &PortsGone);
+        jack_activate(Client);
+    }
+    ~Observer() { jack_client_close(Client); }
+    Observer(const Observer&) = delete;
+    Observer& operator=(const Observer&) = delete;
+
+    std::vector<std::string> PortNames(const char* pattern) const {
+        std::vector<std::string> names;
+        const char** ports = jack_get_ports(Client, pattern, nullptr, 0);
+        for (const char** port = ports; port && *port; ++port)
+            names.emplace_back(*port);
+        jack_free(ports);
+        return names;
+    }
+    bool HasClient(const char* name) const {
+        char* uuid = jack_get_uuid_for_client_name(Client, name);
+        jack_free(uuid);
+        return uuid != nullptr;
+    }
+
+    // Ports unregistered since the observer came.
+    std::atomic<int> PortsGone = 0;
+
+private:
+    jack_client_t* Client = nullptr;
+};
+
+template <typename Condition> bool Eventually(Condition&& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + Patience;
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    return condition();
+}
+
 // One client serves every port: the program shows up in the graph once however many it opens.
-TEST_F(JackMidiTest, OneClientServesEveryPort) {
+// A closed port stays registered and is what the next open of its direction uses.
+TEST_F(JackMidiTest, OneClientServesEveryPortAndKeepsTheClosedOnes) {
     OpenInput();
     OpenOutput();
     TMidiInput thru(Service);
     thru.Open(thru.Names().indexOf(QString::fromStdString(Peer->OutputName())));
-    jack_status_t status;
-    jack_client_t* observer = jack_client_open("Observer", JackNoStartServer, &status);
-    ASSERT_NE(observer, nullptr);
+    const Observer observer;
     const std::vector<std::string> expected = {"Corvanel:Input", "Corvanel:Output",
                                                "Corvanel:Input 2"};
-    std::vector<std::string> names;
-    const auto deadline = std::chrono::steady_clock::now() + Patience;
-    while (names != expected && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(1ms);
-        names.clear();
-        const char** ports = jack_get_ports(observer, "^Corvanel", nullptr, 0);
-        for (const char** port = ports; port && *port; ++port)
-            names.emplace_back(*port);
-        jack_free(ports);
-    }
-    jack_client_close(observer);
-    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(Eventually([&] { return observer.PortNames("^Corvanel") == expected; }));
+
+    thru.Close();
+    Output.Close();
+    OpenOutput();
+    thru.Open(thru.Names().indexOf(QString::fromStdString(Peer->OutputName())));
+    Output.SendShort(0xC2, 0x0B, 0);
+    ASSERT_TRUE(Peer->WaitForMessages(1, Patience));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(observer.PortNames("^Corvanel"), expected);
+    EXPECT_EQ(observer.PortsGone, 0);
+}
+
+// With no port open, the program's client that the server wakes in every cycle closes, while
+// the lists and their reports go on; the ports opened next carry MIDI both ways again.
+TEST_F(JackMidiTest, WithNoPortOpenTheClientClosesAndTheNextOpensWork) {
+    MidiWatchLog log(*Service);
+    const Observer observer;
+    OpenInput();
+    OpenOutput();
+    EXPECT_TRUE(observer.HasClient(JackMidiService::ClientName));
+    Input.Close();
+    Output.Close();
+    ASSERT_TRUE(Eventually([&] { return !observer.HasClient(JackMidiService::ClientName); }));
+
+    auto late = std::make_unique<SynthPeer>("LatePeer");
+    ASSERT_TRUE(log.WaitUntil([&] { return TMidiInput(Service).Names().contains("LatePeer:out"); },
+                              Patience));
+    MidiRecorder recorder;
+    TMidiInput input(Service);
+    TMidiOutput output(Service);
+    recorder.Attach(input);
+    input.Open(input.Names().indexOf("LatePeer:out"));
+    output.Open(output.Names().indexOf(QString::fromStdString(late->InputName())));
+    ASSERT_TRUE(recorder.WaitUntilHeard([&](const auto& probe) { late->Send(probe); }, Patience));
+    late->Send({0xB3, 0x07, 0x64});
+    ASSERT_TRUE(recorder.WaitForShorts(1, Patience));
+    EXPECT_EQ(recorder.Shorts(), (std::vector<MidiRecorder::Short>{{0xB3, 0x07, 0x64}}));
+    output.SendShort(0xC2, 0x0B, 0);
+    ASSERT_TRUE(late->WaitForMessages(1, Patience));
+    EXPECT_EQ(late->Received(), (std::vector<SynthPeer::Message>{{0xC2, 0x0B}}));
+    input.Close();
+    output.Close();
 }
