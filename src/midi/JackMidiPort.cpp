@@ -1,5 +1,7 @@
 #include "midi/JackMidiPort.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -158,13 +160,21 @@ void JackMidiPort::Transmit(void* buffer) {
 
 // Only once the connection exists in this cycle's graph do messages leave the ring; a long
 // System Exclusive message that does not fit goes on in the next cycle, a short one waits whole.
+// A cycle takes only what was given before it began: a sender whose value found its note taken
+// in this cycle puts a new note in the ring, which must wait for the next one.
 void JackMidiPort::TransmitRing(void* buffer) {
     jack_midi_clear_buffer(buffer);
     const bool connected = jack_port_connected(Handle) > 0;
     Connected.store(connected, std::memory_order_relaxed);
     if (!connected || Dead)
         return;
-    while (Ring.Begin()) {
+    const std::uint64_t given = Ring.WrittenCount();
+    while (Ring.ReadCount() < given && Ring.Begin()) {
+        if (Ring.Marked()) {
+            if (!TransmitNote(buffer))
+                return;
+            continue;
+        }
         const std::size_t ready = Ring.Ready();
         const std::size_t room = jack_midi_max_event_size(buffer);
         const std::size_t piece = std::min(ready, room);
@@ -177,6 +187,19 @@ void JackMidiPort::TransmitRing(void* buffer) {
         if (Ring.Length() > 0)
             return;
     }
+}
+
+// Only SendLatest marks an output's messages, and its notes are short enough to arrive whole.
+bool JackMidiPort::TransmitNote(void* buffer) {
+    ControlChangeCells::Note note{};
+    if (Ring.Ready() < note.size() || jack_midi_max_event_size(buffer) < 3)
+        return false;
+    Ring.Take(note.data(), note.size());
+    if (const auto message = Controls.Take(note)) {
+        if (jack_midi_data_t* target = jack_midi_event_reserve(buffer, 0, message->size()))
+            std::copy(message->begin(), message->end(), target);
+    }
+    return true;
 }
 
 void JackMidiPort::Deliver(std::vector<std::uint8_t>& scratch) {
@@ -195,10 +218,37 @@ void JackMidiPort::Send(std::span<const std::uint8_t> bytes) {
     if (Dead)
         return;
     std::lock_guard lock(SendMutex);
+    Controls.Close();
+    Push(bytes, false);
+}
+
+void JackMidiPort::SendLatest(std::uint8_t status, std::uint8_t number, std::uint8_t value) {
+    if (Dead)
+        return;
+    std::lock_guard lock(SendMutex);
+    ControlChangeCells::Note note;
+    switch (Controls.Place(status, number, value, note)) {
+    case ControlChangeCells::Placed::Replaced:
+        return;
+    case ControlChangeCells::Placed::NoteMade:
+        if (!Push(note, true))
+            Controls.Drop(note);
+        return;
+    case ControlChangeCells::Placed::NoCell:
+        Controls.Close();
+        Push(std::array{status, number, value}, false);
+        return;
+    }
+}
+
+bool JackMidiPort::Push(std::span<const std::uint8_t> bytes, bool marked) {
     const auto patience = std::chrono::steady_clock::now() + UnconnectedPatience;
-    Ring.PushWaiting(bytes, [&] {
-        return !Dead && !Link->Down &&
-               (Connected.load(std::memory_order_relaxed) ||
-                std::chrono::steady_clock::now() < patience);
-    });
+    return Ring.PushWaiting(
+        bytes,
+        [&] {
+            return !Dead && !Link->Down &&
+                   (Connected.load(std::memory_order_relaxed) ||
+                    std::chrono::steady_clock::now() < patience);
+        },
+        std::chrono::microseconds(500), marked);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/ControlChangeCells.h"
 #include "midi/MidiMessageRing.h"
 #include "midi/MidiService.h"
 #include "midi/ReceiveBufferSlot.h"
@@ -94,6 +95,10 @@ struct JackMidiPort {
     // Any sender's part: waits for room while the connection stands; what a dead or unconnected
     // port is given is dropped.
     void Send(std::span<const std::uint8_t> bytes);
+    // As Send, for a control change whose newest value is all that matters: while an earlier
+    // one of its channel and controller still waits in the ring, with nothing given after it,
+    // that one takes the new value, so no cycle carries the controller twice.
+    void SendLatest(std::uint8_t status, std::uint8_t number, std::uint8_t value);
     // An output's bytes given and carried by the cycles that have ended.
     MidiOutputProgress Progress() const {
         return {Ring.WrittenCount(), Carried.load(std::memory_order_acquire)};
@@ -115,6 +120,10 @@ struct JackMidiPort {
 
 private:
     void TransmitRing(void* buffer);
+    // Of a note of Controls: false when the cycle's buffer has no room for a control change.
+    bool TransmitNote(void* buffer);
+    // Under SendMutex.
+    bool Push(std::span<const std::uint8_t> bytes, bool marked);
 
     // Set by the process callback at the end of an output's part of each cycle: the ring's bytes
     // read so far, all of which that cycle or an earlier one has put in its buffer.
@@ -125,4 +134,7 @@ private:
     bool DroppingSysEx = false;
     // Serialises the senders, the window's and the thru forwarding's.
     std::mutex SendMutex;
+    // The values of the control changes that SendLatest put in the ring as notes.
+    ControlChangeCells Controls{OutputRingSize / (MidiMessageRing::HeaderSize +
+                                                  ControlChangeCells::NoteSize)};
 };

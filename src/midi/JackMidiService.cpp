@@ -151,6 +151,14 @@ public:
         if (!bytes.empty())
             Send(bytes);
     }
+    void SendLatestControl(std::uint32_t message) override {
+        const ShortMessage Short(message);
+        if ((Short.Status() & 0xF0) != 0xB0)
+            SendShort(message);
+        else if (!Closed)
+            Port->SendLatest(Short.Status(), Short.Data1(), Short.Data2());
+    }
+    bool KeepsLatestControl() const override { return true; }
     void Close() override {
         if (!Closed.exchange(true))
             Service->Release(Port);

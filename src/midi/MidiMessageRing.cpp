@@ -62,7 +62,7 @@ bool MidiMessageRing::TryPush(std::span<const std::uint8_t> bytes, bool marked) 
 // in as the reader makes room, its header with the first piece.
 bool MidiMessageRing::PushWaiting(std::span<const std::uint8_t> bytes,
                                   const std::function<bool()>& goOn,
-                                  std::chrono::microseconds step) {
+                                  std::chrono::microseconds step, bool marked) {
     if (Broken || bytes.empty() || bytes.size() > LongestMessage)
         return false;
     const std::size_t whole = HeaderSize + bytes.size();
@@ -72,7 +72,7 @@ bool MidiMessageRing::PushWaiting(std::span<const std::uint8_t> bytes,
             return false;
         std::this_thread::sleep_for(step);
     }
-    const std::uint32_t header = std::uint32_t(bytes.size());
+    const std::uint32_t header = std::uint32_t(bytes.size()) | (marked ? MarkBit : 0);
     std::uint64_t at = Written.load(std::memory_order_relaxed);
     Put(at, reinterpret_cast<const std::uint8_t*>(&header), HeaderSize);
     std::size_t sent = std::min(bytes.size(), Free() - HeaderSize);

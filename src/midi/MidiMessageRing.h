@@ -36,7 +36,8 @@ public:
     // A long message cut short that way leaves the ring for good: the reader waits for the rest
     // of it, and nothing is written after it.
     bool PushWaiting(std::span<const std::uint8_t> bytes, const std::function<bool()>& goOn,
-                     std::chrono::microseconds step = std::chrono::microseconds(500));
+                     std::chrono::microseconds step = std::chrono::microseconds(500),
+                     bool marked = false);
     // Bytes written and read since the start, headers included; either side may ask.
     std::uint64_t WrittenCount() const { return Written.load(std::memory_order_acquire); }
     std::uint64_t ReadCount() const { return Read.load(std::memory_order_acquire); }

@@ -83,6 +83,13 @@ public:
     virtual void SendShort(std::uint32_t message) = 0;
     // The bytes go out unchanged, leading F0 and trailing F7 included.
     virtual void SendLong(std::span<const std::uint8_t> bytes) = 0;
+    // A control change, packed as for SendShort, of which only the newest value matters: an
+    // output that keeps the latest (KeepsLatestControl) lets it take the place of an earlier one
+    // of its channel and controller that has not left yet and was given after every other
+    // message still waiting, so that none of its cycles carries the controller twice. Others
+    // send it as SendShort does.
+    virtual void SendLatestControl(std::uint32_t message) { SendShort(message); }
+    virtual bool KeepsLatestControl() const { return false; }
     virtual void Close() = 0;
     // For an output whose messages leave in real-time cycles; nothing for one without.
     virtual std::optional<MidiOutputProgress> Progress() const { return std::nullopt; }

@@ -66,6 +66,17 @@ void TMidiOutput::SendShort(std::uint8_t status, std::uint8_t Data1, std::uint8_
         Check([&] { open->SendShort(ShortMessage::Pack(status, Data1, Data2)); });
 }
 
+void TMidiOutput::SendLatestControl(std::uint8_t status, std::uint8_t number,
+                                    std::uint8_t value) {
+    if (const std::shared_ptr<MidiOutputConnection> open = Connection())
+        Check([&] { open->SendLatestControl(ShortMessage::Pack(status, number, value)); });
+}
+
+bool TMidiOutput::KeepsLatestControl() const {
+    const std::shared_ptr<MidiOutputConnection> open = Connection();
+    return open && open->KeepsLatestControl();
+}
+
 void TMidiOutput::SendLong(std::span<const std::uint8_t> bytes) {
     if (bytes.empty())
         return;

@@ -28,6 +28,11 @@ public:
     // Does nothing while the port is closed. Only the bytes that the status byte's message has
     // go on the wire: two for a program change, three for a control change.
     void SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    // A control change of which only the newest value matters (see
+    // MidiOutputConnection::SendLatestControl); does nothing while the port is closed.
+    void SendLatestControl(std::uint8_t status, std::uint8_t number, std::uint8_t value);
+    // Whether the open connection lets a control change take the place of an earlier one.
+    bool KeepsLatestControl() const;
     // Sends Bytes unchanged as one message, F0 and F7 included; does nothing while the port is
     // closed or when there is nothing to send.
     void SendLong(std::span<const std::uint8_t> bytes);
