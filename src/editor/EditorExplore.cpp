@@ -29,11 +29,14 @@ public:
     }
     void SendControlChange(int number, int value) override {
         if (!form.HoldSend())
-            form.Midi().SendControlChange(number, value);
+            form.Midi().SendLatestControlChange(number, value);
     }
     void SendDump(const XPatch& patch) override {
         if (!form.HoldSend())
             form.Midi().SendDump(patch, EditBufferNumber);
+    }
+    bool KeepsLatestControl() const override {
+        return form.Midi().OutputPort().KeepsLatestControl();
     }
     // A JACK output counts its bytes: a mark is the count after a send. A mark above the count
     // belongs to a connection that has closed since, and the wall clock's marks are far above

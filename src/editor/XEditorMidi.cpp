@@ -256,6 +256,14 @@ void XEditorMidi::SendControlChange(std::int32_t number, std::int32_t value) {
                        LowByte(value));
 }
 
+void XEditorMidi::SendLatestControlChange(std::int32_t number, std::int32_t value) {
+    FinishPendingOpen();
+    if (ApplyingMessage)
+        return;
+    MidiOut->SendLatestControl(ChannelStatus(ControlChangeStatus, Synthesizer.Channel),
+                               LowByte(number), LowByte(value));
+}
+
 void XEditorMidi::SendProgramChange(std::int32_t slot) {
     FinishPendingOpen();
     if (ApplyingMessage)

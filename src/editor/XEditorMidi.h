@@ -100,6 +100,10 @@ public:
     // raises. Channel messages go out on the synthesizer's channel, dumps and requests with its
     // device number.
     void SendControlChange(std::int32_t number, std::int32_t value);
+    // For a stream of values of one controller (a sweep, a learned knob): a value may take the
+    // place of the controller's previous one while that still waits at the output, so that it
+    // leaves once per cycle (TMidiOutput::SendLatestControl).
+    void SendLatestControlChange(std::int32_t number, std::int32_t value);
     // The program change to Slot, with Data2 0.
     void SendProgramChange(std::int32_t slot);
     void SendDump(const XPatch& patch, std::int32_t number);

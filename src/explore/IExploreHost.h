@@ -35,8 +35,13 @@ public:
     virtual std::optional<XPatch> ReceiveEditBuffer() = 0;
 
     // To the synthesizer's edit buffer on its channel; nothing without an output.
+    // A control change may take the place of the same controller's previous one while that
+    // still waits at the output.
     virtual void SendControlChange(int number, int value) = 0;
     virtual void SendDump(const XPatch& patch) = 0;
+    // Whether the output itself keeps a controller to one message per MIDI period (the newest
+    // value taking the place of one that has not left), so that a row's change may go at once.
+    virtual bool KeepsLatestControl() const { return false; }
 
     // The wall clock's stand-in for a MIDI period, where no cycles can be asked: one JACK period
     // of 256 frames at 48 kHz.

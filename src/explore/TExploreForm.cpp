@@ -583,7 +583,7 @@ void TExploreForm::FlushNow() {
 
 // A row goes at most once per MIDI period: the first change of a row leaves at once, and while
 // its message has not left in a cycle that has ended, the row's newest value waits and the
-// window looks again until it may go.
+// window looks again until it may go, unless the output keeps to that itself.
 void TExploreForm::SendPlanned() {
     sendTimer.stop();
     SendPlan(mirror.TakePlan([this](int controller) { return OnItsWay(controller); }));
@@ -606,13 +606,15 @@ void TExploreForm::SendPlan(const XEditBufferMirror::XSendPlan& plan) {
 }
 
 // A dump carries every row, so it waits for every earlier message, and every row waits for it.
+// An output that keeps only the newest value of a controller still waiting sends a row once per
+// period by itself, so a row waits only for a dump.
 bool TExploreForm::OnItsWay(int controller) const {
     const auto waiting = [this](int number) {
         const auto found = sentMarks.find(number);
         return found != sentMarks.end() && !host.MarkLeft(found->second);
     };
     if (controller != 0)
-        return waiting(controller) || waiting(0);
+        return (!host.KeepsLatestControl() && waiting(controller)) || waiting(0);
     return std::ranges::any_of(sentMarks,
                                [this](const auto& sent) { return !host.MarkLeft(sent.second); });
 }

@@ -1,6 +1,7 @@
 #include "explore/IExploreHost.h"
 #include "explore/TExploreForm.h"
 #include "explore/TMorphPad.h"
+#include "explore/core/ExploreOperators.h"
 #include "explore/core/RowChanges.h"
 #include "explore/core/XEditBufferMirror.h"
 #include "model/SoundDump.h"
@@ -81,6 +82,7 @@ public:
     bool MarkLeft(std::uint64_t mark) const override {
         return Cycles ? Carried >= mark : IExploreHost::MarkLeft(mark);
     }
+    bool KeepsLatestControl() const override { return KeepsLatest; }
     void EndCycle() {
         Carried = Queued;
         ++Cycle;
@@ -106,6 +108,7 @@ public:
     XRegistry Registry;
     QElapsedTimer Clock;
     bool Cycles = false;
+    bool KeepsLatest = false;
     std::uint64_t Queued = 0;
     std::uint64_t Carried = 0;
     int Cycle = 0;
@@ -337,6 +340,39 @@ TEST_F(ExploreFormTest, OnAnOutputWithCyclesARowLeavesAtMostOncePerCycle) {
     for (const auto& message : Host.ControlChanges)
         EXPECT_TRUE(sentInCycle.insert({message.Number, message.Cycle}).second)
             << "controller " << message.Number << " twice in cycle " << message.Cycle;
+}
+
+// An output that keeps only a controller's newest value while it waits sends each row once per
+// cycle by itself: the window hands it every change at once. A dump still waits for what went
+// before it to leave, and the rows wait for the dump.
+TEST_F(ExploreFormTest, AnOutputThatKeepsTheNewestValueIsGivenEveryChangeAtOnce) {
+    Host.Cycles = true;
+    Host.KeepsLatest = true;
+    constexpr int SplitKeyByte = 9;
+    ASSERT_EQ(SendingController(SplitKeyByte), 0);
+    QComboBox* corner = Form->findChildren<QComboBox*>().at(2);
+    corner->setCurrentIndex(corner->findData(1));
+    int x = 1;
+    for (; x <= TMorphPad::Scale / 4; ++x) {
+        Form->Pad().SetPoint(x, 0);
+        EXPECT_FALSE(Form->Waiting()) << x;
+    }
+    const std::array<XPatch, 4> corners{Host.Bank[0], Host.Bank[1], Host.Bank[0], Host.Bank[0]};
+    EXPECT_EQ(Host.EditBuffer.Data,
+              Morph(corners, PadWeights(x - 1, 0, TMorphPad::Scale), Form->Locks()).Data)
+        << "no cycle has ended, and the edit buffer holds what the window shows";
+
+    Host.Bank[1].Data[SplitKeyByte] = std::uint8_t(Host.Bank[0].Data[SplitKeyByte] + 1);
+    for (; x <= TMorphPad::Scale; ++x)
+        Form->Pad().SetPoint(x, 0);
+    EXPECT_EQ(Host.Dumps, 0) << "the dump waits for the control changes before it";
+    EXPECT_TRUE(Form->Waiting());
+    for (int cycle = 0; cycle < 10 && Form->Waiting(); ++cycle) {
+        Host.EndCycle();
+        QTest::qWait(5);
+    }
+    EXPECT_EQ(Host.Dumps, 1);
+    EXPECT_EQ(Host.EditBuffer.Data, Host.Bank[1].Data);
 }
 
 TEST_F(ExploreFormTest, LocksAreKeptForTheUserAndEveryControlIsNamedAndReachable) {
