@@ -1,4 +1,5 @@
 #include "AppRuns.h"
+#include "ProcessMemory.h"
 #include "calculator/OpenCalculator.h"
 #include "editor/TEditorForm.h"
 #include "interface/services/ErrorGuard.h"
@@ -12,38 +13,11 @@
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <string>
 #include <sys/resource.h>
 
 namespace {
-
-// A figure of /proc/self/smaps_rollup in KiB: Rss counts every page mapped, Pss divides shared
-// pages (JACK's shared memory among them) among the processes that map them.
-long RollupKilobytes(const char* field) {
-    std::ifstream rollup("/proc/self/smaps_rollup");
-    for (std::string line; std::getline(rollup, line);) {
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(std::strlen(field)));
-    }
-    return 0;
-}
-
-long PeakResidentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string field;
-    while (status >> field) {
-        if (field == "VmHWM:") {
-            long kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes * 1024;
-        }
-    }
-    return 0;
-}
 
 struct TUsage {
     long CpuMicroseconds = 0;
@@ -104,7 +78,7 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
         const TUsage paintedUsage = Usage();
         std::printf("painted\nwidgets %lld\npeak-rss %ld\npainted-cpu %ld\n",
                     static_cast<long long>(Window->findChildren<QWidget*>().size()),
-                    PeakResidentBytes(), paintedUsage.CpuMicroseconds);
+                    ProcessKilobytes("status", "VmHWM:") * 1024, paintedUsage.CpuMicroseconds);
         std::fflush(stdout);
         // The memory counts the MIDI service, which the editor may still be making: asking it
         // anything waits for it.
@@ -113,8 +87,11 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
             CurrentMidiService()->Watches();
         const std::chrono::duration<double, std::milli> waited =
             std::chrono::steady_clock::now() - painted;
-        std::printf("memory %ld %ld\nmidi-after-paint %.3f\n", RollupKilobytes("Rss:"),
-                    RollupKilobytes("Pss:"), waited.count());
+        // Rss counts every page mapped, Pss divides shared pages (JACK's shared memory among
+        // them) among the processes that map them.
+        std::printf("memory %ld %ld\nmidi-after-paint %.3f\n",
+                    ProcessKilobytes("smaps_rollup", "Rss:"),
+                    ProcessKilobytes("smaps_rollup", "Pss:"), waited.count());
         std::fflush(stdout);
         if (IdleSeconds <= 0)
             return QCoreApplication::quit();
