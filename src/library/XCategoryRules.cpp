@@ -165,36 +165,44 @@ bool XCategoryRules::Holds(const XTest& test, const XPatchData& data) {
     return false;
 }
 
-// Called for every patch of the library as its rows are made: no allocation unless a category
-// holds, and a bit a category while there are few.
-QStringList XCategoryRules::Categories(const XPatchData& data) const {
-    const std::size_t count = std::size_t(names.size());
-    std::vector<bool> many(count > 64 ? count : 0, false);
-    std::uint64_t few = 0;
-    const auto taken = [&](std::size_t category) {
-        return count > 64 ? bool(many[category]) : ((few >> category) & 1) != 0;
-    };
+bool XCategoryRules::Holds(const XRule& rule, const XPatchData& data) const {
+    return std::all_of(rule.Conditions.begin(), rule.Conditions.end(), [&](const auto& tests) {
+        return std::any_of(tests.begin(), tests.end(),
+                           [&](const XTest& test) { return Holds(test, data); });
+    });
+}
+
+// Called for every patch of the library as its rows are made: no allocation.
+std::uint64_t XCategoryRules::Bits(const XPatchData& data) const {
+    std::uint64_t bits = 0;
     for (const XRule& rule : rules) {
-        const auto category = std::size_t(rule.Category);
-        if (taken(category))
-            continue;
-        const bool holds =
-            std::all_of(rule.Conditions.begin(), rule.Conditions.end(), [&](const auto& tests) {
-                return std::any_of(tests.begin(), tests.end(),
-                                   [&](const XTest& test) { return Holds(test, data); });
-            });
-        if (!holds)
-            continue;
-        if (count > 64)
-            many[category] = true;
-        else
-            few |= std::uint64_t(1) << category;
+        const std::uint64_t bit = std::uint64_t(1) << rule.Category;
+        if ((bits & bit) == 0 && Holds(rule, data))
+            bits |= bit;
+    }
+    return bits;
+}
+
+QStringList XCategoryRules::Named(std::uint64_t bits) const {
+    QStringList categories;
+    for (qsizetype category = 0; category < names.size() && bits != 0; ++category, bits >>= 1) {
+        if ((bits & 1) != 0)
+            categories.append(names[category]);
+    }
+    return categories;
+}
+
+QStringList XCategoryRules::Categories(const XPatchData& data) const {
+    if (std::size_t(names.size()) <= MostBits)
+        return Named(Bits(data));
+    std::vector<bool> taken(std::size_t(names.size()), false);
+    for (const XRule& rule : rules) {
+        if (!taken[std::size_t(rule.Category)] && Holds(rule, data))
+            taken[std::size_t(rule.Category)] = true;
     }
     QStringList categories;
-    if (few == 0 && many.empty())
-        return categories;
-    for (std::size_t category = 0; category < count; ++category) {
-        if (taken(category))
+    for (std::size_t category = 0; category < taken.size(); ++category) {
+        if (taken[category])
             categories.append(names[qsizetype(category)]);
     }
     return categories;

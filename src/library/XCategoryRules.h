@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,12 @@ public:
     static QString BuiltInText();
 
     QStringList Categories(const XPatchData& data) const;
+    // While the rules name at most MostBits categories: those of Data as bits, bit N for
+    // Names()[N], and the categories that such bits stand for, in order. Rows of a library
+    // share one list for each set of categories this way.
+    static constexpr std::size_t MostBits = 64;
+    std::uint64_t Bits(const XPatchData& data) const;
+    QStringList Named(std::uint64_t bits) const;
     // Every category the rules name, in order.
     const QStringList& Names() const { return names; }
     const std::vector<XProblem>& Problems() const { return problems; }
@@ -61,6 +68,7 @@ private:
     static std::optional<XCondition> ParseCondition(const QString& part, QString& failure);
     static XCompare CompareOf(const QString& sign);
     static bool Holds(const XTest& test, const XPatchData& data);
+    bool Holds(const XRule& rule, const XPatchData& data) const;
 
     QStringList names;
     std::vector<XRule> rules;

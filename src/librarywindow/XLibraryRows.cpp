@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <thread>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -313,11 +315,37 @@ void FoldInto(std::string& into, std::string_view utf8, const QString& text) {
     }
 }
 
+// The categories of sounds, one list for each set of them that a thread meets: making a list
+// for every row, and counting every name into it, costs more than the rules themselves.
+class XCategoryLists {
+public:
+    explicit XCategoryLists(const XCategoryRules& categoryRules) : rules(categoryRules) {}
+
+    QStringList Of(const XPatchData& data) {
+        if (std::size_t(rules.Names().size()) > XCategoryRules::MostBits)
+            return rules.Categories(data);
+        const std::uint64_t bits = rules.Bits(data);
+        if (bits == 0)
+            return {};
+        auto [found, added] = made.try_emplace(bits);
+        if (added)
+            found->second = rules.Named(bits);
+        return found->second;
+    }
+
+private:
+    const XCategoryRules& rules;
+    std::unordered_map<std::uint64_t, QStringList> made;
+};
+
 // The rows of the snapshot's files from First to Last into Rows from First Row on, with their
 // texts in a block of their own that starts at zero.
 void FillRows(XLibrarySnapshot& snapshot, std::size_t first, std::size_t last,
               std::vector<XLibraryRow>& rows, std::size_t firstRow, XLibraryText& text,
               const XCategoryRules* categories) {
+    std::optional<XCategoryLists> lists;
+    if (categories != nullptr)
+        lists.emplace(*categories);
     text.Segments.reserve(rows.size() / RowThreads + 1);
     text.Blob.reserve((rows.size() / RowThreads + 1) * 64);
     std::size_t next = firstRow;
@@ -348,8 +376,8 @@ void FillRows(XLibrarySnapshot& snapshot, std::size_t first, std::size_t last,
                          stored.Favourite,
                          stored.Rating,
                          stored.Hidden};
-            if (categories != nullptr)
-                row.Categories = categories->Categories(row.Patch.Data);
+            if (lists)
+                row.Categories = lists->Of(row.Patch.Data);
             FoldInto(name, storedName, row.Patch.Name);
             add(row);
         }

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -60,6 +61,26 @@ TEST(CategoryRules, CategoriesComeFromTheValuesInTheOrderTheRulesNameThem) {
         EXPECT_EQ(XCategoryRules::Parse(QString::fromUtf8(Rules)).Categories(data),
                   rules.Categories(data))
             << "the same rules give the same categories";
+    }
+}
+
+// Rules of up to 64 categories keep them as bits; more take another path. Both give every
+// category that holds, in order, the last one included.
+TEST(CategoryRules, ManyCategoriesAllCountOnEitherSideOfSixtyFour) {
+    for (const int count : {64, 65, 70}) {
+        QString text;
+        for (int category = 0; category < count; ++category)
+            text += QStringLiteral("C%1: Release >= %1\n").arg(category);
+        const XCategoryRules rules = XCategoryRules::Parse(text);
+        ASSERT_EQ(rules.Names().size(), count);
+        for (const int release : {0, 63, 64, 127}) {
+            SCOPED_TRACE(testing::Message() << count << " categories, Release " << release);
+            QStringList expected;
+            for (int category = 0; category < std::min(count, release + 1); ++category)
+                expected.append(QStringLiteral("C%1").arg(category));
+            EXPECT_EQ(rules.Categories(Patch([&](XPatch& p) { p.Release() = release; })),
+                      expected);
+        }
     }
 }
 
