@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the explore benchmarks and checks that breeding a generation of sixteen candidates stays
-# under 1 ms; then the editor on a JACK server of its own, which fails when a pad sweep sends one
-# row twice in one JACK cycle. Pass a build folder (default build/).
+# under 1 ms; then the editor on a JACK server of its own, which fails when a controller's sweep
+# of the morph pad leaves a step's rows unsent for more than a period, sends one row twice in one
+# JACK cycle, or ends with the edit buffer not as the window shows it. Pass a build folder
+# (default build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
