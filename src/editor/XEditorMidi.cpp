@@ -249,6 +249,10 @@ TMidiDevice& XEditorMidi::Port(XDeviceSetting port) const {
 }
 
 void XEditorMidi::SendControlChange(std::int32_t number, std::int32_t value) {
+    if (LatestControls) {
+        SendLatestControlChange(number, value);
+        return;
+    }
     FinishPendingOpen();
     if (ApplyingMessage)
         return;

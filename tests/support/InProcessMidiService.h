@@ -40,6 +40,7 @@ public:
         OpenOutput,
         SendShort,
         SendLong,
+        SendLatestControl,
         CloseOutput,
     };
 
