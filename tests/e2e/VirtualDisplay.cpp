@@ -73,18 +73,19 @@ bool Listening(const QString& path) {
 // The displays alive in this process, so that a failure anywhere in a test can show them.
 class LiveDisplays {
 public:
-    static void Add(const VirtualDisplay* display) {
+    static void Add(VirtualDisplay* display) {
         std::lock_guard lock(DisplaysMutex);
         Displays.insert(display);
     }
-    static void Remove(const VirtualDisplay* display) {
+    static void Remove(VirtualDisplay* display) {
         std::lock_guard lock(DisplaysMutex);
         Displays.erase(display);
     }
     static void SaveScreenshots(const QString& testName) {
         std::lock_guard lock(DisplaysMutex);
         int count = 0;
-        for (const VirtualDisplay* display : Displays) {
+        for (VirtualDisplay* display : Displays) {
+            display->ReportServer();
             const QString suffix = count++ == 0 ? QStringLiteral("-screen.png")
                                                 : QStringLiteral("-screen%1.png").arg(count);
             display->SaveScreenshot(TestLogPath(testName, suffix));
@@ -93,7 +94,7 @@ public:
 
 private:
     static inline std::mutex DisplaysMutex;
-    static inline std::set<const VirtualDisplay*> Displays; // guarded by DisplaysMutex
+    static inline std::set<VirtualDisplay*> Displays; // guarded by DisplaysMutex
 };
 
 // The screen at a test's first failure shows what the window looked like when it went wrong;
@@ -171,6 +172,18 @@ bool VirtualDisplay::TryStart(int candidate) {
 
 QImage VirtualDisplay::Screen() const {
     return ReadXwdImage(QDir(FrameBufferFolder.path()).filePath(QStringLiteral("Xvfb_screen0")));
+}
+
+// A window that never showed may mean the server went away under the test: say how it is.
+void VirtualDisplay::ReportServer() {
+    const QString said = QString::fromLocal8Bit(Server.readAll()).trimmed();
+    if (Server.state() == QProcess::Running)
+        std::cerr << "Xvfb " << Name().toStdString() << " runs";
+    else if (Server.exitStatus() == QProcess::CrashExit)
+        std::cerr << "Xvfb " << Name().toStdString() << " was ended by a signal";
+    else
+        std::cerr << "Xvfb " << Name().toStdString() << " ended with code " << Server.exitCode();
+    std::cerr << (said.isEmpty() ? "" : ", saying: ") << said.toStdString() << std::endl;
 }
 
 void VirtualDisplay::SaveScreenshot(const QString& path) const {

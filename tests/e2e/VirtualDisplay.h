@@ -26,6 +26,8 @@ public:
     // Writes Screen() as a PNG file; a failure to do so is only reported on stderr, since it
     // is called while a test is already failing.
     void SaveScreenshot(const QString& path) const;
+    // Tells on stderr whether the server still runs, and what it printed since it started.
+    void ReportServer();
     // Runs xdotool on this display and returns its output without the final line break.
     // Raises std::runtime_error when it fails or takes longer than a few seconds.
     QString Xdotool(const QStringList& arguments) const;
