@@ -38,6 +38,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -134,6 +135,7 @@ public:
         jack_client_close(client);
     }
 
+    bool Connected() const { return jack_port_connected(port) > 0; }
     void Start() { started.store(true, std::memory_order_release); }
     bool Done() const { return sent.load(std::memory_order_acquire) == Steps; }
     // After Done: the frame of step Step's message.
@@ -324,7 +326,9 @@ int Measure(TEditorForm& editor, ControlSink& sink, ControllerFeeder& feeder) {
         explore.MutateCurrent();
         const std::size_t changed = ChangedRows(before, editor.CurrentPatch()).size();
         if (!WaitFor([&] { return sink.Count() >= from + changed; }))
-            throw std::runtime_error("the control changes did not arrive");
+            throw std::runtime_error("press " + std::to_string(run) + ": " +
+                                     std::to_string(sink.Count() - from) + " of " +
+                                     std::to_string(changed) + " control changes arrived");
         if (changed == 0)
             continue;
         const jack_time_t last = sink.TimeOf(sink.Event(from + changed - 1).Frame);
@@ -369,5 +373,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the editor did not open Sink:in and Feeder:out\n");
         return 1;
     }
+    // The server reorders its graph for the thru input's connection, and its cycles run late
+    // meanwhile; the start's transfer holds the window's sends: the presses start once both
+    // have settled.
+    WaitFor([&] { return feeder.Connected(); });
+    WaitFor([&] { return false; }, std::chrono::milliseconds(300));
+    WaitFor([&] { return editor.SlotClickAllowed(); });
     return Measure(editor, sink, feeder);
 }
