@@ -1,15 +1,17 @@
 // The editor window measured against its anchors, each in the same run: start-up to the first
 // painted window (without MIDI, with a JACK server, and with a stored device that a synthesizer
 // peer on that server answers) and peak memory against a bare Qt window with as many child
-// widgets, CPU time over 10 s of idling against the same bare window, and incoming control
-// changes against 50 times what a MIDI cable carries and the hand-off of one control change
-// against its time on the cable. Prints each figure beside its anchor and fails when one misses
-// its target.
+// widgets, CPU time over 10 s of idling against the same bare window, the wake-ups per JACK
+// period of the editor idling with its stored devices against a bare JACK client's, incoming
+// control changes against 50 times what a MIDI cable carries and the hand-off of one control
+// change against its time on the cable. Prints each figure beside its anchor and fails when one
+// misses its target.
 //
 //   app_bench window editor BANK IDLE_SECONDS
 //   app_bench window bare CHILDREN IDLE_SECONDS
 //   app_bench incoming
 //   app_bench store-devices INPUT OUTPUT   (into the settings of its XDG_CONFIG_HOME)
+//   app_bench bare-jack FROM TO IDLE_SECONDS
 
 #include "AppRuns.h"
 #include "model/XSynthesizer.h"
@@ -39,6 +41,8 @@ constexpr double JackStartBound = 20.0;
 constexpr int IdleSeconds = 10;
 constexpr double StartBound = 1.2;
 constexpr double MemoryBound = 1.5;
+// Wake-ups a JACK period that the editor may take beyond a bare JACK client's: 37 in 10 s.
+constexpr double WakeUpSlack = 0.02;
 // 31,250 baud at ten bits a byte and three bytes a control change.
 constexpr double CableRate = 31250.0 / 10.0 / 3.0;
 constexpr double RateFactor = 50.0;
@@ -116,11 +120,45 @@ int StoreDevices(int argc, char** argv, const QString& input, const QString& out
     return 0;
 }
 
+struct TJackFigures {
+    double DeviceStart = 0;
+    double BareStart = 0;
+    // Over the idle seconds, each with its CPU time in milliseconds.
+    double WakeUps = 0;
+    double BareWakeUps = 0;
+    double Periods = 0;
+    double WakeUpsPerPeriod = 0;
+    double BareWakeUpsPerPeriod = 0;
+    double IdleCpu = 0;
+    double BareIdleCpu = 0;
+};
+
+// The editor with its stored devices and a bare JACK client connected to the same peer, idle at
+// the same time, under the same load.
+void JackIdle(const QStringList& editor, const QProcessEnvironment& withDevices,
+              const QProcessEnvironment& withJack, const SynthPeer& peer, TJackFigures& figures) {
+    Child editorIdle(editor + QStringList{QString::number(IdleSeconds)}, withDevices);
+    Child bareIdle({QStringLiteral("bare-jack"), QString::fromStdString(peer.OutputName()),
+                    QString::fromStdString(peer.InputName()), QString::number(IdleSeconds)},
+                   withJack);
+    const TReport editorIdled = editorIdle.Finish();
+    const TReport bareIdled = bareIdle.Finish();
+    const double periods =
+        IdleSeconds * bareIdled.Number("period", 1) / bareIdled.Number("period", 0);
+    figures.WakeUps = editorIdled.Number("idle", 2);
+    figures.BareWakeUps = bareIdled.Number("idle", 2);
+    figures.Periods = periods;
+    figures.WakeUpsPerPeriod = figures.WakeUps / periods;
+    figures.BareWakeUpsPerPeriod = figures.BareWakeUps / periods;
+    figures.IdleCpu = editorIdled.Number("idle") / 1000.0;
+    figures.BareIdleCpu = bareIdled.Number("idle") / 1000.0;
+}
+
 // The editor started with a stored input and output, both a synthesizer peer's on the JACK
-// server, alternated with the bare window: the medians of the two start-ups.
-std::pair<double, double> StoredDeviceStarts(const QStringList& editor, const QStringList& bare,
-                                             const QProcessEnvironment& withJack,
-                                             const QString& settingsFolder) {
+// server, alternated with the bare window: the medians of the two start-ups; then its idling
+// beside a bare JACK client.
+TJackFigures StoredDeviceRuns(const QStringList& editor, const QStringList& bare,
+                              const QProcessEnvironment& withJack, const QString& settingsFolder) {
     const SynthPeer peer("Bench Synth");
     QProcessEnvironment withDevices = withJack;
     withDevices.insert(QStringLiteral("XDG_CONFIG_HOME"), settingsFolder);
@@ -136,7 +174,11 @@ std::pair<double, double> StoredDeviceStarts(const QStringList& editor, const QS
         bareStart.push_back(
             Child(bare + QStringList{QStringLiteral("0")}, withJack).Finish().PaintedMilliseconds);
     }
-    return {Median(deviceStart), Median(bareStart)};
+    TJackFigures figures;
+    figures.DeviceStart = Median(deviceStart);
+    figures.BareStart = Median(bareStart);
+    JackIdle(editor, withDevices, withJack, peer, figures);
+    return figures;
 }
 
 int Compare(int argc, char** argv) {
@@ -227,8 +269,8 @@ int Compare(int argc, char** argv) {
     // getrusage counts in scheduler ticks of a few milliseconds, so one tick either way is noise.
     met &= Row("CPU time over 10 s idle", idleCpu, "ms", "bare window", bareIdleCpu, "<= anchor",
                idleCpu <= bareIdleCpu + 4.0);
-    const double switches = editorIdled.Number("idle", 1);
-    const double bareSwitches = bareIdled.Number("idle", 1);
+    const double switches = editorIdled.Number("idle", 2);
+    const double bareSwitches = bareIdled.Number("idle", 2);
     met &= Row("wake-ups over 10 s idle", switches, "", "bare window", bareSwitches, "<= anchor+2",
                switches <= bareSwitches + 2);
     const double rate = incoming.Number("apply-rate");
@@ -255,10 +297,20 @@ int Compare(int argc, char** argv) {
     std::printf("%-34s %10.1f %-5s\n", "  difference", difference, "ms");
     Row("start-up with JACK (median)", jackTime, "ms", "bare window", Median(bareJackStart),
         "reported", true);
-    const auto [deviceTime, deviceBareTime] = StoredDeviceStarts(
+    const TJackFigures devices = StoredDeviceRuns(
         editor, bare, withJack, scratch.filePath(QStringLiteral("stored-devices")));
-    met &= Row("start-up, stored device (median)", deviceTime, "ms", "bare window", deviceBareTime,
-               "<= 1.2x", deviceTime <= StartBound * deviceBareTime);
+    met &= Row("start-up, stored device (median)", devices.DeviceStart, "ms", "bare window",
+               devices.BareStart, "<= 1.2x", devices.DeviceStart <= StartBound * devices.BareStart);
+    // A JACK client wakes once a period (187.5 times a second at 256 frames and 48 kHz); the
+    // wake-ups are voluntary switches, so that a loaded machine's preemptions stay out.
+    met &= Row("wake-ups per JACK period, idle", devices.WakeUpsPerPeriod, "", "bare JACK client",
+               devices.BareWakeUpsPerPeriod, "<= anchor+0.02",
+               devices.WakeUpsPerPeriod <= devices.BareWakeUpsPerPeriod + WakeUpSlack);
+    std::printf("%-34s %10.0f %-5s %-22s %10.0f       (%.0f periods: %.3f and %.3f a period)\n",
+                "  wake-ups in 10 s", devices.WakeUps, "", "bare JACK client", devices.BareWakeUps,
+                devices.Periods, devices.WakeUpsPerPeriod, devices.BareWakeUpsPerPeriod);
+    Row("CPU time over 10 s idle, JACK", devices.IdleCpu, "ms", "bare JACK client",
+        devices.BareIdleCpu, "reported", true);
     Row("MIDI service ready (median)", Median(jackReady), "ms", "first paint", jackTime, "reported",
         true);
     Row("resident size with JACK (median)", Median(jackRss), "MiB", "without MIDI", Median(noneRss),
@@ -281,6 +333,8 @@ int main(int Argc, char** Argv) {
         }
         if (arguments.size() == 1 && arguments[0] == "incoming")
             return RunIncoming(Argc, Argv);
+        if (arguments.size() == 4 && arguments[0] == "bare-jack")
+            return RunBareJack(arguments[1], arguments[2], std::stoi(arguments[3]));
         if (arguments.size() == 3 && arguments[0] == "store-devices")
             return StoreDevices(Argc, Argv, QString::fromStdString(arguments[1]),
                                 QString::fromStdString(arguments[2]));

@@ -1,5 +1,5 @@
 #include "AppRuns.h"
-#include "ProcessMemory.h"
+#include "ProcessFigures.h"
 #include "calculator/OpenCalculator.h"
 #include "editor/TEditorForm.h"
 #include "interface/services/ErrorGuard.h"
@@ -15,23 +15,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
-
-struct TUsage {
-    long CpuMicroseconds = 0;
-    long ContextSwitches = 0;
-};
-
-TUsage Usage() {
-    rusage now{};
-    getrusage(RUSAGE_SELF, &now);
-    const auto microseconds = [](const timeval& time) {
-        return long(time.tv_sec) * 1'000'000 + long(time.tv_usec);
-    };
-    return {microseconds(now.ru_utime) + microseconds(now.ru_stime), now.ru_nvcsw + now.ru_nivcsw};
-}
 
 // The anchor: a window of plain Qt widgets, each child a label with a short text, so that both
 // windows load and use fonts when they first paint.
@@ -70,8 +55,9 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
     TUsage idleStart;
     const auto Idled = [&] {
         const TUsage end = Usage();
-        std::printf("idle %ld %ld\n", end.CpuMicroseconds - idleStart.CpuMicroseconds,
-                    end.ContextSwitches - idleStart.ContextSwitches);
+        std::printf("idle %ld %ld %ld\n", end.CpuMicroseconds - idleStart.CpuMicroseconds,
+                    end.ContextSwitches - idleStart.ContextSwitches,
+                    end.WakeUps - idleStart.WakeUps);
         QCoreApplication::quit();
     };
     AfterFirstPaint(*Window, [&] {

@@ -3,7 +3,7 @@
 // 12,000 patches, and one search keystroke over them. Prints one line a figure; exits 1 when a
 // figure misses its bound.
 
-#include "ProcessMemory.h"
+#include "ProcessFigures.h"
 #include "library/XLibraryDatabase.h"
 #include "library/XLibraryScan.h"
 #include "librarywindow/XLibraryModel.h"

@@ -11,7 +11,7 @@
 // DATABASE holds the index of a library and its folder, so the window's scan finds every file
 // as it was; the settings folder is the bench's own, beside EMPTY_DATABASE.
 
-#include "ProcessMemory.h"
+#include "ProcessFigures.h"
 #include "library/LibraryBank.h"
 #include "librarywindow/TLibraryForm.h"
 #include "librarywindow/TSimilarPanel.h"
