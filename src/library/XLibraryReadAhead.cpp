@@ -32,7 +32,8 @@ XLibraryFile Read(const XLibraryEntry& entry) {
 XLibraryReadAhead::XLibraryReadAhead(const std::vector<XLibraryEntry>& scanned,
                                      std::function<bool(const XLibraryEntry&)> readIf,
                                      std::size_t batchFiles, std::stop_token stop)
-    : entries(scanned), needsRead(std::move(readIf)), batch(batchFiles), outerStop(std::move(stop)) {
+    : entries(scanned), needsRead(std::move(readIf)), batch(batchFiles),
+      outerStop(std::move(stop)) {
     const unsigned count = ReaderCount();
     reading = int(count);
     for (unsigned reader = 0; reader < count; ++reader)
@@ -46,8 +47,8 @@ XLibraryReadAhead::~XLibraryReadAhead() {
     readers.clear();
 }
 
-std::optional<std::size_t> XLibraryReadAhead::Claim(std::stop_token stop,
-                                                    std::vector<std::vector<XLibraryFile>>& toFree) {
+std::optional<std::size_t>
+XLibraryReadAhead::Claim(std::stop_token stop, std::vector<std::vector<XLibraryFile>>& toFree) {
     std::unique_lock hold(lock);
     changed.wait(hold, stop, [this] { return claimed.size() < MostAhead; });
     toFree.swap(givenBack);

@@ -78,8 +78,7 @@ TEST(CategoryRules, ManyCategoriesAllCountOnEitherSideOfSixtyFour) {
             QStringList expected;
             for (int category = 0; category < std::min(count, release + 1); ++category)
                 expected.append(QStringLiteral("C%1").arg(category));
-            EXPECT_EQ(rules.Categories(Patch([&](XPatch& p) { p.Release() = release; })),
-                      expected);
+            EXPECT_EQ(rules.Categories(Patch([&](XPatch& p) { p.Release() = release; })), expected);
         }
     }
 }

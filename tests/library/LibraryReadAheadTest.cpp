@@ -48,8 +48,8 @@ TEST(LibraryReadAhead, HandsOutEveryEntryOnceInOrder) {
 TEST(LibraryReadAhead, AStopEndsTheTakingAndTheReaders) {
     const std::vector<XLibraryEntry> entries = Entries(20000);
     std::stop_source stop;
-    XLibraryReadAhead reading(entries, [](const XLibraryEntry&) { return true; }, 64,
-                              stop.get_token());
+    XLibraryReadAhead reading(
+        entries, [](const XLibraryEntry&) { return true; }, 64, stop.get_token());
     EXPECT_FALSE(reading.Take(10, std::chrono::milliseconds(5)).empty());
     stop.request_stop();
     EXPECT_TRUE(reading.Take(10, std::chrono::milliseconds(5)).empty());
