@@ -1,39 +1,24 @@
 #include "midi/JackMidiService.h"
 
+#include "midi/JackClientLife.h"
+#include "midi/JackConnections.h"
+#include "midi/JackMidiCodes.h"
 #include "midi/JackMidiPort.h"
 #include "midi/MidiLibraries.h"
-#include "midi/ShortMessage.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <future>
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <poll.h>
-#include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
-enum ResultCodes : std::int32_t {
-    ServerGoneCode = 10,
-    NoDeviceCode = 11,
-    PortCode = 12,
-    BadMessageCode = 13,
-};
-
-// JACK 2 keeps its server sockets here on Linux, named jack_<server>_<uid>_0.
-constexpr const char* JackDirectory = "/dev/shm";
-
 // How long a server whose socket has just appeared may take to accept clients.
 constexpr auto ReconnectPatience = std::chrono::seconds(3);
 constexpr auto ReconnectStep = std::chrono::milliseconds(20);
-
-// How long the close of a live client may take before it is left to end by itself.
-constexpr auto ClosePatience = std::chrono::seconds(2);
 
 // How long the port client stays once its last port has closed: a change of device closes one
 // port and opens the next, which is not worth a new client.
@@ -42,31 +27,8 @@ constexpr auto IdlePatience = std::chrono::milliseconds(500);
 // Ports of a direction the client may have open at once, closing ones included.
 constexpr int MostPorts = 64;
 
-std::string ServerName() {
-    const char* name = std::getenv("JACK_DEFAULT_SERVER");
-    return name && *name ? name : "default";
-}
-
-std::string SocketName() {
-    return "jack_" + ServerName() + "_" + std::to_string(getuid()) + "_0";
-}
-
 MidiError Gone() {
-    return MidiError(ServerGoneCode, "The JACK server has gone, and MIDI is closed.");
-}
-
-// The links of clients left behind. libjack may still call a halted client, so its link stays
-// for the rest of the run, reachable from here.
-void KeepForGood(std::shared_ptr<JackClientLink> link) {
-    static std::mutex keptMutex;
-    static auto* kept = new std::vector<std::shared_ptr<JackClientLink>>();
-    std::lock_guard lock(keptMutex);
-    kept->push_back(std::move(link));
-}
-
-jack_client_t* OpenJackClient(const char* name) {
-    jack_status_t status;
-    return jack_client_open(name, JackNoStartServer, &status);
+    return MidiError(JackMidiCodes::ServerGone, "The JACK server has gone, and MIDI is closed.");
 }
 
 std::vector<MidiDeviceEntry> ListPorts(jack_client_t* client, bool inputs) {
@@ -82,105 +44,8 @@ std::vector<MidiDeviceEntry> ListPorts(jack_client_t* client, bool inputs) {
 
 } // namespace
 
-// The callbacks reach only the client's link, which outlives every client it served.
-struct JackCallbacks {
-    static JackClientLink& Of(void* link) { return *static_cast<JackClientLink*>(link); }
-
-    static int Process(jack_nframes_t frames, void* link) {
-        Of(link).Process(frames);
-        return 0;
-    }
-    static void Shutdown(jack_status_t, const char*, void* link) {
-        Of(link).Down = true;
-        Of(link).Signals->WakeMonitor();
-    }
-    static void Changed(void* link) {
-        JackSignals& signals = *Of(link).Signals;
-        signals.InputsStale = true;
-        signals.OutputsStale = true;
-        signals.ChangeSeen = true;
-        signals.WakeMonitor();
-    }
-    static void PortRegistered(jack_port_id_t, int, void* link) { Changed(link); }
-    static void ClientRegistered(const char*, int, void* link) { Changed(link); }
-    static void PortRenamed(jack_port_id_t, const char*, const char*, void* link) {
-        Changed(link);
-    }
-};
-
-namespace {
-
-class JackInputConnection : public MidiInputConnection {
-public:
-    JackInputConnection(std::shared_ptr<JackMidiService> service,
-                        std::shared_ptr<JackMidiPort> port)
-        : Service(std::move(service)), Port(std::move(port)) {}
-    ~JackInputConnection() override { Close(); }
-
-    void AddBuffer(MidiBufferHeader& buffer) override { Port->Slot.Add(buffer); }
-    void Start() override { Port->Started = true; }
-    void Stop() override { Port->Started = false; }
-    void Reset() override { Port->Slot.ReturnQueued(Port->Handler); }
-    void Close() override {
-        if (!Closed.exchange(true))
-            Service->Release(Port);
-    }
-
-private:
-    const std::shared_ptr<JackMidiService> Service;
-    const std::shared_ptr<JackMidiPort> Port;
-    std::atomic<bool> Closed = false;
-};
-
-// Safe from several threads at once: the window's sends and the thru forwarding's; a close meets
-// a send under way without waiting for it.
-class JackOutputConnection : public MidiOutputConnection {
-public:
-    JackOutputConnection(std::shared_ptr<JackMidiService> service,
-                         std::shared_ptr<JackMidiPort> port)
-        : Service(std::move(service)), Port(std::move(port)) {}
-    ~JackOutputConnection() override { Close(); }
-
-    void SendShort(std::uint32_t message) override {
-        const ShortMessage Short(message);
-        if (Short.Bytes().empty())
-            throw MidiError(BadMessageCode, "The status byte of the short message is not valid.");
-        Send(Short.Bytes());
-    }
-    void SendLong(std::span<const std::uint8_t> bytes) override {
-        if (!bytes.empty())
-            Send(bytes);
-    }
-    void SendLatestControl(std::uint32_t message) override {
-        const ShortMessage Short(message);
-        if ((Short.Status() & 0xF0) != 0xB0)
-            SendShort(message);
-        else if (!Closed)
-            Port->SendLatest(Short.Status(), Short.Data1(), Short.Data2());
-    }
-    bool KeepsLatestControl() const override { return true; }
-    void Close() override {
-        if (!Closed.exchange(true))
-            Service->Release(Port);
-    }
-    std::optional<MidiOutputProgress> Progress() const override { return Port->Progress(); }
-
-private:
-    // A dead connection drops what it is given: the watch reports the server's loss once.
-    void Send(std::span<const std::uint8_t> bytes) {
-        if (!Closed)
-            Port->Send(bytes);
-    }
-
-    const std::shared_ptr<JackMidiService> Service;
-    const std::shared_ptr<JackMidiPort> Port;
-    std::atomic<bool> Closed = false;
-};
-
-} // namespace
-
 JackMidiService::JackMidiService()
-    : ServerSocket(SocketName()), Signals(std::make_shared<JackSignals>()) {}
+    : Signals(std::make_shared<JackSignals>()) {}
 
 std::shared_ptr<JackMidiService> JackMidiService::Connect() {
     SilenceMidiLibraries();
@@ -202,68 +67,41 @@ JackMidiService::~JackMidiService() {
     if (DeliveryThread.joinable())
         DeliveryThread.join();
     CloseLiveClients();
-    if (DirectoryWatch >= 0)
-        close(DirectoryWatch);
 }
-
-namespace {
-
-// libjack can wait for a long time to close a client whose server is going, so the closes run
-// on a thread of their own that is given up after a while. That thread keeps the clients' links,
-// which their callbacks use until the close returns, and touches nothing of the service.
-template <typename View> void CloseInTime(std::vector<View> views) {
-    if (views.empty())
-        return;
-    auto closed = std::make_shared<std::promise<void>>();
-    std::future<void> done = closed->get_future();
-    std::thread([views = std::move(views), closed] {
-        for (const View& view : views) {
-            jack_client_close(view.Client);
-            view.Link->Clear();
-        }
-        closed->set_value();
-    }).detach();
-    done.wait_for(ClosePatience);
-}
-
-} // namespace
 
 // The port client first, since its ports are the ones the server's cycles still read.
 void JackMidiService::CloseLiveClients() {
-    std::vector<ClientView> live;
+    std::vector<JackClientView> live;
     {
         std::lock_guard lock(ClientMutex);
-        for (ClientView view : {ClientView{std::exchange(PortClient, nullptr),
+        for (JackClientView view : {JackClientView{std::exchange(PortClient, nullptr),
                                            std::exchange(PortClientLink, nullptr)},
-                                ClientView{std::exchange(Watcher, nullptr),
+                                JackClientView{std::exchange(Watcher, nullptr),
                                            std::exchange(WatcherLink, nullptr)}}) {
             if (!view.Client)
                 continue;
             if (view.Link->Down)
-                KeepForGood(view.Link);
+                JackClientLife::KeepForGood(view.Link);
             else
                 live.push_back(std::move(view));
         }
     }
-    CloseInTime(std::move(live));
+    JackClientLife::CloseInTime(std::move(live));
 }
 
 // No lock is held while libjack opens and activates the watcher; one whose activation fails is
 // left behind, as one whose server went.
 bool JackMidiService::OpenWatcher(bool activate) {
-    jack_client_t* client = OpenJackClient(WatcherName);
+    jack_client_t* client = JackClientLife::Open(WatcherName);
     if (!client)
         return false;
     auto link = std::make_shared<JackClientLink>(Signals);
-    jack_on_info_shutdown(client, &JackCallbacks::Shutdown, link.get());
-    jack_set_port_registration_callback(client, &JackCallbacks::PortRegistered, link.get());
-    jack_set_client_registration_callback(client, &JackCallbacks::ClientRegistered, link.get());
-    jack_set_port_rename_callback(client, &JackCallbacks::PortRenamed, link.get());
+    JackClientLife::WatchGraph(client, *link);
     if (activate && jack_activate(client) != 0) {
-        KeepForGood(link);
+        JackClientLife::KeepForGood(link);
         return false;
     }
-    const ino_t socket = SocketFile();
+    const ino_t socket = ServerWatch.SocketFile();
     {
         std::lock_guard lock(ClientMutex);
         Watcher = client;
@@ -278,7 +116,7 @@ bool JackMidiService::OpenWatcher(bool activate) {
 // Runs on the monitor thread. The devices were listed before the watcher heard of changes: one
 // that came or went in between is reported now.
 void JackMidiService::ActivateWatcher() {
-    const ClientView view = Watching();
+    const JackClientView view = Watching();
     if (!view.Client)
         return;
     const bool activated = jack_activate(view.Client) == 0;
@@ -286,7 +124,7 @@ void JackMidiService::ActivateWatcher() {
         const std::vector<MidiDeviceEntry> inputs = ListPorts(view.Client, true);
         const std::vector<MidiDeviceEntry> outputs = ListPorts(view.Client, false);
         std::lock_guard lock(ClientMutex);
-        if (inputs != LatestInputs || outputs != LatestOutputs) {
+        if (Devices.Differ(inputs, outputs)) {
             Signals->InputsStale = true;
             Signals->OutputsStale = true;
             Signals->ChangeSeen = true;
@@ -306,16 +144,15 @@ bool JackMidiService::OpenPortClient(const std::shared_ptr<JackClientLink>& link
         return PortClientLink == link;
     const auto deadline = std::chrono::steady_clock::now() + ReconnectPatience;
     jack_client_t* client = nullptr;
-    while (!(client = OpenJackClient(ClientName))) {
+    while (!(client = JackClientLife::Open(ClientName))) {
         if (Stopping || ServerDown() || std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::sleep_for(ReconnectStep);
     }
-    jack_set_process_callback(client, &JackCallbacks::Process, link.get());
-    jack_on_info_shutdown(client, &JackCallbacks::Shutdown, link.get());
+    JackClientLife::MoveMidi(client, *link);
     if (jack_activate(client) != 0) {
         link->Down = true;
-        KeepForGood(link);
+        JackClientLife::KeepForGood(link);
         return false;
     }
     PortClient = client;
@@ -348,30 +185,27 @@ int JackMidiService::RestPortClient() {
 }
 
 void JackMidiService::ClosePortClient() {
-    ClientView view{std::exchange(PortClient, nullptr), std::exchange(PortClientLink, nullptr)};
+    JackClientView view{std::exchange(PortClient, nullptr), std::exchange(PortClientLink, nullptr)};
     IdleInputs.clear();
     IdleOutputs.clear();
     IdleSince.reset();
     if (view.Link->Down) {
-        KeepForGood(view.Link);
+        JackClientLife::KeepForGood(view.Link);
         return;
     }
-    CloseInTime(std::vector<ClientView>{std::move(view)});
+    JackClientLife::CloseInTime(std::vector<JackClientView>{std::move(view)});
 }
 
 void JackMidiService::AbandonWatcher() {
     if (!Watcher)
         return;
     WatcherLink->Down = true;
-    KeepForGood(std::exchange(WatcherLink, nullptr));
+    JackClientLife::KeepForGood(std::exchange(WatcherLink, nullptr));
     Watcher = nullptr;
     for (const PendingOpen& open : Opening)
         open.Port->Dead = true;
     Opening.clear();
-    LatestInputs.clear();
-    LatestOutputs.clear();
-    CountedInputs.clear();
-    CountedOutputs.clear();
+    Devices.Clear();
 }
 
 // The link that ports were waiting on is kept too: a send to one of them looks at it.
@@ -381,7 +215,7 @@ void JackMidiService::AbandonPortClient(const std::shared_ptr<JackClientLink>& p
             continue;
         link->Down = true;
         link->MarkDead();
-        KeepForGood(link);
+        JackClientLife::KeepForGood(link);
     }
     PortClient = nullptr;
     PortClientLink = nullptr;
@@ -390,7 +224,7 @@ void JackMidiService::AbandonPortClient(const std::shared_ptr<JackClientLink>& p
     IdleSince.reset();
 }
 
-JackMidiService::ClientView JackMidiService::Watching() {
+JackClientView JackMidiService::Watching() {
     std::lock_guard lock(ClientMutex);
     return {Watcher, WatcherLink};
 }
@@ -408,8 +242,9 @@ void JackMidiService::Monitor() {
     ActivateWatcher();
     int timeout = -1;
     for (bool first = true; !Stopping; first = false) {
-        pollfd descriptors[2] = {{Signals->MonitorFd, POLLIN, 0}, {DirectoryWatch, POLLIN, 0}};
-        if (!first && poll(descriptors, DirectoryWatch >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR)
+        const int watch = ServerWatch.Descriptor();
+        pollfd descriptors[2] = {{Signals->MonitorFd, POLLIN, 0}, {watch, POLLIN, 0}};
+        if (!first && poll(descriptors, watch >= 0 ? 2 : 1, timeout) < 0 && errno != EINTR)
             return;
         std::uint64_t count = 0;
         [[maybe_unused]] const ssize_t read1 = read(Signals->MonitorFd, &count, sizeof count);
@@ -425,14 +260,14 @@ void JackMidiService::Monitor() {
             RefreshDevices();
             Report(MidiSystemChange::DevicesChanged);
         }
-        if (DirectoryWatch >= 0 && (descriptors[1].revents & POLLIN) && TryReconnect())
+        if (watch >= 0 && (descriptors[1].revents & POLLIN) && TryReconnect())
             ServerReturned();
     }
 }
 
 // Reads both lists anew, unless no change was seen since they were last read.
 void JackMidiService::RefreshDevices() {
-    const ClientView view = Watching();
+    const JackClientView view = Watching();
     if (!view.Client)
         return;
     const bool inputs = Signals->InputsStale.exchange(false);
@@ -447,9 +282,9 @@ void JackMidiService::RefreshDevices() {
     if (Watcher != view.Client)
         return;
     if (inputs)
-        LatestInputs = std::move(inputList);
+        Devices.Set(true, std::move(inputList));
     if (outputs)
-        LatestOutputs = std::move(outputList);
+        Devices.Set(false, std::move(outputList));
 }
 
 // In the order the opens were asked for, so that a reply cannot come back to an input that is
@@ -572,45 +407,23 @@ void JackMidiService::ServerWentAway() {
     AbandonPortClient(pendingLink);
     Signals->ChangeSeen = false;
     Report(MidiSystemChange::ServerGone);
-    DirectoryWatch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (DirectoryWatch >= 0 && inotify_add_watch(DirectoryWatch, JackDirectory, IN_CREATE) < 0) {
-        close(DirectoryWatch);
-        DirectoryWatch = -1;
-    }
-    const ino_t socket = SocketFile();
+    ServerWatch.Start();
+    const ino_t socket = ServerWatch.SocketFile();
     if (socket != 0 && socket != lostSocket && OpenWatcher(true))
         ServerReturned();
 }
 
-ino_t JackMidiService::SocketFile() const {
-    struct stat file {};
-    const std::string path = std::string(JackDirectory) + "/" + ServerSocket;
-    return stat(path.c_str(), &file) == 0 ? file.st_ino : 0;
-}
-
 void JackMidiService::ServerReturned() {
-    if (DirectoryWatch >= 0)
-        close(std::exchange(DirectoryWatch, -1));
+    ServerWatch.Stop();
     RefreshDevices();
     Report(MidiSystemChange::ServerBack);
     Report(MidiSystemChange::DevicesChanged);
 }
 
-// True once the watcher is open again. A killed server leaves its socket behind, so only a
-// socket made anew counts; it may exist a moment before its server accepts clients.
+// True once the watcher is open again. The socket may exist a moment before its server accepts
+// clients.
 bool JackMidiService::TryReconnect() {
-    bool socketMade = false;
-    alignas(inotify_event) char events[4096];
-    ssize_t length = 0;
-    while ((length = read(DirectoryWatch, events, sizeof events)) > 0) {
-        for (char* at = events; at < events + length;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(at);
-            if (event->len > 0 && ServerSocket == event->name)
-                socketMade = true;
-            at += sizeof(inotify_event) + event->len;
-        }
-    }
-    if (!socketMade)
+    if (!ServerWatch.SocketMade())
         return false;
     const auto deadline = std::chrono::steady_clock::now() + ReconnectPatience;
     while (!Stopping && std::chrono::steady_clock::now() < deadline) {
@@ -625,9 +438,7 @@ bool JackMidiService::TryReconnect() {
 // waits on the server.
 int JackMidiService::Count(bool inputs) {
     std::lock_guard lock(ClientMutex);
-    std::vector<MidiDeviceEntry>& counted = inputs ? CountedInputs : CountedOutputs;
-    counted = inputs ? LatestInputs : LatestOutputs;
-    return static_cast<int>(counted.size());
+    return Devices.Count(inputs);
 }
 
 MidiDeviceEntry JackMidiService::Device(bool inputs, int deviceId) {
@@ -638,12 +449,7 @@ MidiDeviceEntry JackMidiService::Device(bool inputs, int deviceId) {
 MidiDeviceEntry JackMidiService::CountedDevice(bool inputs, int deviceId) const {
     if (!Watcher || WatcherLink->Down)
         throw Gone();
-    const std::vector<MidiDeviceEntry>& devices = inputs ? CountedInputs : CountedOutputs;
-    if (deviceId < 0 || static_cast<std::size_t>(deviceId) >= devices.size())
-        throw MidiError(NoDeviceCode, std::string("There is no MIDI ") +
-                                          (inputs ? "input" : "output") + " device number " +
-                                          std::to_string(deviceId) + ".");
-    return devices[static_cast<std::size_t>(deviceId)];
+    return Devices.Counted(inputs, deviceId);
 }
 
 int JackMidiService::InputCount() {
@@ -680,7 +486,7 @@ void JackMidiService::RegisterPort(const std::shared_ptr<JackMidiPort>& port) {
                                           input ? JackPortIsInput : JackPortIsOutput, 0);
     }
     if (!port->Handle)
-        throw MidiError(PortCode, "JACK refuses the program another MIDI port.");
+        throw MidiError(JackMidiCodes::Port, "JACK refuses the program another MIDI port.");
 }
 
 // libjack names no port once its server is going: that counts as a failed connection.
@@ -695,7 +501,7 @@ void JackMidiService::ConnectPort(const std::shared_ptr<JackMidiPort>& port,
         return;
     port->Dead = true;
     ClosePort(port);
-    throw MidiError(NoDeviceCode, "The MIDI device '" + device.Name + "' is not available.");
+    throw MidiError(JackMidiCodes::NoDevice, "The MIDI device '" + device.Name + "' is not available.");
 }
 
 std::unique_ptr<MidiInputConnection> JackMidiService::OpenInput(int deviceId,

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "midi/DeviceNames.h"
+#include "midi/JackClientLife.h"
+#include "midi/JackDeviceLists.h"
+#include "midi/JackServerWatch.h"
 #include "midi/MidiService.h"
 
 #include <atomic>
@@ -11,7 +14,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <thread>
 #include <vector>
 
@@ -81,11 +83,6 @@ public:
     void Release(const std::shared_ptr<JackMidiPort>& port);
 
 private:
-    // A client and its link, as one reading of them.
-    struct ClientView {
-        jack_client_t* Client = nullptr;
-        std::shared_ptr<JackClientLink> Link;
-    };
     // A connection asked for, which the monitor makes in the graph.
     struct PendingOpen {
         std::shared_ptr<JackMidiPort> Port;
@@ -123,10 +120,9 @@ private:
     void Deliveries();
     void ServerWentAway();
     bool TryReconnect();
-    ino_t SocketFile() const;
     void ServerReturned();
     void RefreshDevices();
-    ClientView Watching();
+    JackClientView Watching();
     int Count(bool inputs);
     MidiDeviceEntry Device(bool inputs, int deviceId);
     // With ClientMutex held; raises when there is no such device or no live watcher.
@@ -138,7 +134,6 @@ private:
     void ConnectPort(const std::shared_ptr<JackMidiPort>& port, const MidiDeviceEntry& device);
     std::vector<jack_port_t*>& Idle(bool inputs) { return inputs ? IdleInputs : IdleOutputs; }
 
-    const std::string ServerSocket;
     const std::shared_ptr<JackSignals> Signals;
     std::mutex ClientMutex;
     // The socket file of the server the client was opened on, so that a server that comes back
@@ -148,21 +143,16 @@ private:
     std::shared_ptr<JackClientLink> WatcherLink; // guarded by ClientMutex
     // The link that ports opened now are made with; a port client opens on it for them.
     std::shared_ptr<JackClientLink> PortLink;    // guarded by ClientMutex
-    // The lists as last read, and as the last count handed them out: device numbers refer to
-    // the latter, so that a list shown to the user keeps meaning the devices it names.
-    std::vector<MidiDeviceEntry> LatestInputs;   // guarded by ClientMutex
-    std::vector<MidiDeviceEntry> LatestOutputs;  // guarded by ClientMutex
-    std::vector<MidiDeviceEntry> CountedInputs;  // guarded by ClientMutex
-    std::vector<MidiDeviceEntry> CountedOutputs; // guarded by ClientMutex
+    JackDeviceLists Devices;                     // guarded by ClientMutex
     std::deque<std::shared_ptr<JackMidiPort>> Closing; // guarded by ClientMutex
     std::deque<PendingOpen> Opening;             // guarded by ClientMutex
     // Held by the delivery thread while it runs handlers, so that a closing input waits for them.
     std::mutex DeliveryMutex;
     std::vector<std::shared_ptr<JackMidiPort>> Inputs; // guarded by DeliveryMutex
     std::atomic<bool> Stopping = false;
-    // The monitor's own: an inotify descriptor while the server is gone, the port client with
-    // its link, the ports it keeps registered for the next opens, and since when it has had none.
-    int DirectoryWatch = -1;
+    // The monitor's own: the watch for a server that comes back, the port client with its link,
+    // the ports it keeps registered for the next opens, and since when it has had none.
+    JackServerWatch ServerWatch;
     jack_client_t* PortClient = nullptr;
     std::shared_ptr<JackClientLink> PortClientLink;
     std::vector<jack_port_t*> IdleInputs;
