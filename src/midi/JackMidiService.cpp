@@ -20,6 +20,9 @@ namespace {
 constexpr auto ReconnectPatience = std::chrono::seconds(3);
 constexpr auto ReconnectStep = std::chrono::milliseconds(20);
 
+// How long the first open is tried again at the start, while the server's socket is there.
+constexpr auto FirstOpenPatience = std::chrono::seconds(1);
+
 // How long the port client stays once its last port has closed: a change of device closes one
 // port and opens the next, which is not worth a new client.
 constexpr auto IdlePatience = std::chrono::milliseconds(500);
@@ -50,7 +53,7 @@ JackMidiService::JackMidiService()
 std::shared_ptr<JackMidiService> JackMidiService::Connect() {
     SilenceMidiLibraries();
     std::shared_ptr<JackMidiService> service(new JackMidiService());
-    if (!service->OpenWatcher(false))
+    if (!service->OpenFirstWatcher())
         return nullptr;
     service->RefreshDevices();
     service->MonitorThread = std::thread([raw = service.get()] { raw->Monitor(); });
@@ -110,6 +113,19 @@ bool JackMidiService::OpenWatcher(bool activate) {
     }
     Signals->InputsStale = true;
     Signals->OutputsStale = true;
+    return true;
+}
+
+// libjack's open fails now and then while another program opens a client at the same moment, so
+// it is tried again for a moment while the server's socket is there; with no socket there is no
+// server to wait for.
+bool JackMidiService::OpenFirstWatcher() {
+    const auto deadline = std::chrono::steady_clock::now() + FirstOpenPatience;
+    while (!OpenWatcher(false)) {
+        if (ServerWatch.SocketFile() == 0 || std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(ReconnectStep);
+    }
     return true;
 }
 

@@ -93,6 +93,7 @@ private:
 
     // With Activate false the watcher stays inactive: it lists, but does not watch.
     bool OpenWatcher(bool activate);
+    bool OpenFirstWatcher();
     void ActivateWatcher();
     // On the monitor thread: true once the port client for Link is open and active.
     bool OpenPortClient(const std::shared_ptr<JackClientLink>& link);
