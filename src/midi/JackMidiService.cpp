@@ -268,9 +268,7 @@ void JackMidiService::Monitor() {
             return;
         if (ServerDown())
             ServerWentAway();
-        // Closes first, so that an open that follows a close takes the port it left.
-        RunCloses();
-        RunOpens();
+        RunRequests();
         timeout = RestPortClient();
         if (Signals->ChangeSeen.exchange(false)) {
             RefreshDevices();
@@ -303,19 +301,26 @@ void JackMidiService::RefreshDevices() {
         Devices.Set(false, std::move(outputList));
 }
 
-// In the order the opens were asked for, so that a reply cannot come back to an input that is
-// made after the output that carried its request.
-void JackMidiService::RunOpens() {
+// Opens in the order they were asked for, so that a reply cannot come back to an input that is
+// made after the output that carried its request; and any close asked for before an open ends
+// first, so that the open takes the port it left.
+void JackMidiService::RunRequests() {
     for (;;) {
         PendingOpen open;
         {
             std::lock_guard lock(ClientMutex);
-            if (Opening.empty())
+            const bool closes = !Closing.empty();
+            if (!closes && Opening.empty())
                 return;
-            open = std::move(Opening.front());
-            Opening.pop_front();
+            if (!closes) {
+                open = std::move(Opening.front());
+                Opening.pop_front();
+            }
         }
-        MakePending(open);
+        if (open.Port)
+            MakePending(open);
+        else
+            RunCloses();
     }
 }
 

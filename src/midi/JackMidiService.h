@@ -111,7 +111,7 @@ private:
 
     // The monitor is the only thread that asks libjack for the clients' changes: libjack does
     // not take two such calls at once.
-    void RunOpens();
+    void RunRequests();
     void MakePending(const PendingOpen& open);
     // The port cannot be made: it goes dead, and so do the other opens waiting for a client that
     // could not be had.
