@@ -98,9 +98,6 @@ void TEditorForm::ApplyRowValue(int byte, int value) {
         pad.SetPoint(byte == MorphAxisX ? value : pad.X(), byte == MorphAxisY ? value : pad.Y());
         return;
     }
-    // A controller sends a stream of values: each is the newest of its row's control change.
-    if (auto* binder = dynamic_cast<IBinder*>(BinderOfByte(byte))) {
-        const XEditorMidi::TLatestControls latest(*MidiSide);
+    if (auto* binder = dynamic_cast<IBinder*>(BinderOfByte(byte)))
         binder->ApplyControlChange(std::uint8_t(value));
-    }
 }

@@ -26,9 +26,8 @@ public:
         // (the Explore window is closed).
         std::function<int(int byte)> Value;
         // Moves the row of Byte to Value as its control on screen would: the control shows it,
-        // the bank is marked and the row's control change goes out, as the newest value of its
-        // controller (a sweep leaves once per MIDI period). A morph axis moves the pad's point,
-        // as the arrow keys do.
+        // the bank is marked and the row's control change goes out. A morph axis moves the
+        // pad's point, as the arrow keys do.
         std::function<void(int byte, int value)> Apply;
         // The patch byte of the row whose control Widget is or lies in; -1 for none.
         std::function<int(QWidget* widget)> RowOf;

@@ -249,10 +249,6 @@ TMidiDevice& XEditorMidi::Port(XDeviceSetting port) const {
 }
 
 void XEditorMidi::SendControlChange(std::int32_t number, std::int32_t value) {
-    if (LatestControls) {
-        SendLatestControlChange(number, value);
-        return;
-    }
     FinishPendingOpen();
     if (ApplyingMessage)
         return;

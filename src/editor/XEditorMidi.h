@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <utility>
 
 class MidiService;
 class TMidiDevice;
@@ -105,20 +104,6 @@ public:
     // place of the controller's previous one while that still waits at the output, so that it
     // leaves once per cycle (TMidiOutput::SendLatestControl).
     void SendLatestControlChange(std::int32_t number, std::int32_t value);
-    // While one lives, SendControlChange sends as SendLatestControlChange does: for the rows
-    // that a learned controller moves through their controls on screen.
-    class TLatestControls {
-    public:
-        explicit TLatestControls(XEditorMidi& midi)
-            : Midi(midi), Before(std::exchange(midi.LatestControls, true)) {}
-        ~TLatestControls() { Midi.LatestControls = Before; }
-        TLatestControls(const TLatestControls&) = delete;
-        TLatestControls& operator=(const TLatestControls&) = delete;
-
-    private:
-        XEditorMidi& Midi;
-        const bool Before;
-    };
     // The program change to Slot, with Data2 0.
     void SendProgramChange(std::int32_t slot);
     void SendDump(const XPatch& patch, std::int32_t number);
@@ -173,7 +158,6 @@ private:
     std::function<void()> PendingOpened;
     bool Delivering = false;
     bool ApplyingMessage = false;
-    bool LatestControls = false;
     // Locked inside; both are filled from the input's callback thread.
     MidiInputQueue ShortMessages;
     MidiInputQueue ThruControls;

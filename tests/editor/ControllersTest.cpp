@@ -114,28 +114,6 @@ TEST_F(Controllers, ASweepIsOneHistoryStep) {
     EXPECT_EQ(SentSinceLast(), (Messages{{0xB0, 70, 0}}));
 }
 
-// A learned knob's values go as the newest of their row's control change, which an output that
-// keeps the latest sends at most once per period; what passes thru and an undo go as before.
-TEST_F(Controllers, AKnobsValuesGoAsTheNewestOfTheirRowsControlChange) {
-    using Operation = InProcessMidiService::Operation;
-    StartWithKeyboard();
-    Learn("Registration", 21);
-    SentSinceLast();
-    const int plain = Service->Calls(Operation::SendShort);
-    for (const int value : {10, 20, 30})
-        Knob(21, value);
-    EXPECT_EQ(Service->Calls(Operation::SendLatestControl), 3);
-    Knob(22, 7);
-    Desk().EndGesture();
-    Form->Undo();
-    EXPECT_EQ(Service->Calls(Operation::SendShort), plain + 2);
-    EXPECT_EQ(SentSinceLast(), (Messages{{0xB0, 70, 10},
-                                         {0xB0, 70, 20},
-                                         {0xB0, 70, 30},
-                                         {0xB0, 22, 7},
-                                         {0xB0, 70, 0}}));
-}
-
 // SplitKey sends no control change of its own, so it goes in edit-buffer dumps, spaced.
 TEST_F(Controllers, ARowWithoutAControllerOfItsOwnGoesInSpacedDumps) {
     StartWithKeyboard();

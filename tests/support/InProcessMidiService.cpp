@@ -102,12 +102,6 @@ public:
         if (!Closed)
             Service.Record(DeviceId, Short.Bytes());
     }
-    // Counted apart, so that a test tells which way a control change went; sent as it is.
-    void SendLatestControl(std::uint32_t message) override {
-        Service.Run(Operation::SendLatestControl);
-        if (!Closed)
-            Service.Record(DeviceId, ShortMessage(message).Bytes());
-    }
     void SendLong(std::span<const std::uint8_t> bytes) override {
         Service.Run(Operation::SendLong);
         if (!Closed)

@@ -40,7 +40,6 @@ public:
         OpenOutput,
         SendShort,
         SendLong,
-        SendLatestControl,
         CloseOutput,
     };
 
