@@ -46,7 +46,6 @@ double Percentile(std::vector<double> values, double fraction) {
 int RunIncoming(int argc, char** argv) {
     QApplication Application(argc, argv);
     auto service = std::make_shared<InProcessMidiService>();
-    ScopedMidiService installed(service);
     service->SetDevices({"Synth"}, {"Synth"});
     // Cancels the start-up dialog for a bank file.
     ScriptedModal dialogs;
@@ -56,7 +55,7 @@ int RunIncoming(int argc, char** argv) {
         registry.WriteGroupString(QStringLiteral("MIDI"), QStringLiteral("Input"),
                                   QStringLiteral("Synth"));
     }
-    TEditorForm form(nullptr, {QStringLiteral("corvanel")});
+    TEditorForm form(service, nullptr, {QStringLiteral("corvanel")});
     form.show();
 
     // The moment the port's callback handed over the last control change, and what the window

@@ -37,9 +37,10 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
               const QString& bankFile) {
     QCoreApplication::setApplicationName(QStringLiteral("Corvanel"));
     std::unique_ptr<QApplication> application;
+    std::shared_ptr<MidiService> midiService;
     if (editor) {
         // As the program does: the MIDI service is made on a thread of its own.
-        PrepareMidiService();
+        midiService = MakePendingMidiService();
         application = std::make_unique<TApplication>(argc, argv);
     } else {
         application = std::make_unique<QApplication>(argc, argv);
@@ -47,7 +48,7 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
     std::unique_ptr<QWidget> Window;
     if (editor) {
         InstallCalculator();
-        Window = std::make_unique<TEditorForm>(nullptr,
+        Window = std::make_unique<TEditorForm>(midiService, nullptr,
                                                QStringList{QStringLiteral("corvanel"), bankFile});
     } else {
         Window = BareWindow(childCount);
@@ -70,7 +71,7 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
         // anything waits for it.
         const auto painted = std::chrono::steady_clock::now();
         if (editor)
-            CurrentMidiService()->Watches();
+            midiService->Watches();
         const std::chrono::duration<double, std::milli> waited =
             std::chrono::steady_clock::now() - painted;
         // Rss counts every page mapped, Pss divides shared pages (JACK's shared memory among

@@ -3,6 +3,7 @@
 // synthesizer's, and a sweep of 1,000 messages a second.
 #include "editor/TControllerDesk.h"
 #include "editor/TEditorForm.h"
+#include "midi/MidiSystemChoice.h"
 #include "model/XSynthesizer.h"
 #include "support/JackServer.h"
 #include "support/ScriptedModal.h"
@@ -113,7 +114,7 @@ int Measure(int count) {
                                   QStringLiteral("1 21 Strings.Registration absolute\n"));
     }
     ScriptedModal dialogs;
-    TEditorForm form(nullptr, {QStringLiteral("corvanel")});
+    TEditorForm form(ChooseMidiService().Service, nullptr, {QStringLiteral("corvanel")});
     form.show();
     if (!ServeUntil(synth, 2))
         throw std::runtime_error("the editor did not connect");

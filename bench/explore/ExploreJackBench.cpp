@@ -17,6 +17,7 @@
 #include "explore/core/RowChanges.h"
 #include "explore/core/XEditBufferMirror.h"
 #include "interface/services/ErrorGuard.h"
+#include "midi/MidiSystemChoice.h"
 #include "model/ParameterTable.h"
 #include "model/XSynthesizer.h"
 #include "support/JackServer.h"
@@ -364,7 +365,8 @@ int main(int argc, char** argv) {
     XSynthesizer bank;
     bank.PatchFile = configHome.filePath("bank.cvb");
     bank.SaveBank();
-    TEditorForm editor(nullptr, {QStringLiteral("corvanel"), bank.PatchFile});
+    TEditorForm editor(ChooseMidiService().Service, nullptr,
+                       {QStringLiteral("corvanel"), bank.PatchFile});
     editor.show();
     if (!WaitFor([&] {
             return editor.Midi().IsOpen(XDeviceSetting::Output) &&

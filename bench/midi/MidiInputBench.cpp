@@ -274,7 +274,7 @@ long OtherCycleCounts(const std::vector<long>& cycles, long median) {
 }
 
 int Measure() {
-    const std::shared_ptr<MidiService> service = MakeMidiService();
+    const std::shared_ptr<MidiService> service = ChooseMidiService().Service;
     if (!std::dynamic_pointer_cast<JackMidiService>(service))
         throw std::runtime_error("the editor's MIDI service is not the JACK one");
     SynthPeer source("SourcePeer");

@@ -16,6 +16,7 @@
 #include "editor/XEditorMidi.h"
 #include "interface/params/XParamSlider.h"
 #include "librarywindow/TLibraryForm.h"
+#include "midi/MidiSystemChoice.h"
 #include "model/XSynthesizer.h"
 #include "msgbox/TMsgBox.h"
 #include "support/JackServer.h"
@@ -175,7 +176,8 @@ int main(int argc, char** argv) {
     bank.PatchFile = folder.filePath(QStringLiteral("bank.cvb"));
     bank.SaveBank();
     ScriptedModal dialogs;
-    TEditorForm form(nullptr, {QStringLiteral("corvanel"), bank.PatchFile});
+    TEditorForm form(ChooseMidiService().Service, nullptr,
+                     {QStringLiteral("corvanel"), bank.PatchFile});
     XSynthesizer& synthesizer = form.Synthesizer();
     synthesizer.SysExDelay = delay;
     Choose(form, XDeviceSetting::Input, EmulatorOutput, synthesizer.Input);

@@ -100,9 +100,7 @@ int main(int Argc, char** Argv) {
     QApplication application(Argc, Argv);
     ScriptedModal dialogs;
     auto service = std::make_shared<AnsweringService>();
-    ScopedMidiService installedService(service);
-
-    TEditorForm form;
+    TEditorForm form(service);
     XSynthesizer& synthesizer = form.Synthesizer();
     synthesizer.Input = 1;
     synthesizer.Output = 1;

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     }
     // The MIDI service is made on a thread of its own: while the window is built when a device
     // is stored, or else once the window has painted.
-    PrepareMidiService();
+    const std::shared_ptr<MidiService> midiService = MakePendingMidiService();
     QCoreApplication::setApplicationName(QStringLiteral("Corvanel"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(CorvanelVersion));
     TApplication application(argc, argv);
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         arguments << commandLine.BankFile;
     std::unique_ptr<TEditorForm> editor;
     try {
-        editor = std::make_unique<TEditorForm>(nullptr, arguments);
+        editor = std::make_unique<TEditorForm>(midiService, nullptr, arguments);
     } catch (const std::exception& error) {
         ShowTopLevelError(QString::fromUtf8(error.what()));
         return 1;

@@ -39,10 +39,12 @@ constexpr int DesignedPagePanelHeight = 19;
 
 } // namespace
 
-TEditorForm::TEditorForm(QWidget* owner, const QStringList& arguments) : TInterfaceForm(owner) {
+TEditorForm::TEditorForm(const std::shared_ptr<MidiService>& midiService, QWidget* owner,
+                         const QStringList& arguments)
+    : TInterfaceForm(owner) {
     SetWindowLook();
     MakeModel();
-    MidiSide = std::make_unique<XEditorMidi>(*synthesizer);
+    MidiSide = std::make_unique<XEditorMidi>(*synthesizer, midiService);
     MidiSide->OnShortMessage = [this](const ShortMessage& message) { ApplyShortMessage(message); };
     MakeParts();
     RestorePlacement();

@@ -19,6 +19,7 @@
 #include <vector>
 
 class IParam;
+class MidiService;
 class QKeyEvent;
 class QObject;
 class XButton;
@@ -44,9 +45,10 @@ class XSynthesizer;
 // the per-user settings key for the whole run. Everything here runs on the window thread.
 class TEditorForm : public TInterfaceForm, private ITransferView {
 public:
-    // Arguments as the program received them, the program's own name first; the next one, when
-    // present, names the bank file of this run.
-    explicit TEditorForm(QWidget* owner = nullptr, const QStringList& arguments = {});
+    // MidiService serves every port of the window. Arguments as the program received them, the
+    // program's own name first; the next one, when present, names the bank file of this run.
+    explicit TEditorForm(const std::shared_ptr<MidiService>& midiService, QWidget* owner = nullptr,
+                         const QStringList& arguments = {});
     ~TEditorForm() override;
 
     // The page as built and the current patch; only the window changes them. The current patch

@@ -61,17 +61,19 @@ private:
 
 } // namespace
 
-XEditorMidi::XEditorMidi(const XSynthesizer& synthesizer) : Synthesizer(synthesizer) {
-    MidiIn = std::make_unique<TMidiInput>();
+XEditorMidi::XEditorMidi(const XSynthesizer& synthesizer,
+                         const std::shared_ptr<MidiService>& service)
+    : Synthesizer(synthesizer) {
+    MidiIn = std::make_unique<TMidiInput>(service);
     MidiIn->OnShortMessage = [this](std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
         ShortMessageArrived(status, data1, data2);
     };
     MidiIn->OnSysEx = [this](TMemoryStream& stream) { SysExReceived.Append(stream.Bytes()); };
-    MidiThru = std::make_unique<TMidiInput>();
+    MidiThru = std::make_unique<TMidiInput>(service);
     MidiThru->OnShortMessage = [this](std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
         ForwardThru(status, data1, data2);
     };
-    MidiOut = std::make_unique<TMidiOutput>();
+    MidiOut = std::make_unique<TMidiOutput>(service);
 }
 
 // The inputs go first, so that no thru callback sends on an output that is already gone.

@@ -30,8 +30,9 @@ struct XPatch;
 // except where a member says otherwise.
 class XEditorMidi {
 public:
-    // The ports are made here, closed; their callbacks are in place before any of them opens.
-    explicit XEditorMidi(const XSynthesizer& synthesizer);
+    // The ports are made here on Service, closed; their callbacks are in place before any of
+    // them opens.
+    XEditorMidi(const XSynthesizer& synthesizer, const std::shared_ptr<MidiService>& service);
     ~XEditorMidi();
     XEditorMidi(const XEditorMidi&) = delete;
     XEditorMidi& operator=(const XEditorMidi&) = delete;

@@ -1,19 +1,6 @@
 #include "midi/MidiService.h"
 
-#include "midi/MidiSystemChoice.h"
-
-#include <mutex>
-
 namespace {
-
-std::mutex CurrentMutex;
-std::shared_ptr<MidiService> Current; // guarded by CurrentMutex
-
-std::shared_ptr<MidiService> ExchangeService(std::shared_ptr<MidiService> replacement) {
-    std::lock_guard lock(CurrentMutex);
-    Current.swap(replacement);
-    return replacement;
-}
 
 // A service that reports a failure without any text would otherwise leave an empty message box.
 std::string TextOrCode(std::int32_t code, const std::string& text) {
@@ -24,20 +11,6 @@ std::string TextOrCode(std::int32_t code, const std::string& text) {
 
 MidiError::MidiError(std::int32_t code, const std::string& text)
     : std::runtime_error(TextOrCode(code, text)), ResultCode(code) {}
-
-std::shared_ptr<MidiService> CurrentMidiService() {
-    std::lock_guard lock(CurrentMutex);
-    if (!Current)
-        Current = MakeMidiService();
-    return Current;
-}
-
-ScopedMidiService::ScopedMidiService(std::shared_ptr<MidiService> replacement)
-    : Previous(ExchangeService(std::move(replacement))) {}
-
-ScopedMidiService::~ScopedMidiService() {
-    ExchangeService(std::move(Previous));
-}
 
 std::unique_ptr<MidiService::WatchToken> MidiService::Watch(MidiChangeHandler handler) {
     std::lock_guard lock(WatchMutex);

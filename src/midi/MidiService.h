@@ -10,8 +10,10 @@
 #include <stdexcept>
 #include <string>
 
-// The seam between the port classes and a MIDI service: the RtMidi backend in the program, the
-// in-process backend in tests. Device numbers count from 0 in the order of the name lists.
+// The seam between the port classes and a MIDI service: the RtMidi and JACK backends in the
+// programs, the in-process backend in tests. A program makes its service once, in main
+// (ChooseMidiService), and hands it to what makes ports. Device numbers count from 0 in the
+// order of the name lists.
 
 // A failed call into the service. Code is the service's result code (never 0) and what() is the
 // service's own description of it.
@@ -163,21 +165,4 @@ private:
     std::mutex WatchMutex;
     std::map<int, MidiChangeHandler> Watchers; // guarded by WatchMutex
     int NextWatcher = 0;                       // guarded by WatchMutex
-};
-
-// The service that ports made from now on use: made on first use for the MIDI system that the
-// environment chooses (see MakeMidiService), unless a ScopedMidiService installed another.
-std::shared_ptr<MidiService> CurrentMidiService();
-
-// Installs a service for its own lifetime and puts the previous one back afterwards. Ports keep
-// the service they were made with.
-class ScopedMidiService {
-public:
-    explicit ScopedMidiService(std::shared_ptr<MidiService> replacement);
-    ~ScopedMidiService();
-    ScopedMidiService(const ScopedMidiService&) = delete;
-    ScopedMidiService& operator=(const ScopedMidiService&) = delete;
-
-private:
-    std::shared_ptr<MidiService> Previous;
 };

@@ -7,29 +7,22 @@
 
 #include <alsa/asoundlib.h>
 #include <cstdlib>
-#include <jack/jack.h>
-#include <mutex>
-#include <optional>
 #include <unistd.h>
 
 namespace {
-
-constexpr std::int32_t RefusedApiCode = 9;
 
 const std::string StartOne = "Load the ALSA sequencer module (modprobe snd-seq) or start a JACK "
                              "server (jackd), then start the program again; until then it works "
                              "without MIDI.";
 
-// The variable's value when it is set and not empty.
-std::optional<std::string> AskedApi() {
+// The variable's value, empty when it is not set.
+std::string AskedApi() {
     const char* asked = std::getenv("CORVANEL_MIDI_API");
-    if (!asked || !*asked)
-        return std::nullopt;
-    return std::string(asked);
+    return asked ? asked : "";
 }
 
 bool Known(const std::string& api) {
-    return api == "alsa" || api == "jack" || api == "none";
+    return api.empty() || api == "alsa" || api == "jack" || api == "none";
 }
 
 std::string RefusalText(const std::string& api) {
@@ -39,17 +32,7 @@ std::string RefusalText(const std::string& api) {
            AcceptedMidiApis + ".";
 }
 
-bool JackAnswers() {
-    SilenceMidiLibraries();
-    jack_status_t status;
-    jack_client_t* probe = jack_client_open("CorvanelProbe", JackNoStartServer, &status);
-    if (!probe)
-        return false;
-    jack_client_close(probe);
-    return true;
-}
-
-std::string NoteFor(const std::optional<std::string>& asked) {
+std::string NoteFor(const std::string& asked) {
     if (asked == "alsa")
         return "The ALSA sequencer does not answer (CORVANEL_MIDI_API is alsa). " + StartOne;
     if (asked == "jack")
@@ -60,26 +43,6 @@ std::string NoteFor(const std::optional<std::string>& asked) {
 std::shared_ptr<MidiService> WithoutMidi(MidiNote note) {
     return std::make_shared<RtMidiService>(MidiSystem::None, std::move(note));
 }
-
-// JACK is tried by opening the service's own client, so that start-up opens one client, not a
-// probe and then another.
-std::shared_ptr<MidiService> MakeMidiServiceNow() {
-    const std::optional<std::string> asked = AskedApi();
-    if (asked && !Known(*asked))
-        return WithoutMidi({RefusalText(*asked), true});
-    if (asked == "none")
-        return WithoutMidi({});
-    if (asked != "jack" && AlsaAnswers())
-        return std::make_shared<RtMidiService>(MidiSystem::Alsa);
-    if (asked != "alsa") {
-        if (std::shared_ptr<JackMidiService> jack = JackMidiService::Connect())
-            return jack;
-    }
-    return WithoutMidi({NoteFor(asked), false});
-}
-
-std::mutex PreparedMutex;
-std::shared_ptr<MidiService> Prepared; // guarded by PreparedMutex
 
 } // namespace
 
@@ -96,19 +59,23 @@ bool AlsaAnswers() {
     return true;
 }
 
-MidiSystem ChooseMidiApi() {
-    const std::optional<std::string> asked = AskedApi();
-    if (asked && !Known(*asked))
-        throw MidiError(RefusedApiCode, RefusalText(*asked));
+MidiChoice ChooseMidiService() {
+    const std::string asked = AskedApi();
+    if (!Known(asked))
+        return {MidiSystem::None, asked, WithoutMidi({RefusalText(asked), true})};
     if (asked == "none")
-        return MidiSystem::None;
-    if (asked == "alsa")
-        return AlsaAnswers() ? MidiSystem::Alsa : MidiSystem::None;
-    if (asked == "jack")
-        return JackAnswers() ? MidiSystem::Jack : MidiSystem::None;
-    if (AlsaAnswers())
-        return MidiSystem::Alsa;
-    return JackAnswers() ? MidiSystem::Jack : MidiSystem::None;
+        return {MidiSystem::None, asked, WithoutMidi({})};
+    if (asked != "jack" && AlsaAnswers())
+        return {MidiSystem::Alsa, asked, std::make_shared<RtMidiService>(MidiSystem::Alsa)};
+    if (asked != "alsa") {
+        if (std::shared_ptr<JackMidiService> jack = JackMidiService::Connect())
+            return {MidiSystem::Jack, asked, jack};
+    }
+    return {MidiSystem::None, asked, WithoutMidi({NoteFor(asked), false})};
+}
+
+std::shared_ptr<MidiService> MakePendingMidiService() {
+    return std::make_shared<PendingMidiService>([] { return ChooseMidiService().Service; });
 }
 
 const char* MidiSystemName(MidiSystem system) {
@@ -121,19 +88,4 @@ const char* MidiSystemName(MidiSystem system) {
         break;
     }
     return "none";
-}
-
-void PrepareMidiService() {
-    std::lock_guard lock(PreparedMutex);
-    if (!Prepared)
-        Prepared = std::make_shared<PendingMidiService>(MakeMidiServiceNow);
-}
-
-std::shared_ptr<MidiService> MakeMidiService() {
-    std::shared_ptr<MidiService> prepared;
-    {
-        std::lock_guard lock(PreparedMutex);
-        prepared = std::move(Prepared);
-    }
-    return prepared ? prepared : MakeMidiServiceNow();
 }

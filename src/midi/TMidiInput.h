@@ -15,7 +15,7 @@
 // throw, must not wait for the window thread and must never close its own port.
 class TMidiInput : public TMidiDevice {
 public:
-    explicit TMidiInput(std::shared_ptr<MidiService> midiServiceUsed = CurrentMidiService());
+    explicit TMidiInput(std::shared_ptr<MidiService> midiServiceUsed);
     ~TMidiInput() override;
 
     // Opens device DeviceId and starts input, without waiting. Short messages of the first

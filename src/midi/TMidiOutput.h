@@ -16,7 +16,7 @@
 class TMidiOutput : public TMidiDevice {
 public:
     // Raises the service's error when a device cannot describe itself.
-    explicit TMidiOutput(std::shared_ptr<MidiService> midiServiceUsed = CurrentMidiService());
+    explicit TMidiOutput(std::shared_ptr<MidiService> midiServiceUsed);
     ~TMidiOutput() override;
 
     void Open(int deviceId) override;

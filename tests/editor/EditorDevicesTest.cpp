@@ -165,6 +165,7 @@ namespace {
 // making only counts and hands over the rig's service.
 class EditorPendingMidi : public EditorDevices {
 protected:
+    EditorPendingMidi() { FormService = Pending; }
     ~EditorPendingMidi() override {
         if (Held)
             ReleaseTheMaking();
@@ -187,7 +188,6 @@ protected:
                 Released.wait();
             return MadeService;
         });
-    ScopedMidiService InstalledPending{Pending};
     std::shared_ptr<MidiService> MadeService = Service;
     std::atomic<int> Makings = 0;
 
@@ -293,7 +293,7 @@ TEST_F(EditorPendingMidi, ATransferBeforeTheServiceArrivesWaitsForTheStartUpTraf
 // Without a MIDI system the note comes once the service has been made, after the window showed.
 TEST_F(EditorPendingMidi, TheNoteWithoutAMidiSystemIsSaidOnceWhenTheServiceArrives) {
     setenv("CORVANEL_MIDI_API", "pulse", 1);
-    MadeService = MakeMidiService();
+    MadeService = ChooseMidiService().Service;
     unsetenv("CORVANEL_MIDI_API");
     Start({"corvanel", WriteBank("bank.cvb")});
     EXPECT_TRUE(Dialogs.ErrorBoxes.isEmpty() && Dialogs.Messages.isEmpty());

@@ -150,7 +150,7 @@ TEST_F(EditorSettings, ASaveWritesTheFileOnce) {
     synth.DeviceID = 3;
     synth.Channel = 4;
     synth.SysExDelay = 20;
-    XEditorMidi midi(synth);
+    XEditorMidi midi(synth, Service);
     midi.SetChosenName(XDeviceSetting::Input, "Synth");
     midi.SetChosenName(XDeviceSetting::Thru, "Keyboard");
     std::unique_ptr<XRegistry> registry = OpenStore();

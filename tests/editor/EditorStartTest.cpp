@@ -183,7 +183,7 @@ TEST_F(EditorStart, TheLookFilesWindowColourReachesOnlyTheControls) {
 // Without a MIDI system the editor says once why, and what starts one, and then works on files.
 TEST_F(EditorStart, WithoutAMidiSystemSaysSoOnceAndStartsAllTheSame) {
     setenv("CORVANEL_MIDI_API", "pulse", 1);
-    ScopedMidiService without(MakeMidiService());
+    FormService = ChooseMidiService().Service;
     unsetenv("CORVANEL_MIDI_API");
     StartConnected();
     const QStringList shown = Dialogs.ErrorBoxes + Dialogs.Messages;

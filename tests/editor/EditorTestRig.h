@@ -79,7 +79,7 @@ protected:
 
     TEditorForm& Start(const QStringList& arguments = {"corvanel"}) {
         Form.reset();
-        Form = std::make_unique<TEditorForm>(nullptr, arguments);
+        Form = std::make_unique<TEditorForm>(FormService, nullptr, arguments);
         return *Form;
     }
 
@@ -131,7 +131,8 @@ protected:
     }
 
     std::shared_ptr<InProcessMidiService> Service = std::make_shared<InProcessMidiService>();
-    ScopedMidiService InstalledService{Service};
+    // The service the window is made with: the in-process one unless a test gives another.
+    std::shared_ptr<MidiService> FormService = Service;
     ScopedClock InstalledClock{std::make_shared<ManualClock>()};
     ScriptedModal Dialogs;
     QTemporaryDir Folder;

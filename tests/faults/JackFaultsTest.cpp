@@ -92,7 +92,8 @@ protected:
         registry.OpenKey("\\Software\\Quillvane\\Corvanel");
         registry.WriteGroupString("MIDI", "Input", QString::fromStdString(Peer->OutputName()));
         registry.WriteGroupString("MIDI", "Output", QString::fromStdString(Peer->InputName()));
-        Form = std::make_unique<TEditorForm>(nullptr, QStringList{"corvanel", Bank.PatchFile});
+        Form = std::make_unique<TEditorForm>(EditorService, nullptr,
+                                             QStringList{"corvanel", Bank.PatchFile});
         Form->Synthesizer().SysExDelay = SysExDelay;
         ASSERT_TRUE(Form->Midi().IsOpen(XDeviceSetting::Input));
     }
@@ -125,7 +126,7 @@ protected:
     JackServer Server;
     std::shared_ptr<HookedClock> Waits = std::make_shared<HookedClock>();
     ScopedClock InstalledClock{Waits};
-    ScopedMidiService InstalledService{std::make_shared<RtMidiService>(MidiSystem::Jack)};
+    std::shared_ptr<MidiService> EditorService = std::make_shared<RtMidiService>(MidiSystem::Jack);
     ScriptedModal Dialogs;
     QTemporaryDir Folder;
     XSynthesizer Bank;
@@ -258,7 +259,7 @@ TEST_F(JackFaults, EveryStartSendsProgramChangeZeroAndTheA1DumpOnce) {
     const int starts = qEnvironmentVariableIntValue("CORVANEL_STARTS") > 0
                            ? qEnvironmentVariableIntValue("CORVANEL_STARTS")
                            : 100;
-    ScopedMidiService programService(MakeMidiService());
+    EditorService = ChooseMidiService().Service;
     MakePeer();
     XSynthesizer loaded;
     loaded.PatchFile = Bank.PatchFile;

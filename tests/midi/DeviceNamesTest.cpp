@@ -74,8 +74,9 @@ TEST(MidiApiChoice, UnreachableServiceGivesEmptyListsQuietly) {
     for (const char* variable : {"none", "jack"}) {
         setenv("CORVANEL_MIDI_API", variable, 1);
         const std::string printed = StandardErrorOf([&] {
-            EXPECT_EQ(ChooseMidiApi(), MidiSystem::None) << variable;
-            const std::shared_ptr<MidiService> service = MakeMidiService();
+            const MidiChoice choice = ChooseMidiService();
+            EXPECT_EQ(choice.System, MidiSystem::None) << variable;
+            const std::shared_ptr<MidiService> service = choice.Service;
             EXPECT_TRUE(TMidiInput(service).Names().isEmpty());
             EXPECT_TRUE(TMidiOutput(service).Names().isEmpty());
         });
@@ -105,8 +106,11 @@ TEST(MidiApiChoice, ServiceWithoutASystemSaysWhyAndWhatStartsOne) {
         setenv("CORVANEL_MIDI_API", tried.Variable, 1);
         if (AlsaAnswers() && std::string(tried.Variable) != "none")
             GTEST_SKIP() << "the ALSA sequencer answers on this machine";
-        const std::shared_ptr<MidiService> service = MakeMidiService();
+        const MidiChoice choice = ChooseMidiService();
+        const std::shared_ptr<MidiService> service = choice.Service;
         const MidiNote note = service->Note();
+        EXPECT_EQ(choice.System, MidiSystem::None) << tried.Variable;
+        EXPECT_EQ(choice.Asked, tried.Variable);
         EXPECT_EQ(note.Text.empty(), tried.Mentions.empty()) << tried.Variable << ": " << note.Text;
         for (const std::string& mention : tried.Mentions)
             EXPECT_NE(note.Text.find(mention), std::string::npos)
@@ -115,8 +119,6 @@ TEST(MidiApiChoice, ServiceWithoutASystemSaysWhyAndWhatStartsOne) {
         EXPECT_TRUE(TMidiInput(service).Names().isEmpty());
         EXPECT_TRUE(TMidiOutput(service).Names().isEmpty());
     }
-    setenv("CORVANEL_MIDI_API", "pulse", 1);
-    EXPECT_THROW(ChooseMidiApi(), MidiError);
     unsetenv("CORVANEL_MIDI_API");
     unsetenv("JACK_DEFAULT_SERVER");
 }

@@ -16,7 +16,7 @@ using Message = SynthPeer::Message;
 // overtakes another message given before it.
 TEST(JackLatestControl, ASweepEndsOnItsLastValueAndKeepsItsPlaceAmongOtherMessages) {
     SynthPeer peer("LatestPeer");
-    TMidiOutput output(MakeMidiService());
+    TMidiOutput output(ChooseMidiService().Service);
     const int device = output.Names().indexOf(QString::fromStdString(peer.InputName()));
     ASSERT_GE(device, 0);
     output.Open(device);

@@ -76,7 +76,7 @@ protected:
     }
 
     std::unique_ptr<SynthPeer> Peer = std::make_unique<SynthPeer>("TestPeer");
-    std::shared_ptr<MidiService> Service = MakeMidiService();
+    std::shared_ptr<MidiService> Service = ChooseMidiService().Service;
     // Before the ports, so that it outlives their callbacks.
     MidiRecorder Recorder;
     TMidiInput Input{Service};
@@ -98,7 +98,7 @@ TEST_F(JackMidiTest, PeerPortsAreListedByNameAndOwnPortsAreNot) {
 TEST_F(JackMidiTest, PortsCommandChoosesJackAndListsThePeer) {
     std::ostringstream out;
     std::ostringstream err;
-    EXPECT_EQ(RunPortsCommand(out, err), 0);
+    EXPECT_EQ(RunPortsCommand(ChooseMidiService().Service, out, err), 0);
     EXPECT_EQ(err.str(), "");
     EXPECT_NE(out.str().find("Input devices:\n  0 <None>\n  1 " + Peer->OutputName() + "\n"),
               std::string::npos)

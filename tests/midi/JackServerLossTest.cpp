@@ -62,7 +62,7 @@ class JackServerLoss : public ::testing::TestWithParam<ServerEnd> {
 protected:
     JackServerLoss() {
         Server.MakeDefault();
-        Service = MakeMidiService();
+        Service = ChooseMidiService().Service;
     }
 
     static int Position(const QStringList& names, const std::string& name) {

@@ -72,8 +72,7 @@ TEST(JackThru, ChoosingTheOutputAgainWhileThruTrafficFlowsNeverWaits) {
     NoteFeeder feeder;
     XSynthesizer synthesizer;
     synthesizer.Channel = 5;
-    ScopedMidiService installed(MakeMidiService());
-    XEditorMidi midi(synthesizer);
+    XEditorMidi midi(synthesizer, ChooseMidiService().Service);
     midi.SetChosenName(XDeviceSetting::Thru, NoteFeeder::PortName);
     midi.SetChosenName(XDeviceSetting::Output, QString::fromStdString(peer.InputName()));
     midi.OpenChosenDevices();

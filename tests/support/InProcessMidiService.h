@@ -20,8 +20,8 @@ class InProcessOutput;
 // Every member function is safe from any thread.
 //
 //     auto Service = std::make_shared<InProcessMidiService>();
-//     ScopedMidiService Installed(Service);     // ports made from now on use it
 //     Service->SetDevices({"Synth Out"}, {"Synth In"});
+//     TMidiInput Input(Service);
 //     Service->Inject(0, {0xB0, 7, 100});
 //     Service->WaitUntilDelivered();
 class InProcessMidiService : public MidiService {

@@ -15,7 +15,9 @@ class XRtMidiErrors;
 
 // The emulator's virtual input and output ports, both named "Corvanel Emulator", which other
 // programs connect to. The editor's ports only connect to ports that exist, so these stand
-// directly on RtMidi, with the MIDI system that the editor would choose.
+// directly on RtMidi, with the MIDI system that the editor would choose: RtMidi makes one client
+// per port, which under JACK gives the names other programs know ("Corvanel Emulator" for the
+// output, opened first, and "Corvanel Emulator-01" for the input).
 class TEmulatorPorts {
 public:
     static constexpr const char* PortName = "Corvanel Emulator";

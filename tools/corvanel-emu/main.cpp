@@ -4,6 +4,7 @@
 #include "LineReader.h"
 #include "MessageQueue.h"
 #include "SaveTarget.h"
+#include "midi/MidiSystemChoice.h"
 #include "midi/VersionText.h"
 #include "util/ArgumentNames.h"
 #include "util/Version.h"
@@ -13,6 +14,7 @@
 #include <exception>
 #include <iostream>
 #include <pthread.h>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -44,6 +46,15 @@ void WaitForStop(const sigset_t& stops) {
     sigwait(&stops, &signal);
 }
 
+// The system as the editor would choose it. The service made for the choice goes at once: the
+// ports stand on RtMidi, whose clients take the ports' name (see EmulatorPorts.h).
+MidiSystem ChooseSystem() {
+    const MidiChoice choice = ChooseMidiService();
+    if (const MidiNote note = choice.Service->Note(); note.Refused)
+        throw std::runtime_error(note.Text);
+    return choice.System;
+}
+
 // An error on the dialogue or panel thread ends neither, as a real synthesizer keeps playing.
 template <typename Action> void Guarded(Action&& run) {
     try {
@@ -54,7 +65,7 @@ template <typename Action> void Guarded(Action&& run) {
 }
 
 int Run(XEmulator& emulator, const XEmulatorOptions& options, const sigset_t& stops) {
-    const MidiSystem system = ChooseMidiApi();
+    const MidiSystem system = ChooseSystem();
     XMessageQueue Queue;
     TEmulatorPorts ports(system);
     emulator.OnSend = [&ports](std::span<const std::uint8_t> message) { ports.Send(message); };

@@ -16,8 +16,8 @@ void PrintList(std::ostream& out, const char* title, const QStringList& names) {
 
 } // namespace
 
-int RunPortsCommand(std::ostream& out, std::ostream& err) {
-    const std::shared_ptr<MidiService> service = CurrentMidiService();
+int RunPortsCommand(const std::shared_ptr<MidiService>& service, std::ostream& out,
+                    std::ostream& err) {
     const MidiNote note = service->Note();
     if (!note.Text.empty())
         err << note.Text << '\n';

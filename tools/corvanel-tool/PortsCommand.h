@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 
-// Prints the MIDI input and output devices as the editor lists them: "<None>" at position 0,
-// then every device with its list position, inputs first. Uses the same MIDI service as the
-// editor. Why no MIDI system is there, when none is, goes to Err, as the editor tells it; an
-// unknown CORVANEL_MIDI_API lists nothing and returns 2. Returns the exit status.
-int RunPortsCommand(std::ostream& out, std::ostream& err);
+class MidiService;
+
+// Prints the MIDI input and output devices of Service as the editor lists them: "<None>" at
+// position 0, then every device with its list position, inputs first. Why no MIDI system is
+// there, when none is, goes to Err, as the editor tells it; a service that refused the system
+// asked for lists nothing and returns 2. Returns the exit status.
+int RunPortsCommand(const std::shared_ptr<MidiService>& service, std::ostream& out,
+                    std::ostream& err);

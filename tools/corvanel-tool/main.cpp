@@ -4,6 +4,7 @@
 #include "LibraryCommand.h"
 #include "PortsCommand.h"
 #include "ToolError.h"
+#include "midi/MidiSystemChoice.h"
 #include "midi/VersionText.h"
 #include "util/ArgumentNames.h"
 #include "util/Version.h"
@@ -46,7 +47,8 @@ const std::array Commands{
              [](const QStringList& arguments, std::ostream& out, std::ostream& err) {
                  if (!arguments.isEmpty())
                      RaiseUsage(QStringLiteral("ports takes no arguments"));
-                 return RunPortsCommand(out, err);
+                 // The only command that uses MIDI makes the service, as the editor does.
+                 return RunPortsCommand(ChooseMidiService().Service, out, err);
              }},
 };
 
