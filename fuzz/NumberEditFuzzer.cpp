@@ -14,15 +14,16 @@ namespace {
 
 XEdit* Edit = nullptr;
 
-bool NumberCharacter(QChar character, bool Signed) {
+bool NumberCharacter(QChar character, bool isSigned) {
     return (character >= u'0' && character <= u'9') || (character >= u'a' && character <= u'f') ||
            (character >= u'A' && character <= u'F') || character == u'$' ||
-           (Signed && character == u'-');
+           (isSigned && character == u'-');
 }
 
-bool OnlyNumberCharacters(const QString& text, bool Signed) {
-    return std::all_of(text.begin(), text.end(),
-                       [Signed](QChar character) { return NumberCharacter(character, Signed); });
+bool OnlyNumberCharacters(const QString& text, bool isSigned) {
+    return std::all_of(text.begin(), text.end(), [isSigned](QChar character) {
+        return NumberCharacter(character, isSigned);
+    });
 }
 
 // Parses what the field holds; true when it read as a number within the range.
@@ -54,12 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Edit->Hexadecimal = flags & 1;
     Edit->Min = static_cast<std::int16_t>(input.Word());
     Edit->Max = Edit->Min + input.Word();
-    const bool Signed = Edit->Min < 0;
+    const bool isSigned = Edit->Min < 0;
     const QString typed = QString::fromLatin1(input.Bytes(input.Byte() % 32));
     const QString pasted = QString::fromLatin1(input.Rest());
 
     const QString kept = Edit->PasteFilter(pasted);
-    FuzzCheck(OnlyNumberCharacters(kept, Signed), "the paste filter keeps number characters");
+    FuzzCheck(OnlyNumberCharacters(kept, isSigned), "the paste filter keeps number characters");
     FuzzCheck(Edit->PasteFilter(kept) == kept, "the paste filter keeps what it kept before");
 
     Edit->setText(typed);
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Edit->setCursorPosition(flags >> 1);
     QGuiApplication::clipboard()->setText(pasted);
     Edit->Paste();
-    FuzzCheck(OnlyNumberCharacters(Edit->text(), Signed), "a paste leaves number characters");
+    FuzzCheck(OnlyNumberCharacters(Edit->text(), isSigned), "a paste leaves number characters");
     CheckParse(true);
     return 0;
 }

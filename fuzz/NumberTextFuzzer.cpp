@@ -26,10 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
     }
 
-    double Float = 0;
-    if (TryStrToFloat(text, Float) && std::isfinite(Float)) {
+    double floating = 0;
+    if (TryStrToFloat(text, floating) && std::isfinite(floating)) {
         double again = 0;
-        FuzzCheck(TryStrToFloat(QLocale::c().toString(Float, 'g', 17), again) && again == Float,
+        FuzzCheck(TryStrToFloat(QLocale::c().toString(floating, 'g', 17), again) &&
+                      again == floating,
                   "a read floating-point number reads back from its text");
     }
     return 0;

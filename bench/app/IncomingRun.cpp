@@ -60,15 +60,15 @@ int RunIncoming(int argc, char** argv) {
 
     // The moment the port's callback handed over the last control change, and what the window
     // thread has applied of them.
-    std::atomic<std::int64_t> CallbackAt = 0;
+    std::atomic<std::int64_t> callbackAt = 0;
     std::atomic<int> Applied = 0;
     std::vector<double> latencies; // window thread only
     bool Measuring = false;        // window thread only
     TMidiInput& input = form.Midi().InputPort();
     input.Close();
-    input.OnShortMessage = [&CallbackAt, original = input.OnShortMessage](
-                                      std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-        CallbackAt = Nanoseconds(Steady::now());
+    input.OnShortMessage = [&callbackAt, original = input.OnShortMessage](
+                               std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+        callbackAt = Nanoseconds(Steady::now());
         original(status, data1, data2);
     };
     input.Open(0);
@@ -79,7 +79,7 @@ int RunIncoming(int argc, char** argv) {
     XParamSlider& knob = Tone(form);
     knob.OnWrite = [&, original = knob.OnWrite](XParamSlider& binder) {
         if (Measuring)
-            latencies.push_back(double(Nanoseconds(Steady::now()) - CallbackAt) / 1000.0);
+            latencies.push_back(double(Nanoseconds(Steady::now()) - callbackAt) / 1000.0);
         ++Applied;
         if (original)
             original(binder);

@@ -45,13 +45,13 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
     } else {
         application = std::make_unique<QApplication>(argc, argv);
     }
-    std::unique_ptr<QWidget> Window;
+    std::unique_ptr<QWidget> window;
     if (editor) {
         InstallCalculator();
-        Window = std::make_unique<TEditorForm>(midiService, nullptr,
+        window = std::make_unique<TEditorForm>(midiService, nullptr,
                                                QStringList{QStringLiteral("corvanel"), bankFile});
     } else {
-        Window = BareWindow(childCount);
+        window = BareWindow(childCount);
     }
     TUsage idleStart;
     const auto Idled = [&] {
@@ -61,10 +61,10 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
                     end.WakeUps - idleStart.WakeUps);
         QCoreApplication::quit();
     };
-    AfterFirstPaint(*Window, [&] {
+    AfterFirstPaint(*window, [&] {
         const TUsage paintedUsage = Usage();
         std::printf("painted\nwidgets %lld\npeak-rss %ld\npainted-cpu %ld\n",
-                    static_cast<long long>(Window->findChildren<QWidget*>().size()),
+                    static_cast<long long>(window->findChildren<QWidget*>().size()),
                     ProcessKilobytes("status", "VmHWM:") * 1024, paintedUsage.CpuMicroseconds);
         std::fflush(stdout);
         // The memory counts the MIDI service, which the editor may still be making: asking it
@@ -88,7 +88,7 @@ int RunWindow(int argc, char** argv, bool editor, int childCount, int IdleSecond
             QTimer::singleShot(IdleSeconds * 1000, Idled);
         });
     });
-    Window->show();
+    window->show();
     const int status = QApplication::exec();
     std::fflush(stdout);
     return status;

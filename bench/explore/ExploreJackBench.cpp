@@ -58,59 +58,59 @@ public:
 
     ControlSink() {
         jack_status_t status;
-        client = jack_client_open("Sink", JackNoStartServer, &status);
-        if (!client)
+        Client = jack_client_open("Sink", JackNoStartServer, &status);
+        if (!Client)
             throw std::runtime_error("JACK refuses the sink");
-        port = jack_port_register(client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        jack_set_process_callback(client, &Process, this);
-        if (!port || jack_activate(client) != 0)
+        Port = jack_port_register(Client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(Client, &Process, this);
+        if (!Port || jack_activate(Client) != 0)
             throw std::runtime_error("JACK does not run the sink");
     }
-    ~ControlSink() { jack_client_close(client); }
+    ~ControlSink() { jack_client_close(Client); }
 
-    std::size_t Count() const { return count.load(std::memory_order_acquire); }
-    const XEvent& Event(std::size_t index) const { return events[index]; }
+    std::size_t Count() const { return Counted.load(std::memory_order_acquire); }
+    const XEvent& Event(std::size_t index) const { return Events[index]; }
     // Microseconds on JACK's clock.
     jack_time_t Now() const { return jack_get_time(); }
-    jack_time_t TimeOf(jack_nframes_t frame) const { return jack_frames_to_time(client, frame); }
-    jack_nframes_t PeriodFrames() const { return jack_get_buffer_size(client); }
+    jack_time_t TimeOf(jack_nframes_t frame) const { return jack_frames_to_time(Client, frame); }
+    jack_nframes_t PeriodFrames() const { return jack_get_buffer_size(Client); }
     double Microseconds(jack_nframes_t frames) const {
-        return 1e6 * frames / jack_get_sample_rate(client);
+        return 1e6 * frames / jack_get_sample_rate(Client);
     }
     double PeriodMicroseconds() const { return Microseconds(PeriodFrames()); }
 
 private:
     static int Process(jack_nframes_t frames, void* self) {
         auto& sink = *static_cast<ControlSink*>(self);
-        void* buffer = jack_port_get_buffer(sink.port, frames);
-        const jack_nframes_t start = jack_last_frame_time(sink.client);
+        void* buffer = jack_port_get_buffer(sink.Port, frames);
+        const jack_nframes_t start = jack_last_frame_time(sink.Client);
         // The longest time between two cycles' starts on the wall clock: the dummy driver without
         // real-time scheduling runs late on a loaded machine.
         const jack_time_t now = jack_get_time();
-        const jack_time_t previous = sink.lastCycleAt.exchange(now, std::memory_order_relaxed);
-        if (previous != 0 && now - previous > sink.longestGap.load(std::memory_order_relaxed))
-            sink.longestGap.store(now - previous, std::memory_order_relaxed);
+        const jack_time_t previous = sink.LastCycleAt.exchange(now, std::memory_order_relaxed);
+        if (previous != 0 && now - previous > sink.LongestGap.load(std::memory_order_relaxed))
+            sink.LongestGap.store(now - previous, std::memory_order_relaxed);
         const std::uint32_t total = jack_midi_get_event_count(buffer);
-        std::size_t at = sink.count.load(std::memory_order_relaxed);
+        std::size_t at = sink.Counted.load(std::memory_order_relaxed);
         for (std::uint32_t index = 0; index < total && at < Capacity; ++index) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, index) != 0 || event.size != 3 ||
                 (event.buffer[0] & 0xF0) != 0xB0)
                 continue;
-            sink.events[at++] = {event.buffer[1], event.buffer[2], start, start + event.time};
+            sink.Events[at++] = {event.buffer[1], event.buffer[2], start, start + event.time};
         }
-        sink.count.store(at, std::memory_order_release);
+        sink.Counted.store(at, std::memory_order_release);
         return 0;
     }
 
-    jack_client_t* client = nullptr;
-    jack_port_t* port = nullptr;
-    std::array<XEvent, Capacity> events{};
-    std::atomic<std::size_t> count = 0;
-    std::atomic<jack_time_t> lastCycleAt = 0;
+    jack_client_t* Client = nullptr;
+    jack_port_t* Port = nullptr;
+    std::array<XEvent, Capacity> Events{};
+    std::atomic<std::size_t> Counted = 0;
+    std::atomic<jack_time_t> LastCycleAt = 0;
 
 public:
-    std::atomic<jack_time_t> longestGap = 0;
+    std::atomic<jack_time_t> LongestGap = 0;
 };
 
 // A JACK client that plays a controller: once started, it sends control change Number with the
@@ -123,49 +123,49 @@ public:
 
     ControllerFeeder() {
         jack_status_t status;
-        client = jack_client_open("Feeder", JackNoStartServer, &status);
-        if (!client)
+        Client = jack_client_open("Feeder", JackNoStartServer, &status);
+        if (!Client)
             throw std::runtime_error("JACK refuses the feeder");
-        port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        jack_set_process_callback(client, &Process, this);
-        if (!port || jack_activate(client) != 0)
+        Port = jack_port_register(Client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(Client, &Process, this);
+        if (!Port || jack_activate(Client) != 0)
             throw std::runtime_error("JACK does not run the feeder");
     }
     ~ControllerFeeder() {
-        jack_deactivate(client);
-        jack_client_close(client);
+        jack_deactivate(Client);
+        jack_client_close(Client);
     }
 
-    bool Connected() const { return jack_port_connected(port) > 0; }
-    void Start() { started.store(true, std::memory_order_release); }
-    bool Done() const { return sent.load(std::memory_order_acquire) == Steps; }
+    bool Connected() const { return jack_port_connected(Port) > 0; }
+    void Start() { Started.store(true, std::memory_order_release); }
+    bool Done() const { return Sent.load(std::memory_order_acquire) == Steps; }
     // After Done: the frame of step Step's message.
-    jack_nframes_t FrameOf(int step) const { return first + jack_nframes_t(step) * StepFrames; }
+    jack_nframes_t FrameOf(int step) const { return First + jack_nframes_t(step) * StepFrames; }
 
 private:
     static int Process(jack_nframes_t frames, void* self) {
         auto& feeder = *static_cast<ControllerFeeder*>(self);
-        void* buffer = jack_port_get_buffer(feeder.port, frames);
+        void* buffer = jack_port_get_buffer(feeder.Port, frames);
         jack_midi_clear_buffer(buffer);
-        if (!feeder.started.load(std::memory_order_acquire))
+        if (!feeder.Started.load(std::memory_order_acquire))
             return 0;
-        const jack_nframes_t start = jack_last_frame_time(feeder.client);
-        int step = feeder.sent.load(std::memory_order_relaxed);
+        const jack_nframes_t start = jack_last_frame_time(feeder.Client);
+        int step = feeder.Sent.load(std::memory_order_relaxed);
         if (step == 0)
-            feeder.first = start;
+            feeder.First = start;
         for (; step < Steps && feeder.FrameOf(step) < start + frames; ++step) {
             const jack_midi_data_t message[3] = {0xB0, Number, jack_midi_data_t(step)};
             jack_midi_event_write(buffer, feeder.FrameOf(step) - start, message, 3);
         }
-        feeder.sent.store(step, std::memory_order_release);
+        feeder.Sent.store(step, std::memory_order_release);
         return 0;
     }
 
-    jack_client_t* client = nullptr;
-    jack_port_t* port = nullptr;
-    std::atomic<bool> started = false;
-    std::atomic<int> sent = 0;
-    jack_nframes_t first = 0;
+    jack_client_t* Client = nullptr;
+    jack_port_t* Port = nullptr;
+    std::atomic<bool> Started = false;
+    std::atomic<int> Sent = 0;
+    jack_nframes_t First = 0;
 };
 
 bool WaitFor(const std::function<bool()>& done,
@@ -310,7 +310,7 @@ int MeasureSweep(TEditorForm& editor, TExploreForm& explore, ControlSink& sink,
                 "sweep-repeats %d\nsweep-final-wrong %d\nlongest-cycle-gap %llu\n",
                 events.size(), latencies.empty() ? 0.0 : Percentile(latencies, 0.5),
                 latencies.empty() ? 0.0 : Percentile(latencies, 1.0), misses, repeats, finalWrong,
-                static_cast<unsigned long long>(sink.longestGap.load()));
+                static_cast<unsigned long long>(sink.LongestGap.load()));
     explore.close();
     return misses == 0 && repeats == 0 && finalWrong == 0 && !latencies.empty() ? 0 : 1;
 }

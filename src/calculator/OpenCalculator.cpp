@@ -14,16 +14,16 @@ namespace {
 // Gives the field back the focus with its text selected, however the calculator ended.
 class FocusBack {
 public:
-    explicit FocusBack(XEdit& target) : field(target) {}
+    explicit FocusBack(XEdit& target) : Field(target) {}
     ~FocusBack() {
-        field.selectAll();
-        field.setFocus();
+        Field.selectAll();
+        Field.setFocus();
     }
     FocusBack(const FocusBack&) = delete;
     FocusBack& operator=(const FocusBack&) = delete;
 
 private:
-    XEdit& field;
+    XEdit& Field;
 };
 
 double StartValue(const XEdit& field) {

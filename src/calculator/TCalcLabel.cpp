@@ -23,9 +23,9 @@ TCalcLabel::TCalcLabel(QWidget* parent, const QString& name, const QString& face
 }
 
 void TCalcLabel::SetPressed(bool newPressed) {
-    if (pressed == newPressed)
+    if (IsPressed == newPressed)
         return;
-    pressed = newPressed;
+    IsPressed = newPressed;
     update();
 }
 
@@ -33,11 +33,11 @@ void TCalcLabel::SetPressed(bool newPressed) {
 // and neither display text.
 void TCalcLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), ToQColor(pressed ? LookSettings.EditColor : Color));
+    painter.fillRect(rect(), ToQColor(IsPressed ? LookSettings.EditColor : Color));
     if (y() >= 32)
         FrameRect(painter, rect(), ToQColor(LookSettings.FrameColor));
     painter.setFont(font());
-    painter.setPen(ToQColor(pressed ? LookSettings.WindowColor : FontColor));
+    painter.setPen(ToQColor(IsPressed ? LookSettings.WindowColor : FontColor));
     painter.drawText(rect(), int(Alignment | Qt::AlignVCenter), Face);
 }
 
@@ -46,7 +46,7 @@ void TCalcLabel::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() != Qt::LeftButton)
         return;
-    clickStarted = true;
+    ClickStarted = true;
     Fire(OnMouseDown);
 }
 
@@ -54,8 +54,8 @@ void TCalcLabel::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() != Qt::LeftButton)
         return;
-    const bool clicked = clickStarted && rect().contains(event->position().toPoint());
-    clickStarted = false;
+    const bool clicked = ClickStarted && rect().contains(event->position().toPoint());
+    ClickStarted = false;
     // The release shows the key normal before the click acts, so that a key the click lights
     // (Cancel lights "C") stays lit.
     Fire(OnMouseUp);

@@ -20,7 +20,7 @@ public:
     TColor Color = 0;
     TColor FontColor = 0;
 
-    bool Pressed() const { return pressed; }
+    bool Pressed() const { return IsPressed; }
     void SetPressed(bool pressed);
 
     std::function<void()> OnMouseDown;
@@ -33,7 +33,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool pressed = false;
+    bool IsPressed = false;
     // A left press landed here; its release inside completes a click.
-    bool clickStarted = false;
+    bool ClickStarted = false;
 };

@@ -96,7 +96,7 @@ Qt::KeyboardModifiers ExactModifiers(Qt::KeyboardModifiers modifiers) {
 // Where the compositor places windows, a popup is the kind it puts beside its parent's field.
 TCalculator::TCalculator(double startValue, QWidget* parent)
     : QDialog(parent, (ClientPlacesWindows() ? Qt::Dialog : Qt::Popup) | Qt::FramelessWindowHint),
-      engine(startValue) {
+      CalcEngine(startValue) {
     setObjectName(QStringLiteral("Calculator"));
     setWindowTitle(QStringLiteral("Calculator"));
     ApplyWindowLook(*this);
@@ -104,24 +104,24 @@ TCalculator::TCalculator(double startValue, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     CreateDisplay();
     CreateKeys();
-    engine.OnLight = [this](const QString& face) { Light(face); };
-    engine.OnClose = [this](bool ok) { done(ok ? Accepted : Rejected); };
-    engine.Refresh();
+    CalcEngine.OnLight = [this](const QString& face) { Light(face); };
+    CalcEngine.OnClose = [this](bool ok) { done(ok ? Accepted : Rejected); };
+    CalcEngine.Refresh();
     ShowDisplay();
 }
 
 void TCalculator::CreateDisplay() {
-    displayPanel = new QWidget(this);
-    displayPanel->setObjectName(QStringLiteral("DisplayPanel"));
-    displayPanel->setGeometry(Scaled(6, 6, 193, 29));
+    DisplayArea = new QWidget(this);
+    DisplayArea->setObjectName(QStringLiteral("DisplayPanel"));
+    DisplayArea->setGeometry(Scaled(6, 6, 193, 29));
     // Presses on the display neither drag the window nor act as keys.
-    displayPanel->setAttribute(Qt::WA_NoMousePropagation);
-    statusLabel = new TCalcLabel(displayPanel, QStringLiteral("StatusLabel"), QString(),
-                                 Scaled(6, 6, 21, 17));
-    displayLabel = new TCalcLabel(displayPanel, QStringLiteral("DisplayLabel"), QString(),
+    DisplayArea->setAttribute(Qt::WA_NoMousePropagation);
+    StatusLabel =
+        new TCalcLabel(DisplayArea, QStringLiteral("StatusLabel"), QString(), Scaled(6, 6, 21, 17));
+    DisplayLabel = new TCalcLabel(DisplayArea, QStringLiteral("DisplayLabel"), QString(),
                                   Scaled(26, 6, 159, 17));
-    displayLabel->Alignment = Qt::AlignRight;
-    for (TCalcLabel* text : {statusLabel, displayLabel}) {
+    DisplayLabel->Alignment = Qt::AlignRight;
+    for (TCalcLabel* text : {StatusLabel, DisplayLabel}) {
         text->Color = LookSettings.WindowColor;
         text->FontColor = LookSettings.EditColor;
         text->setFont(TextFont(15));
@@ -137,24 +137,24 @@ void TCalculator::CreateKeys() {
         if (layout.KeyChar == 0)
             continue;
         key->OnMouseDown = [this, key] {
-            Act([this, key] { engine.HandleChar(key->KeyChar); });
+            Act([this, key] { CalcEngine.HandleChar(key->KeyChar); });
             key->SetPressed(true);
         };
         key->OnMouseUp = [this, key] {
             key->SetPressed(false);
-            if (litKey == key)
-                litKey = nullptr;
+            if (LitLabel == key)
+                LitLabel = nullptr;
         };
     }
     TCalcLabel* ok = Label(QStringLiteral("OKButton"));
     TCalcLabel* cancel = Label(QStringLiteral("CancelButton"));
     ok->OnMouseDown = [this, ok] {
         ok->SetPressed(true);
-        Act([this] { engine.OkDown(); });
+        Act([this] { CalcEngine.OkDown(); });
     };
-    ok->OnClick = [this] { Act([this] { engine.OkClick(); }); };
+    ok->OnClick = [this] { Act([this] { CalcEngine.OkClick(); }); };
     cancel->OnMouseDown = [cancel] { cancel->SetPressed(true); };
-    cancel->OnClick = [this] { Act([this] { engine.CancelClick(); }); };
+    cancel->OnClick = [this] { Act([this] { CalcEngine.CancelClick(); }); };
     for (TCalcLabel* key : {ok, cancel}) {
         key->OnMouseUp = [this, key] {
             ReleaseLitKey();
@@ -170,7 +170,7 @@ TCalcLabel* TCalculator::AddKey(const QString& name, const QString& face, QChar 
     key->Color = LookSettings.WindowColor;
     key->FontColor = LookSettings.FontColor;
     key->setFont(symbol ? SymbolFont() : TextFont(13));
-    keys.push_back(key);
+    KeyLabels.push_back(key);
     return key;
 }
 
@@ -179,11 +179,11 @@ TCalcLabel* TCalculator::Label(const QString& name) const {
 }
 
 void TCalculator::ShowDisplay() {
-    displayLabel->Face = engine.DisplayText();
-    statusLabel->Face = engine.StatusText();
-    displayLabel->update();
-    statusLabel->update();
-    QAccessibleEvent changed(displayLabel, QAccessible::NameChanged);
+    DisplayLabel->Face = CalcEngine.DisplayText();
+    StatusLabel->Face = CalcEngine.StatusText();
+    DisplayLabel->update();
+    StatusLabel->update();
+    QAccessibleEvent changed(DisplayLabel, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }
 
@@ -198,41 +198,41 @@ void TCalculator::Light(const QString& face) {
     ReleaseLitKey();
     if (face.isEmpty())
         return;
-    for (TCalcLabel* key : keys) {
+    for (TCalcLabel* key : KeyLabels) {
         if (key->Face == face) {
             key->SetPressed(true);
-            litKey = key;
+            LitLabel = key;
             return;
         }
     }
 }
 
 void TCalculator::ReleaseLitKey() {
-    if (!litKey)
+    if (!LitLabel)
         return;
-    litKey->SetPressed(false);
-    litKey = nullptr;
+    LitLabel->SetPressed(false);
+    LitLabel = nullptr;
 }
 
 // The display exactly as shown, trailing point and waiting operator included.
 void TCalculator::Copy() {
-    QGuiApplication::clipboard()->setText(displayLabel->Face);
+    QGuiApplication::clipboard()->setText(DisplayLabel->Face);
 }
 
 void TCalculator::Paste() {
-    Act([this] { engine.Paste(QGuiApplication::clipboard()->text()); });
+    Act([this] { CalcEngine.Paste(QGuiApplication::clipboard()->text()); });
 }
 
 void TCalculator::OkKey() {
-    Act([this] { engine.OkClick(); });
+    Act([this] { CalcEngine.OkClick(); });
 }
 
 void TCalculator::EscapeKey() {
-    Act([this] { engine.Escape(); });
+    Act([this] { CalcEngine.Escape(); });
 }
 
 void TCalculator::ClearKey() {
-    Act([this] { engine.Clear(); });
+    Act([this] { CalcEngine.Clear(); });
 }
 
 // Keys acted on before the character handling. Modifiers must match exactly, unless AnyModifiers.
@@ -244,7 +244,7 @@ struct TCalculator::TKeyAction {
 };
 
 bool TCalculator::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    static constexpr TKeyAction actions[] = {
+    static constexpr TKeyAction Actions[] = {
         {Qt::Key_Return, Qt::NoModifier, true, &TCalculator::OkKey},
         {Qt::Key_Enter, Qt::NoModifier, true, &TCalculator::OkKey},
         {Qt::Key_Escape, Qt::NoModifier, true, &TCalculator::EscapeKey},
@@ -257,7 +257,7 @@ bool TCalculator::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
         {Qt::Key_Y, Qt::ControlModifier, false, &TCalculator::ClearKey},
     };
     const Qt::KeyboardModifiers exact = ExactModifiers(modifiers);
-    for (const TKeyAction& each : actions) {
+    for (const TKeyAction& each : Actions) {
         if (each.Key == key && (each.AnyModifiers || each.Modifiers == exact)) {
             (this->*each.Action)();
             return true;
@@ -276,13 +276,13 @@ void TCalculator::keyPressEvent(QKeyEvent* event) {
     if ((exact & Qt::AltModifier) && !(exact & Qt::ControlModifier))
         return;
     if (event->key() == Qt::Key_Backspace) {
-        Act([this] { engine.HandleChar(QChar(8)); });
+        Act([this] { CalcEngine.HandleChar(QChar(8)); });
         return;
     }
     const QString text = event->text();
     Act([this, &text] {
         for (QChar character : text)
-            engine.HandleChar(character);
+            CalcEngine.HandleChar(character);
     });
 }
 
@@ -294,7 +294,7 @@ void TCalculator::keyReleaseEvent(QKeyEvent* event) {
 void TCalculator::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     setFocus();
-    engine.Refresh();
+    CalcEngine.Refresh();
     ShowDisplay();
 }
 
@@ -303,7 +303,7 @@ void TCalculator::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), ToQColor(LookSettings.WindowColor));
     FrameRect(painter, rect(), ToQColor(LookSettings.WindowColor));
     FrameRect(painter, rect().adjusted(1, 1, -1, -1), ToQColor(LookSettings.FrameColor));
-    FrameRect(painter, displayPanel->geometry(), ToQColor(LookSettings.FrameColor));
+    FrameRect(painter, DisplayArea->geometry(), ToQColor(LookSettings.FrameColor));
 }
 
 // Only the window's own background reaches here: keys and the display keep their presses.
@@ -317,18 +317,18 @@ void TCalculator::mousePressEvent(QMouseEvent* event) {
     // moves it instead.
     if (!ClientPlacesWindows() && windowHandle() && windowHandle()->startSystemMove())
         return;
-    dragging = true;
-    dragOffset = event->globalPosition().toPoint() - pos();
+    Dragging = true;
+    DragOffset = event->globalPosition().toPoint() - pos();
 }
 
 void TCalculator::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
-    if (dragging)
-        move(event->globalPosition().toPoint() - dragOffset);
+    if (Dragging)
+        move(event->globalPosition().toPoint() - DragOffset);
 }
 
 void TCalculator::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() == Qt::LeftButton)
-        dragging = false;
+        Dragging = false;
 }

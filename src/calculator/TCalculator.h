@@ -15,14 +15,14 @@ class TCalculator : public QDialog {
 public:
     explicit TCalculator(double startValue, QWidget* parent = nullptr);
 
-    XCalcEngine& Engine() { return engine; }
+    XCalcEngine& Engine() { return CalcEngine; }
     // The value that OK hands on, rounded to the decimals.
-    double Result() const { return engine.Rounded(engine.State().Value); }
+    double Result() const { return CalcEngine.Rounded(CalcEngine.State().Value); }
 
     // The key or label with this component name ("Button7", "OKButton", "DisplayLabel").
     TCalcLabel* Label(const QString& name) const;
-    QWidget* DisplayPanel() const { return displayPanel; }
-    TCalcLabel* LitKey() const { return litKey; }
+    QWidget* DisplayPanel() const { return DisplayArea; }
+    TCalcLabel* LitKey() const { return LitLabel; }
 
     // Shows the engine's texts in the display.
     void ShowDisplay();
@@ -58,13 +58,13 @@ private:
     // Runs Action on the engine, then shows what it left in the display.
     void Act(const std::function<void()>& action);
 
-    XCalcEngine engine;
-    QWidget* displayPanel = nullptr;
-    TCalcLabel* statusLabel = nullptr;
-    TCalcLabel* displayLabel = nullptr;
-    std::vector<TCalcLabel*> keys;
-    TCalcLabel* litKey = nullptr;
-    bool dragging = false;
+    XCalcEngine CalcEngine;
+    QWidget* DisplayArea = nullptr;
+    TCalcLabel* StatusLabel = nullptr;
+    TCalcLabel* DisplayLabel = nullptr;
+    std::vector<TCalcLabel*> KeyLabels;
+    TCalcLabel* LitLabel = nullptr;
+    bool Dragging = false;
     // The pointer's offset from the window's corner while the window is dragged.
-    QPoint dragOffset;
+    QPoint DragOffset;
 };

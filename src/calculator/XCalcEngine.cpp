@@ -105,7 +105,7 @@ QString GeneralFloatText(double value) {
 }
 
 XCalcEngine::XCalcEngine(double startValue) {
-    state.Value = startValue;
+    CalcState.Value = startValue;
 }
 
 int XCalcEngine::OperatorClass(QChar op) {
@@ -131,7 +131,7 @@ int XCalcEngine::OperatorClass(QChar op) {
 }
 
 void XCalcEngine::HandleChar(QChar character) {
-    if (!state.PendingCommand.isNull()) {
+    if (!CalcState.PendingCommand.isNull()) {
         CompleteCommand(character);
         return;
     }
@@ -181,95 +181,95 @@ void XCalcEngine::HandleEditingChar(char16_t code) {
 
 void XCalcEngine::TypeDigit(QChar character) {
     Light(QString(character));
-    const bool secondPoint = character == u'.' && state.Entry.contains(u'.');
-    if (state.Entry.size() < MaxEntryLength && !secondPoint) {
-        if (state.Entry == QStringLiteral("0"))
-            state.Entry.clear();
-        else if (state.Entry == QStringLiteral("-0"))
-            state.Entry = QStringLiteral("-");
-        state.Entry += character;
+    const bool secondPoint = character == u'.' && CalcState.Entry.contains(u'.');
+    if (CalcState.Entry.size() < MaxEntryLength && !secondPoint) {
+        if (CalcState.Entry == QStringLiteral("0"))
+            CalcState.Entry.clear();
+        else if (CalcState.Entry == QStringLiteral("-0"))
+            CalcState.Entry = QStringLiteral("-");
+        CalcState.Entry += character;
     }
     Refresh();
 }
 
 // A computed value has no text to shorten, so Backspace on it clears the display to 0.
 void XCalcEngine::Backspace() {
-    if (!state.Entry.isEmpty())
-        state.Entry.chop(1);
-    if (state.Entry.isEmpty())
-        state.Entry = QStringLiteral("0");
+    if (!CalcState.Entry.isEmpty())
+        CalcState.Entry.chop(1);
+    if (CalcState.Entry.isEmpty())
+        CalcState.Entry = QStringLiteral("0");
     Refresh();
 }
 
 void XCalcEngine::ToggleSign() {
-    if (state.Entry.isEmpty())
-        state.Value = -state.Value;
-    else if (state.Entry.startsWith(u'-'))
-        state.Entry.remove(0, 1);
+    if (CalcState.Entry.isEmpty())
+        CalcState.Value = -CalcState.Value;
+    else if (CalcState.Entry.startsWith(u'-'))
+        CalcState.Entry.remove(0, 1);
     else
-        state.Entry.prepend(u'-');
+        CalcState.Entry.prepend(u'-');
     Refresh();
 }
 
 void XCalcEngine::Equals() {
-    const bool nothingWaited = state.Operators.isEmpty();
+    const bool nothingWaited = CalcState.Operators.isEmpty();
     Evaluate(u'=');
     if (nothingWaited)
         Close(true);
 }
 
 void XCalcEngine::Clear() {
-    state.Entry.clear();
-    state.Operators.clear();
-    state.Operands.clear();
-    state.Value = 0;
-    state.LastOperator = u'=';
-    state.PendingCommand = QChar();
+    CalcState.Entry.clear();
+    CalcState.Operators.clear();
+    CalcState.Operands.clear();
+    CalcState.Value = 0;
+    CalcState.LastOperator = u'=';
+    CalcState.PendingCommand = QChar();
     Refresh();
 }
 
 void XCalcEngine::Paste(const QString& text) {
-    state.Value = ReadNumber(text);
-    state.Entry.clear();
+    CalcState.Value = ReadNumber(text);
+    CalcState.Entry.clear();
     Refresh();
 }
 
 // "F" waits for the decimals and "S" for the register; the other commands act on the current
 // register at once.
 void XCalcEngine::MemoryCommand(QChar command) {
-    state.PendingCommand = command;
+    CalcState.PendingCommand = command;
     Refresh();
     if (command != u'F' && command != u'S')
-        HandleChar(QChar(u'0' + state.Register));
+        HandleChar(QChar(u'0' + CalcState.Register));
 }
 
 void XCalcEngine::CompleteCommand(QChar character) {
-    const QChar command = state.PendingCommand;
-    state.PendingCommand = QChar();
+    const QChar command = CalcState.PendingCommand;
+    CalcState.PendingCommand = QChar();
     if (IsDigit(character)) {
         TakeEntry();
         const int digit = character.unicode() - u'0';
         switch (command.unicode()) {
         case u'F':
-            state.Decimals = digit;
+            CalcState.Decimals = digit;
             break;
         case u'S':
-            state.Register = digit;
+            CalcState.Register = digit;
             break;
         case u'B':
-            state.Memory[digit] = 0;
+            CalcState.Memory[digit] = 0;
             break;
         case u'R':
-            state.Value = state.Memory[digit];
+            CalcState.Value = CalcState.Memory[digit];
             break;
         case u'M':
-            state.Memory[digit] = state.Value;
+            CalcState.Memory[digit] = CalcState.Value;
             break;
         case u'D':
-            AddToMemory(digit, state.Value);
+            AddToMemory(digit, CalcState.Value);
             return;
         case u'O':
-            AddToMemory(digit, -state.Value);
+            AddToMemory(digit, -CalcState.Value);
             return;
         }
     }
@@ -278,106 +278,107 @@ void XCalcEngine::CompleteCommand(QChar character) {
 
 // A register keeps its number when the sum would be none.
 void XCalcEngine::AddToMemory(int digit, double value) {
-    const double sum = state.Memory[digit] + value;
+    const double sum = CalcState.Memory[digit] + value;
     if (std::isnan(sum)) {
         Fail(InvalidOperationText);
         return;
     }
-    state.Memory[digit] = sum;
+    CalcState.Memory[digit] = sum;
     Refresh();
 }
 
 void XCalcEngine::TakeEntry() {
-    if (state.Entry.isEmpty())
+    if (CalcState.Entry.isEmpty())
         return;
-    state.Value = ReadNumber(state.Entry);
-    state.Entry.clear();
+    CalcState.Value = ReadNumber(CalcState.Entry);
+    CalcState.Entry.clear();
 }
 
 // ")" and "=" both leave "=" as the last operator, so a ")" compares as "=".
 void XCalcEngine::Evaluate(QChar op) {
     const QChar counted = op == u')' ? QChar(u'=') : op;
-    const bool same = Depth() == 0 && counted == state.LastOperator;
+    const bool same = Depth() == 0 && counted == CalcState.LastOperator;
     TakeEntry();
-    const int Class = OperatorClass(op);
-    if (Class < 0)
+    const int operatorClass = OperatorClass(op);
+    if (operatorClass < 0)
         return;
-    if (Class == 0) {
+    if (operatorClass == 0) {
         if (!ApplyOneOperand(op))
             return;
         Refresh();
-        state.LastOperator = u'=';
+        CalcState.LastOperator = u'=';
         return;
     }
     if (op != u'(' && !Reduce(op))
         return;
-    if (Class == 4) {
+    if (operatorClass == 4) {
         if (!same)
             Refresh();
-        state.LastOperator = u'=';
+        CalcState.LastOperator = u'=';
         return;
     }
     // Past the limit the operator still waits, and the reductions then find fewer operands.
     if (op != u'(' && Depth() < MaxOperands)
-        state.Operands.push_back(state.Value);
-    state.Operators.prepend(op);
-    state.LastOperator = op;
+        CalcState.Operands.push_back(CalcState.Value);
+    CalcState.Operators.prepend(op);
+    CalcState.LastOperator = op;
     if (!same)
         Refresh();
 }
 
 bool XCalcEngine::ApplyOneOperand(QChar op) {
     if (op == u'%') {
-        state.Value /= 100;
+        CalcState.Value /= 100;
         return true;
     }
     if (op == u'K') {
-        if (state.Value < 0) {
+        if (CalcState.Value < 0) {
             Fail(QStringLiteral("Invalid argument"));
             return false;
         }
-        state.Value = std::sqrt(state.Value);
+        CalcState.Value = std::sqrt(CalcState.Value);
         return true;
     }
-    if (state.Value == 0) {
+    if (CalcState.Value == 0) {
         Fail(QStringLiteral("Division by zero"));
         return false;
     }
-    state.Value = 1 / state.Value;
+    CalcState.Value = 1 / CalcState.Value;
     return true;
 }
 
 bool XCalcEngine::Reduce(QChar op) {
-    const int Class = OperatorClass(op);
-    while (!state.Operators.isEmpty() && OperatorClass(state.Operators[0]) <= Class) {
-        const QChar waiting = state.Operators[0];
-        if (waiting == u'/' && state.Value == 0) {
+    const int operatorClass = OperatorClass(op);
+    while (!CalcState.Operators.isEmpty() &&
+           OperatorClass(CalcState.Operators[0]) <= operatorClass) {
+        const QChar waiting = CalcState.Operators[0];
+        if (waiting == u'/' && CalcState.Value == 0) {
             Fail(QStringLiteral("Division by zero"));
             return false;
         }
         if (waiting != u'(' && Depth() >= 1) {
-            const double left = state.Operands.back();
-            state.Operands.pop_back();
+            const double left = CalcState.Operands.back();
+            CalcState.Operands.pop_back();
             switch (waiting.unicode()) {
             case u'*':
-                state.Value = state.Value * left;
+                CalcState.Value = CalcState.Value * left;
                 break;
             case u'+':
-                state.Value = state.Value + left;
+                CalcState.Value = CalcState.Value + left;
                 break;
             case u'-':
-                state.Value = left - state.Value;
+                CalcState.Value = left - CalcState.Value;
                 break;
             case u'/':
-                state.Value = left / state.Value;
+                CalcState.Value = left / CalcState.Value;
                 break;
             }
-            if (std::isnan(state.Value)) {
+            if (std::isnan(CalcState.Value)) {
                 Fail(InvalidOperationText);
                 return false;
             }
         }
-        state.Operators.remove(0, 1);
+        CalcState.Operators.remove(0, 1);
         if (waiting == u'(' && op == u')')
             break;
     }
@@ -386,11 +387,11 @@ bool XCalcEngine::Reduce(QChar op) {
 
 void XCalcEngine::Fail(const QString& message) {
     Clear();
-    displayText = message;
+    Display = message;
 }
 
 double XCalcEngine::Rounded(double v) const {
-    const long double step = std::pow(10.0L, -state.Decimals);
+    const long double step = std::pow(10.0L, -CalcState.Decimals);
     const long double scaled = v / step;
     // Beyond a 64-bit integer there are no decimals left to round away.
     if (!(std::fabs(scaled) < 9223372036854775808.0L))
@@ -399,7 +400,7 @@ double XCalcEngine::Rounded(double v) const {
 }
 
 void XCalcEngine::TidyEntry() {
-    QString& entry = state.Entry;
+    QString& entry = CalcState.Entry;
     double number = 0;
     const bool reads = TryStrToFloat(entry, number);
     if ((!reads || number == 0) && !entry.contains(u'.'))
@@ -416,11 +417,11 @@ void XCalcEngine::TidyEntry() {
 
 void XCalcEngine::Refresh() {
     QString shown;
-    if (state.Entry.isEmpty()) {
-        shown = GeneralFloatText(Rounded(state.Value));
+    if (CalcState.Entry.isEmpty()) {
+        shown = GeneralFloatText(Rounded(CalcState.Value));
     } else {
         TidyEntry();
-        shown = state.Entry;
+        shown = CalcState.Entry;
     }
     qsizetype exponentAt = shown.indexOf(QStringLiteral("E-"));
     if (exponentAt >= 0) {
@@ -432,21 +433,21 @@ void XCalcEngine::Refresh() {
     }
     if (!shown.contains(u'.'))
         shown.insert(exponentAt >= 0 ? exponentAt : shown.size(), u'.');
-    if (!state.Operators.isEmpty()) {
-        const int Class = OperatorClass(state.Operators[0]);
-        if (Class >= 1 && Class <= 3)
-            shown += u' ' + state.Operators[0];
+    if (!CalcState.Operators.isEmpty()) {
+        const int operatorClass = OperatorClass(CalcState.Operators[0]);
+        if (operatorClass >= 1 && operatorClass <= 3)
+            shown += u' ' + CalcState.Operators[0];
     }
-    displayText = shown;
+    Display = shown;
 
-    statusText.clear();
-    if (!state.PendingCommand.isNull())
-        statusText += u'?';
-    if (state.Operators.contains(u'('))
-        statusText += u'(';
-    for (double Register : state.Memory) {
-        if (Register != 0) {
-            statusText += u'M';
+    Status.clear();
+    if (!CalcState.PendingCommand.isNull())
+        Status += u'?';
+    if (CalcState.Operators.contains(u'('))
+        Status += u'(';
+    for (double memory : CalcState.Memory) {
+        if (memory != 0) {
+            Status += u'M';
             break;
         }
     }
@@ -454,32 +455,32 @@ void XCalcEngine::Refresh() {
 
 void XCalcEngine::Light(const QString& face) {
     if (OnLight)
-        OnLight(state.OkPressed ? QString() : face);
+        OnLight(CalcState.OkPressed ? QString() : face);
 }
 
 void XCalcEngine::Close(bool ok) {
-    if (closed)
+    if (Closed)
         return;
-    closed = true;
+    Closed = true;
     if (OnClose)
         OnClose(ok);
 }
 
 void XCalcEngine::OkDown() {
-    state.OkPressed = state.Operators.isEmpty();
+    CalcState.OkPressed = CalcState.Operators.isEmpty();
     HandleChar(u'=');
 }
 
 // With an expression waiting, the press has already shown its result; the click accepts it.
 void XCalcEngine::OkClick() {
-    const bool nothingWaited = state.Operators.isEmpty();
+    const bool nothingWaited = CalcState.Operators.isEmpty();
     HandleChar(u'=');
-    if (nothingWaited || state.OkPressed)
+    if (nothingWaited || CalcState.OkPressed)
         Close(true);
 }
 
 void XCalcEngine::CancelClick() {
-    if (state.Operators.isEmpty()) {
+    if (CalcState.Operators.isEmpty()) {
         Close(false);
         return;
     }
@@ -488,7 +489,7 @@ void XCalcEngine::CancelClick() {
 }
 
 void XCalcEngine::Escape() {
-    if (state.Operators.isEmpty() && state.Entry.isEmpty()) {
+    if (CalcState.Operators.isEmpty() && CalcState.Entry.isEmpty()) {
         Close(false);
         return;
     }

@@ -30,10 +30,10 @@ public:
 
     explicit XCalcEngine(double startValue = 0);
 
-    const TCalcState& State() const { return state; }
-    int Depth() const { return static_cast<int>(state.Operands.size()); }
-    const QString& DisplayText() const { return displayText; }
-    const QString& StatusText() const { return statusText; }
+    const TCalcState& State() const { return CalcState; }
+    int Depth() const { return static_cast<int>(CalcState.Operands.size()); }
+    const QString& DisplayText() const { return Display; }
+    const QString& StatusText() const { return Status; }
 
     // Releases the lit key, then lights the first key with this face; an empty face lights none.
     std::function<void(const QString& face)> OnLight;
@@ -74,10 +74,10 @@ private:
     void Light(const QString& face);
     void Close(bool ok);
 
-    TCalcState state;
-    QString displayText;
-    QString statusText;
-    bool closed = false;
+    TCalcState CalcState;
+    QString Display;
+    QString Status;
+    bool Closed = false;
 };
 
 // Value in the general format: at most 15 significant digits, no trailing zeros, plain for

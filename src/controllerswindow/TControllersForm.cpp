@@ -36,7 +36,7 @@ QTableWidgetItem* Cell(const QString& text) {
 } // namespace
 
 TControllersForm::TControllersForm(QWidget* owner, XControllerMap& controllerMap)
-    : QDialog(owner), map(controllerMap) {
+    : QDialog(owner), Map(controllerMap) {
     setWindowTitle(QStringLiteral("Controllers"));
     setAccessibleName(QStringLiteral("Controllers"));
     BuildLayout();
@@ -46,30 +46,31 @@ TControllersForm::TControllersForm(QWidget* owner, XControllerMap& controllerMap
 }
 
 void TControllersForm::BuildLayout() {
-    hint = new QLabel(IdleHint, this);
-    hint->setWordWrap(true);
-    table = new QTableWidget(0, 4, this);
-    table->setHorizontalHeaderLabels({QStringLiteral("Controller"), QStringLiteral("Parameter"),
-                                      QStringLiteral("Mode"), QStringLiteral("Last value")});
-    table->setAccessibleName(QStringLiteral("Controller mappings"));
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setTabKeyNavigation(false);
-    table->verticalHeader()->hide();
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
-    mode = new QComboBox(this);
+    HintLabel = new QLabel(IdleHint, this);
+    HintLabel->setWordWrap(true);
+    TableWidget = new QTableWidget(0, 4, this);
+    TableWidget->setHorizontalHeaderLabels({QStringLiteral("Controller"),
+                                            QStringLiteral("Parameter"), QStringLiteral("Mode"),
+                                            QStringLiteral("Last value")});
+    TableWidget->setAccessibleName(QStringLiteral("Controller mappings"));
+    TableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
+    TableWidget->setTabKeyNavigation(false);
+    TableWidget->verticalHeader()->hide();
+    TableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TableWidget->horizontalHeader()->setStretchLastSection(true);
+    Mode = new QComboBox(this);
     for (const XControllerMode entry : Modes)
-        mode->addItem(ModeCaption(entry));
-    mode->setAccessibleName(QStringLiteral("Mode"));
+        Mode->addItem(ModeCaption(entry));
+    Mode->setAccessibleName(QStringLiteral("Mode"));
     auto* modeLabel = new QLabel(QStringLiteral("&Mode:"), this);
-    modeLabel->setBuddy(mode);
+    modeLabel->setBuddy(Mode);
     auto* modeRow = new QHBoxLayout();
     modeRow->addWidget(modeLabel);
-    modeRow->addWidget(mode, 1);
+    modeRow->addWidget(Mode, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(hint);
-    layout->addWidget(table, 1);
+    layout->addWidget(HintLabel);
+    layout->addWidget(TableWidget, 1);
     layout->addLayout(modeRow);
     layout->addWidget(BuildTargetButtons());
     layout->addWidget(BuildButtons());
@@ -80,14 +81,14 @@ QWidget* TControllersForm::BuildButtons() {
     auto* buttons = new QWidget(this);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    learn = new QPushButton(QStringLiteral("&Learn"), buttons);
-    learn->setCheckable(true);
-    remove = new QPushButton(QStringLiteral("&Remove"), buttons);
-    clear = new QPushButton(QStringLiteral("Clear &All"), buttons);
-    exportButton = new QPushButton(QStringLiteral("&Export..."), buttons);
-    importButton = new QPushButton(QStringLiteral("&Import..."), buttons);
+    Learn = new QPushButton(QStringLiteral("&Learn"), buttons);
+    Learn->setCheckable(true);
+    Remove = new QPushButton(QStringLiteral("&Remove"), buttons);
+    Clear = new QPushButton(QStringLiteral("Clear &All"), buttons);
+    ExportButton = new QPushButton(QStringLiteral("&Export..."), buttons);
+    ImportButton = new QPushButton(QStringLiteral("&Import..."), buttons);
     auto* close = new QPushButton(QStringLiteral("Close"), buttons);
-    for (QPushButton* button : {learn, remove, clear, exportButton, importButton, close}) {
+    for (QPushButton* button : {Learn, Remove, Clear, ExportButton, ImportButton, close}) {
         button->setAutoDefault(false);
         row->addWidget(button);
     }
@@ -99,12 +100,12 @@ QWidget* TControllersForm::BuildTargetButtons() {
     auto* buttons = new QWidget(this);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    learnSelected = new QPushButton(QStringLiteral("Learn for &Selected"), buttons);
-    learnSelected->setAutoDefault(false);
-    row->addWidget(learnSelected);
-    learnAcross = new QPushButton(QStringLiteral("Learn Morph A&cross"), buttons);
-    learnDown = new QPushButton(QStringLiteral("Learn Morph &Down"), buttons);
-    for (QPushButton* button : {learnAcross, learnDown}) {
+    LearnSelected = new QPushButton(QStringLiteral("Learn for &Selected"), buttons);
+    LearnSelected->setAutoDefault(false);
+    row->addWidget(LearnSelected);
+    LearnAcross = new QPushButton(QStringLiteral("Learn Morph A&cross"), buttons);
+    LearnDown = new QPushButton(QStringLiteral("Learn Morph &Down"), buttons);
+    for (QPushButton* button : {LearnAcross, LearnDown}) {
         button->setAutoDefault(false);
         row->addWidget(button);
     }
@@ -113,25 +114,25 @@ QWidget* TControllersForm::BuildTargetButtons() {
 }
 
 void TControllersForm::ConnectButtons() {
-    connect(learnSelected, &QPushButton::clicked, this, GuardedSlot([this] {
+    connect(LearnSelected, &QPushButton::clicked, this, GuardedSlot([this] {
                 const int row = SelectedRow();
                 if (row >= 0)
-                    LearnFor(map.Mappings()[std::size_t(row)].Byte);
+                    LearnFor(Map.Mappings()[std::size_t(row)].Byte);
             }));
-    connect(learnAcross, &QPushButton::clicked, this,
+    connect(LearnAcross, &QPushButton::clicked, this,
             GuardedSlot([this] { LearnFor(MorphAxisX); }));
-    connect(learnDown, &QPushButton::clicked, this, GuardedSlot([this] { LearnFor(MorphAxisY); }));
-    connect(learn, &QPushButton::clicked, this, GuardedSlot([this](bool checked) {
+    connect(LearnDown, &QPushButton::clicked, this, GuardedSlot([this] { LearnFor(MorphAxisY); }));
+    connect(Learn, &QPushButton::clicked, this, GuardedSlot([this](bool checked) {
                 if (OnLearning)
                     OnLearning(checked);
             }));
-    connect(remove, &QPushButton::clicked, this, GuardedSlot([this] { RemoveSelected(); }));
-    connect(clear, &QPushButton::clicked, this, GuardedSlot([this] { ClearMap(); }));
-    connect(exportButton, &QPushButton::clicked, this, GuardedSlot([this] { ExportMap(); }));
-    connect(importButton, &QPushButton::clicked, this, GuardedSlot([this] { ImportMap(); }));
-    connect(mode, &QComboBox::activated, this,
+    connect(Remove, &QPushButton::clicked, this, GuardedSlot([this] { RemoveSelected(); }));
+    connect(Clear, &QPushButton::clicked, this, GuardedSlot([this] { ClearMap(); }));
+    connect(ExportButton, &QPushButton::clicked, this, GuardedSlot([this] { ExportMap(); }));
+    connect(ImportButton, &QPushButton::clicked, this, GuardedSlot([this] { ImportMap(); }));
+    connect(Mode, &QComboBox::activated, this,
             GuardedSlot([this](int index) { ChooseMode(index); }));
-    connect(table, &QTableWidget::itemSelectionChanged, this,
+    connect(TableWidget, &QTableWidget::itemSelectionChanged, this,
             GuardedSlot([this] { ShowSelectedMode(); }));
 }
 
@@ -142,51 +143,52 @@ void TControllersForm::LearnFor(int byte) {
 
 void TControllersForm::ShowMap() {
     const int selected = SelectedRow();
-    table->setRowCount(int(map.Mappings().size()));
-    for (int row = 0; row < table->rowCount(); ++row)
+    TableWidget->setRowCount(int(Map.Mappings().size()));
+    for (int row = 0; row < TableWidget->rowCount(); ++row)
         FillRow(row);
-    if (table->rowCount() > 0)
-        table->selectRow(std::clamp(selected, 0, table->rowCount() - 1));
-    remove->setEnabled(table->rowCount() > 0);
-    learnSelected->setEnabled(table->rowCount() > 0);
-    clear->setEnabled(table->rowCount() > 0);
+    if (TableWidget->rowCount() > 0)
+        TableWidget->selectRow(std::clamp(selected, 0, TableWidget->rowCount() - 1));
+    Remove->setEnabled(TableWidget->rowCount() > 0);
+    LearnSelected->setEnabled(TableWidget->rowCount() > 0);
+    Clear->setEnabled(TableWidget->rowCount() > 0);
     ShowSelectedMode();
 }
 
 void TControllersForm::FillRow(int row) {
-    const XControllerMapping& mapping = map.Mappings()[std::size_t(row)];
-    table->setItem(
+    const XControllerMapping& mapping = Map.Mappings()[std::size_t(row)];
+    TableWidget->setItem(
         row, 0,
         Cell(QStringLiteral("%1 on channel %2").arg(mapping.Number).arg(mapping.Channel + 1)));
-    table->setItem(row, 1, Cell(RowCaption(mapping.Byte)));
-    table->setItem(row, 2, Cell(ModeCaption(mapping.Mode)));
-    table->setItem(row, 3,
-                   Cell(mapping.LastValue < 0 ? QStringLiteral("none yet")
-                                              : QString::number(mapping.LastValue)));
+    TableWidget->setItem(row, 1, Cell(RowCaption(mapping.Byte)));
+    TableWidget->setItem(row, 2, Cell(ModeCaption(mapping.Mode)));
+    TableWidget->setItem(row, 3,
+                         Cell(mapping.LastValue < 0 ? QStringLiteral("none yet")
+                                                    : QString::number(mapping.LastValue)));
 }
 
 void TControllersForm::ShowLearning(bool learning, int targetByte) {
-    learn->setChecked(learning);
+    Learn->setChecked(learning);
     if (!learning)
-        hint->setText(IdleHint);
+        HintLabel->setText(IdleHint);
     else if (targetByte < 0)
-        hint->setText(QStringLiteral("Learning: touch the control in the editor that the knob is "
-                                     "to move. Escape ends learning."));
+        HintLabel->setText(
+            QStringLiteral("Learning: touch the control in the editor that the knob is "
+                           "to move. Escape ends learning."));
     else
-        hint->setText(QStringLiteral("Learning for %1: move a knob on the controller. Escape "
-                                     "ends learning.")
-                          .arg(RowCaption(targetByte)));
+        HintLabel->setText(QStringLiteral("Learning for %1: move a knob on the controller. Escape "
+                                          "ends learning.")
+                               .arg(RowCaption(targetByte)));
 }
 
 bool TControllersForm::Learning() const {
-    return learn->isChecked();
+    return Learn->isChecked();
 }
 
 void TControllersForm::ExportMap() {
     const QString path = Modal::Current().SaveFile(
         {QStringLiteral("Export Controllers"), FileFilter, QStringLiteral("txt"), {}});
     if (!path.isEmpty())
-        WriteFileBytes(path, MapText(map).toUtf8());
+        WriteFileBytes(path, MapText(Map).toUtf8());
 }
 
 // A file that does not read leaves the map as it was.
@@ -195,7 +197,7 @@ void TControllersForm::ImportMap() {
         {QStringLiteral("Import Controllers"), FileFilter, QStringLiteral("txt"), {}});
     if (path.isEmpty())
         return;
-    map = ReadMapText(QString::fromUtf8(ReadFileBytes(path)));
+    Map = ReadMapText(QString::fromUtf8(ReadFileBytes(path)));
     Changed();
 }
 
@@ -203,15 +205,15 @@ void TControllersForm::RemoveSelected() {
     const int row = SelectedRow();
     if (row < 0)
         return;
-    map.RemoveAt(std::size_t(row));
+    Map.RemoveAt(std::size_t(row));
     Changed();
 }
 
 void TControllersForm::ClearMap() {
-    if (map.Empty() ||
+    if (Map.Empty() ||
         !Modal::Current().AskYesNo(QStringLiteral("Remove every controller mapping?")))
         return;
-    map.Clear();
+    Map.Clear();
     Changed();
 }
 
@@ -219,22 +221,22 @@ void TControllersForm::ChooseMode(int index) {
     const int row = SelectedRow();
     if (row < 0 || index < 0 || index >= int(Modes.size()))
         return;
-    map.SetMode(std::size_t(row), Modes[std::size_t(index)]);
+    Map.SetMode(std::size_t(row), Modes[std::size_t(index)]);
     Changed();
 }
 
 void TControllersForm::ShowSelectedMode() {
     const int row = SelectedRow();
-    mode->setEnabled(row >= 0);
+    Mode->setEnabled(row >= 0);
     if (row < 0)
         return;
-    const XControllerMode current = map.Mappings()[std::size_t(row)].Mode;
-    mode->setCurrentIndex(int(std::ranges::find(Modes, current) - Modes.begin()));
+    const XControllerMode current = Map.Mappings()[std::size_t(row)].Mode;
+    Mode->setCurrentIndex(int(std::ranges::find(Modes, current) - Modes.begin()));
 }
 
 int TControllersForm::SelectedRow() const {
-    const QList<QTableWidgetSelectionRange> ranges = table->selectedRanges();
-    if (ranges.isEmpty() || ranges.front().topRow() >= int(map.Mappings().size()))
+    const QList<QTableWidgetSelectionRange> ranges = TableWidget->selectedRanges();
+    if (ranges.isEmpty() || ranges.front().topRow() >= int(Map.Mappings().size()))
         return -1;
     return ranges.front().topRow();
 }

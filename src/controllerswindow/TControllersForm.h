@@ -37,12 +37,12 @@ public:
     void RemoveSelected();
     void ClearMap();
 
-    QTableWidget& Table() const { return *table; }
-    QComboBox& ModeChoice() const { return *mode; }
-    QPushButton& LearnButton() const { return *learn; }
-    QPushButton& LearnAcrossButton() const { return *learnAcross; }
-    QPushButton& LearnSelectedButton() const { return *learnSelected; }
-    QLabel& Hint() const { return *hint; }
+    QTableWidget& Table() const { return *TableWidget; }
+    QComboBox& ModeChoice() const { return *Mode; }
+    QPushButton& LearnButton() const { return *Learn; }
+    QPushButton& LearnAcrossButton() const { return *LearnAcross; }
+    QPushButton& LearnSelectedButton() const { return *LearnSelected; }
+    QLabel& Hint() const { return *HintLabel; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -60,16 +60,16 @@ private:
     int SelectedRow() const;
     void Changed();
 
-    XControllerMap& map;
-    QTableWidget* table = nullptr;
-    QComboBox* mode = nullptr;
-    QLabel* hint = nullptr;
-    QPushButton* learn = nullptr;
-    QPushButton* learnSelected = nullptr;
-    QPushButton* learnAcross = nullptr;
-    QPushButton* learnDown = nullptr;
-    QPushButton* remove = nullptr;
-    QPushButton* clear = nullptr;
-    QPushButton* exportButton = nullptr;
-    QPushButton* importButton = nullptr;
+    XControllerMap& Map;
+    QTableWidget* TableWidget = nullptr;
+    QComboBox* Mode = nullptr;
+    QLabel* HintLabel = nullptr;
+    QPushButton* Learn = nullptr;
+    QPushButton* LearnSelected = nullptr;
+    QPushButton* LearnAcross = nullptr;
+    QPushButton* LearnDown = nullptr;
+    QPushButton* Remove = nullptr;
+    QPushButton* Clear = nullptr;
+    QPushButton* ExportButton = nullptr;
+    QPushButton* ImportButton = nullptr;
 };

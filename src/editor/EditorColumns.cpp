@@ -48,17 +48,19 @@ int DoubleColumnWidth() {
 std::vector<TEditorForm::TAction> TEditorForm::Actions() {
     return {
         {"Load Bank",
-         [](TEditorForm& form, QObject* sender) { form.bankDocument->LoadBankDialog(sender); }},
-        {"Save Bank", [](TEditorForm& form, QObject*) { form.bankDocument->SaveBankDialog(); }},
-        {"Receive Bank", [](TEditorForm& form, QObject*) { form.transfers->ReceiveBank(); }},
-        {"Send Bank", [](TEditorForm& form, QObject*) { form.transfers->SendBank(); }},
-        {"Receive Patch", [](TEditorForm& form, QObject*) { form.transfers->ReceivePatch(); }},
-        {"Send Patch", [](TEditorForm& form, QObject*) { form.transfers->SendCurrentPatch(); }},
+         [](TEditorForm& form, QObject* sender) { form.BankDocument->LoadBankDialog(sender); }},
+        {"Save Bank", [](TEditorForm& form, QObject*) { form.BankDocument->SaveBankDialog(); }},
+        {"Receive Bank", [](TEditorForm& form, QObject*) { form.TransferControl->ReceiveBank(); }},
+        {"Send Bank", [](TEditorForm& form, QObject*) { form.TransferControl->SendBank(); }},
+        {"Receive Patch",
+         [](TEditorForm& form, QObject*) { form.TransferControl->ReceivePatch(); }},
+        {"Send Patch",
+         [](TEditorForm& form, QObject*) { form.TransferControl->SendCurrentPatch(); }},
         {"Import Patch/Bank",
-         [](TEditorForm& form, QObject*) { form.bankDocument->ImportSysEx(); }},
-        {"Export Bank", [](TEditorForm& form, QObject*) { form.bankDocument->ExportSysEx(true); }},
+         [](TEditorForm& form, QObject*) { form.BankDocument->ImportSysEx(); }},
+        {"Export Bank", [](TEditorForm& form, QObject*) { form.BankDocument->ExportSysEx(true); }},
         {"Export Patch",
-         [](TEditorForm& form, QObject*) { form.bankDocument->ExportSysEx(false); }},
+         [](TEditorForm& form, QObject*) { form.BankDocument->ExportSysEx(false); }},
     };
 }
 
@@ -105,16 +107,16 @@ void TEditorForm::BuildSwitch(const XParameterRow& row, XSection* title) {
         title->resize(LookSettings.HalfColumnWidth, title->height());
         MoveRowTo(RowLeft(), title->y());
     }
-    XParamButton* Switch =
+    XParamButton* onOff =
         AddByteSwitch(TemplatePatch.Data.at(row.Byte), QString::fromLatin1(row.Label), 0, 0);
     if (inTitleRow)
-        Switch->move(RowLeft() + LookSettings.ColumnWidth - LookSettings.HalfColumnWidth,
-                     Switch->y());
-    Switch->ControllerNumber = row.ControllerNumber;
-    Switch->OffValue = row.Min;
-    Switch->OnValue = row.Max;
+        onOff->move(RowLeft() + LookSettings.ColumnWidth - LookSettings.HalfColumnWidth,
+                    onOff->y());
+    onOff->ControllerNumber = row.ControllerNumber;
+    onOff->OffValue = row.Min;
+    onOff->OnValue = row.Max;
     if (row.Sends)
-        Switch->OnWrite = [this](XParamButton& changed) {
+        onOff->OnWrite = [this](XParamButton& changed) {
             if (!HoldSend())
                 MidiSide->SendControlChange(changed.ControllerNumber, changed.State ? 1 : 0);
         };
@@ -130,10 +132,10 @@ template <typename Binder> void TEditorForm::ConnectRow(Binder& binding, const X
         const XDeviceSetting setting = row.Setting;
         binding.NoModify = true;
         binding.OnRead = [this, setting](Binder& read) {
-            read.Value = decltype(read.Value)(synthesizer->DeviceSetting(setting));
+            read.Value = decltype(read.Value)(SynthesizerModel->DeviceSetting(setting));
         };
         binding.OnWrite = [this, setting](Binder& written) {
-            devicePanel->SetDeviceSetting(setting, std::int32_t(written.Value));
+            DevicePanel->SetDeviceSetting(setting, std::int32_t(written.Value));
         };
     } else if (row.Sends) {
         binding.OnWrite = [this](Binder& changed) {
@@ -173,7 +175,7 @@ void TEditorForm::BuildList(const XParameterRow& row) {
     ConnectRow(*list, row);
     // Filled with the device names once the chosen devices are open (ShowDeviceChoices).
     if (devices)
-        devicePanel->AddRow(row.Setting, list);
+        DevicePanel->AddRow(row.Setting, list);
 }
 
 void TEditorForm::BuildPatchName(const XParameterRow& row) {
@@ -182,23 +184,23 @@ void TEditorForm::BuildPatchName(const XParameterRow& row) {
     text->TextField().setValidator(new Latin1Validator(&text->TextField()));
     text->OnRead = [this](XParamEdit& read) {
         read.TrackChanges = false;
-        read.TextField().setText(currentPatch->Name);
+        read.TextField().setText(SelectedPatch->Name);
         read.TrackChanges = true;
     };
     text->OnWrite = [this](XParamEdit& written) {
-        currentPatch->Name = TrimBlanks(written.TextField().text());
+        SelectedPatch->Name = TrimBlanks(written.TextField().text());
     };
 }
 
 void TEditorForm::BuildBankTitle() {
-    bankTitle = AddSection(QString());
-    bankDocument->SetTitle(bankTitle);
-    bankTitle->Caption.clear();
-    bankTitle->Alignment = XLabel::AlignCenter;
-    bankTitle->resize(bankTitle->width(), ScaledSize(16));
-    bankTitle->OnClick = [this] {
+    BankTitleRow = AddSection(QString());
+    BankDocument->SetTitle(BankTitleRow);
+    BankTitleRow->Caption.clear();
+    BankTitleRow->Alignment = XLabel::AlignCenter;
+    BankTitleRow->resize(BankTitleRow->width(), ScaledSize(16));
+    BankTitleRow->OnClick = [this] {
         if (!Busy())
-            bankDocument->LoadBankDialog(bankTitle);
+            BankDocument->LoadBankDialog(BankTitleRow);
     };
     MoveRowTo(RowLeft(), RowTop() + 2);
 }
@@ -206,8 +208,8 @@ void TEditorForm::BuildBankTitle() {
 // The buttons leave RowBottom alone: the credit line goes below the longest column of rows.
 void TEditorForm::BuildActionButtons() {
     for (const TAction& action : Actions()) {
-        if (!actionButtons.empty())
-            MoveRowTo(RowLeft(), RowTop() + actionButtons.back()->height() + 2);
+        if (!ActionButtonList.empty())
+            MoveRowTo(RowLeft(), RowTop() + ActionButtonList.back()->height() + 2);
         auto* button = new XButton(PageBox(), RowLeft(), RowTop());
         button->Active = true;
         button->resize(LookSettings.ColumnWidth, ScaledSize(16));
@@ -216,17 +218,17 @@ void TEditorForm::BuildActionButtons() {
             if (!Busy())
                 handler(*this, button);
         };
-        actionButtons.push_back(button);
+        ActionButtonList.push_back(button);
     }
 }
 
 void TEditorForm::BuildCreditLine() {
-    creditLine = new XLabel(PageBox(), 4, RowTop());
-    creditLine->Caption = Descramble(ScrambledCreditLine);
+    CreditLabel = new XLabel(PageBox(), 4, RowTop());
+    CreditLabel->Caption = Descramble(ScrambledCreditLine);
     // The credit line belongs to the page's background, which keeps the window's colour.
-    creditLine->Color = FromQColor(PageBox()->palette().color(QPalette::Window));
-    creditLine->Alignment = XLabel::AlignRight;
-    creditLine->setFont(ControlFont(ScaledSize(9), true));
-    creditLine->resize(PageBox()->width() - 6, creditLine->height());
-    MoveRowTo(RowLeft(), RowTop() + creditLine->height());
+    CreditLabel->Color = FromQColor(PageBox()->palette().color(QPalette::Window));
+    CreditLabel->Alignment = XLabel::AlignRight;
+    CreditLabel->setFont(ControlFont(ScaledSize(9), true));
+    CreditLabel->resize(PageBox()->width() - 6, CreditLabel->height());
+    MoveRowTo(RowLeft(), RowTop() + CreditLabel->height());
 }

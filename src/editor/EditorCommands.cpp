@@ -33,7 +33,9 @@ const std::vector<TEditorForm::TCommand>& TEditorForm::Commands() {
         {"Library...", {"Ctrl+L"}, [](TEditorForm& form) { form.OpenLibrary(); }},
         {"Controllers...", {"Ctrl+M"}, [](TEditorForm& form) { form.OpenControllers(); }},
         {"Explore...", {"Ctrl+E"}, [](TEditorForm& form) { form.OpenExplore(); }},
-        {"Check Connection", {}, [](TEditorForm& form) { form.transfers->CheckConnection(); }},
+        {"Check Connection",
+         {},
+         [](TEditorForm& form) { form.TransferControl->CheckConnection(); }},
     };
     return commands;
 }
@@ -72,18 +74,18 @@ bool TEditorForm::ClaimedFromTextFields(const QKeyEvent& event) {
 }
 
 bool TEditorForm::Busy() const {
-    return transfers->Busy();
+    return TransferControl->Busy();
 }
 
 void TEditorForm::FollowBusyState() {
-    transfers->FollowBusy([this](bool busy) {
-        for (XButton* button : actionButtons)
+    TransferControl->FollowBusy([this](bool busy) {
+        for (XButton* button : ActionButtonList)
             button->setEnabled(!busy);
-        for (XPatchButton* button : patchButtons)
+        for (XPatchButton* button : SlotButtons)
             button->setEnabled(!busy);
-        bankTitle->setEnabled(!busy);
+        BankTitleRow->setEnabled(!busy);
         // The follower runs as the transfer's session ends, where a send must not raise.
-        if (!busy && editBufferOwed)
+        if (!busy && EditBufferOwed)
             QTimer::singleShot(0, this, GuardedSlot([this] { SendOwedEditBuffer(); }));
     });
 }
@@ -93,16 +95,16 @@ bool TEditorForm::HoldSend() {
         return false;
     // A row that moves to an incoming message is not echoed: the synthesizer has its value.
     if (!MidiSide->Applying())
-        editBufferOwed = true;
+        EditBufferOwed = true;
     return true;
 }
 
 void TEditorForm::SendOwedEditBuffer() {
-    if (Busy() || !std::exchange(editBufferOwed, false))
+    if (Busy() || !std::exchange(EditBufferOwed, false))
         return;
-    MidiSide->SendDump(*currentPatch, EditBufferNumber);
-    if (explore)
-        explore->EditBufferRestored();
+    MidiSide->SendDump(*SelectedPatch, EditBufferNumber);
+    if (Explore)
+        Explore->EditBufferRestored();
 }
 
 bool TEditorForm::SlotClickAllowed() const {
@@ -111,32 +113,32 @@ bool TEditorForm::SlotClickAllowed() const {
 
 void TEditorForm::SaveBankKey() {
     if (!Busy())
-        bankDocument->SaveBankKey();
+        BankDocument->SaveBankKey();
 }
 
 void TEditorForm::Undo() {
     if (Busy())
         return;
     CommitTypedValue();
-    edits->Undo();
+    EditHistory->Undo();
 }
 
 void TEditorForm::Redo() {
     if (Busy())
         return;
     CommitTypedValue();
-    edits->Redo();
+    EditHistory->Redo();
 }
 
 void TEditorForm::ToggleCompare() {
     if (!Busy())
-        edits->ToggleCompare();
+        EditHistory->ToggleCompare();
 }
 
 void TEditorForm::CommitTypedValue() {
     if (auto* field = dynamic_cast<XEdit*>(focusWidget()); field && field->isModified()) {
         field->DoExit();
-        edits->CommitStep();
+        EditHistory->CommitStep();
     }
 }
 
@@ -147,6 +149,6 @@ bool TEditorForm::eventFilter(QObject* watched, QEvent* event) {
         ClaimedFromTextFields(*static_cast<QKeyEvent*>(event)))
         return true;
     if (event->type() == QEvent::MouseButtonRelease)
-        edits->NoteMouseRelease();
+        EditHistory->NoteMouseRelease();
     return TInterfaceForm::eventFilter(watched, event);
 }

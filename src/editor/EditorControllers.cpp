@@ -38,9 +38,9 @@ void TEditorForm::BuildControllers() {
     view.Describe = [this](int byte, const QString& text) { DescribeRow(byte, text); };
     view.SendEditBuffer = [this] {
         if (!HoldSend())
-            MidiSide->SendDump(*currentPatch, EditBufferNumber);
+            MidiSide->SendDump(*SelectedPatch, EditBufferNumber);
     };
-    view.GestureEnded = [this] { edits->CommitStep(); };
+    view.GestureEnded = [this] { EditHistory->CommitStep(); };
     ControllerDesk =
         std::make_unique<TControllerDesk>(std::move(view), Registry, MidiSide->ThruCapture());
     // A transfer owns the synthesizer meanwhile; the controller's messages are dropped.
@@ -56,19 +56,19 @@ TControllersForm& TEditorForm::OpenControllers() {
 
 IParam* TEditorForm::BinderOfByte(int byte) const {
     const std::span<const XParameterRow> rows = ParameterTable();
-    for (std::size_t index = 0; index < rows.size() && index < binders.size(); ++index) {
+    for (std::size_t index = 0; index < rows.size() && index < RegisteredParams.size(); ++index) {
         if (rows[index].Byte == byte && byte >= 0)
-            return binders[index];
+            return RegisteredParams[index];
     }
     return nullptr;
 }
 
 int TEditorForm::RowOfWidget(const QWidget* widget) const {
     const std::span<const XParameterRow> rows = ParameterTable();
-    for (std::size_t index = 0; index < rows.size() && index < binders.size(); ++index) {
+    for (std::size_t index = 0; index < rows.size() && index < RegisteredParams.size(); ++index) {
         if (rows[index].Byte < 0)
             continue;
-        for (const QWidget* control : RowControls(binders[index])) {
+        for (const QWidget* control : RowControls(RegisteredParams[index])) {
             if (control == widget || control->isAncestorOf(widget))
                 return rows[index].Byte;
         }
@@ -84,17 +84,17 @@ void TEditorForm::DescribeRow(int byte, const QString& text) {
 // A morph axis has a place only while the Explore window is open.
 int TEditorForm::ControlledValue(int byte) const {
     if (!IsMorphAxis(byte))
-        return int(currentPatch->Data.at(std::size_t(byte)));
-    if (!explore || !explore->isVisible())
+        return int(SelectedPatch->Data.at(std::size_t(byte)));
+    if (!Explore || !Explore->isVisible())
         return -1;
-    return byte == MorphAxisX ? explore->Pad().X() : explore->Pad().Y();
+    return byte == MorphAxisX ? Explore->Pad().X() : Explore->Pad().Y();
 }
 
 // The ordinary change of the row's control: it shows, marks the bank and sends, as a knob
 // turned on screen does. A morph axis moves the pad's point, which the pad reports as a move.
 void TEditorForm::ApplyRowValue(int byte, int value) {
     if (IsMorphAxis(byte)) {
-        TMorphPad& pad = explore->Pad();
+        TMorphPad& pad = Explore->Pad();
         pad.SetPoint(byte == MorphAxisX ? value : pad.X(), byte == MorphAxisY ? value : pad.Y());
         return;
     }

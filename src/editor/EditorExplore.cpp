@@ -13,64 +13,64 @@ namespace {
 class XEditorExploreHost : public IExploreHost {
 public:
     XEditorExploreHost(TEditorForm& editorForm, XRegistry& settings)
-        : form(editorForm), registry(settings) {}
+        : Form(editorForm), SettingsStore(settings) {}
 
-    int CurrentSlot() const override { return form.CurrentIndex(); }
+    int CurrentSlot() const override { return Form.CurrentIndex(); }
     const XPatch& Slot(int index) const override {
-        return form.Synthesizer().Patches[std::size_t(index)];
+        return Form.Synthesizer().Patches[std::size_t(index)];
     }
-    bool Busy() const override { return !form.SlotClickAllowed(); }
-    void ApplyToCurrent(const XPatch& patch) override { form.ApplyExplored(patch); }
-    void Undo() override { form.Undo(); }
-    void Redo() override { form.Redo(); }
-    std::size_t UndoCount() const override { return form.Edits().Steps().UndoCount(); }
+    bool Busy() const override { return !Form.SlotClickAllowed(); }
+    void ApplyToCurrent(const XPatch& patch) override { Form.ApplyExplored(patch); }
+    void Undo() override { Form.Undo(); }
+    void Redo() override { Form.Redo(); }
+    std::size_t UndoCount() const override { return Form.Edits().Steps().UndoCount(); }
     std::optional<XPatch> ReceiveEditBuffer() override {
-        return form.Transfers().ReceiveEditBuffer();
+        return Form.Transfers().ReceiveEditBuffer();
     }
     void SendControlChange(int number, int value) override {
-        if (!form.HoldSend())
-            form.Midi().SendLatestControlChange(number, value);
+        if (!Form.HoldSend())
+            Form.Midi().SendLatestControlChange(number, value);
     }
     void SendDump(const XPatch& patch) override {
-        if (!form.HoldSend())
-            form.Midi().SendDump(patch, EditBufferNumber);
+        if (!Form.HoldSend())
+            Form.Midi().SendDump(patch, EditBufferNumber);
     }
     bool KeepsLatestControl() const override {
-        return form.Midi().OutputPort().KeepsLatestControl();
+        return Form.Midi().OutputPort().KeepsLatestControl();
     }
     // A JACK output counts its bytes: a mark is the count after a send. A mark above the count
     // belongs to a connection that has closed since, and the wall clock's marks are far above
     // any count, so a change of the output never holds a row back for good.
     std::uint64_t SentMark() const override {
-        if (const auto progress = form.Midi().OutputPort().Progress())
+        if (const auto progress = Form.Midi().OutputPort().Progress())
             return progress->Queued;
         return IExploreHost::SentMark();
     }
     bool MarkLeft(std::uint64_t mark) const override {
-        if (const auto progress = form.Midi().OutputPort().Progress())
+        if (const auto progress = Form.Midi().OutputPort().Progress())
             return mark > progress->Queued || progress->Carried >= mark;
         return IExploreHost::MarkLeft(mark);
     }
-    void PickInLibrary() override { form.OpenLibrary(); }
-    XRegistry& Settings() override { return registry; }
+    void PickInLibrary() override { Form.OpenLibrary(); }
+    XRegistry& Settings() override { return SettingsStore; }
 
 private:
-    TEditorForm& form;
-    XRegistry& registry;
+    TEditorForm& Form;
+    XRegistry& SettingsStore;
 };
 
 } // namespace
 
 TExploreForm& TEditorForm::OpenExplore() {
-    if (!explore) {
-        exploreHost = std::make_unique<XEditorExploreHost>(*this, Registry);
-        explore =
-            std::make_unique<TExploreForm>(this, *exploreHost, TExploreForm::SeedFromEnvironment());
+    if (!Explore) {
+        ExploreHost = std::make_unique<XEditorExploreHost>(*this, Registry);
+        Explore =
+            std::make_unique<TExploreForm>(this, *ExploreHost, TExploreForm::SeedFromEnvironment());
     }
-    explore->show();
-    explore->raise();
-    explore->activateWindow();
-    return *explore;
+    Explore->show();
+    Explore->raise();
+    Explore->activateWindow();
+    return *Explore;
 }
 
 void TEditorForm::UseAsExploreTarget(const XPatch& patch) {
@@ -82,10 +82,10 @@ void TEditorForm::UseAsExploreTarget(const XPatch& patch) {
 void TEditorForm::ApplyExplored(const XPatch& patch) {
     if (Busy())
         return;
-    edits->CommitStep();
-    edits->LeaveCompare();
-    currentPatch->Data = patch.Data;
+    EditHistory->CommitStep();
+    EditHistory->LeaveCompare();
+    SelectedPatch->Data = patch.Data;
     Model()->MarkModified();
     RefreshControls(false);
-    edits->RecordNow();
+    EditHistory->RecordNow();
 }

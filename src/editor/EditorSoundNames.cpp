@@ -11,7 +11,7 @@
 #include <QDateTime>
 
 QString TEditorForm::LibraryIndexPath() const {
-    return libraryDatabasePath.isEmpty() ? XLibraryDatabase::DefaultPath() : libraryDatabasePath;
+    return LibraryDatabasePath.isEmpty() ? XLibraryDatabase::DefaultPath() : LibraryDatabasePath;
 }
 
 QString TEditorForm::FollowSoundNames(const XBank& before, XBank& bank) {
@@ -27,7 +27,7 @@ void TEditorForm::SayRenamed(const QString& text) {
 
 // The synthesizer is known by the output its dumps go to and its Device ID.
 XSynthesizerIdentity TEditorForm::SynthesizerIdentity() const {
-    return {MidiSide->ChosenName(XDeviceSetting::Output), synthesizer->DeviceID};
+    return {MidiSide->ChosenName(XDeviceSetting::Output), SynthesizerModel->DeviceID};
 }
 
 void TEditorForm::MemoriesCarried(int first, int end) {
@@ -37,14 +37,14 @@ void TEditorForm::MemoriesCarried(int first, int end) {
     XSynthesizerMemories memories;
     for (int slot = first; slot < end; ++slot)
         memories[std::size_t(slot)] =
-            XSynthesizerMemory{synthesizer->Patches[std::size_t(slot)].Data, now};
-    if (!memoriesRecorder) {
-        memoriesRecorder = std::make_unique<XMemoriesRecorder>(this);
-        memoriesRecorder->OnRecorded = [this](const XSynthesizerIdentity& identity) {
-            if (library)
-                library->ShowSynthesizer(identity);
+            XSynthesizerMemory{SynthesizerModel->Patches[std::size_t(slot)].Data, now};
+    if (!MemoriesRecorder) {
+        MemoriesRecorder = std::make_unique<XMemoriesRecorder>(this);
+        MemoriesRecorder->OnRecorded = [this](const XSynthesizerIdentity& identity) {
+            if (Library)
+                Library->ShowSynthesizer(identity);
         };
-        memoriesRecorder->OnFailed = [this](const QString& text) { ShowError(text); };
+        MemoriesRecorder->OnFailed = [this](const QString& text) { ShowError(text); };
     }
-    memoriesRecorder->Record(LibraryIndexPath(), SynthesizerIdentity(), memories);
+    MemoriesRecorder->Record(LibraryIndexPath(), SynthesizerIdentity(), memories);
 }

@@ -36,114 +36,114 @@ bool IsEscape(const QEvent& event) {
 
 TControllerDesk::TControllerDesk(TView editorView, XRegistry& settings,
                                  XControllerCapture& thruCapture)
-    : view(std::move(editorView)), registry(settings), capture(thruCapture) {
-    gesture.setSingleShot(true);
-    gesture.setInterval(GesturePauseMilliseconds);
-    connect(&gesture, &QTimer::timeout, this, [this] { EndGesture(); });
-    dumpSpacing.setSingleShot(true);
-    dumpSpacing.setInterval(DumpSpacingMilliseconds);
-    connect(&dumpSpacing, &QTimer::timeout, this, [this] {
-        if (std::exchange(dumpPending, false))
+    : View(std::move(editorView)), Registry(settings), Capture(thruCapture) {
+    Gesture.setSingleShot(true);
+    Gesture.setInterval(GesturePauseMilliseconds);
+    connect(&Gesture, &QTimer::timeout, this, [this] { EndGesture(); });
+    DumpSpacing.setSingleShot(true);
+    DumpSpacing.setInterval(DumpSpacingMilliseconds);
+    connect(&DumpSpacing, &QTimer::timeout, this, [this] {
+        if (std::exchange(DumpPending, false))
             SendEditBuffer();
     });
     Load();
 }
 
 TControllerDesk::~TControllerDesk() {
-    capture.LearnFor(-1);
-    if (learning)
+    Capture.LearnFor(-1);
+    if (IsLearning)
         qApp->removeEventFilter(this);
 }
 
 void TControllerDesk::EndGesture() {
-    gesture.stop();
-    if (view.GestureEnded)
-        view.GestureEnded();
+    Gesture.stop();
+    if (View.GestureEnded)
+        View.GestureEnded();
 }
 
 TControllersForm& TControllerDesk::OpenWindow() {
-    if (!window) {
-        window = std::make_unique<TControllersForm>(view.Window, map);
-        window->OnLearning = [this](bool on) { SetLearning(on); };
-        window->OnLearnFor = [this](int byte) {
+    if (!Window) {
+        Window = std::make_unique<TControllersForm>(View.Window, ControllerMap);
+        Window->OnLearning = [this](bool on) { SetLearning(on); };
+        Window->OnLearnFor = [this](int byte) {
             SetLearning(true);
             PickRow(byte);
         };
-        window->OnChanged = [this] { MapChanged(); };
+        Window->OnChanged = [this] { MapChanged(); };
     }
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return *window;
+    Window->show();
+    Window->raise();
+    Window->activateWindow();
+    return *Window;
 }
 
 // A stored map that does not read is left out: the controllers are then learned anew.
 void TControllerDesk::Load() {
     try {
-        map = ReadMapText(registry.ReadGroupString(ControllersGroup, MapName, QString()));
+        ControllerMap = ReadMapText(Registry.ReadGroupString(ControllersGroup, MapName, QString()));
     } catch (const std::runtime_error&) {
-        map.Clear();
+        ControllerMap.Clear();
     }
-    capture.Follow(map);
+    Capture.Follow(ControllerMap);
     DescribeRows();
 }
 
 void TControllerDesk::Save() {
-    registry.WriteGroupString(ControllersGroup, MapName, MapText(map));
+    Registry.WriteGroupString(ControllersGroup, MapName, MapText(ControllerMap));
 }
 
 void TControllerDesk::MapChanged() {
-    capture.Follow(map);
+    Capture.Follow(ControllerMap);
     DescribeRows();
-    if (window)
-        window->ShowMap();
+    if (Window)
+        Window->ShowMap();
     Save();
 }
 
 void TControllerDesk::DescribeRows() {
-    if (!view.Describe)
+    if (!View.Describe)
         return;
     for (const XParameterRow& row : ParameterTable()) {
         if (!Mappable(row))
             continue;
-        const XControllerMapping* mapping = map.ForByte(row.Byte);
-        view.Describe(row.Byte, mapping ? DescribeMapping(*mapping) : QString());
+        const XControllerMapping* mapping = ControllerMap.ForByte(row.Byte);
+        View.Describe(row.Byte, mapping ? DescribeMapping(*mapping) : QString());
     }
 }
 
 void TControllerDesk::SetLearning(bool on) {
-    if (on == learning)
+    if (on == IsLearning)
         return;
-    learning = on;
-    target = -1;
-    pressed = nullptr;
-    capture.LearnFor(-1);
+    IsLearning = on;
+    Target = -1;
+    Pressed = nullptr;
+    Capture.LearnFor(-1);
     if (on)
         qApp->installEventFilter(this);
     else
         qApp->removeEventFilter(this);
-    if (window)
-        window->ShowLearning(on, -1);
+    if (Window)
+        Window->ShowLearning(on, -1);
 }
 
 void TControllerDesk::PickRow(int byte) {
-    target = byte;
-    capture.LearnFor(byte);
-    if (window)
-        window->ShowLearning(true, byte);
+    Target = byte;
+    Capture.LearnFor(byte);
+    if (Window)
+        Window->ShowLearning(true, byte);
 }
 
 // While learning, a press on a row's control picks the row and reaches the control no more, so
 // that nothing changes; Escape anywhere in the editor ends learning.
 bool TControllerDesk::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!learning || !widget)
+    if (!IsLearning || !widget)
         return false;
-    if (event->type() == QEvent::MouseButtonRelease && widget == pressed) {
-        pressed = nullptr;
+    if (event->type() == QEvent::MouseButtonRelease && widget == Pressed) {
+        Pressed = nullptr;
         return true;
     }
-    if (widget->window() != view.Window)
+    if (widget->window() != View.Window)
         return false;
     if (IsEscape(*event)) {
         SetLearning(false);
@@ -151,32 +151,32 @@ bool TControllerDesk::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!PicksRow(*event))
         return false;
-    const int byte = view.RowOf(widget);
+    const int byte = View.RowOf(widget);
     const XParameterRow* row = byte < 0 ? nullptr : TargetRow(byte);
     if (!row || !Mappable(*row))
         return false;
-    pressed = event->type() == QEvent::KeyPress ? nullptr : widget;
+    Pressed = event->type() == QEvent::KeyPress ? nullptr : widget;
     PickRow(byte);
     return true;
 }
 
 void TControllerDesk::Receive(int channel, int number, int value) {
-    if (learning && target >= 0) {
+    if (IsLearning && Target >= 0) {
         Learn(channel, number);
         return;
     }
-    XControllerMapping* mapping = map.Find(channel, number);
+    XControllerMapping* mapping = ControllerMap.Find(channel, number);
     if (!mapping)
         return;
     Move(*mapping, value);
-    if (window && window->isVisible())
-        window->ShowMap();
+    if (Window && Window->isVisible())
+        Window->ShowMap();
 }
 
 // A controller that moves another row already is moved only when the user says so.
 void TControllerDesk::Learn(int channel, int number) {
-    const int byte = target;
-    const XControllerMap::XLearnAnswer answer = map.Learn(channel, number, byte);
+    const int byte = Target;
+    const XControllerMap::XLearnAnswer answer = ControllerMap.Learn(channel, number, byte);
     if (answer.Result == XControllerMap::XLearnResult::Refused)
         return;
     if (answer.Result == XControllerMap::XLearnResult::Taken) {
@@ -187,7 +187,7 @@ void TControllerDesk::Learn(int channel, int number) {
                 .arg(RowCaption(answer.TakenByte), RowCaption(byte));
         SetLearning(false);
         if (Modal::Current().AskYesNo(question))
-            map.Assign({.Channel = channel, .Number = number, .Byte = byte});
+            ControllerMap.Assign({.Channel = channel, .Number = number, .Byte = byte});
         MapChanged();
         return;
     }
@@ -197,7 +197,7 @@ void TControllerDesk::Learn(int channel, int number) {
 
 void TControllerDesk::Move(XControllerMapping& mapping, int value) {
     const XParameterRow* row = TargetRow(mapping.Byte);
-    const int current = row ? view.Value(mapping.Byte) : -1;
+    const int current = row ? View.Value(mapping.Byte) : -1;
     if (current < 0)
         return;
     const std::optional<int> moved = ControlledValue(mapping, *row, value, current);
@@ -205,15 +205,15 @@ void TControllerDesk::Move(XControllerMapping& mapping, int value) {
         return;
     // The pad's point is heard, not kept: only Keep makes it a step of the history.
     if (IsMorphAxis(mapping.Byte)) {
-        view.Apply(mapping.Byte, *moved);
+        View.Apply(mapping.Byte, *moved);
         return;
     }
-    gesture.start();
-    view.Apply(mapping.Byte, *moved);
+    Gesture.start();
+    View.Apply(mapping.Byte, *moved);
     if (row->Sends)
         return;
-    if (dumpSpacing.isActive())
-        dumpPending = true;
+    if (DumpSpacing.isActive())
+        DumpPending = true;
     else
         SendEditBuffer();
 }
@@ -221,6 +221,6 @@ void TControllerDesk::Move(XControllerMapping& mapping, int value) {
 // A row without a control change of its own goes in a dump, one per spacing at most: the last
 // value of a sweep always goes out, at the end of its spacing.
 void TControllerDesk::SendEditBuffer() {
-    view.SendEditBuffer();
-    dumpSpacing.start();
+    View.SendEditBuffer();
+    DumpSpacing.start();
 }

@@ -49,21 +49,21 @@ public:
     TControllerDesk(TView view, XRegistry& registry, XControllerCapture& capture);
     ~TControllerDesk() override;
 
-    const XControllerMap& Map() const { return map; }
+    const XControllerMap& Map() const { return ControllerMap; }
     TControllersForm& OpenWindow();
     // A control change that the capture took from the thru input.
     void Receive(int channel, int number, int value);
-    bool GestureRunning() const { return gesture.isActive(); }
+    bool GestureRunning() const { return Gesture.isActive(); }
     // Ends the running gesture now, as a rest of the controller would.
     void EndGesture();
     // The window has sent the current patch to the edit buffer itself: a dump that waits for
     // its spacing would only repeat it.
-    void EditBufferSent() { dumpPending = false; }
+    void EditBufferSent() { DumpPending = false; }
 
     void SetLearning(bool on);
-    bool Learning() const { return learning; }
+    bool Learning() const { return IsLearning; }
     // The row picked for learning; -1 until one is.
-    int LearningTarget() const { return target; }
+    int LearningTarget() const { return Target; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,16 +79,16 @@ private:
     void DescribeRows();
     void ShowWindow();
 
-    TView view;
-    XRegistry& registry;
-    XControllerCapture& capture;
-    XControllerMap map;
-    std::unique_ptr<TControllersForm> window;
-    bool learning = false;
-    int target = -1;
+    TView View;
+    XRegistry& Registry;
+    XControllerCapture& Capture;
+    XControllerMap ControllerMap;
+    std::unique_ptr<TControllersForm> Window;
+    bool IsLearning = false;
+    int Target = -1;
     // The control whose press picked the row; its release is swallowed too.
-    QWidget* pressed = nullptr;
-    QTimer gesture;
-    QTimer dumpSpacing;
-    bool dumpPending = false;
+    QWidget* Pressed = nullptr;
+    QTimer Gesture;
+    QTimer DumpSpacing;
+    bool DumpPending = false;
 };

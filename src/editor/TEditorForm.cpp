@@ -44,18 +44,18 @@ TEditorForm::TEditorForm(const std::shared_ptr<MidiService>& midiService, QWidge
     : TInterfaceForm(owner) {
     SetWindowLook();
     MakeModel();
-    MidiSide = std::make_unique<XEditorMidi>(*synthesizer, midiService);
+    MidiSide = std::make_unique<XEditorMidi>(*SynthesizerModel, midiService);
     MidiSide->OnShortMessage = [this](const ShortMessage& message) { ApplyShortMessage(message); };
     MakeParts();
     RestorePlacement();
     Registry.OpenKey(RegistryRoot + QStringLiteral("Corvanel"));
     BankFileArgument = arguments.value(1);
     LoadSettings();
-    devicePanel->StartMidiService();
+    DevicePanel->StartMidiService();
     ReportIgnoredSettings();
     BuildPage();
     FollowBusyState();
-    devicePanel->WatchDevices();
+    DevicePanel->WatchDevices();
     BuildShortcuts();
     BuildControllers();
     Start();
@@ -73,37 +73,37 @@ void TEditorForm::SetWindowLook() {
 
 void TEditorForm::MakeModel() {
     auto host = std::make_unique<XSynthesizerHost>();
-    synthesizer = &host->Synthesizer;
+    SynthesizerModel = &host->Synthesizer;
     SetModel(std::move(host));
-    currentPatch = &synthesizer->Patches[0];
-    synthesizer->OnModifiedChanged = [this] {
+    SelectedPatch = &SynthesizerModel->Patches[0];
+    SynthesizerModel->OnModifiedChanged = [this] {
         UpdateModifiedMarker();
-        if (edits)
-            edits->NoteEdit();
+        if (EditHistory)
+            EditHistory->NoteEdit();
     };
     LookSettings.FlatSliders = true;
     TPatchFile lookFile(FindLookFile(ProgramDirectory));
-    TModelFlags flags{synthesizer->Automation, synthesizer->EditAutomation,
-                      synthesizer->ExternalControl};
+    TModelFlags flags{SynthesizerModel->Automation, SynthesizerModel->EditAutomation,
+                      SynthesizerModel->ExternalControl};
     ReadLookSettings(lookFile, &flags);
-    synthesizer->Automation = flags.Automation;
-    synthesizer->EditAutomation = flags.EditAutomation;
-    synthesizer->ExternalControl = flags.ExternalControl;
+    SynthesizerModel->Automation = flags.Automation;
+    SynthesizerModel->EditAutomation = flags.EditAutomation;
+    SynthesizerModel->ExternalControl = flags.ExternalControl;
 }
 
 void TEditorForm::MakeParts() {
-    transfers = std::make_unique<XTransferController>(*synthesizer, *MidiSide,
-                                                      static_cast<ITransferView&>(*this));
-    edits = std::make_unique<XEditHistory>(*synthesizer, *MidiSide, HistoryView());
-    bankDocument = std::make_unique<XBankDocument>(*synthesizer, DocumentView());
-    devicePanel =
-        std::make_unique<XDevicePanel>(*this, *synthesizer, *MidiSide, [this] { SaveSettings(); });
+    TransferControl = std::make_unique<XTransferController>(*SynthesizerModel, *MidiSide,
+                                                            static_cast<ITransferView&>(*this));
+    EditHistory = std::make_unique<XEditHistory>(*SynthesizerModel, *MidiSide, HistoryView());
+    BankDocument = std::make_unique<XBankDocument>(*SynthesizerModel, DocumentView());
+    DevicePanel = std::make_unique<XDevicePanel>(*this, *SynthesizerModel, *MidiSide,
+                                                 [this] { SaveSettings(); });
 }
 
 XEditHistory::TView TEditorForm::HistoryView() {
     XEditHistory::TView view;
     view.Window = this;
-    view.CurrentSlot = [this] { return currentIndex; };
+    view.CurrentSlot = [this] { return SelectedSlot; };
     view.Refresh = [this](bool sendCurrent) { RefreshControls(sendCurrent); };
     view.SelectSlot = [this](int slot) { SelectSlot(slot); };
     view.MarkerChanged = [this] { UpdateModifiedMarker(); };
@@ -113,9 +113,9 @@ XEditHistory::TView TEditorForm::HistoryView() {
 
 XBankDocument::TView TEditorForm::DocumentView() {
     XBankDocument::TView view;
-    view.CurrentSlot = [this] { return currentIndex; };
-    view.Comparing = [this] { return edits->Comparing(); };
-    view.BankReplaced = [this] { edits->Start(); };
+    view.CurrentSlot = [this] { return SelectedSlot; };
+    view.Comparing = [this] { return EditHistory->Comparing(); };
+    view.BankReplaced = [this] { EditHistory->Start(); };
     view.Refresh = [this](bool sendCurrent) { RefreshControls(sendCurrent); };
     view.BankChanged = [this](const XBank& before) { ShowChangedBank(before); };
     view.FollowSounds = [this](const XBank& before, XBank& bank) {
@@ -128,20 +128,20 @@ XBankDocument::TView TEditorForm::DocumentView() {
 // chosen devices are open: with a service still being made, that is after the window has
 // painted, so that the window thread never waits for it.
 void TEditorForm::Start() {
-    edits->Start();
-    bankDocument->LoadStartBank();
+    EditHistory->Start();
+    BankDocument->LoadStartBank();
     Guarded([this] { SelectSlot(0); });
     MidiSide->OpenChosenDevicesWhenReady([this] { Guarded([this] { SendStartTraffic(); }); });
     if (MidiSide->ServiceUsed()->Ready())
-        devicePanel->SayMidiNote();
-    devicePanel->ShowDeviceChoices();
+        DevicePanel->SayMidiNote();
+    DevicePanel->ShowDeviceChoices();
     MidiSide->StartDelivery();
 }
 
 // What a click on A1 sends; a failed program change keeps the dump back, as there.
 void TEditorForm::SendStartTraffic() {
     MidiSide->SendProgramChange(0);
-    MidiSide->SendDump(synthesizer->Patches[0], EditBufferNumber);
+    MidiSide->SendDump(SynthesizerModel->Patches[0], EditBufferNumber);
 }
 
 // The window's width follows the columns and its height the rows, so the page never scrolls.
@@ -150,7 +150,7 @@ void TEditorForm::BuildPage() {
     SetClientSize(4 * LookSettings.ColumnWidth + 20, height());
     SetPageBox(new XScrollBox(PagesPanel()));
     FitPageBox();
-    binders.clear();
+    RegisteredParams.clear();
     BuildPatchButtons();
     BuildColumns();
     MoveRowTo(RowLeft(), RowBottom() + 2);
@@ -166,41 +166,41 @@ void TEditorForm::BuildPage() {
 // when the ports have closed go with the MIDI side: the base window's error box would otherwise
 // run them on a window whose own part is already gone.
 TEditorForm::~TEditorForm() {
-    devicePanel->StopWatching();
+    DevicePanel->StopWatching();
     MidiSide->StopDelivery();
-    if (library)
-        library->OnClosed = nullptr;
-    library.reset();
-    explore.reset();
+    if (Library)
+        Library->OnClosed = nullptr;
+    Library.reset();
+    Explore.reset();
     ControllerDesk.reset();
     Guarded([this] { SaveSettings(); });
-    synthesizer->OnModifiedChanged = nullptr;
+    SynthesizerModel->OnModifiedChanged = nullptr;
     delete PageBox();
     SetPageBox(nullptr);
-    bankTitle = nullptr;
-    bankDocument->SetTitle(nullptr);
-    creditLine = nullptr;
-    actionButtons.clear();
-    binders.clear();
+    BankTitleRow = nullptr;
+    BankDocument->SetTitle(nullptr);
+    CreditLabel = nullptr;
+    ActionButtonList.clear();
+    RegisteredParams.clear();
     MidiSide->CloseAll();
     MidiSide.reset();
 }
 
 void TEditorForm::RegisterParam(IParam* param, std::int32_t) {
-    binders.push_back(param);
+    RegisteredParams.push_back(param);
 }
 
 bool TEditorForm::Modified() const {
-    return bankDocument->Modified();
+    return BankDocument->Modified();
 }
 
 void TEditorForm::UpdateModifiedMarker() {
-    if (bankDocument)
-        bankDocument->ShowTitle();
+    if (BankDocument)
+        BankDocument->ShowTitle();
 }
 
 void TEditorForm::LoadSettings() {
-    LoadEditorSettings(*synthesizer, Registry, BankFileArgument, *MidiSide);
+    LoadEditorSettings(*SynthesizerModel, Registry, BankFileArgument, *MidiSide);
 }
 
 // A stored value of the wrong kind is told once, with the file that holds it, and has been taken
@@ -216,7 +216,7 @@ void TEditorForm::ReportIgnoredSettings() {
 }
 
 void TEditorForm::SaveSettings() {
-    SaveEditorSettings(*synthesizer, Registry, *MidiSide);
+    SaveEditorSettings(*SynthesizerModel, Registry, *MidiSide);
 }
 
 void TEditorForm::FitPageBox() {
@@ -233,7 +233,7 @@ void TEditorForm::BuildPatchButtons() {
         };
         button->setGeometry(left, 2, ScaledSize(50), ScaledSize(17));
         left += button->width() + 2;
-        patchButtons[index] = button;
+        SlotButtons[index] = button;
     }
 }
 
@@ -242,7 +242,7 @@ void TEditorForm::BuildPatchButtons() {
 void TEditorForm::SelectSlot(std::int32_t index) {
     if (!SlotClickAllowed())
         return;
-    XPatchButton& button = *patchButtons[std::size_t(index)];
+    XPatchButton& button = *SlotButtons[std::size_t(index)];
     try {
         SelectPatch(index);
     } catch (...) {
@@ -255,15 +255,15 @@ void TEditorForm::SelectSlot(std::int32_t index) {
 // The slot changes before the output can fail, and the controls follow it in any case, so an
 // edit never lands in another slot than the one shown.
 void TEditorForm::SelectPatch(std::int32_t index) {
-    edits->EndCompare();
-    edits->CommitStep();
-    XPatchButton* previous = patchButtons[currentIndex];
+    EditHistory->EndCompare();
+    EditHistory->CommitStep();
+    XPatchButton* previous = SlotButtons[SelectedSlot];
     previous->Active = false;
     previous->repaint();
-    currentIndex = index;
-    currentPatch = &synthesizer->Patches[index];
-    edits->SlotSelected(index);
-    auditioning = false;
+    SelectedSlot = index;
+    SelectedPatch = &SynthesizerModel->Patches[index];
+    EditHistory->SlotSelected(index);
+    Auditioning = false;
     // A field being edited gives the focus up; a slot button pressed from the keyboard keeps it.
     QWidget* focused = focusWidget();
     if (!qobject_cast<XButton*>(focused)) {
@@ -278,28 +278,28 @@ void TEditorForm::SelectPatch(std::int32_t index) {
         failure = std::current_exception();
     }
     RefreshControls(!failure);
-    if (explore)
-        explore->CurrentSlotChanged();
+    if (Explore)
+        Explore->CurrentSlotChanged();
     if (failure)
         std::rethrow_exception(failure);
 }
 
-// binders holds one row for each row of the parameter table, in the table's order, so the table
-// names the byte each binder edits.
+// RegisteredParams holds one row for each row of the parameter table, in the table's order, so the
+// table names the byte each binder edits.
 void TEditorForm::RefreshControls(bool sendCurrent) {
     const std::span<const XParameterRow> rows = ParameterTable();
-    if (binders.size() != rows.size())
+    if (RegisteredParams.size() != rows.size())
         throw std::logic_error("The editor's rows differ from the parameter table.");
-    for (std::size_t index = 0; index < binders.size(); ++index) {
-        if (auto* binder = dynamic_cast<IBinder*>(binders[index]))
-            binder->Rebind(PatchField(*currentPatch, rows[index].Byte));
+    for (std::size_t index = 0; index < RegisteredParams.size(); ++index) {
+        if (auto* binder = dynamic_cast<IBinder*>(RegisteredParams[index]))
+            binder->Rebind(PatchField(*SelectedPatch, rows[index].Byte));
     }
     if (!sendCurrent)
         return;
-    MidiSide->SendDump(*currentPatch, EditBufferNumber);
+    MidiSide->SendDump(*SelectedPatch, EditBufferNumber);
     if (MidiSide->Applying())
         return;
-    editBufferOwed = false;
+    EditBufferOwed = false;
     if (ControllerDesk)
         ControllerDesk->EditBufferSent();
 }
@@ -313,7 +313,7 @@ void TEditorForm::ApplyShortMessage(const ShortMessage& message) {
 }
 
 void TEditorForm::ApplyControlChange(std::uint8_t number, std::uint8_t value) {
-    for (IParam* param : binders) {
+    for (IParam* param : RegisteredParams) {
         auto* binder = dynamic_cast<IBinder*>(param);
         if (binder && binder->GetControllerNumber() != 0 && binder->GetControllerNumber() == number)
             binder->ApplyControlChange(value);
@@ -322,24 +322,24 @@ void TEditorForm::ApplyControlChange(std::uint8_t number, std::uint8_t value) {
 
 // Cancel at the save prompt keeps the window open with the bank as it is.
 bool TEditorForm::FormCloseQuery() {
-    return TInterfaceForm::FormCloseQuery() && bankDocument->SavePrompt();
+    return TInterfaceForm::FormCloseQuery() && BankDocument->SavePrompt();
 }
 
 bool TEditorForm::MayReplaceBank() {
-    return bankDocument->SavePrompt();
+    return BankDocument->SavePrompt();
 }
 
 // A received patch or bank and an import are one step of the history each, and what came in
 // is what a compare goes back to.
 void TEditorForm::ShowChangedBank(const XBank& before) {
-    const QString renamed = FollowSoundNames(before, synthesizer->Patches);
-    bankDocument->MarkChangedFrom(before);
-    edits->CommitStep();
-    edits->BankIsComparePoint();
+    const QString renamed = FollowSoundNames(before, SynthesizerModel->Patches);
+    BankDocument->MarkChangedFrom(before);
+    EditHistory->CommitStep();
+    EditHistory->BankIsComparePoint();
     RefreshControls(true);
     SayRenamed(renamed);
-    if (explore)
-        explore->CurrentSlotChanged();
+    if (Explore)
+        Explore->CurrentSlotChanged();
 }
 
 void TEditorForm::DeviceIdChanged() {

@@ -53,22 +53,22 @@ public:
 
     // The page as built and the current patch; only the window changes them. The current patch
     // is always Patches[CurrentIndex].
-    std::int32_t CurrentIndex() const { return currentIndex; }
-    XPatch& CurrentPatch() const { return *currentPatch; }
-    const std::array<XPatchButton*, PatchCount>& PatchButtons() const { return patchButtons; }
+    std::int32_t CurrentIndex() const { return SelectedSlot; }
+    XPatch& CurrentPatch() const { return *SelectedPatch; }
+    const std::array<XPatchButton*, PatchCount>& PatchButtons() const { return SlotButtons; }
     // Every section title and binder in creation order; not owning.
-    const std::vector<IParam*>& Binders() const { return binders; }
-    XSection* BankTitle() const { return bankTitle; }
-    XLabel* CreditLine() const { return creditLine; }
+    const std::vector<IParam*>& Binders() const { return RegisteredParams; }
+    XSection* BankTitle() const { return BankTitleRow; }
+    XLabel* CreditLine() const { return CreditLabel; }
     // The nine action buttons, top to bottom.
-    const std::vector<XButton*>& ActionButtons() const { return actionButtons; }
+    const std::vector<XButton*>& ActionButtons() const { return ActionButtonList; }
     // The bank and the device settings; owned by the base window's Model.
-    XSynthesizer& Synthesizer() const { return *synthesizer; }
+    XSynthesizer& Synthesizer() const { return *SynthesizerModel; }
 
     XEditorMidi& Midi() const { return *MidiSide; }
-    XBankDocument& Bank() const { return *bankDocument; }
-    XTransferController& Transfers() const { return *transfers; }
-    XEditHistory& Edits() const { return *edits; }
+    XBankDocument& Bank() const { return *BankDocument; }
+    XTransferController& Transfers() const { return *TransferControl; }
+    XEditHistory& Edits() const { return *EditHistory; }
     bool Modified() const;
 
     void RegisterParam(IParam* param, std::int32_t tag) override;
@@ -92,7 +92,7 @@ public:
     // The library window (EditorLibrary.cpp), opened by Ctrl+L and the strip's menu; made when
     // first asked for. The database path is the per-user one unless a test sets another first.
     TLibraryForm& OpenLibrary();
-    void SetLibraryDatabasePath(const QString& path) { libraryDatabasePath = path; }
+    void SetLibraryDatabasePath(const QString& path) { LibraryDatabasePath = path; }
     // A patch from the library into Slot, with its name: the bank is marked modified and the
     // slot becomes current, so the patch is heard.
     void CopyPatchToSlot(const XPatch& patch, std::int32_t slot);
@@ -170,8 +170,8 @@ private:
     bool FormCloseQuery() override;
 
     // What the transfers see of the window.
-    int CurrentSlot() const override { return currentIndex; }
-    XPatch& CurrentSlotPatch() override { return *currentPatch; }
+    int CurrentSlot() const override { return SelectedSlot; }
+    XPatch& CurrentSlotPatch() override { return *SelectedPatch; }
     bool MayReplaceBank() override;
     // After a receive or an import: the slots take the names of the sounds the library knows
     // (said once), the bank is marked modified when it differs from Before, the history takes
@@ -195,7 +195,7 @@ private:
     bool Busy() const;
     void FollowBusyState();
     void SendOwedEditBuffer();
-    bool editBufferOwed = false;
+    bool EditBufferOwed = false;
 
     // The window's commands with their keys (EditorCommands.cpp): each key is a shortcut of the
     // window, and the strip's menu lists every command.
@@ -214,7 +214,7 @@ private:
     // library closes.
     void AuditionPatch(const XPatch& patch);
     void EndAudition();
-    std::unique_ptr<TLibraryForm> library;
+    std::unique_ptr<TLibraryForm> Library;
     // The learned controllers (EditorControllers.cpp): a row picked by its control, moved as its
     // control on screen would move it, and described for screen readers.
     void BuildControllers();
@@ -223,26 +223,26 @@ private:
     void ApplyRowValue(int byte, int value);
     int ControlledValue(int byte) const;
     IParam* BinderOfByte(int byte) const;
-    bool auditioning = false;
+    bool Auditioning = false;
     // Names that follow their sounds (EditorSoundNames.cpp): Bank came in over Before, and its
     // slots take the names of the sounds the library knows; answers what to say about it.
     QString FollowSoundNames(const XBank& before, XBank& bank);
     void SayRenamed(const QString& text);
     QString LibraryIndexPath() const;
     XSynthesizerIdentity SynthesizerIdentity() const;
-    std::unique_ptr<XMemoriesRecorder> memoriesRecorder;
-    std::unique_ptr<IExploreHost> exploreHost;
-    std::unique_ptr<TExploreForm> explore;
+    std::unique_ptr<XMemoriesRecorder> MemoriesRecorder;
+    std::unique_ptr<IExploreHost> ExploreHost;
+    std::unique_ptr<TExploreForm> Explore;
 
-    std::int32_t currentIndex = 0;
-    XPatch* currentPatch = nullptr;
-    std::array<XPatchButton*, PatchCount> patchButtons{};
-    std::vector<IParam*> binders;
-    XSection* bankTitle = nullptr;
-    XLabel* creditLine = nullptr;
-    std::vector<XButton*> actionButtons;
-    XSynthesizer* synthesizer = nullptr;
-    QString libraryDatabasePath;
+    std::int32_t SelectedSlot = 0;
+    XPatch* SelectedPatch = nullptr;
+    std::array<XPatchButton*, PatchCount> SlotButtons{};
+    std::vector<IParam*> RegisteredParams;
+    XSection* BankTitleRow = nullptr;
+    XLabel* CreditLabel = nullptr;
+    std::vector<XButton*> ActionButtonList;
+    XSynthesizer* SynthesizerModel = nullptr;
+    QString LibraryDatabasePath;
 
     XRegistry Registry;
     // The record that the row builders measure each binder's Offset against, so that an
@@ -251,11 +251,11 @@ private:
     QString BankFileArgument;
     // Made before the settings are read, as they store devices by their names.
     std::unique_ptr<XEditorMidi> MidiSide;
-    std::unique_ptr<XTransferController> transfers;
-    std::unique_ptr<XEditHistory> edits;
-    std::unique_ptr<XBankDocument> bankDocument;
+    std::unique_ptr<XTransferController> TransferControl;
+    std::unique_ptr<XEditHistory> EditHistory;
+    std::unique_ptr<XBankDocument> BankDocument;
     // The device rows and the watch, which goes first at the end, before the MIDI side.
-    std::unique_ptr<XDevicePanel> devicePanel;
+    std::unique_ptr<XDevicePanel> DevicePanel;
     // Reads the thru capture that the MIDI side owns, so it goes first.
     std::unique_ptr<TControllerDesk> ControllerDesk;
 };

@@ -10,7 +10,7 @@ class XBusyState {
 public:
     using TFollower = std::function<void(bool busy)>;
 
-    bool Busy() const { return holders > 0; }
+    bool Busy() const { return Holders > 0; }
     // Followers hear every change, in the order they were added.
     void Follow(TFollower follower);
     // Every Set(true) is matched by one Set(false); the state stays busy while any is unmatched,
@@ -18,6 +18,6 @@ public:
     void Set(bool busy);
 
 private:
-    int holders = 0;
-    std::vector<TFollower> followers;
+    int Holders = 0;
+    std::vector<TFollower> Followers;
 };

@@ -31,19 +31,19 @@ XPatch& XEditHistory::Current() const {
 }
 
 void XEditHistory::Start() {
-    history.Reset(Synthesizer.Patches);
-    comparePoints = Synthesizer.Patches;
-    comparing = false;
-    pending = false;
+    History.Reset(Synthesizer.Patches);
+    ComparePoints = Synthesizer.Patches;
+    IsComparing = false;
+    Pending = false;
 }
 
 // A drag is one step: while a button is held the step waits for its release.
 void XEditHistory::NoteEdit() {
     LeaveCompare();
-    fromMidi = fromMidi || Midi.Applying();
-    if (pending)
+    FromMidi = FromMidi || Midi.Applying();
+    if (Pending)
         return;
-    pending = true;
+    Pending = true;
     // A controller's sweep is one step too: its end, once the controller rests, records it.
     if (View.GestureRunning && View.GestureRunning())
         return;
@@ -56,32 +56,32 @@ void XEditHistory::CommitLater() {
 }
 
 void XEditHistory::NoteMouseRelease() {
-    if (pending)
+    if (Pending)
         CommitLater();
 }
 
 void XEditHistory::CommitStep() {
     if (QGuiApplication::mouseButtons() != Qt::NoButton) {
-        pending = true;
+        Pending = true;
         return;
     }
-    pending = false;
-    history.Record(Synthesizer.Patches, std::exchange(fromMidi, false));
+    Pending = false;
+    History.Record(Synthesizer.Patches, std::exchange(FromMidi, false));
 }
 
 void XEditHistory::RecordNow() {
-    history.Record(Synthesizer.Patches, false);
+    History.Record(Synthesizer.Patches, false);
 }
 
 void XEditHistory::Undo() {
     CommitStep();
-    if (const XHistoryStep* step = history.Undo(Synthesizer.Patches))
+    if (const XHistoryStep* step = History.Undo(Synthesizer.Patches))
         ShowStep(*step, false);
 }
 
 void XEditHistory::Redo() {
     CommitStep();
-    if (const XHistoryStep* step = history.Redo(Synthesizer.Patches))
+    if (const XHistoryStep* step = History.Redo(Synthesizer.Patches))
         ShowStep(*step, true);
 }
 
@@ -112,38 +112,38 @@ void XEditHistory::ShowStep(const XHistoryStep& step, bool forward) {
 void XEditHistory::ToggleCompare() {
     CommitStep();
     XPatch& shown = Current();
-    if (comparing) {
-        shown = compareStash;
+    if (IsComparing) {
+        shown = CompareStash;
     } else {
-        compareStash = shown;
-        shown = comparePoints[std::size_t(View.CurrentSlot())];
+        CompareStash = shown;
+        shown = ComparePoints[std::size_t(View.CurrentSlot())];
     }
-    comparing = !comparing;
-    history.Accept(Synthesizer.Patches);
+    IsComparing = !IsComparing;
+    History.Accept(Synthesizer.Patches);
     View.MarkerChanged();
     View.Refresh(true);
 }
 
 void XEditHistory::EndCompare() {
-    if (!comparing)
+    if (!IsComparing)
         return;
-    Current() = compareStash;
-    comparing = false;
-    history.Accept(Synthesizer.Patches);
+    Current() = CompareStash;
+    IsComparing = false;
+    History.Accept(Synthesizer.Patches);
     View.MarkerChanged();
 }
 
 void XEditHistory::LeaveCompare() {
-    if (!comparing)
+    if (!IsComparing)
         return;
-    comparing = false;
+    IsComparing = false;
     View.MarkerChanged();
 }
 
 void XEditHistory::SlotSelected(int slot) {
-    comparePoints[std::size_t(slot)] = Synthesizer.Patches[std::size_t(slot)];
+    ComparePoints[std::size_t(slot)] = Synthesizer.Patches[std::size_t(slot)];
 }
 
 void XEditHistory::BankIsComparePoint() {
-    comparePoints = Synthesizer.Patches;
+    ComparePoints = Synthesizer.Patches;
 }

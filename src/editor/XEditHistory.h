@@ -43,10 +43,10 @@ public:
     void RecordNow();
     void Undo();
     void Redo();
-    const XBankHistory& Steps() const { return history; }
+    const XBankHistory& Steps() const { return History; }
 
     void ToggleCompare();
-    bool Comparing() const { return comparing; }
+    bool Comparing() const { return IsComparing; }
     // Leaving the slot while comparing keeps the edited patch, so nothing is lost.
     void EndCompare();
     // An edit continues from the compared patch, which is no longer a compare.
@@ -64,10 +64,10 @@ private:
     XSynthesizer& Synthesizer;
     XEditorMidi& Midi;
     TView View;
-    XBankHistory history;
-    bool comparing = false;
-    bool pending = false;
-    bool fromMidi = false;
-    XBank comparePoints;
-    XPatch compareStash;
+    XBankHistory History;
+    bool IsComparing = false;
+    bool Pending = false;
+    bool FromMidi = false;
+    XBank ComparePoints;
+    XPatch CompareStash;
 };

@@ -6,26 +6,26 @@
 #include <exception>
 
 XMemoriesRecorder::XMemoriesRecorder(QObject* reportContext)
-    : context(reportContext), worker([this](std::stop_token stop) { Run(stop); }) {}
+    : Context(reportContext), Worker([this](std::stop_token stop) { Run(stop); }) {}
 
 XMemoriesRecorder::~XMemoriesRecorder() {
-    worker.request_stop();
-    changed.notify_all();
-    worker.join();
+    Worker.request_stop();
+    Changed.notify_all();
+    Worker.join();
 }
 
 void XMemoriesRecorder::Record(const QString& databasePath, const XSynthesizerIdentity& synthesizer,
                                const XSynthesizerMemories& memories) {
     {
-        const std::lock_guard hold(lock);
-        queue.push_back({databasePath, synthesizer, memories});
+        const std::lock_guard hold(Lock);
+        Queue.push_back({databasePath, synthesizer, memories});
     }
-    changed.notify_all();
+    Changed.notify_all();
 }
 
 void XMemoriesRecorder::WaitUntilWritten() {
-    std::unique_lock hold(lock);
-    changed.wait(hold, [this] { return queue.empty() && !writing; });
+    std::unique_lock hold(Lock);
+    Changed.wait(hold, [this] { return Queue.empty() && !Writing; });
 }
 
 // A stop ends the loop only once the queue is empty, so nothing handed in is lost.
@@ -33,20 +33,20 @@ void XMemoriesRecorder::Run(std::stop_token stop) {
     for (;;) {
         XJob job;
         {
-            std::unique_lock hold(lock);
-            changed.wait(hold, [&] { return !queue.empty() || stop.stop_requested(); });
-            if (queue.empty())
+            std::unique_lock hold(Lock);
+            Changed.wait(hold, [&] { return !Queue.empty() || stop.stop_requested(); });
+            if (Queue.empty())
                 return;
-            job = std::move(queue.front());
-            queue.pop_front();
-            writing = true;
+            job = std::move(Queue.front());
+            Queue.pop_front();
+            Writing = true;
         }
         Write(job);
         {
-            const std::lock_guard hold(lock);
-            writing = false;
+            const std::lock_guard hold(Lock);
+            Writing = false;
         }
-        changed.notify_all();
+        Changed.notify_all();
     }
 }
 
@@ -67,7 +67,7 @@ void XMemoriesRecorder::Write(const XJob& job) {
 // The call is queued on Context, which outlives the recorder.
 void XMemoriesRecorder::Report(const XSynthesizerIdentity& synthesizer, const QString& failure) {
     QMetaObject::invokeMethod(
-        context,
+        Context,
         [this, synthesizer, failure] {
             if (failure.isEmpty() && OnRecorded)
                 OnRecorded(synthesizer);

@@ -45,10 +45,10 @@ private:
     void Write(const XJob& job);
     void Report(const XSynthesizerIdentity& synthesizer, const QString& failure);
 
-    QObject* const context;
-    std::mutex lock;
-    std::condition_variable_any changed;
-    std::deque<XJob> queue; // guarded by lock
-    bool writing = false;   // guarded by lock: a job is taken off the queue and not finished
-    std::jthread worker;
+    QObject* const Context;
+    std::mutex Lock;
+    std::condition_variable_any Changed;
+    std::deque<XJob> Queue; // guarded by Lock
+    bool Writing = false;   // guarded by Lock: a job is taken off the queue and not finished
+    std::jthread Worker;
 };

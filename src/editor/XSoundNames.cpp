@@ -17,18 +17,18 @@ XSoundLookup IndexSounds(const QString& databasePath) {
     };
 }
 
-XSoundNames::XSoundNames(XSoundLookup soundLookup) : lookup(std::move(soundLookup)) {}
+XSoundNames::XSoundNames(XSoundLookup soundLookup) : Lookup(std::move(soundLookup)) {}
 
 std::vector<std::optional<XLibraryPatch>> XSoundNames::LookUp(const std::vector<XPatchData>& data) {
-    failure.clear();
-    if (data.empty() || !lookup)
+    Failure.clear();
+    if (data.empty() || !Lookup)
         return std::vector<std::optional<XLibraryPatch>>(data.size());
     try {
-        std::vector<std::optional<XLibraryPatch>> known = lookup(data);
+        std::vector<std::optional<XLibraryPatch>> known = Lookup(data);
         known.resize(data.size());
         return known;
     } catch (const std::exception& error) {
-        failure = QString::fromStdString(error.what());
+        Failure = QString::fromStdString(error.what());
         return std::vector<std::optional<XLibraryPatch>>(data.size());
     }
 }
@@ -36,7 +36,7 @@ std::vector<std::optional<XLibraryPatch>> XSoundNames::LookUp(const std::vector<
 // An import names every patch it took after its slot; a slot whose bytes stayed gets its old
 // name back, so an import of what the bank already held renames nothing.
 bool XSoundNames::Follow(const XBank& before, XBank& bank) {
-    renamed.clear();
+    RenamedList.clear();
     std::vector<int> changedSlots;
     std::vector<XPatchData> changedData;
     for (int slot = 0; slot < PatchCount; ++slot) {
@@ -53,19 +53,19 @@ bool XSoundNames::Follow(const XBank& before, XBank& bank) {
         XPatch& patch = bank[std::size_t(slot)];
         if (known[at] && known[at]->Name != patch.Name) {
             patch.Name = known[at]->Name;
-            renamed.push_back({slot, *known[at]});
+            RenamedList.push_back({slot, *known[at]});
         }
     }
-    return !renamed.empty();
+    return !RenamedList.empty();
 }
 
 QString XSoundNames::Text() const {
     QStringList lines;
-    for (const XRenamed& entry : renamed)
+    for (const XRenamed& entry : RenamedList)
         lines << QStringLiteral("%1 is now %2, as in %3")
                      .arg(SlotName(entry.Slot), entry.Sound.Name,
                           QFileInfo(entry.Sound.File).fileName());
-    if (!failure.isEmpty())
-        lines << QStringLiteral("The names were not looked up in the library: ") + failure;
+    if (!Failure.isEmpty())
+        lines << QStringLiteral("The names were not looked up in the library: ") + Failure;
     return lines.join(QLatin1Char('\n'));
 }

@@ -36,7 +36,7 @@ public:
     bool Follow(const XBank& before, XBank& bank);
 
     // The slots the last Follow renamed, in slot order.
-    const std::vector<XRenamed>& Renamed() const { return renamed; }
+    const std::vector<XRenamed>& Renamed() const { return RenamedList; }
     // The renamed slots, one line each: "C4 is now Organ Blend, as in factory.cvb", and why the
     // library could not be asked; empty when there is nothing to say.
     QString Text() const;
@@ -44,7 +44,7 @@ public:
 private:
     std::vector<std::optional<XLibraryPatch>> LookUp(const std::vector<XPatchData>& data);
 
-    XSoundLookup lookup;
-    std::vector<XRenamed> renamed;
-    QString failure;
+    XSoundLookup Lookup;
+    std::vector<XRenamed> RenamedList;
+    QString Failure;
 };

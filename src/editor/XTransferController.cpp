@@ -185,7 +185,7 @@ void XTransferController::SendCurrentPatch() {
 }
 
 XTransferSession::TRunningHandler XTransferController::RunningHandler() {
-    return [this](bool running) { busy.Set(running); };
+    return [this](bool running) { BusyState.Set(running); };
 }
 
 std::optional<XPatch> XTransferController::ReceiveEditBuffer() {

@@ -19,9 +19,9 @@ class XTransferController {
 public:
     XTransferController(XSynthesizer& synthesizer, XEditorMidi& midi, ITransferView& view);
 
-    bool Busy() const { return busy.Busy(); }
+    bool Busy() const { return BusyState.Busy(); }
     // The controls that start commands follow the state through here.
-    void FollowBusy(XBusyState::TFollower follower) { busy.Follow(std::move(follower)); }
+    void FollowBusy(XBusyState::TFollower follower) { BusyState.Follow(std::move(follower)); }
 
     void ReceiveBank();
     void SendBank();
@@ -52,5 +52,5 @@ private:
     XSynthesizer& Synthesizer;
     XEditorMidi& Midi;
     ITransferView& View;
-    XBusyState busy;
+    XBusyState BusyState;
 };

@@ -45,7 +45,7 @@ XTransferSession::TRunningScope::~TRunningScope() {
 XTransferSession::XTransferSession(const XSynthesizer& synthesizer, XEditorMidi& midi,
                                    const QString& progressText, TRunningHandler onRunning)
     : Running(std::move(onRunning)), Synthesizer(synthesizer), Midi(midi),
-      Progress(ShowProgress(progressText, [this] { cancelRequested = true; })) {}
+      Progress(ShowProgress(progressText, [this] { CancelRequested = true; })) {}
 
 XTransferSession::~XTransferSession() = default;
 
@@ -71,7 +71,7 @@ void XTransferSession::Pause(int milliseconds) {
 }
 
 void XTransferSession::Wait() {
-    if (!cancelRequested)
+    if (!CancelRequested)
         Pause(Synthesizer.SysExDelay);
 }
 
@@ -81,7 +81,7 @@ void XTransferSession::ProgramChange(int slot) {
 
 void XTransferSession::SendDump(const XPatch& patch, int number) {
     Midi.SendDump(patch, number);
-    if (!cancelRequested)
+    if (!CancelRequested)
         Pause(DumpWireMilliseconds);
 }
 
@@ -106,7 +106,7 @@ bool XTransferSession::PollReply() {
     for (int look = 0;; ++look) {
         if (Reply.size() < qsizetype(SysExCollector::Capacity))
             Reply += Midi.TakeSysEx();
-        if (ReplyWhole() || cancelRequested || !PortsOpen())
+        if (ReplyWhole() || CancelRequested || !PortsOpen())
             return true;
         if (look >= MaxPolls && clock.TickCount() - start >= patience)
             return true;
@@ -172,7 +172,7 @@ bool XTransferSession::CancelHeld() const {
 }
 
 bool XTransferSession::SettleCancel() {
-    while (CancelHeld() && !cancelRequested) {
+    while (CancelHeld() && !CancelRequested) {
         Pause(PollMilliseconds);
         if (QuitWatch.QuitRequested())
             return false;
@@ -185,7 +185,7 @@ void XTransferSession::End() {
 }
 
 bool XTransferSession::ShowStep(const QString& text) {
-    if (Progress && !cancelRequested)
+    if (Progress && !CancelRequested)
         Progress->SetText(text);
-    return !cancelRequested;
+    return !CancelRequested;
 }

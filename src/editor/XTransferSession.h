@@ -76,7 +76,7 @@ public:
     // Set once the user has clicked Cancel (or pressed Escape) in the progress box. The waits
     // and the poll end at once from then on; the transfer stops at its next check, and the steps
     // done keep what they did.
-    bool Cancelled() const { return cancelRequested; }
+    bool Cancelled() const { return CancelRequested; }
     // While the mouse holds the Cancel button down, waits for its release, so that a cancel by
     // mouse counts on the release as it does by key; call it before showing an error. Answers
     // false when the application has been asked to quit meanwhile.
@@ -107,7 +107,7 @@ private:
     const XSynthesizer& Synthesizer;
     XEditorMidi& Midi;
     TQuitWatch QuitWatch;
-    bool cancelRequested = false;
+    bool CancelRequested = false;
     // What has arrived since the last request.
     QByteArray Reply;
     // Made after the quit watch, so that a quit asked for while the box appears is seen.

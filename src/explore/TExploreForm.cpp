@@ -45,7 +45,7 @@ QString RowCaption(const XParameterRow& row) {
 } // namespace
 
 TExploreForm::TExploreForm(QWidget* owner, IExploreHost& exploreHost, std::uint64_t seed)
-    : QDialog(owner), host(exploreHost), random(seed), climber(seed ^ 0x5DEECE66DULL) {
+    : QDialog(owner), Host(exploreHost), Random(seed), HillClimber(seed ^ 0x5DEECE66DULL) {
     setWindowTitle(QStringLiteral("Explore"));
     setAccessibleName(QStringLiteral("Explore"));
     auto* columns = new QHBoxLayout(this);
@@ -61,8 +61,8 @@ TExploreForm::TExploreForm(QWidget* owner, IExploreHost& exploreHost, std::uint6
     BuildKeys();
     LoadLocks();
     ApplyWindowLook(*this);
-    sendTimer.setSingleShot(true);
-    connect(&sendTimer, &QTimer::timeout, this, GuardedSlot([this] { SendPlanned(); }));
+    SendTimer.setSingleShot(true);
+    connect(&SendTimer, &QTimer::timeout, this, GuardedSlot([this] { SendPlanned(); }));
 }
 
 TExploreForm::~TExploreForm() {
@@ -90,19 +90,19 @@ QPushButton* TExploreForm::AddButton(const QString& caption, const QString& name
 QWidget* TExploreForm::BuildLocks() {
     auto* box = new QGroupBox(QStringLiteral("Locked rows"));
     auto* layout = new QVBoxLayout(box);
-    lockList = new QListWidget;
-    lockList->setAccessibleName(QStringLiteral("Locked rows"));
+    LockListWidget = new QListWidget;
+    LockListWidget->setAccessibleName(QStringLiteral("Locked rows"));
     for (const XParameterRow* row : PatchRows()) {
-        auto* item = new QListWidgetItem(RowCaption(*row), lockList);
+        auto* item = new QListWidgetItem(RowCaption(*row), LockListWidget);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
         item->setData(Qt::UserRole, row->Byte);
     }
-    connect(lockList, &QListWidget::itemChanged, this, GuardedSlot([this](QListWidgetItem*) {
-                if (!fillingLocks)
+    connect(LockListWidget, &QListWidget::itemChanged, this, GuardedSlot([this](QListWidgetItem*) {
+                if (!FillingLocks)
                     SaveLocks();
             }));
-    layout->addWidget(lockList);
+    layout->addWidget(LockListWidget);
     return box;
 }
 
@@ -115,15 +115,15 @@ QWidget* TExploreForm::BuildOperators() {
 }
 
 void TExploreForm::AddMutateRow(QGridLayout& grid) {
-    strength = new QSpinBox;
-    strength->setRange(1, 100);
-    strength->setSuffix(QStringLiteral(" %"));
-    strength->setValue(DefaultStrength);
-    strength->setAccessibleName(QStringLiteral("Strength"));
+    Strength = new QSpinBox;
+    Strength->setRange(1, 100);
+    Strength->setSuffix(QStringLiteral(" %"));
+    Strength->setValue(DefaultStrength);
+    Strength->setAccessibleName(QStringLiteral("Strength"));
     auto* strengthLabel = new QLabel(QStringLiteral("&Strength"));
-    strengthLabel->setBuddy(strength);
+    strengthLabel->setBuddy(Strength);
     grid.addWidget(strengthLabel, 0, 0);
-    grid.addWidget(strength, 0, 1);
+    grid.addWidget(Strength, 0, 1);
     grid.addWidget(
         AddButton(QStringLiteral("&Mutate"), QStringLiteral("Mutate"), [this] { MutateCurrent(); }),
         0, 2);
@@ -135,30 +135,30 @@ void TExploreForm::AddMutateRow(QGridLayout& grid) {
 }
 
 void TExploreForm::AddTargetRows(QGridLayout& grid) {
-    target = new QComboBox;
-    target->setAccessibleName(QStringLiteral("Target"));
+    Target = new QComboBox;
+    Target->setAccessibleName(QStringLiteral("Target"));
     auto* targetLabel = new QLabel(QStringLiteral("&Target"));
-    targetLabel->setBuddy(target);
+    targetLabel->setBuddy(Target);
     grid.addWidget(targetLabel, 1, 0);
-    grid.addWidget(target, 1, 1, 1, 2);
+    grid.addWidget(Target, 1, 1, 1, 2);
     grid.addWidget(AddButton(QStringLiteral("From &Library..."), QStringLiteral("Pick in library"),
-                             [this] { host.PickInLibrary(); }),
+                             [this] { Host.PickInLibrary(); }),
                    1, 3, 1, 2);
-    nudgeWeight = new QSpinBox;
-    nudgeWeight->setRange(-100, 100);
-    nudgeWeight->setSuffix(QStringLiteral(" %"));
-    nudgeWeight->setValue(DefaultNudge);
-    nudgeWeight->setAccessibleName(QStringLiteral("Nudge weight"));
-    grid.addWidget(nudgeWeight, 2, 1);
+    NudgeWeight = new QSpinBox;
+    NudgeWeight->setRange(-100, 100);
+    NudgeWeight->setSuffix(QStringLiteral(" %"));
+    NudgeWeight->setValue(DefaultNudge);
+    NudgeWeight->setAccessibleName(QStringLiteral("Nudge weight"));
+    grid.addWidget(NudgeWeight, 2, 1);
     grid.addWidget(
         AddButton(QStringLiteral("&Nudge"), QStringLiteral("Nudge"), [this] { NudgeCurrent(); }), 2,
         2);
-    mergeShare = new QComboBox;
-    mergeShare->setAccessibleName(QStringLiteral("Merge share"));
+    MergeShare = new QComboBox;
+    MergeShare->setAccessibleName(QStringLiteral("Merge share"));
     for (const int percent : {25, 50, 75, 100})
-        mergeShare->addItem(QStringLiteral("%1 %").arg(percent), percent);
-    mergeShare->setCurrentIndex(1);
-    grid.addWidget(mergeShare, 2, 3);
+        MergeShare->addItem(QStringLiteral("%1 %").arg(percent), percent);
+    MergeShare->setCurrentIndex(1);
+    grid.addWidget(MergeShare, 2, 3);
     grid.addWidget(
         AddButton(QStringLiteral("M&erge"), QStringLiteral("Merge"), [this] { MergeCurrent(); }), 2,
         4);
@@ -173,7 +173,7 @@ QWidget* TExploreForm::BuildClimber() {
                                  QStringLiteral("Candidate %1").arg(candidate + 1),
                                  [this, candidate] { Audition(candidate); });
         button->setCheckable(true);
-        candidates[std::size_t(candidate)] = button;
+        Candidates[std::size_t(candidate)] = button;
         grid->addWidget(button, candidate / 4, candidate % 4);
     }
     layout->addLayout(grid);
@@ -197,17 +197,17 @@ QWidget* TExploreForm::BuildClimber() {
 QWidget* TExploreForm::BuildMorph() {
     auto* box = new QGroupBox(QStringLiteral("Morph"));
     auto* layout = new QVBoxLayout(box);
-    pad = new TMorphPad(box);
-    pad->OnMoved = [this](int x, int y) { Guarded([&] { MorphTo(x, y); }); };
-    layout->addWidget(pad);
+    MorphPad = new TMorphPad(box);
+    MorphPad->OnMoved = [this](int x, int y) { Guarded([&] { MorphTo(x, y); }); };
+    layout->addWidget(MorphPad);
     const std::array<const char*, 3> cornerNames{"Top right", "Bottom left", "Bottom right"};
-    for (std::size_t corner = 0; corner < corners.size(); ++corner) {
-        corners[corner] = new QComboBox;
-        corners[corner]->setAccessibleName(QLatin1StringView(cornerNames[corner]) +
+    for (std::size_t corner = 0; corner < Corners.size(); ++corner) {
+        Corners[corner] = new QComboBox;
+        Corners[corner]->setAccessibleName(QLatin1StringView(cornerNames[corner]) +
                                            QStringLiteral(" corner"));
-        connect(corners[corner], &QComboBox::activated, this,
+        connect(Corners[corner], &QComboBox::activated, this,
                 GuardedSlot([this](int) { ShowMorphCorners(); }));
-        layout->addWidget(corners[corner]);
+        layout->addWidget(Corners[corner]);
     }
     layout->addWidget(AddButton(QStringLiteral("Keep m&orph"), QStringLiteral("Keep morph"),
                                 [this] { KeepMorph(); }));
@@ -217,9 +217,9 @@ QWidget* TExploreForm::BuildMorph() {
 QWidget* TExploreForm::BuildChanges() {
     auto* box = new QGroupBox(QStringLiteral("Changed rows"));
     auto* layout = new QVBoxLayout(box);
-    changes = new QListWidget;
-    changes->setAccessibleName(QStringLiteral("Changed rows"));
-    layout->addWidget(changes);
+    Changes = new QListWidget;
+    Changes->setAccessibleName(QStringLiteral("Changed rows"));
+    layout->addWidget(Changes);
     return box;
 }
 
@@ -241,32 +241,32 @@ void TExploreForm::BuildKeys() {
 
 void TExploreForm::LoadLocks() {
     QString unknown;
-    const QStringList keys = host.Settings()
+    const QStringList keys = Host.Settings()
                                  .ReadGroupString(SettingsGroup, LocksValue, QString())
                                  .split(QLatin1Char(','), Qt::SkipEmptyParts);
     // A key that names no row (from another version) is skipped, not a reason to lose the rest.
     XRowLocks locks;
     for (const QString& key : keys)
         locks |= LocksNamed({key}, unknown);
-    fillingLocks = true;
-    for (int index = 0; index < lockList->count(); ++index) {
-        QListWidgetItem* item = lockList->item(index);
+    FillingLocks = true;
+    for (int index = 0; index < LockListWidget->count(); ++index) {
+        QListWidgetItem* item = LockListWidget->item(index);
         item->setCheckState(locks.test(std::size_t(item->data(Qt::UserRole).toInt()))
                                 ? Qt::Checked
                                 : Qt::Unchecked);
     }
-    fillingLocks = false;
+    FillingLocks = false;
 }
 
 void TExploreForm::SaveLocks() {
-    host.Settings().WriteGroupString(SettingsGroup, LocksValue,
+    Host.Settings().WriteGroupString(SettingsGroup, LocksValue,
                                      LockedKeys(Locks()).join(QLatin1Char(',')));
 }
 
 XRowLocks TExploreForm::Locks() const {
     XRowLocks locks;
-    for (int index = 0; index < lockList->count(); ++index) {
-        const QListWidgetItem* item = lockList->item(index);
+    for (int index = 0; index < LockListWidget->count(); ++index) {
+        const QListWidgetItem* item = LockListWidget->item(index);
         if (item->checkState() == Qt::Checked)
             locks.set(std::size_t(item->data(Qt::UserRole).toInt()));
     }
@@ -274,8 +274,8 @@ XRowLocks TExploreForm::Locks() const {
 }
 
 void TExploreForm::SetLocked(int byte, bool locked) {
-    for (int index = 0; index < lockList->count(); ++index) {
-        QListWidgetItem* item = lockList->item(index);
+    for (int index = 0; index < LockListWidget->count(); ++index) {
+        QListWidgetItem* item = LockListWidget->item(index);
         if (item->data(Qt::UserRole).toInt() == byte)
             item->setCheckState(locked ? Qt::Checked : Qt::Unchecked);
     }
@@ -288,30 +288,30 @@ void TExploreForm::FillTargets() {
         if (withNone)
             choice.addItem(QStringLiteral("(none)"), -1);
         for (int slot = 0; slot < PatchCount; ++slot) {
-            if (slot != host.CurrentSlot())
-                choice.addItem(SlotName(slot) + QStringLiteral("  ") + host.Slot(slot).Name, slot);
+            if (slot != Host.CurrentSlot())
+                choice.addItem(SlotName(slot) + QStringLiteral("  ") + Host.Slot(slot).Name, slot);
         }
-        if (libraryTarget)
-            choice.addItem(QStringLiteral("Library: ") + libraryTarget->Name, LibraryTarget);
+        if (TargetFromLibrary)
+            choice.addItem(QStringLiteral("Library: ") + TargetFromLibrary->Name, LibraryTarget);
         if (withEditBuffer)
             choice.addItem(QStringLiteral("Edit buffer (received)"), EditBufferTarget);
         const int index = choice.findData(kept);
         choice.setCurrentIndex(index >= 0 ? index : 0);
     };
-    fill(*target, false, true);
-    for (QComboBox* corner : corners)
+    fill(*Target, false, true);
+    for (QComboBox* corner : Corners)
         fill(*corner, true, false);
     ShowMorphCorners();
 }
 
 const XPatch& TExploreForm::Current() const {
-    return host.Slot(host.CurrentSlot());
+    return Host.Slot(Host.CurrentSlot());
 }
 
 void TExploreForm::SetLibraryTarget(const XPatch& patch) {
-    libraryTarget = patch;
+    TargetFromLibrary = patch;
     FillTargets();
-    target->setCurrentIndex(target->findData(LibraryTarget));
+    Target->setCurrentIndex(Target->findData(LibraryTarget));
 }
 
 // The patch of a target or corner entry: another slot or the library's pick; nothing for "(none)"
@@ -321,33 +321,33 @@ std::optional<XPatch> TExploreForm::ChoicePatch(const QComboBox& choice) const {
         return std::nullopt;
     const int slot = choice.currentData().toInt();
     if (slot == LibraryTarget)
-        return libraryTarget;
+        return TargetFromLibrary;
     if (slot < 0 || slot >= PatchCount)
         return std::nullopt;
-    return host.Slot(slot);
+    return Host.Slot(slot);
 }
 
 // The chosen slot or library patch, or the edit buffer as the synthesizer answers for it now.
 std::optional<XPatch> TExploreForm::TargetPatch() {
-    if (target->currentData().toInt() == EditBufferTarget) {
+    if (Target->currentData().toInt() == EditBufferTarget) {
         FlushNow();
-        return host.ReceiveEditBuffer();
+        return Host.ReceiveEditBuffer();
     }
-    return ChoicePatch(*target);
+    return ChoicePatch(*Target);
 }
 
 bool TExploreForm::Refused() const {
-    return host.Busy();
+    return Host.Busy();
 }
 
 void TExploreForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FillTargets();
-    if (!auditioning)
-        mirror.Know(Current());
-    if (!climbStarted) {
-        climber.Start(Current(), Locks());
-        climbStarted = true;
+    if (!Auditioning)
+        Mirror.Know(Current());
+    if (!ClimbStarted) {
+        HillClimber.Start(Current(), Locks());
+        ClimbStarted = true;
         ShowCandidates();
     }
 }
@@ -359,23 +359,23 @@ void TExploreForm::hideEvent(QHideEvent* event) {
 }
 
 void TExploreForm::CurrentSlotChanged() {
-    auditioning = false;
-    auditioned = -1;
-    sendTimer.stop();
-    mirror.Know(Current());
-    climber.Start(Current(), Locks());
-    climbStarted = true;
-    pad->SetPoint(0, 0);
+    Auditioning = false;
+    AuditionedIndex = -1;
+    SendTimer.stop();
+    Mirror.Know(Current());
+    HillClimber.Start(Current(), Locks());
+    ClimbStarted = true;
+    MorphPad->SetPoint(0, 0);
     if (isVisible())
         FillTargets();
     ShowCandidates();
 }
 
 void TExploreForm::EditBufferRestored() {
-    auditioning = false;
-    auditioned = -1;
-    sendTimer.stop();
-    mirror.Know(Current());
+    Auditioning = false;
+    AuditionedIndex = -1;
+    SendTimer.stop();
+    Mirror.Know(Current());
     ShowCandidates();
 }
 
@@ -385,32 +385,32 @@ void TExploreForm::RunOperator(const std::function<XPatch(const XPatch& current)
     AssumeCurrentHeld();
     EndAudition();
     ApplyAsStep(apply(Current()));
-    lastOperator = apply;
-    undoCountAfterLast = host.UndoCount();
+    LastOperator = apply;
+    UndoCountAfterLast = Host.UndoCount();
 }
 
 void TExploreForm::MutateCurrent() {
-    const int percent = strength->value();
+    const int percent = Strength->value();
     RunOperator([this, percent](const XPatch& current) {
-        return Mutate(current, Locks(), percent, random);
+        return Mutate(current, Locks(), percent, Random);
     });
 }
 
 void TExploreForm::RandomizeCurrent() {
-    RunOperator([this](const XPatch& current) { return Randomize(current, Locks(), random); });
+    RunOperator([this](const XPatch& current) { return Randomize(current, Locks(), Random); });
 }
 
 void TExploreForm::Again() {
-    if (Refused() || !lastOperator)
+    if (Refused() || !LastOperator)
         return;
     // Only while the last step is still the operator's own: after anything else it would take
     // back another change.
-    if (host.UndoCount() == undoCountAfterLast) {
+    if (Host.UndoCount() == UndoCountAfterLast) {
         EndAudition();
-        host.Undo();
-        mirror.Know(Current());
+        Host.Undo();
+        Mirror.Know(Current());
     }
-    const auto repeat = lastOperator;
+    const auto repeat = LastOperator;
     RunOperator(repeat);
 }
 
@@ -420,7 +420,7 @@ void TExploreForm::NudgeCurrent() {
     const std::optional<XPatch> goal = TargetPatch();
     if (!goal)
         return;
-    const int weight = nudgeWeight->value();
+    const int weight = NudgeWeight->value();
     RunOperator([this, goal = *goal, weight](const XPatch& current) {
         return Nudge(current, goal, Locks(), weight);
     });
@@ -432,9 +432,9 @@ void TExploreForm::MergeCurrent() {
     const std::optional<XPatch> other = TargetPatch();
     if (!other)
         return;
-    const int percent = mergeShare->currentData().toInt();
+    const int percent = MergeShare->currentData().toInt();
     RunOperator([this, other = *other, percent](const XPatch& current) {
-        return Merge(current, other, Locks(), percent, random);
+        return Merge(current, other, Locks(), percent, Random);
     });
 }
 
@@ -444,7 +444,7 @@ void TExploreForm::ApplyAsStep(const XPatch& patch) {
         ShowChanges(before, patch);
         return;
     }
-    host.ApplyToCurrent(patch);
+    Host.ApplyToCurrent(patch);
     ShowChanges(before, Current());
     Send(Current());
 }
@@ -465,8 +465,8 @@ void TExploreForm::RunHistoryStep(void (IExploreHost::*step)()) {
     EndAudition();
     FlushNow();
     const XPatch before = Current();
-    (host.*step)();
-    mirror.Know(Current());
+    (Host.*step)();
+    Mirror.Know(Current());
     ShowChanges(before, Current());
 }
 
@@ -474,58 +474,58 @@ void TExploreForm::Audition(int candidate) {
     if (Refused() || candidate < 0 || candidate >= XHillClimber::CandidateCount)
         return;
     AssumeCurrentHeld();
-    auditioned = candidate;
-    auditioning = true;
-    Send(climber.Candidates()[std::size_t(candidate)]);
+    AuditionedIndex = candidate;
+    Auditioning = true;
+    Send(HillClimber.Candidates()[std::size_t(candidate)]);
     ShowCandidates();
 }
 
 void TExploreForm::Rank(int rank) {
-    if (auditioned < 0)
+    if (AuditionedIndex < 0)
         return;
-    climber.Pick(rank, auditioned);
+    HillClimber.Pick(rank, AuditionedIndex);
     ShowCandidates();
 }
 
 void TExploreForm::Climb() {
-    if (climber.Climb()) {
-        auditioned = -1;
+    if (HillClimber.Climb()) {
+        AuditionedIndex = -1;
         EndAudition();
     }
     ShowCandidates();
 }
 
 void TExploreForm::Back() {
-    if (climber.Back()) {
-        auditioned = -1;
+    if (HillClimber.Back()) {
+        AuditionedIndex = -1;
         EndAudition();
     }
     ShowCandidates();
 }
 
 void TExploreForm::KeepCandidate() {
-    if (Refused() || auditioned < 0)
+    if (Refused() || AuditionedIndex < 0)
         return;
-    const XPatch kept = climber.Candidates()[std::size_t(auditioned)];
-    auditioning = false;
+    const XPatch kept = HillClimber.Candidates()[std::size_t(AuditionedIndex)];
+    Auditioning = false;
     ApplyAsStep(kept);
-    lastOperator = nullptr;
+    LastOperator = nullptr;
 }
 
 XPatch TExploreForm::MorphResult() const {
     std::array<XPatch, 4> patches{Current(), Current(), Current(), Current()};
-    for (std::size_t corner = 0; corner < corners.size(); ++corner) {
-        if (const std::optional<XPatch> patch = ChoicePatch(*corners[corner]))
+    for (std::size_t corner = 0; corner < Corners.size(); ++corner) {
+        if (const std::optional<XPatch> patch = ChoicePatch(*Corners[corner]))
             patches[corner + 1] = *patch;
     }
-    return Morph(patches, PadWeights(pad->X(), pad->Y(), TMorphPad::Scale), Locks());
+    return Morph(patches, PadWeights(MorphPad->X(), MorphPad->Y(), TMorphPad::Scale), Locks());
 }
 
 void TExploreForm::MorphTo(int, int) {
     if (Refused())
         return;
     AssumeCurrentHeld();
-    auditioning = true;
+    Auditioning = true;
     Send(MorphResult());
 }
 
@@ -533,76 +533,76 @@ void TExploreForm::KeepMorph() {
     if (Refused())
         return;
     const XPatch result = MorphResult();
-    auditioning = false;
+    Auditioning = false;
     ApplyAsStep(result);
-    lastOperator = nullptr;
-    pad->SetPoint(0, 0);
+    LastOperator = nullptr;
+    MorphPad->SetPoint(0, 0);
 }
 
 void TExploreForm::ShowMorphCorners() {
-    QStringList names{SlotName(host.CurrentSlot())};
-    for (QComboBox* corner : corners) {
+    QStringList names{SlotName(Host.CurrentSlot())};
+    for (QComboBox* corner : Corners) {
         const int slot = corner->currentData().toInt();
         if (slot == LibraryTarget)
-            names << libraryTarget->Name;
+            names << TargetFromLibrary->Name;
         else
             names << (slot >= 0 && slot < PatchCount ? SlotName(slot) : QStringLiteral("-"));
     }
-    pad->SetCornerNames(names);
-    if (auditioning && (pad->X() != 0 || pad->Y() != 0))
+    MorphPad->SetCornerNames(names);
+    if (Auditioning && (MorphPad->X() != 0 || MorphPad->Y() != 0))
         Send(MorphResult());
 }
 
 // Between auditions the editor keeps the edit buffer holding the current patch, its knobs
 // edits included, so that is what the next change starts from.
 void TExploreForm::AssumeCurrentHeld() {
-    if (!auditioning && !mirror.Pending())
-        mirror.Know(Current());
+    if (!Auditioning && !Mirror.Pending())
+        Mirror.Know(Current());
 }
 
 // The current patch goes back within the period's bound like any other change; what waits is
 // sent at the latest when the window is destroyed.
 void TExploreForm::EndAudition() {
-    if (!auditioning)
+    if (!Auditioning)
         return;
-    auditioning = false;
+    Auditioning = false;
     Send(Current());
 }
 
 void TExploreForm::Send(const XPatch& patch) {
-    mirror.Want(patch);
-    if (mirror.Pending())
+    Mirror.Want(patch);
+    if (Mirror.Pending())
         SendPlanned();
 }
 
 void TExploreForm::FlushNow() {
-    sendTimer.stop();
-    if (mirror.Pending())
-        SendPlan(mirror.TakePlan());
+    SendTimer.stop();
+    if (Mirror.Pending())
+        SendPlan(Mirror.TakePlan());
 }
 
 // A row goes at most once per MIDI period: the first change of a row leaves at once, and while
 // its message has not left in a cycle that has ended, the row's newest value waits and the
 // window looks again until it may go, unless the output keeps to that itself.
 void TExploreForm::SendPlanned() {
-    sendTimer.stop();
-    SendPlan(mirror.TakePlan([this](int controller) { return OnItsWay(controller); }));
-    if (mirror.Pending())
-        sendTimer.start(WaitLookMilliseconds);
+    SendTimer.stop();
+    SendPlan(Mirror.TakePlan([this](int controller) { return OnItsWay(controller); }));
+    if (Mirror.Pending())
+        SendTimer.start(WaitLookMilliseconds);
 }
 
 void TExploreForm::SendPlan(const XEditBufferMirror::XSendPlan& plan) {
     if (plan.Empty())
         return;
     if (plan.Dump)
-        host.SendDump(mirror.Wanted());
+        Host.SendDump(Mirror.Wanted());
     for (const auto& [number, value] : plan.ControlChanges)
-        host.SendControlChange(number, value);
-    const std::uint64_t mark = host.SentMark();
+        Host.SendControlChange(number, value);
+    const std::uint64_t mark = Host.SentMark();
     if (plan.Dump)
-        sentMarks[0] = mark;
+        SentMarks[0] = mark;
     for (const auto& [number, value] : plan.ControlChanges)
-        sentMarks[number] = mark;
+        SentMarks[number] = mark;
 }
 
 // A dump carries every row, so it waits for every earlier message, and every row waits for it.
@@ -610,41 +610,41 @@ void TExploreForm::SendPlan(const XEditBufferMirror::XSendPlan& plan) {
 // period by itself, so a row waits only for a dump.
 bool TExploreForm::OnItsWay(int controller) const {
     const auto waiting = [this](int number) {
-        const auto found = sentMarks.find(number);
-        return found != sentMarks.end() && !host.MarkLeft(found->second);
+        const auto found = SentMarks.find(number);
+        return found != SentMarks.end() && !Host.MarkLeft(found->second);
     };
     if (controller != 0)
-        return (!host.KeepsLatestControl() && waiting(controller)) || waiting(0);
-    return std::ranges::any_of(sentMarks,
-                               [this](const auto& sent) { return !host.MarkLeft(sent.second); });
+        return (!Host.KeepsLatestControl() && waiting(controller)) || waiting(0);
+    return std::ranges::any_of(SentMarks,
+                               [this](const auto& sent) { return !Host.MarkLeft(sent.second); });
 }
 
 void TExploreForm::ShowChanges(const XPatch& before, const XPatch& after) {
-    changeLines.clear();
+    ChangeLineList.clear();
     for (const XRowChange& change : ChangedRows(before, after))
-        changeLines << ChangeText(change);
-    changes->clear();
-    if (changeLines.isEmpty())
-        changes->addItem(QStringLiteral("Nothing changed"));
+        ChangeLineList << ChangeText(change);
+    Changes->clear();
+    if (ChangeLineList.isEmpty())
+        Changes->addItem(QStringLiteral("Nothing changed"));
     else
-        changes->addItems(changeLines);
+        Changes->addItems(ChangeLineList);
 }
 
 QStringList TExploreForm::ChangeLines() const {
-    return changeLines;
+    return ChangeLineList;
 }
 
 void TExploreForm::ShowCandidates() {
-    const auto& picks = climber.Picks();
+    const auto& picks = HillClimber.Picks();
     for (int candidate = 0; candidate < XHillClimber::CandidateCount; ++candidate) {
         QString caption = QString::number(candidate + 1);
         for (int rank = 0; rank < XHillClimber::RankCount; ++rank) {
             if (picks[std::size_t(rank)] == candidate)
                 caption += QStringLiteral(" ") + QLatin1Char(char('A' + rank));
         }
-        QPushButton* button = candidates[std::size_t(candidate)];
+        QPushButton* button = Candidates[std::size_t(candidate)];
         button->setText(caption);
-        button->setChecked(candidate == auditioned);
+        button->setChecked(candidate == AuditionedIndex);
         button->setAccessibleName(QStringLiteral("Candidate ") + caption);
     }
 }

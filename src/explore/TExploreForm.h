@@ -70,21 +70,21 @@ public:
     QStringList ChangeLines() const;
     XRowLocks Locks() const;
     void SetLocked(int byte, bool locked);
-    const XHillClimber& Climber() const { return climber; }
-    int Auditioned() const { return auditioned; }
+    const XHillClimber& Climber() const { return HillClimber; }
+    int Auditioned() const { return AuditionedIndex; }
 
-    QSpinBox& StrengthField() const { return *strength; }
-    QComboBox& TargetChoice() const { return *target; }
-    QListWidget& LockList() const { return *lockList; }
-    TMorphPad& Pad() const { return *pad; }
+    QSpinBox& StrengthField() const { return *Strength; }
+    QComboBox& TargetChoice() const { return *Target; }
+    QListWidget& LockList() const { return *LockListWidget; }
+    TMorphPad& Pad() const { return *MorphPad; }
     QPushButton& CandidateButton(int candidate) const {
-        return *candidates[std::size_t(candidate)];
+        return *Candidates[std::size_t(candidate)];
     }
     // Sends what waits now, without waiting for the earlier messages to leave: before the
     // editor's own undo sends its step, and when the window goes.
     void FlushNow();
     // Whether a change waits for its row's last message to leave.
-    bool Waiting() const { return sendTimer.isActive(); }
+    bool Waiting() const { return SendTimer.isActive(); }
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -129,29 +129,29 @@ private:
     std::optional<XPatch> ChoicePatch(const QComboBox& choice) const;
     bool Refused() const;
 
-    IExploreHost& host;
-    XExploreRandom random;
-    XHillClimber climber;
-    bool climbStarted = false;
-    int auditioned = -1;
-    bool auditioning = false;
-    XEditBufferMirror mirror;
-    QTimer sendTimer;
+    IExploreHost& Host;
+    XExploreRandom Random;
+    XHillClimber HillClimber;
+    bool ClimbStarted = false;
+    int AuditionedIndex = -1;
+    bool Auditioning = false;
+    XEditBufferMirror Mirror;
+    QTimer SendTimer;
     // The output's mark after the last message of each controller number, 0 for the dump.
-    std::map<int, std::uint64_t> sentMarks;
-    std::function<XPatch(const XPatch& current)> lastOperator;
-    std::size_t undoCountAfterLast = 0;
-    QStringList changeLines;
+    std::map<int, std::uint64_t> SentMarks;
+    std::function<XPatch(const XPatch& current)> LastOperator;
+    std::size_t UndoCountAfterLast = 0;
+    QStringList ChangeLineList;
 
-    QListWidget* lockList = nullptr;
-    QSpinBox* strength = nullptr;
-    QComboBox* target = nullptr;
-    QSpinBox* nudgeWeight = nullptr;
-    QComboBox* mergeShare = nullptr;
-    std::array<QPushButton*, XHillClimber::CandidateCount> candidates{};
-    TMorphPad* pad = nullptr;
-    std::array<QComboBox*, 3> corners{};
-    std::optional<XPatch> libraryTarget;
-    QListWidget* changes = nullptr;
-    bool fillingLocks = false;
+    QListWidget* LockListWidget = nullptr;
+    QSpinBox* Strength = nullptr;
+    QComboBox* Target = nullptr;
+    QSpinBox* NudgeWeight = nullptr;
+    QComboBox* MergeShare = nullptr;
+    std::array<QPushButton*, XHillClimber::CandidateCount> Candidates{};
+    TMorphPad* MorphPad = nullptr;
+    std::array<QComboBox*, 3> Corners{};
+    std::optional<XPatch> TargetFromLibrary;
+    QListWidget* Changes = nullptr;
+    bool FillingLocks = false;
 };

@@ -27,19 +27,19 @@ TMorphPad::TMorphPad(QWidget* parent) : QWidget(parent) {
 void TMorphPad::SetPoint(int x, int y) {
     x = std::clamp(x, 0, Scale);
     y = std::clamp(y, 0, Scale);
-    const bool moved = x != pointX || y != pointY;
-    pointX = x;
-    pointY = y;
+    const bool moved = x != PointX || y != PointY;
+    PointX = x;
+    PointY = y;
     setAccessibleDescription(QStringLiteral("%1 % right, %2 % down")
-                                 .arg(pointX * 100 / Scale)
-                                 .arg(pointY * 100 / Scale));
+                                 .arg(PointX * 100 / Scale)
+                                 .arg(PointY * 100 / Scale));
     update();
     if (moved && OnMoved)
-        OnMoved(pointX, pointY);
+        OnMoved(PointX, PointY);
 }
 
 void TMorphPad::SetCornerNames(const QStringList& names) {
-    cornerNames = names;
+    CornerNames = names;
     update();
 }
 
@@ -64,11 +64,11 @@ void TMorphPad::paintEvent(QPaintEvent*) {
     const std::array<Qt::Alignment, 4> places{
         Qt::AlignTop | Qt::AlignLeft, Qt::AlignTop | Qt::AlignRight,
         Qt::AlignBottom | Qt::AlignLeft, Qt::AlignBottom | Qt::AlignRight};
-    for (qsizetype corner = 0; corner < std::min<qsizetype>(4, cornerNames.size()); ++corner)
+    for (qsizetype corner = 0; corner < std::min<qsizetype>(4, CornerNames.size()); ++corner)
         painter.drawText(rect().adjusted(2, 0, -2, 0), int(places[std::size_t(corner)]),
-                         cornerNames[corner]);
-    const QPoint point(field.left() + pointX * (field.width() - 1) / Scale,
-                       field.top() + pointY * (field.height() - 1) / Scale);
+                         CornerNames[corner]);
+    const QPoint point(field.left() + PointX * (field.width() - 1) / Scale,
+                       field.top() + PointY * (field.height() - 1) / Scale);
     painter.setBrush(ToQColor(LookSettings.ValueColor));
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(point, 5, 5);
@@ -88,16 +88,16 @@ void TMorphPad::keyPressEvent(QKeyEvent* event) {
     const int step = event->modifiers() & Qt::ShiftModifier ? LargeStep : SmallStep;
     switch (event->key()) {
     case Qt::Key_Left:
-        SetPoint(pointX - step, pointY);
+        SetPoint(PointX - step, PointY);
         break;
     case Qt::Key_Right:
-        SetPoint(pointX + step, pointY);
+        SetPoint(PointX + step, PointY);
         break;
     case Qt::Key_Up:
-        SetPoint(pointX, pointY - step);
+        SetPoint(PointX, PointY - step);
         break;
     case Qt::Key_Down:
-        SetPoint(pointX, pointY + step);
+        SetPoint(PointX, PointY + step);
         break;
     case Qt::Key_Home:
         SetPoint(0, 0);

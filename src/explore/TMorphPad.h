@@ -12,8 +12,8 @@ public:
 
     explicit TMorphPad(QWidget* parent);
 
-    int X() const { return pointX; }
-    int Y() const { return pointY; }
+    int X() const { return PointX; }
+    int Y() const { return PointY; }
     void SetPoint(int x, int y);
     // The corners' captions, top left first, then top right, bottom left, bottom right.
     void SetCornerNames(const QStringList& names);
@@ -33,7 +33,7 @@ private:
     QRect Field() const;
     void MoveTo(const QPoint& position);
 
-    int pointX = 0;
-    int pointY = 0;
-    QStringList cornerNames;
+    int PointX = 0;
+    int PointY = 0;
+    QStringList CornerNames;
 };

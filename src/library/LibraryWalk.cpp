@@ -51,7 +51,7 @@ QString KindName(mode_t mode) {
 
 class XWalk {
 public:
-    explicit XWalk(std::stop_token token) : stop(std::move(token)) {}
+    explicit XWalk(std::stop_token token) : Stop(std::move(token)) {}
 
     void Folder(const QByteArray& folder, const QString& shown) {
         DIR* directory = ::opendir(folder.constData());
@@ -60,7 +60,7 @@ public:
             return;
         }
         while (const dirent* entry = ::readdir(directory)) {
-            if (stop.stop_requested())
+            if (Stop.stop_requested())
                 break;
             const QByteArray name(entry->d_name);
             if (name == "." || name == "..")
@@ -121,7 +121,7 @@ private:
         Found.push_back({shown, qint64(status.st_size), modified, {}});
     }
 
-    std::stop_token stop;
+    std::stop_token Stop;
 };
 
 } // namespace

@@ -68,7 +68,7 @@ QString ReadText(const QString& path, QString& failure) {
 
 XCategoryRules XCategoryRules::Parse(const QString& text, const QString& source) {
     XCategoryRules parsed;
-    parsed.source = source;
+    parsed.SourceText = source;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (qsizetype line = 0; line < lines.size(); ++line)
         parsed.ParseLine(lines[line].trimmed(), int(line) + 1);
@@ -78,7 +78,7 @@ XCategoryRules XCategoryRules::Parse(const QString& text, const QString& source)
 void XCategoryRules::ParseLine(const QString& line, int number) {
     if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
         return;
-    const auto fail = [&](const QString& text) { problems.push_back({number, text}); };
+    const auto fail = [&](const QString& text) { ProblemList.push_back({number, text}); };
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     const QString category = colon < 0 ? QString() : line.left(colon).trimmed();
     if (category.isEmpty())
@@ -93,13 +93,13 @@ void XCategoryRules::ParseLine(const QString& line, int number) {
             return fail(failure);
         rule.Conditions.push_back(std::move(*condition));
     }
-    qsizetype known = names.indexOf(category);
+    qsizetype known = CategoryNames.indexOf(category);
     if (known < 0) {
-        known = names.size();
-        names.append(category);
+        known = CategoryNames.size();
+        CategoryNames.append(category);
     }
     rule.Category = int(known);
-    rules.push_back(std::move(rule));
+    Rules.push_back(std::move(rule));
 }
 
 std::optional<XCategoryRules::XCondition> XCategoryRules::ParseCondition(const QString& part,
@@ -175,7 +175,7 @@ bool XCategoryRules::Holds(const XRule& rule, const XPatchData& data) const {
 // Called for every patch of the library as its rows are made: no allocation.
 std::uint64_t XCategoryRules::Bits(const XPatchData& data) const {
     std::uint64_t bits = 0;
-    for (const XRule& rule : rules) {
+    for (const XRule& rule : Rules) {
         const std::uint64_t bit = std::uint64_t(1) << rule.Category;
         if ((bits & bit) == 0 && Holds(rule, data))
             bits |= bit;
@@ -185,33 +185,34 @@ std::uint64_t XCategoryRules::Bits(const XPatchData& data) const {
 
 QStringList XCategoryRules::Named(std::uint64_t bits) const {
     QStringList categories;
-    for (qsizetype category = 0; category < names.size() && bits != 0; ++category, bits >>= 1) {
+    for (qsizetype category = 0; category < CategoryNames.size() && bits != 0;
+         ++category, bits >>= 1) {
         if ((bits & 1) != 0)
-            categories.append(names[category]);
+            categories.append(CategoryNames[category]);
     }
     return categories;
 }
 
 QStringList XCategoryRules::Categories(const XPatchData& data) const {
-    if (std::size_t(names.size()) <= MostBits)
+    if (std::size_t(CategoryNames.size()) <= MostBits)
         return Named(Bits(data));
-    std::vector<bool> taken(std::size_t(names.size()), false);
-    for (const XRule& rule : rules) {
+    std::vector<bool> taken(std::size_t(CategoryNames.size()), false);
+    for (const XRule& rule : Rules) {
         if (!taken[std::size_t(rule.Category)] && Holds(rule, data))
             taken[std::size_t(rule.Category)] = true;
     }
     QStringList categories;
     for (std::size_t category = 0; category < taken.size(); ++category) {
         if (taken[category])
-            categories.append(names[qsizetype(category)]);
+            categories.append(CategoryNames[qsizetype(category)]);
     }
     return categories;
 }
 
 QString XCategoryRules::ProblemText() const {
     QStringList lines;
-    const QString file = source.isEmpty() ? RulesName : source;
-    for (const XProblem& problem : problems)
+    const QString file = SourceText.isEmpty() ? RulesName : SourceText;
+    for (const XProblem& problem : ProblemList)
         lines.append(
             problem.Line > 0
                 ? QStringLiteral("%1 line %2: %3").arg(file).arg(problem.Line).arg(problem.Text)
@@ -241,6 +242,6 @@ XCategoryRules XCategoryRules::Load() {
     }
     XCategoryRules defaults = Parse(BuiltInText());
     if (!failure.isEmpty())
-        defaults.problems.insert(defaults.problems.begin(), XProblem{0, failure});
+        defaults.ProblemList.insert(defaults.ProblemList.begin(), XProblem{0, failure});
     return defaults;
 }

@@ -42,11 +42,11 @@ public:
     std::uint64_t Bits(const XPatchData& data) const;
     QStringList Named(std::uint64_t bits) const;
     // Every category the rules name, in order.
-    const QStringList& Names() const { return names; }
-    const std::vector<XProblem>& Problems() const { return problems; }
+    const QStringList& Names() const { return CategoryNames; }
+    const std::vector<XProblem>& Problems() const { return ProblemList; }
     // "categories.txt line 3: no parameter is named Cresendo", one a line.
     QString ProblemText() const;
-    const QString& Source() const { return source; }
+    const QString& Source() const { return SourceText; }
 
 private:
     enum class XCompare { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual };
@@ -59,7 +59,7 @@ private:
     // A condition holds when one of its readings does ("Ensemble" names a switch and a list).
     using XCondition = std::vector<XTest>;
     struct XRule {
-        int Category = 0; // into names
+        int Category = 0; // into CategoryNames
         std::vector<XCondition> Conditions;
     };
 
@@ -70,8 +70,8 @@ private:
     static bool Holds(const XTest& test, const XPatchData& data);
     bool Holds(const XRule& rule, const XPatchData& data) const;
 
-    QStringList names;
-    std::vector<XRule> rules;
-    std::vector<XProblem> problems;
-    QString source;
+    QStringList CategoryNames;
+    std::vector<XRule> Rules;
+    std::vector<XProblem> ProblemList;
+    QString SourceText;
 };

@@ -67,20 +67,20 @@ quint64 Identity(const QString& path) {
 class XRebuildLock {
 public:
     explicit XRebuildLock(const QString& path)
-        : descriptor(::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(),
+        : Descriptor(::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(),
                             O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-        if (descriptor >= 0)
-            ::flock(descriptor, LOCK_EX);
+        if (Descriptor >= 0)
+            ::flock(Descriptor, LOCK_EX);
     }
     ~XRebuildLock() {
-        if (descriptor >= 0)
-            ::close(descriptor);
+        if (Descriptor >= 0)
+            ::close(Descriptor);
     }
     XRebuildLock(const XRebuildLock&) = delete;
     XRebuildLock& operator=(const XRebuildLock&) = delete;
 
 private:
-    int descriptor;
+    int Descriptor;
 };
 
 QString AsideName(const QString& path) {
@@ -97,14 +97,14 @@ QString AsideName(const QString& path) {
 } // namespace
 
 XLibraryDatabase::XLibraryDatabase(const QString& databasePath, int busyWaitMilliseconds)
-    : path(QFileInfo(databasePath).absoluteFilePath()), busyMilliseconds(busyWaitMilliseconds),
-      connectionName(QUuid::createUuid().toString()) {
-    QDir().mkpath(QFileInfo(this->path).absolutePath());
+    : FilePath(QFileInfo(databasePath).absoluteFilePath()), BusyMilliseconds(busyWaitMilliseconds),
+      ConnectionName(QUuid::createUuid().toString()) {
+    QDir().mkpath(QFileInfo(this->FilePath).absolutePath());
     try {
         Open();
     } catch (const XLibraryError& error) {
         // Damage found while opening was mended already: Notice() says how.
-        if (error.Kind == XLibraryError::XKind::Damaged && !notice.isEmpty())
+        if (error.Kind == XLibraryError::XKind::Damaged && !NoticeText.isEmpty())
             return;
         Close();
         throw;
@@ -123,17 +123,17 @@ QString XLibraryDatabase::DefaultPath() {
 }
 
 void XLibraryDatabase::Open() {
-    database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    database.setDatabaseName(path);
-    database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMilliseconds));
-    if (!database.open())
-        Fail(database.lastError());
-    const QVariant handle = database.driver()->handle();
+    Database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
+    Database.setDatabaseName(FilePath);
+    Database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyMilliseconds));
+    if (!Database.open())
+        Fail(Database.lastError());
+    const QVariant handle = Database.driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw XLibraryError(XLibraryError::XKind::Other, path,
+        throw XLibraryError(XLibraryError::XKind::Other, FilePath,
                             QStringLiteral("the database driver is not SQLite's"));
-    native = *static_cast<sqlite3* const*>(handle.constData());
-    fileIdentity = Identity(path);
+    Connection = *static_cast<sqlite3* const*>(handle.constData());
+    FileIdentity = Identity(FilePath);
     UseWriteAheadLog();
     Exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     // Small checkpoints as the writes go, on the writing thread, so that closing after a scan
@@ -163,7 +163,7 @@ void XLibraryDatabase::AddNewerTables() {
     Write(
         [&] {
             CreateNewerTables();
-            if (const auto kept = ReadLibraryUserFile(LibraryUserFilePath(path)))
+            if (const auto kept = ReadLibraryUserFile(LibraryUserFilePath(FilePath)))
                 ImportMarks(*kept);
         },
         true);
@@ -188,7 +188,7 @@ void XLibraryDatabase::UseWriteAheadLog() {
             Exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             return;
         } catch (const XLibraryError& error) {
-            if (error.Kind != XLibraryError::XKind::Busy || waited.elapsed() > busyMilliseconds)
+            if (error.Kind != XLibraryError::XKind::Busy || waited.elapsed() > BusyMilliseconds)
                 throw;
         }
         QThread::msleep(5);
@@ -196,14 +196,14 @@ void XLibraryDatabase::UseWriteAheadLog() {
 }
 
 void XLibraryDatabase::Close() {
-    statements.clear();
-    nativeStatements.clear();
-    native = nullptr;
-    writing = false;
-    if (database.isOpen())
-        database.close();
-    database = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connectionName);
+    Statements.clear();
+    NativeStatements.clear();
+    Connection = nullptr;
+    Writing = false;
+    if (Database.isOpen())
+        Database.close();
+    Database = QSqlDatabase();
+    QSqlDatabase::removeDatabase(ConnectionName);
 }
 
 // A new index takes back what the text copy beside it holds; then, once, an index without
@@ -221,7 +221,7 @@ void XLibraryDatabase::CreateTables(bool fresh) {
     Exec(QStringLiteral("CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT)"));
     CreateNewerTables();
     if (fresh) {
-        if (const auto kept = ReadLibraryUserFile(LibraryUserFilePath(path)))
+        if (const auto kept = ReadLibraryUserFile(LibraryUserFilePath(FilePath)))
             ImportUserData(*kept);
     }
     if (Folders().isEmpty()) {
@@ -253,61 +253,62 @@ void XLibraryDatabase::ImportMarks(const XLibraryUserData& data) {
 // Renames the damaged file (and its log) with the date; answers the new name, or nothing when
 // another connection has moved it already.
 QString XLibraryDatabase::MoveAside() const {
-    if (Identity(path) != fileIdentity || fileIdentity == 0)
+    if (Identity(FilePath) != FileIdentity || FileIdentity == 0)
         return {};
-    const QString aside = AsideName(path);
-    if (!QFile::rename(path, aside))
+    const QString aside = AsideName(FilePath);
+    if (!QFile::rename(FilePath, aside))
         throw XLibraryError(
-            XLibraryError::XKind::Other, path,
+            XLibraryError::XKind::Other, FilePath,
             QStringLiteral("it is damaged and cannot be moved aside to %1").arg(aside));
     for (const QString& log : {QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::rename(path + log, aside + log);
+        QFile::rename(FilePath + log, aside + log);
     return aside;
 }
 
 void XLibraryDatabase::Rebuild(const XLibraryError& damage) {
-    if (rebuilding)
+    if (Rebuilding)
         throw damage;
-    rebuilding = true;
+    Rebuilding = true;
     Close();
     QString aside;
     try {
-        const XRebuildLock lock(path);
+        const XRebuildLock lock(FilePath);
         aside = MoveAside();
         Open();
     } catch (...) {
-        rebuilding = false;
+        Rebuilding = false;
         throw;
     }
-    rebuilding = false;
-    const QString kept = LibraryUserFilePath(path);
-    notice = damage.what() + QStringLiteral(". ");
-    notice += aside.isEmpty() ? QStringLiteral("Another program moved it aside already")
-                              : QStringLiteral("It was moved to %1").arg(aside);
-    notice += QStringLiteral(", and a new index is built from the library's folders");
-    notice += QFileInfo::exists(kept)
-                  ? QStringLiteral(", with the folders, tags and favourites kept in %1.").arg(kept)
-                  : QStringLiteral("; no copy of the folders, tags and favourites was found.");
+    Rebuilding = false;
+    const QString kept = LibraryUserFilePath(FilePath);
+    NoticeText = damage.what() + QStringLiteral(". ");
+    NoticeText += aside.isEmpty() ? QStringLiteral("Another program moved it aside already")
+                                  : QStringLiteral("It was moved to %1").arg(aside);
+    NoticeText += QStringLiteral(", and a new index is built from the library's folders");
+    NoticeText +=
+        QFileInfo::exists(kept)
+            ? QStringLiteral(", with the folders, tags and favourites kept in %1.").arg(kept)
+            : QStringLiteral("; no copy of the folders, tags and favourites was found.");
 }
 
 void XLibraryDatabase::Fail(const QSqlError& error) {
-    const XLibraryError failure = XLibraryError::FromSql(path, error);
-    if (failure.Kind != XLibraryError::XKind::Damaged || rebuilding)
+    const XLibraryError failure = XLibraryError::FromSql(FilePath, error);
+    if (failure.Kind != XLibraryError::XKind::Damaged || Rebuilding)
         throw failure;
     Rebuild(failure);
-    throw XLibraryError(XLibraryError::XKind::Damaged, path,
-                        notice.mid(notice.indexOf(QStringLiteral(": ")) + 2));
+    throw XLibraryError(XLibraryError::XKind::Damaged, FilePath,
+                        NoticeText.mid(NoticeText.indexOf(QStringLiteral(": ")) + 2));
 }
 
 QSqlQuery& XLibraryDatabase::Statement(const QString& text) {
-    auto found = statements.find(text);
-    if (found != statements.end())
+    auto found = Statements.find(text);
+    if (found != Statements.end())
         return *found;
-    QSqlQuery query(database);
+    QSqlQuery query(Database);
     query.setForwardOnly(true);
     if (!query.prepare(text))
         Fail(query.lastError());
-    return *statements.insert(text, query);
+    return *Statements.insert(text, query);
 }
 
 void XLibraryDatabase::Exec(const QString& text, const QVariantList& values) {
@@ -335,18 +336,18 @@ void XLibraryDatabase::Select(const QString& text, const QVariantList& values,
 }
 
 QSqlError XLibraryDatabase::NativeError(int code) const {
-    return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(native)),
+    return QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(Connection)),
                      QSqlError::StatementError, QString::number(code));
 }
 
 XSqliteStatement& XLibraryDatabase::Native(std::string_view text) {
-    const auto found = nativeStatements.find(text);
-    if (found != nativeStatements.end())
+    const auto found = NativeStatements.find(text);
+    if (found != NativeStatements.end())
         return *found->second;
-    auto statement = std::make_unique<XSqliteStatement>(native, text);
+    auto statement = std::make_unique<XSqliteStatement>(Connection, text);
     if (statement->Prepared() != SQLITE_OK)
         Fail(NativeError(statement->Prepared()));
-    return *nativeStatements.emplace(std::string(text), std::move(statement)).first->second;
+    return *NativeStatements.emplace(std::string(text), std::move(statement)).first->second;
 }
 
 void XLibraryDatabase::Step(XSqliteStatement& statement) {
@@ -372,35 +373,35 @@ void XLibraryDatabase::Rows(XSqliteStatement& statement, const std::function<voi
 }
 
 void XLibraryDatabase::Write(const std::function<void()>& work, bool changesUserData) {
-    if (writing) {
+    if (Writing) {
         work();
         return;
     }
     // Another connection found the index damaged and put a new one in its place: writing to the
     // old file would lose the change.
-    if (Identity(path) != fileIdentity) {
+    if (Identity(FilePath) != FileIdentity) {
         Close();
         Open();
     }
     Exec(QStringLiteral("BEGIN IMMEDIATE"));
-    writing = true;
+    Writing = true;
     try {
         work();
         if (changesUserData)
-            WriteLibraryUserFile(LibraryUserFilePath(path), UserData());
+            WriteLibraryUserFile(LibraryUserFilePath(FilePath), UserData());
         Exec(QStringLiteral("COMMIT"));
-        writing = false;
+        Writing = false;
     } catch (...) {
-        if (writing && database.isOpen())
-            QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
-        writing = false;
+        if (Writing && Database.isOpen())
+            QSqlQuery(Database).exec(QStringLiteral("ROLLBACK"));
+        Writing = false;
         throw;
     }
 }
 
 // Reads that belong together see the index as it was when the first began.
 void XLibraryDatabase::Read(const std::function<void()>& work) {
-    if (writing) {
+    if (Writing) {
         work();
         return;
     }
@@ -408,8 +409,8 @@ void XLibraryDatabase::Read(const std::function<void()>& work) {
     try {
         work();
     } catch (...) {
-        if (database.isOpen())
-            QSqlQuery(database).exec(QStringLiteral("ROLLBACK"));
+        if (Database.isOpen())
+            QSqlQuery(Database).exec(QStringLiteral("ROLLBACK"));
         throw;
     }
     Exec(QStringLiteral("COMMIT"));

@@ -49,9 +49,9 @@ public:
     // The per-user database: library.sqlite in the editor's data folder
     // (~/.local/share/Corvanel by default).
     static QString DefaultPath();
-    const QString& Path() const { return path; }
+    const QString& Path() const { return FilePath; }
     // Empty, or what opening had to do about a damaged index, as one message for the user.
-    const QString& Notice() const { return notice; }
+    const QString& Notice() const { return NoticeText; }
 
     // The cached size and time of every file, by path.
     struct XStamp {
@@ -151,15 +151,15 @@ private:
     // What SQLite said about the last failure on the connection, as Qt's driver gives it.
     QSqlError NativeError(int code) const;
 
-    QString path;
-    int busyMilliseconds;
-    QString connectionName;
-    QSqlDatabase database;
-    QHash<QString, QSqlQuery> statements;
-    sqlite3* native = nullptr; // the connection under Database
-    std::map<std::string, std::unique_ptr<XSqliteStatement>, std::less<>> nativeStatements;
-    QString notice;
-    quint64 fileIdentity = 0;
-    bool writing = false;
-    bool rebuilding = false;
+    QString FilePath;
+    int BusyMilliseconds;
+    QString ConnectionName;
+    QSqlDatabase Database;
+    QHash<QString, QSqlQuery> Statements;
+    sqlite3* Connection = nullptr; // the connection under Database
+    std::map<std::string, std::unique_ptr<XSqliteStatement>, std::less<>> NativeStatements;
+    QString NoticeText;
+    quint64 FileIdentity = 0;
+    bool Writing = false;
+    bool Rebuilding = false;
 };

@@ -7,16 +7,16 @@
 #include <map>
 
 XLibraryQuery::XLibraryQuery(const QString& text, const XCategoryRules* categories)
-    : rules(categories) {
+    : Rules(categories) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     for (const QString& word : text.split(blanks, Qt::SkipEmptyParts)) {
         const qsizetype equals = word.indexOf(QLatin1Char('='));
         if (equals > 0) {
-            filters.push_back({word.left(equals), word.mid(equals + 1)});
-            asksHidden |=
-                filters.back().Parameter.compare(QLatin1String("hidden"), Qt::CaseInsensitive) == 0;
+            Filters.push_back({word.left(equals), word.mid(equals + 1)});
+            AsksHidden |=
+                Filters.back().Parameter.compare(QLatin1String("hidden"), Qt::CaseInsensitive) == 0;
         } else
-            words.append(word);
+            Words.append(word);
     }
 }
 
@@ -25,8 +25,8 @@ bool XLibraryQuery::MatchesFilter(const XLibraryPatch& patch, const XFilter& fil
         return filter.Parameter.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
     };
     if (named("category"))
-        return rules != nullptr &&
-               rules->Categories(patch.Data).contains(filter.Value, Qt::CaseInsensitive);
+        return Rules != nullptr &&
+               Rules->Categories(patch.Data).contains(filter.Value, Qt::CaseInsensitive);
     if (named("rating"))
         return filter.Value == QString::number(patch.Rating);
     if (named("hidden"))
@@ -41,14 +41,14 @@ bool XLibraryQuery::MatchesFilter(const XLibraryPatch& patch, const XFilter& fil
 }
 
 bool XLibraryQuery::Matches(const XLibraryPatch& patch) const {
-    if (patch.Hidden && !asksHidden)
+    if (patch.Hidden && !AsksHidden)
         return false;
-    for (const XFilter& filter : filters) {
+    for (const XFilter& filter : Filters) {
         if (!MatchesFilter(patch, filter))
             return false;
     }
     const QString tags = patch.Tags.join(QLatin1Char(' '));
-    for (const QString& word : words) {
+    for (const QString& word : Words) {
         if (!patch.Name.contains(word, Qt::CaseInsensitive) &&
             !patch.File.contains(word, Qt::CaseInsensitive) &&
             !tags.contains(word, Qt::CaseInsensitive))
@@ -58,9 +58,9 @@ bool XLibraryQuery::Matches(const XLibraryPatch& patch) const {
 }
 
 bool XLibraryQuery::MatchesFile(const QString& path) const {
-    if (!filters.empty())
+    if (!Filters.empty())
         return false;
-    for (const QString& word : words) {
+    for (const QString& word : Words) {
         if (!path.contains(word, Qt::CaseInsensitive))
             return false;
     }

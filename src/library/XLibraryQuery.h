@@ -23,7 +23,7 @@ public:
     // Whether a file that gave no patches stays in view: only a search without filters whose
     // words are all in its path.
     bool MatchesFile(const QString& path) const;
-    bool Empty() const { return words.isEmpty() && filters.empty(); }
+    bool Empty() const { return Words.isEmpty() && Filters.empty(); }
 
 private:
     struct XFilter {
@@ -32,10 +32,10 @@ private:
     };
     bool MatchesFilter(const XLibraryPatch& patch, const XFilter& filter) const;
 
-    QStringList words;
-    std::vector<XFilter> filters;
-    const XCategoryRules* rules = nullptr;
-    bool asksHidden = false;
+    QStringList Words;
+    std::vector<XFilter> Filters;
+    const XCategoryRules* Rules = nullptr;
+    bool AsksHidden = false;
 };
 
 // The patches of Patches whose seventeen bytes another one of them has too, grouped: each

@@ -32,42 +32,42 @@ XLibraryFile Read(const XLibraryEntry& entry) {
 XLibraryReadAhead::XLibraryReadAhead(const std::vector<XLibraryEntry>& scanned,
                                      std::function<bool(const XLibraryEntry&)> readIf,
                                      std::size_t batchFiles, std::stop_token stop)
-    : entries(scanned), needsRead(std::move(readIf)), batch(batchFiles),
-      outerStop(std::move(stop)) {
+    : Entries(scanned), NeedsRead(std::move(readIf)), Batch(batchFiles),
+      OuterStop(std::move(stop)) {
     const unsigned count = ReaderCount();
-    reading = int(count);
+    Reading = int(count);
     for (unsigned reader = 0; reader < count; ++reader)
-        readers.emplace_back([this](std::stop_token own) { Run(own); });
+        Readers.emplace_back([this](std::stop_token own) { Run(own); });
 }
 
 XLibraryReadAhead::~XLibraryReadAhead() {
-    for (std::jthread& reader : readers)
+    for (std::jthread& reader : Readers)
         reader.request_stop();
-    changed.notify_all();
-    readers.clear();
+    Changed.notify_all();
+    Readers.clear();
 }
 
 std::optional<std::size_t>
 XLibraryReadAhead::Claim(std::stop_token stop, std::vector<std::vector<XLibraryFile>>& toFree) {
-    std::unique_lock hold(lock);
-    changed.wait(hold, stop, [this] { return claimed.size() < MostAhead; });
-    toFree.swap(givenBack);
-    const std::size_t next = handedOut + claimed.size();
-    if (stop.stop_requested() || outerStop.stop_requested() || next >= entries.size())
+    std::unique_lock hold(Lock);
+    Changed.wait(hold, stop, [this] { return Claimed.size() < MostAhead; });
+    toFree.swap(GivenBack);
+    const std::size_t next = HandedOut + Claimed.size();
+    if (stop.stop_requested() || OuterStop.stop_requested() || next >= Entries.size())
         return std::nullopt;
-    claimed.emplace_back();
+    Claimed.emplace_back();
     return next;
 }
 
 void XLibraryReadAhead::Finish(std::size_t index, XItem item) {
-    const std::lock_guard hold(lock);
-    claimed[index - handedOut] = std::move(item);
-    const std::size_t before = ready;
-    while (ready < claimed.size() && claimed[ready].has_value())
-        ++ready;
+    const std::lock_guard hold(Lock);
+    Claimed[index - HandedOut] = std::move(item);
+    const std::size_t before = Ready;
+    while (Ready < Claimed.size() && Claimed[Ready].has_value())
+        ++Ready;
     // Waking the store for every file would cost more than the store itself.
-    if (ready >= batch && before < batch)
-        changed.notify_all();
+    if (Ready >= Batch && before < Batch)
+        Changed.notify_all();
 }
 
 void XLibraryReadAhead::Run(std::stop_token stop) {
@@ -78,36 +78,36 @@ void XLibraryReadAhead::Run(std::stop_token stop) {
             break;
         stored.clear();
         XItem item;
-        const XLibraryEntry& entry = entries[*index];
-        item.Read = needsRead(entry);
+        const XLibraryEntry& entry = Entries[*index];
+        item.Read = NeedsRead(entry);
         if (item.Read)
             item.File = Read(entry);
         Finish(*index, std::move(item));
     }
-    const std::lock_guard hold(lock);
-    --reading;
-    changed.notify_all();
+    const std::lock_guard hold(Lock);
+    --Reading;
+    Changed.notify_all();
 }
 
 void XLibraryReadAhead::GiveBack(std::vector<XLibraryFile> files) {
-    const std::lock_guard hold(lock);
-    if (reading > 0)
-        givenBack.push_back(std::move(files));
+    const std::lock_guard hold(Lock);
+    if (Reading > 0)
+        GivenBack.push_back(std::move(files));
 }
 
 std::vector<XLibraryReadAhead::XItem> XLibraryReadAhead::Take(std::size_t most,
                                                               std::chrono::milliseconds wait) {
-    std::unique_lock hold(lock);
-    const auto enough = [&] { return reading == 0 || ready >= batch; };
-    if (!changed.wait_for(hold, outerStop, wait, enough))
-        changed.wait(hold, outerStop, [&] { return reading == 0 || ready > 0; });
+    std::unique_lock hold(Lock);
+    const auto enough = [&] { return Reading == 0 || Ready >= Batch; };
+    if (!Changed.wait_for(hold, OuterStop, wait, enough))
+        Changed.wait(hold, OuterStop, [&] { return Reading == 0 || Ready > 0; });
     std::vector<XItem> taken;
-    while (ready > 0 && taken.size() < most && !outerStop.stop_requested()) {
-        taken.push_back(std::move(*claimed.front()));
-        claimed.pop_front();
-        ++handedOut;
-        --ready;
+    while (Ready > 0 && taken.size() < most && !OuterStop.stop_requested()) {
+        taken.push_back(std::move(*Claimed.front()));
+        Claimed.pop_front();
+        ++HandedOut;
+        --Ready;
     }
-    changed.notify_all();
+    Changed.notify_all();
     return taken;
 }

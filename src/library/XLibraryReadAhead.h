@@ -49,17 +49,17 @@ private:
                                      std::vector<std::vector<XLibraryFile>>& toFree);
     void Finish(std::size_t index, XItem item);
 
-    const std::vector<XLibraryEntry>& entries;
-    const std::function<bool(const XLibraryEntry&)> needsRead;
-    const std::size_t batch;
-    const std::stop_token outerStop;
-    std::mutex lock;
-    std::condition_variable_any changed;
-    // The entries from handedOut on that a reader claimed, in order; each is filled once read.
-    std::deque<std::optional<XItem>> claimed;
-    std::size_t handedOut = 0;
-    std::size_t ready = 0; // filled entries at the front of claimed
-    std::vector<std::vector<XLibraryFile>> givenBack;
-    int reading = 0; // threads that have not ended
-    std::vector<std::jthread> readers;
+    const std::vector<XLibraryEntry>& Entries;
+    const std::function<bool(const XLibraryEntry&)> NeedsRead;
+    const std::size_t Batch;
+    const std::stop_token OuterStop;
+    std::mutex Lock;
+    std::condition_variable_any Changed;
+    // The entries from HandedOut on that a reader claimed, in order; each is filled once read.
+    std::deque<std::optional<XItem>> Claimed;
+    std::size_t HandedOut = 0;
+    std::size_t Ready = 0; // filled entries at the front of claimed
+    std::vector<std::vector<XLibraryFile>> GivenBack;
+    int Reading = 0; // threads that have not ended
+    std::vector<std::jthread> Readers;
 };

@@ -59,22 +59,22 @@ QString ReasonText(const QString& path, const QString& reason, bool retried) {
 
 XLibraryWriter::XLibraryWriter(const QString& databasePath, QObject* reportContext,
                                std::function<void(const XLibraryWriteResult&)> reportTo)
-    : path(databasePath), context(reportContext), report(std::move(reportTo)),
-      worker([this](std::stop_token stop) { Run(stop); }) {}
+    : Path(databasePath), Context(reportContext), Report(std::move(reportTo)),
+      Worker([this](std::stop_token stop) { Run(stop); }) {}
 
 XLibraryWriter::~XLibraryWriter() {
-    worker.request_stop();
-    changed.notify_all();
-    worker.join();
+    Worker.request_stop();
+    Changed.notify_all();
+    Worker.join();
 }
 
 void XLibraryWriter::Write(const XLibraryWrite& write) {
     {
-        const std::lock_guard hold(lock);
-        std::erase_if(retries, [&](const XPending& old) { return SameTarget(old.Write, write); });
-        queue.push_back({write, false});
+        const std::lock_guard hold(Lock);
+        std::erase_if(Retries, [&](const XPending& old) { return SameTarget(old.Write, write); });
+        Queue.push_back({write, false});
     }
-    changed.notify_all();
+    Changed.notify_all();
 }
 
 void XLibraryWriter::SetTags(const XPatchData& data, const QStringList& tags) {
@@ -98,40 +98,40 @@ void XLibraryWriter::SetHidden(const XPatchData& data, bool hidden) {
 }
 
 void XLibraryWriter::WaitUntilTried() {
-    std::unique_lock hold(lock);
-    changed.wait(hold, [this] { return queue.empty() && busy == 0; });
+    std::unique_lock hold(Lock);
+    Changed.wait(hold, [this] { return Queue.empty() && Busy == 0; });
 }
 
 bool XLibraryWriter::TakeNext(std::stop_token stop, XPending& next) {
-    std::unique_lock hold(lock);
+    std::unique_lock hold(Lock);
     for (;;) {
         if (stop.stop_requested())
             return false;
-        if (!queue.empty()) {
-            next = queue.front();
-            queue.pop_front();
-            ++busy;
+        if (!Queue.empty()) {
+            next = Queue.front();
+            Queue.pop_front();
+            ++Busy;
             return true;
         }
-        if (!retries.empty() && std::chrono::steady_clock::now() >= retryAt) {
-            next = retries.front();
-            retries.pop_front();
-            ++busy;
+        if (!Retries.empty() && std::chrono::steady_clock::now() >= RetryAt) {
+            next = Retries.front();
+            Retries.pop_front();
+            ++Busy;
             return true;
         }
-        if (retries.empty())
-            changed.wait(hold, stop, [this] { return !queue.empty(); });
+        if (Retries.empty())
+            Changed.wait(hold, stop, [this] { return !Queue.empty(); });
         else
-            changed.wait_until(hold, stop, retryAt, [this] { return !queue.empty(); });
+            Changed.wait_until(hold, stop, RetryAt, [this] { return !Queue.empty(); });
     }
 }
 
 void XLibraryWriter::Finished() {
     {
-        const std::lock_guard hold(lock);
-        --busy;
+        const std::lock_guard hold(Lock);
+        --Busy;
     }
-    changed.notify_all();
+    Changed.notify_all();
 }
 
 void XLibraryWriter::Attempt(std::unique_ptr<XLibraryDatabase>& database, const XPending& pending,
@@ -140,28 +140,28 @@ void XLibraryWriter::Attempt(std::unique_ptr<XLibraryDatabase>& database, const 
     result.Write = pending.Write;
     try {
         if (!database)
-            database = std::make_unique<XLibraryDatabase>(path, BusyMilliseconds);
+            database = std::make_unique<XLibraryDatabase>(Path, BusyMilliseconds);
         Apply(*database, pending.Write);
         result.Saved = true;
     } catch (const XLibraryError& error) {
         result.Reason = ReasonText(error.Path, error.Reason, !last);
         ReadStored(database.get(), result);
         if (!last) {
-            const std::lock_guard hold(lock);
+            const std::lock_guard hold(Lock);
             const bool replaced =
-                std::any_of(queue.begin(), queue.end(), [&](const XPending& newer) {
+                std::any_of(Queue.begin(), Queue.end(), [&](const XPending& newer) {
                     return SameTarget(newer.Write, pending.Write);
                 });
             if (!replaced)
-                retries.push_back({pending.Write, true});
-            retryAt =
+                Retries.push_back({pending.Write, true});
+            RetryAt =
                 std::chrono::steady_clock::now() + std::chrono::milliseconds(RetryMilliseconds);
         }
     }
     // A retry that failed again was reported already.
     if (result.Saved || !pending.Tried)
         QMetaObject::invokeMethod(
-            context, [report = report, result] { report(result); }, Qt::QueuedConnection);
+            Context, [report = Report, result] { report(result); }, Qt::QueuedConnection);
 }
 
 void XLibraryWriter::Run(std::stop_token stop) {
@@ -174,12 +174,12 @@ void XLibraryWriter::Run(std::stop_token stop) {
     // Closing: what the user changed last and was never tried gets one try.
     for (;;) {
         {
-            const std::lock_guard hold(lock);
-            if (queue.empty())
+            const std::lock_guard hold(Lock);
+            if (Queue.empty())
                 break;
-            next = queue.front();
-            queue.pop_front();
-            ++busy;
+            next = Queue.front();
+            Queue.pop_front();
+            ++Busy;
         }
         Attempt(database, next, true);
         Finished();

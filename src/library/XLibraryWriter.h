@@ -80,15 +80,15 @@ private:
     void Attempt(std::unique_ptr<XLibraryDatabase>& database, const XPending& pending, bool last);
     void Finished();
 
-    const QString path;
-    QObject* const context;
-    const std::function<void(const XLibraryWriteResult&)> report;
+    const QString Path;
+    QObject* const Context;
+    const std::function<void(const XLibraryWriteResult&)> Report;
 
-    std::mutex lock;
-    std::condition_variable_any changed;
-    std::deque<XPending> queue; // never tried, in order
-    std::deque<XPending> retries;
-    std::chrono::steady_clock::time_point retryAt;
-    int busy = 0; // writes taken off the queues and not yet finished
-    std::jthread worker;
+    std::mutex Lock;
+    std::condition_variable_any Changed;
+    std::deque<XPending> Queue; // never tried, in order
+    std::deque<XPending> Retries;
+    std::chrono::steady_clock::time_point RetryAt;
+    int Busy = 0; // writes taken off the queues and not yet finished
+    std::jthread Worker;
 };

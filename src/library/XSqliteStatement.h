@@ -20,7 +20,7 @@ public:
     XSqliteStatement(const XSqliteStatement&) = delete;
     XSqliteStatement& operator=(const XSqliteStatement&) = delete;
 
-    int Prepared() const { return prepared; }
+    int Prepared() const { return PreparedCount; }
 
     // Positions count from 1. Texts and bytes are not copied: they must live until the step.
     // A null QString binds NULL, as Qt's driver does.
@@ -42,7 +42,7 @@ public:
 private:
     void Note(int bound);
 
-    sqlite3_stmt* statement = nullptr;
-    int prepared = 0;
-    int bindFailure = 0;
+    sqlite3_stmt* Statement = nullptr;
+    int PreparedCount = 0;
+    int BindFailure = 0;
 };

@@ -57,16 +57,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         const int key = event->key();
         if (key >= Qt::Key_A && key <= Qt::Key_C && event->modifiers() == Qt::NoModifier) {
-            pendingBank = key - Qt::Key_A;
+            PendingBank = key - Qt::Key_A;
             return;
         }
-        if (key >= Qt::Key_1 && key <= Qt::Key_4 && pendingBank >= 0) {
-            const int slot = pendingBank * 4 + (key - Qt::Key_1);
-            pendingBank = -1;
+        if (key >= Qt::Key_1 && key <= Qt::Key_4 && PendingBank >= 0) {
+            const int slot = PendingBank * 4 + (key - Qt::Key_1);
+            PendingBank = -1;
             Guarded([&] { OnSlotTyped(slot); });
             return;
         }
-        pendingBank = -1;
+        PendingBank = -1;
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && OnReturn) {
             Guarded([&] { OnReturn(); });
             return;
@@ -92,7 +92,7 @@ protected:
     }
 
 private:
-    int pendingBank = -1;
+    int PendingBank = -1;
 };
 
 const QString GeometryGroup = QStringLiteral("LibraryForm");
@@ -107,65 +107,65 @@ constexpr int ProgressStep = 50;
 } // namespace
 
 TLibraryForm::TLibraryForm(QWidget* owner, const QString& path)
-    : QDialog(owner, Qt::Window), databasePath(path),
-      scanner(std::make_unique<XLibraryWorker>(*this, path)),
-      categories(std::make_shared<const XCategoryRules>(XCategoryRules::Load())) {
+    : QDialog(owner, Qt::Window), DatabasePath(path),
+      Scanner(std::make_unique<XLibraryWorker>(*this, path)),
+      CategoryRules(std::make_shared<const XCategoryRules>(XCategoryRules::Load())) {
     setObjectName(QStringLiteral("LibraryForm"));
     setWindowTitle(QStringLiteral("Corvanel Library"));
-    model = new XLibraryModel(this);
-    writer =
+    Model = new XLibraryModel(this);
+    Writer =
         std::make_unique<XLibraryWriter>(path, this, [this](const XLibraryWriteResult& result) {
             Guarded([&] { WriteReported(result); });
         });
-    model->OnTagsEdited = [this](const XPatchData& patchData, const QStringList& tags,
+    Model->OnTagsEdited = [this](const XPatchData& patchData, const QStringList& tags,
                                  const QStringList&) {
-        unsaved.insert({patchData, XLibraryWrite::XKind::Tags});
-        writer->SetTags(patchData, tags);
+        Unsaved.insert({patchData, XLibraryWrite::XKind::Tags});
+        Writer->SetTags(patchData, tags);
     };
-    model->OnFavouriteEdited = [this](const XPatchData& patchData, bool favourite) {
-        unsaved.insert({patchData, XLibraryWrite::XKind::Favourite});
-        writer->SetFavourite(patchData, favourite);
+    Model->OnFavouriteEdited = [this](const XPatchData& patchData, bool favourite) {
+        Unsaved.insert({patchData, XLibraryWrite::XKind::Favourite});
+        Writer->SetFavourite(patchData, favourite);
     };
-    scanner->OnFailed = [this](const QString& error) {
+    Scanner->OnFailed = [this](const QString& error) {
         ScanFinished();
         ShowTopLevelError(error);
     };
-    watcher = new QFileSystemWatcher(this);
-    connect(watcher, &QFileSystemWatcher::directoryChanged, this,
+    Watcher = new QFileSystemWatcher(this);
+    connect(Watcher, &QFileSystemWatcher::directoryChanged, this,
             GuardedSlot([this] { Refresh(); }));
-    connect(watcher, &QFileSystemWatcher::fileChanged, this, GuardedSlot([this] { Refresh(); }));
+    connect(Watcher, &QFileSystemWatcher::fileChanged, this, GuardedSlot([this] { Refresh(); }));
     BuildLayout();
     ApplyWindowLook(*this);
     resize(900, 500);
-    if (!categories->Problems().empty())
-        ShowNotice(categories->ProblemText());
+    if (!CategoryRules->Problems().empty())
+        ShowNotice(CategoryRules->ProblemText());
     Read();
 }
 
 // The scan is not waited for: one stuck on a file finishes on its own. The writer stores what
 // it was given and never tried.
 TLibraryForm::~TLibraryForm() {
-    scanner->Stop();
+    Scanner->Stop();
 }
 
 void TLibraryForm::BuildLayout() {
     QLayout* top = BuildSearchRow();
     BuildTable();
-    notice = new QLabel(this);
-    notice->setWordWrap(true);
-    notice->setVisible(false);
-    similar = new TSimilarPanel(this);
-    similar->setVisible(false);
-    similar->OnAudition = [this](const XLibraryPatch& patch) {
+    NoticeLabel = new QLabel(this);
+    NoticeLabel->setWordWrap(true);
+    NoticeLabel->setVisible(false);
+    SimilarPanel = new TSimilarPanel(this);
+    SimilarPanel->setVisible(false);
+    SimilarPanel->OnAudition = [this](const XLibraryPatch& patch) {
         if (OnAudition)
             OnAudition(MakePatch(patch.Data, patch.Name));
     };
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setChildrenCollapsible(false);
-    split->addWidget(table);
-    split->addWidget(similar);
-    memoriesPanel = new TMemoriesPanel(this, *scanner);
-    split->addWidget(memoriesPanel);
+    split->addWidget(TableView);
+    split->addWidget(SimilarPanel);
+    MemoriesPanel = new TMemoriesPanel(this, *Scanner);
+    split->addWidget(MemoriesPanel);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     split->setStretchFactor(2, 1);
@@ -173,14 +173,14 @@ void TLibraryForm::BuildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(split, 1);
-    layout->addWidget(notice);
+    layout->addWidget(NoticeLabel);
     layout->addLayout(BuildCopyRow());
 }
 
 // Every action has a key and sits in the list's context menu and the Actions button's menu.
 void TLibraryForm::BuildActions() {
-    table->setContextMenuPolicy(Qt::ActionsContextMenu);
-    newBank = AddAction(QStringLiteral("New Bank from Selection"), QStringLiteral("Ctrl+Shift+N"),
+    TableView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    NewBank = AddAction(QStringLiteral("New Bank from Selection"), QStringLiteral("Ctrl+Shift+N"),
                         [this] { NewBankFromSelection(); });
     AddAction(QStringLiteral("Use as Explore Target"), QStringLiteral("Ctrl+T"),
               [this] { UseAsExploreTarget(); });
@@ -193,7 +193,7 @@ void TLibraryForm::BuildActions() {
     QAction* shown =
         AddAction(QStringLiteral("Synthesizer Memories"), QStringLiteral("Ctrl+M"), [] {});
     shown->setCheckable(true);
-    connect(shown, &QAction::toggled, memoriesPanel, &QWidget::setVisible);
+    connect(shown, &QAction::toggled, MemoriesPanel, &QWidget::setVisible);
 }
 
 void TLibraryForm::BuildMarkActions() {
@@ -207,23 +207,23 @@ void TLibraryForm::BuildMarkActions() {
 }
 
 void TLibraryForm::ShowSynthesizer(const XSynthesizerIdentity& synthesizer) {
-    memoriesPanel->ShowSynthesizer(synthesizer);
+    MemoriesPanel->ShowSynthesizer(synthesizer);
 }
 
 void TLibraryForm::ReadMemories() {
-    memoriesPanel->Read();
+    MemoriesPanel->Read();
 }
 
 QTableView& TLibraryForm::MemoriesTable() const {
-    return memoriesPanel->Table();
+    return MemoriesPanel->Table();
 }
 
 XMemoriesModel& TLibraryForm::Memories() const {
-    return memoriesPanel->Memories();
+    return MemoriesPanel->Memories();
 }
 
 QLabel& TLibraryForm::MemoriesTitle() const {
-    return memoriesPanel->Title();
+    return MemoriesPanel->Title();
 }
 
 QAction* TLibraryForm::AddAction(const QString& text, const QString& keys,
@@ -233,84 +233,86 @@ QAction* TLibraryForm::AddAction(const QString& text, const QString& keys,
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, GuardedSlot([run] { run(); }));
     addAction(action);
-    table->addAction(action);
+    TableView->addAction(action);
     return action;
 }
 
 QLayout* TLibraryForm::BuildSearchRow() {
-    search = new QLineEdit(this);
-    search->setAccessibleName(QStringLiteral("Search the library"));
-    search->setPlaceholderText(QStringLiteral("Search names, files and tags; filter with "
-                                              "Parameter=Value, e.g. Octave=Both"));
-    search->setClearButtonEnabled(true);
-    connect(search, &QLineEdit::textChanged, this,
+    SearchEdit = new QLineEdit(this);
+    SearchEdit->setAccessibleName(QStringLiteral("Search the library"));
+    SearchEdit->setPlaceholderText(QStringLiteral("Search names, files and tags; filter with "
+                                                  "Parameter=Value, e.g. Octave=Both"));
+    SearchEdit->setClearButtonEnabled(true);
+    connect(SearchEdit, &QLineEdit::textChanged, this,
             GuardedSlot([this](const QString& text) { Search(text); }));
     auto* addFolder = new QPushButton(QStringLiteral("Add Folder..."), this);
     addFolder->setAutoDefault(false);
     connect(addFolder, &QPushButton::clicked, this, GuardedSlot([this] { AddFolder(); }));
-    progress = new QProgressBar(this);
-    progress->setVisible(false);
-    count = new QLabel(this);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setVisible(false);
+    CountLabel = new QLabel(this);
     auto* row = new QHBoxLayout;
-    row->addWidget(search, 1);
+    row->addWidget(SearchEdit, 1);
     row->addWidget(addFolder);
-    row->addWidget(progress);
-    row->addWidget(count);
+    row->addWidget(ProgressBar);
+    row->addWidget(CountLabel);
     return row;
 }
 
 // Tab leaves the list for the next control; the arrows move inside it.
 void TLibraryForm::BuildTable() {
     auto* view = new XLibraryTable;
-    table = view;
-    table->setParent(this);
-    table->setAccessibleName(QStringLiteral("Patches"));
-    table->setModel(model);
-    table->setSortingEnabled(true);
-    table->sortByColumn(XLibraryModel::NameColumn, Qt::AscendingOrder);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table->setDragEnabled(true);
-    table->setDragDropMode(QAbstractItemView::DragOnly);
-    table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    table->setTabKeyNavigation(false);
-    table->setWordWrap(false);
-    table->setTextElideMode(Qt::ElideRight);
-    table->horizontalHeader()->setStretchLastSection(true);
-    table->verticalHeader()->setVisible(false);
-    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    const auto currentRow = [this] { return table->currentIndex().row(); };
+    TableView = view;
+    TableView->setParent(this);
+    TableView->setAccessibleName(QStringLiteral("Patches"));
+    TableView->setModel(Model);
+    TableView->setSortingEnabled(true);
+    TableView->sortByColumn(XLibraryModel::NameColumn, Qt::AscendingOrder);
+    TableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    TableView->setDragEnabled(true);
+    TableView->setDragDropMode(QAbstractItemView::DragOnly);
+    TableView->setEditTriggers(QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::EditKeyPressed);
+    TableView->setTabKeyNavigation(false);
+    TableView->setWordWrap(false);
+    TableView->setTextElideMode(Qt::ElideRight);
+    TableView->horizontalHeader()->setStretchLastSection(true);
+    TableView->verticalHeader()->setVisible(false);
+    TableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    const auto currentRow = [this] { return TableView->currentIndex().row(); };
     view->OnSlotTyped = [this, currentRow](int slot) { CopyRowToSlot(currentRow(), slot); };
     view->OnReturn = [this, currentRow] { AuditionRow(currentRow()); };
-    connect(table, &QTableView::doubleClicked, this, GuardedSlot([this](const QModelIndex& index) {
+    connect(TableView, &QTableView::doubleClicked, this,
+            GuardedSlot([this](const QModelIndex& index) {
                 if (index.column() != XLibraryModel::TagsColumn)
                     AuditionRow(index.row());
             }));
 }
 
 QLayout* TLibraryForm::BuildCopyRow() {
-    slotChoice = new QComboBox(this);
-    slotChoice->setAccessibleName(QStringLiteral("Slot to copy to"));
+    SlotChoice = new QComboBox(this);
+    SlotChoice->setAccessibleName(QStringLiteral("Slot to copy to"));
     for (int slot = 0; slot < PatchCount; ++slot)
-        slotChoice->addItem(SlotName(slot));
+        SlotChoice->addItem(SlotName(slot));
     auto* copy = new QPushButton(QStringLiteral("Copy to Slot"), this);
     copy->setAutoDefault(false);
     connect(copy, &QPushButton::clicked, this, GuardedSlot([this] {
-                CopyRowToSlot(table->currentIndex().row(), slotChoice->currentIndex());
+                CopyRowToSlot(TableView->currentIndex().row(), SlotChoice->currentIndex());
             }));
-    auto* bank = new QPushButton(newBank->text(), this);
+    auto* bank = new QPushButton(NewBank->text(), this);
     bank->setAutoDefault(false);
-    connect(bank, &QPushButton::clicked, newBank, &QAction::trigger);
+    connect(bank, &QPushButton::clicked, NewBank, &QAction::trigger);
     auto* more = new QPushButton(QStringLiteral("Actions"), this);
     more->setAutoDefault(false);
     auto* menu = new QMenu(more);
-    menu->addActions(table->actions());
+    menu->addActions(TableView->actions());
     more->setMenu(menu);
     auto* row = new QHBoxLayout;
     row->addWidget(more);
     row->addWidget(bank);
     row->addStretch(1);
-    row->addWidget(slotChoice);
+    row->addWidget(SlotChoice);
     row->addWidget(copy);
     return row;
 }
@@ -320,8 +322,8 @@ QLayout* TLibraryForm::BuildCopyRow() {
 // a bound past which the rest shows as a tool tip. Columns only grow, so a rescan never takes
 // back the width the user gave one.
 void TLibraryForm::FitColumns() {
-    const QFontMetrics metrics(table->font());
-    const QFontMetrics titleMetrics(table->horizontalHeader()->font());
+    const QFontMetrics metrics(TableView->font());
+    const QFontMetrics titleMetrics(TableView->horizontalHeader()->font());
     const int padding = 2 * metrics.averageCharWidth() + 8;
     const int indicator = titleMetrics.height() + 12; // the sort arrow and the section's margins
     const int bound = 36 * metrics.averageCharWidth();
@@ -329,25 +331,25 @@ void TLibraryForm::FitColumns() {
         QStringList texts = XLibraryModel::Entries(column);
         const int most = texts.isEmpty() ? bound : std::numeric_limits<int>::max();
         if (texts.isEmpty())
-            texts = model->LongestTexts(column, 8);
+            texts = Model->LongestTexts(column, 8);
         int width = titleMetrics.horizontalAdvance(
-                        model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) +
+                        Model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) +
                     indicator;
         for (const QString& text : texts)
             width = std::max(width, std::min(most, metrics.horizontalAdvance(text) + padding));
-        table->setColumnWidth(column, std::max(width, table->columnWidth(column)));
+        TableView->setColumnWidth(column, std::max(width, TableView->columnWidth(column)));
     }
 }
 
 void TLibraryForm::Read() {
-    scanner->Post(
-        [this, rules = categories](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
+    Scanner->Post(
+        [this, rules = CategoryRules](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
             auto rows =
                 std::make_shared<XLibraryRowSet>(MakeLibraryRows(database.Snapshot(), rules.get()));
             if (!database.Notice().isEmpty())
                 job.Reply([this, notice = database.Notice()] { ShowNotice(notice); });
             job.Reply([this, rows] {
-                model->SetRows(std::move(*rows));
+                Model->SetRows(std::move(*rows));
                 FitColumns();
                 ShowCount();
             });
@@ -358,33 +360,33 @@ void TLibraryForm::AddFolder() {
     const QString folder = Modal::Current().ChooseFolder(QStringLiteral("Add Folder to Library"));
     if (folder.isEmpty())
         return;
-    scanner->Post([folder](XLibraryDatabase& database, const XLibraryWorker::XJob&) {
+    Scanner->Post([folder](XLibraryDatabase& database, const XLibraryWorker::XJob&) {
         database.AddFolder(folder);
     });
     Refresh();
 }
 
 bool TLibraryForm::Scanning() const {
-    return scanner->Busy();
+    return Scanner->Busy();
 }
 
 bool TLibraryForm::Writing() const {
-    return !unsaved.empty();
+    return !Unsaved.empty();
 }
 
 // The scan replies with the rows only when it read or dropped a file, so a scan that found
 // nothing new leaves the list as it is.
 void TLibraryForm::Refresh() {
-    if (scanQueued) {
-        refreshPending = true;
+    if (ScanQueued) {
+        RefreshPending = true;
         return;
     }
-    scanQueued = true;
-    refreshPending = false;
-    progress->setRange(0, 0);
-    progress->setVisible(true);
-    scanner->Post([this, rules = categories](XLibraryDatabase& database,
-                                             const XLibraryWorker::XJob& job) {
+    ScanQueued = true;
+    RefreshPending = false;
+    ProgressBar->setRange(0, 0);
+    ProgressBar->setVisible(true);
+    Scanner->Post([this, rules = CategoryRules](XLibraryDatabase& database,
+                                                const XLibraryWorker::XJob& job) {
         const QStringList found = database.Folders();
         const XScanResult result = ScanLibrary(
             database, found,
@@ -399,67 +401,67 @@ void TLibraryForm::Refresh() {
             auto rows =
                 std::make_shared<XLibraryRowSet>(MakeLibraryRows(database.Snapshot(), rules.get()));
             job.Reply([this, rows] {
-                model->UpdateRows(std::move(*rows));
+                Model->UpdateRows(std::move(*rows));
                 FitColumns();
                 ShowCount();
             });
         }
         job.Reply([this, found] {
-            folders = found;
+            Folders = found;
             ScanFinished();
         });
     });
 }
 
 void TLibraryForm::ScanProgress(int done, int total) {
-    progress->setRange(0, total);
-    progress->setValue(done);
-    count->setText(QStringLiteral("%1 of %2 files").arg(done).arg(total));
+    ProgressBar->setRange(0, total);
+    ProgressBar->setValue(done);
+    CountLabel->setText(QStringLiteral("%1 of %2 files").arg(done).arg(total));
 }
 
 void TLibraryForm::ScanFinished() {
-    scanQueued = false;
-    progress->setVisible(false);
+    ScanQueued = false;
+    ProgressBar->setVisible(false);
     ShowCount();
     WatchFolders();
-    if (refreshPending)
+    if (RefreshPending)
         Refresh();
 }
 
 void TLibraryForm::ShowCount() {
-    count->setText(
-        QStringLiteral("%1 of %2 patches").arg(model->rowCount()).arg(model->PatchCount()));
+    CountLabel->setText(
+        QStringLiteral("%1 of %2 patches").arg(Model->rowCount()).arg(Model->PatchCount()));
 }
 
 // The chosen row stays chosen while the search still finds it.
 void TLibraryForm::Search(const QString& text) {
-    const QModelIndex current = table->currentIndex();
-    const int chosen = model->RowNumber(current.row());
-    model->SetQuery(text);
-    const int viewRow = chosen >= 0 ? model->ViewRowOf(chosen) : -1;
+    const QModelIndex current = TableView->currentIndex();
+    const int chosen = Model->RowNumber(current.row());
+    Model->SetQuery(text);
+    const int viewRow = chosen >= 0 ? Model->ViewRowOf(chosen) : -1;
     if (viewRow >= 0)
-        table->selectionModel()->setCurrentIndex(model->index(viewRow, current.column()),
-                                                 QItemSelectionModel::ClearAndSelect |
-                                                     QItemSelectionModel::Rows);
+        TableView->selectionModel()->setCurrentIndex(Model->index(viewRow, current.column()),
+                                                     QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
     ShowCount();
 }
 
 // Folders report files added or removed below them; a file reports being rewritten.
 void TLibraryForm::WatchFolders() {
-    if (!watcher->files().isEmpty())
-        watcher->removePaths(watcher->files());
-    if (!watcher->directories().isEmpty())
-        watcher->removePaths(watcher->directories());
+    if (!Watcher->files().isEmpty())
+        Watcher->removePaths(Watcher->files());
+    if (!Watcher->directories().isEmpty())
+        Watcher->removePaths(Watcher->directories());
     QStringList paths;
-    for (const QString& folder : folders) {
+    for (const QString& folder : Folders) {
         paths.append(folder);
         QDirIterator below(folder, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (below.hasNext())
             paths.append(below.next());
     }
-    paths.append(LibraryFilesBelow(folders));
+    paths.append(LibraryFilesBelow(Folders));
     if (!paths.isEmpty())
-        watcher->addPaths(paths);
+        Watcher->addPaths(paths);
 }
 
 // What the list shows once a write is reported: what was saved, or what the index still holds.
@@ -468,14 +470,14 @@ void TLibraryForm::ShowStored(const XLibraryWriteResult& result) {
     const bool saved = result.Saved;
     switch (write.Kind) {
     case XLibraryWrite::XKind::Tags:
-        return model->RestoreTags(write.Data, saved ? write.Tags : result.StoredTags);
+        return Model->RestoreTags(write.Data, saved ? write.Tags : result.StoredTags);
     case XLibraryWrite::XKind::Favourite:
-        return model->RestoreFavourite(write.Data,
+        return Model->RestoreFavourite(write.Data,
                                        saved ? write.Favourite : result.StoredFavourite);
     case XLibraryWrite::XKind::Rating:
-        return model->RestoreRating(write.Data, saved ? write.Rating : result.StoredRating);
+        return Model->RestoreRating(write.Data, saved ? write.Rating : result.StoredRating);
     case XLibraryWrite::XKind::Hidden:
-        return model->RestoreHidden(write.Data, saved ? write.Hidden : result.StoredHidden);
+        return Model->RestoreHidden(write.Data, saved ? write.Hidden : result.StoredHidden);
     }
 }
 
@@ -484,11 +486,11 @@ void TLibraryForm::ShowStored(const XLibraryWriteResult& result) {
 void TLibraryForm::WriteReported(const XLibraryWriteResult& result) {
     const XLibraryWrite& write = result.Write;
     if (result.Saved)
-        unsaved.erase({write.Data, write.Kind});
+        Unsaved.erase({write.Data, write.Kind});
     if (result.Saved || result.StoredKnown)
         ShowStored(result);
     if (result.Saved) {
-        if (unsaved.empty())
+        if (Unsaved.empty())
             ShowNotice({});
         return;
     }
@@ -499,8 +501,8 @@ void TLibraryForm::WriteReported(const XLibraryWriteResult& result) {
 }
 
 void TLibraryForm::ShowNotice(const QString& text) {
-    notice->setText(text);
-    notice->setVisible(!text.isEmpty());
+    NoticeLabel->setText(text);
+    NoticeLabel->setVisible(!text.isEmpty());
 }
 
 void TLibraryForm::Place(QRect mainFrame, int stripBottom) {
@@ -531,7 +533,7 @@ void TLibraryForm::StoreGeometry() const {
 }
 
 std::optional<XPatch> TLibraryForm::PatchOfViewRow(int viewRow) const {
-    const XLibraryPatch* patch = model->PatchAt(viewRow);
+    const XLibraryPatch* patch = Model->PatchAt(viewRow);
     if (patch == nullptr)
         return std::nullopt;
     return MakePatch(patch->Data, patch->Name);
@@ -552,18 +554,18 @@ void TLibraryForm::CopyRowToSlot(int viewRow, int slot) {
 // The chosen rows in the list's order; none chosen, the list's first rows.
 std::vector<XPatch> TLibraryForm::BankPatches(int* chosen) const {
     std::vector<int> viewRows;
-    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+    for (const QModelIndex& index : TableView->selectionModel()->selectedRows())
         viewRows.push_back(index.row());
     std::sort(viewRows.begin(), viewRows.end());
     const bool anyChosen = !viewRows.empty();
     if (!anyChosen) {
-        for (int viewRow = 0; viewRow < model->rowCount(); ++viewRow)
+        for (int viewRow = 0; viewRow < Model->rowCount(); ++viewRow)
             viewRows.push_back(viewRow);
     }
     std::vector<XPatch> patches;
     int patchRows = 0;
     for (const int viewRow : viewRows) {
-        const XLibraryPatch* patch = model->PatchAt(viewRow);
+        const XLibraryPatch* patch = Model->PatchAt(viewRow);
         if (patch == nullptr)
             continue;
         ++patchRows;
@@ -590,7 +592,7 @@ void TLibraryForm::NewBankFromSelection() {
 }
 
 void TLibraryForm::UseAsExploreTarget() {
-    const std::optional<XPatch> patch = PatchOfViewRow(table->currentIndex().row());
+    const std::optional<XPatch> patch = PatchOfViewRow(TableView->currentIndex().row());
     if (patch && OnExploreTarget)
         OnExploreTarget(*patch);
 }
@@ -598,22 +600,22 @@ void TLibraryForm::UseAsExploreTarget() {
 // The chosen rows, or the current one when none is chosen.
 std::vector<const XLibraryPatch*> TLibraryForm::ChosenPatches() const {
     std::vector<int> viewRows;
-    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+    for (const QModelIndex& index : TableView->selectionModel()->selectedRows())
         viewRows.push_back(index.row());
     if (viewRows.empty())
-        viewRows.push_back(table->currentIndex().row());
+        viewRows.push_back(TableView->currentIndex().row());
     std::sort(viewRows.begin(), viewRows.end());
     std::vector<const XLibraryPatch*> patches;
     for (const int viewRow : viewRows) {
-        if (const XLibraryPatch* patch = model->PatchAt(viewRow))
+        if (const XLibraryPatch* patch = Model->PatchAt(viewRow))
             patches.push_back(patch);
     }
     return patches;
 }
 
 void TLibraryForm::Save(const XLibraryWrite& write) {
-    unsaved.insert({write.Data, write.Kind});
-    writer->Write(write);
+    Unsaved.insert({write.Data, write.Kind});
+    Writer->Write(write);
 }
 
 void TLibraryForm::MarkChosen(XLibraryWrite mark) {
@@ -623,9 +625,9 @@ void TLibraryForm::MarkChosen(XLibraryWrite mark) {
     for (const XPatchData& sound : sounds) {
         mark.Data = sound;
         if (mark.Kind == XLibraryWrite::XKind::Rating)
-            model->RestoreRating(sound, mark.Rating);
+            Model->RestoreRating(sound, mark.Rating);
         else
-            model->RestoreHidden(sound, mark.Hidden);
+            Model->RestoreHidden(sound, mark.Hidden);
         Save(mark);
     }
 }
@@ -650,7 +652,7 @@ void TLibraryForm::TagChosenCategories() {
     std::map<XPatchData, QStringList> tagged;
     for (const XLibraryPatch* patch : ChosenPatches()) {
         QStringList tags = patch->Tags;
-        for (const QString& category : categories->Categories(patch->Data)) {
+        for (const QString& category : CategoryRules->Categories(patch->Data)) {
             if (!tags.contains(category, Qt::CaseInsensitive))
                 tags.append(category);
         }
@@ -658,17 +660,17 @@ void TLibraryForm::TagChosenCategories() {
             tagged.emplace(patch->Data, tags);
     }
     for (const auto& [sound, tags] : tagged) {
-        model->RestoreTags(sound, tags);
+        Model->RestoreTags(sound, tags);
         Save({XLibraryWrite::XKind::Tags, sound, tags, false});
     }
 }
 
 // Over every patch row the model holds, hidden or not, whatever the search shows.
 void TLibraryForm::FindSimilar() {
-    const XLibraryPatch* target = model->PatchAt(table->currentIndex().row());
+    const XLibraryPatch* target = Model->PatchAt(TableView->currentIndex().row());
     if (target == nullptr)
         return;
-    const std::vector<XLibraryRow>& all = model->AllRows();
+    const std::vector<XLibraryRow>& all = Model->AllRows();
     std::vector<XPatchData> sounds;
     std::vector<std::size_t> rowOf;
     sounds.reserve(all.size());
@@ -689,7 +691,7 @@ void TLibraryForm::FindSimilar() {
                            DifferencesText(LargestDifferences(target->Data, patch.Data),
                                            target->Data, patch.Data)});
     }
-    similar->Show(*target, entries);
+    SimilarPanel->Show(*target, entries);
 }
 
 void TLibraryForm::ExportSysEx() {

@@ -85,21 +85,21 @@ public:
     void RateChosen(int rating);
     void HideChosen();
     void TagChosenCategories();
-    const XCategoryRules& Categories() const { return *categories; }
-    TSimilarPanel& Similar() const { return *similar; }
+    const XCategoryRules& Categories() const { return *CategoryRules; }
+    TSimilarPanel& Similar() const { return *SimilarPanel; }
     // The patches New Bank from Selection hands on, and how many rows were chosen.
     std::vector<XPatch> BankPatches(int* chosen = nullptr) const;
 
-    QLineEdit& SearchField() const { return *search; }
-    QTableView& Table() const { return *table; }
-    XLibraryModel& Rows() const { return *model; }
+    QLineEdit& SearchField() const { return *SearchEdit; }
+    QTableView& Table() const { return *TableView; }
+    XLibraryModel& Rows() const { return *Model; }
     QTableView& MemoriesTable() const;
     XMemoriesModel& Memories() const;
     QLabel& MemoriesTitle() const;
-    QProgressBar& Progress() const { return *progress; }
-    QLabel& Count() const { return *count; }
+    QProgressBar& Progress() const { return *ProgressBar; }
+    QLabel& Count() const { return *CountLabel; }
     // What went wrong last with a tag or favourite, or empty.
-    QLabel& Notice() const { return *notice; }
+    QLabel& Notice() const { return *NoticeLabel; }
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -130,25 +130,25 @@ private:
     void StoreGeometry() const;
     std::optional<XPatch> PatchOfViewRow(int viewRow) const;
 
-    QString databasePath;
-    std::unique_ptr<XLibraryWorker> scanner;
-    std::unique_ptr<XLibraryWriter> writer;
-    XLibraryModel* model = nullptr;
-    QLineEdit* search = nullptr;
-    QTableView* table = nullptr;
-    QProgressBar* progress = nullptr;
-    QLabel* count = nullptr;
-    QLabel* notice = nullptr;
-    QComboBox* slotChoice = nullptr;
-    QAction* newBank = nullptr;
-    TMemoriesPanel* memoriesPanel = nullptr;
-    QFileSystemWatcher* watcher = nullptr;
-    bool scanQueued = false;
-    bool refreshPending = false;
-    QStringList folders; // as the last scan found them in the index
+    QString DatabasePath;
+    std::unique_ptr<XLibraryWorker> Scanner;
+    std::unique_ptr<XLibraryWriter> Writer;
+    XLibraryModel* Model = nullptr;
+    QLineEdit* SearchEdit = nullptr;
+    QTableView* TableView = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QLabel* CountLabel = nullptr;
+    QLabel* NoticeLabel = nullptr;
+    QComboBox* SlotChoice = nullptr;
+    QAction* NewBank = nullptr;
+    TMemoriesPanel* MemoriesPanel = nullptr;
+    QFileSystemWatcher* Watcher = nullptr;
+    bool ScanQueued = false;
+    bool RefreshPending = false;
+    QStringList Folders; // as the last scan found them in the index
     // The writes handed to the writer and not yet reported saved, by patch and kind.
-    std::set<std::pair<XPatchData, XLibraryWrite::XKind>> unsaved;
+    std::set<std::pair<XPatchData, XLibraryWrite::XKind>> Unsaved;
     // Shared with the index's thread, whose jobs may outlive the window.
-    std::shared_ptr<const XCategoryRules> categories;
-    TSimilarPanel* similar = nullptr;
+    std::shared_ptr<const XCategoryRules> CategoryRules;
+    TSimilarPanel* SimilarPanel = nullptr;
 };

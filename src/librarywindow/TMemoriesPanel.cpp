@@ -11,30 +11,30 @@
 #include <QVBoxLayout>
 
 TMemoriesPanel::TMemoriesPanel(QWidget* owner, XLibraryWorker& indexWorker)
-    : QWidget(owner), worker(indexWorker) {
+    : QWidget(owner), Worker(indexWorker) {
     setAccessibleName(QStringLiteral("On the synthesizer"));
-    title = new QLabel(QStringLiteral("No synthesizer sent to or received from yet"), this);
-    title->setWordWrap(true);
-    memories = new XMemoriesModel(this);
-    table = new QTableView(this);
-    SetUpSideTable(*table, QStringLiteral("Synthesizer memories"));
-    table->setModel(memories);
-    title->setBuddy(table);
+    TitleLabel = new QLabel(QStringLiteral("No synthesizer sent to or received from yet"), this);
+    TitleLabel->setWordWrap(true);
+    MemoriesModel = new XMemoriesModel(this);
+    TableView = new QTableView(this);
+    SetUpSideTable(*TableView, QStringLiteral("Synthesizer memories"));
+    TableView->setModel(MemoriesModel);
+    TitleLabel->setBuddy(TableView);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(title);
-    layout->addWidget(table, 1);
+    layout->addWidget(TitleLabel);
+    layout->addWidget(TableView, 1);
     setVisible(false);
 }
 
 void TMemoriesPanel::ShowSynthesizer(const XSynthesizerIdentity& synthesizer) {
-    shown = synthesizer;
+    Shown = synthesizer;
     Read();
 }
 
 void TMemoriesPanel::Read() {
-    worker.Post(
-        [this, chosen = shown](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
+    Worker.Post(
+        [this, chosen = Shown](XLibraryDatabase& database, const XLibraryWorker::XJob& job) {
             std::optional<XSynthesizerIdentity> synthesizer = chosen;
             if (!synthesizer) {
                 const std::vector<XSynthesizerIdentity> known = database.Synthesizers();
@@ -44,11 +44,11 @@ void TMemoriesPanel::Read() {
             }
             const XMemoryStates states = MemoryStates(database, *synthesizer);
             job.Reply([this, read = *synthesizer, states] {
-                memories->SetStates(read, states);
-                title->setText(QStringLiteral("On the synthesizer at %1, Device ID %2")
-                                   .arg(read.Device)
-                                   .arg(read.DeviceId));
-                table->resizeColumnsToContents();
+                MemoriesModel->SetStates(read, states);
+                TitleLabel->setText(QStringLiteral("On the synthesizer at %1, Device ID %2")
+                                        .arg(read.Device)
+                                        .arg(read.DeviceId));
+                TableView->resizeColumnsToContents();
             });
         });
 }

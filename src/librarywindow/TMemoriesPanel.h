@@ -21,14 +21,14 @@ public:
     // Reads the shown synthesizer's memories again off the window thread.
     void Read();
 
-    QTableView& Table() const { return *table; }
-    XMemoriesModel& Memories() const { return *memories; }
-    QLabel& Title() const { return *title; }
+    QTableView& Table() const { return *TableView; }
+    XMemoriesModel& Memories() const { return *MemoriesModel; }
+    QLabel& Title() const { return *TitleLabel; }
 
 private:
-    XLibraryWorker& worker;
-    XMemoriesModel* memories = nullptr;
-    QTableView* table = nullptr;
-    QLabel* title = nullptr;
-    std::optional<XSynthesizerIdentity> shown;
+    XLibraryWorker& Worker;
+    XMemoriesModel* MemoriesModel = nullptr;
+    QTableView* TableView = nullptr;
+    QLabel* TitleLabel = nullptr;
+    std::optional<XSynthesizerIdentity> Shown;
 };

@@ -12,30 +12,30 @@
 
 TSimilarPanel::TSimilarPanel(QWidget* owner) : QWidget(owner) {
     setAccessibleName(QStringLiteral("Similar patches"));
-    title = new QLabel(this);
-    title->setWordWrap(true);
-    table = new QTableWidget(0, 5, this);
-    SetUpSideTable(*table, QStringLiteral("Similar patches"));
-    table->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("File"),
-                                      QStringLiteral("Slot"), QStringLiteral("Distance"),
-                                      QStringLiteral("Differs in")});
-    table->installEventFilter(this);
-    title->setBuddy(table);
-    connect(table, &QTableWidget::cellDoubleClicked, this,
+    TitleLabel = new QLabel(this);
+    TitleLabel->setWordWrap(true);
+    TableWidget = new QTableWidget(0, 5, this);
+    SetUpSideTable(*TableWidget, QStringLiteral("Similar patches"));
+    TableWidget->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("File"),
+                                            QStringLiteral("Slot"), QStringLiteral("Distance"),
+                                            QStringLiteral("Differs in")});
+    TableWidget->installEventFilter(this);
+    TitleLabel->setBuddy(TableWidget);
+    connect(TableWidget, &QTableWidget::cellDoubleClicked, this,
             GuardedSlot([this](int row, int) { Audition(row); }));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(title);
-    layout->addWidget(table, 1);
+    layout->addWidget(TitleLabel);
+    layout->addWidget(TableWidget, 1);
 }
 
 void TSimilarPanel::Show(const XLibraryPatch& target, const std::vector<XEntry>& found) {
-    entries = found;
-    title->setText(QStringLiteral("Nearest in sound to %1 (%2 in %3)")
-                       .arg(target.Name, SlotName(target.Slot), ShownFileName(target.File)));
-    table->setRowCount(int(entries.size()));
-    for (int row = 0; row < int(entries.size()); ++row) {
-        const XEntry& entry = entries[std::size_t(row)];
+    EntryList = found;
+    TitleLabel->setText(QStringLiteral("Nearest in sound to %1 (%2 in %3)")
+                            .arg(target.Name, SlotName(target.Slot), ShownFileName(target.File)));
+    TableWidget->setRowCount(int(EntryList.size()));
+    for (int row = 0; row < int(EntryList.size()); ++row) {
+        const XEntry& entry = EntryList[std::size_t(row)];
         const QString texts[] = {entry.Patch.Name, ShownFileName(entry.Patch.File),
                                  SlotName(entry.Patch.Slot),
                                  QString::number(entry.Distance, 'f', 2), entry.Differences};
@@ -43,25 +43,25 @@ void TSimilarPanel::Show(const XLibraryPatch& target, const std::vector<XEntry>&
             auto* item = new QTableWidgetItem(texts[column]);
             if (column == 1)
                 item->setToolTip(entry.Patch.File);
-            table->setItem(row, column, item);
+            TableWidget->setItem(row, column, item);
         }
     }
-    table->resizeColumnsToContents();
-    if (!entries.empty())
-        table->setCurrentCell(0, 0);
+    TableWidget->resizeColumnsToContents();
+    if (!EntryList.empty())
+        TableWidget->setCurrentCell(0, 0);
     setVisible(true);
 }
 
 void TSimilarPanel::Audition(int row) {
-    if (row >= 0 && row < int(entries.size()) && OnAudition)
-        OnAudition(entries[std::size_t(row)].Patch);
+    if (row >= 0 && row < int(EntryList.size()) && OnAudition)
+        OnAudition(EntryList[std::size_t(row)].Patch);
 }
 
 bool TSimilarPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == table && event->type() == QEvent::KeyPress) {
+    if (watched == TableWidget && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded([&] { Audition(table->currentRow()); });
+            Guarded([&] { Audition(TableWidget->currentRow()); });
             return true;
         }
     }

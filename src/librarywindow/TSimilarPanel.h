@@ -23,9 +23,9 @@ public:
     explicit TSimilarPanel(QWidget* owner);
 
     void Show(const XLibraryPatch& target, const std::vector<XEntry>& entries);
-    const std::vector<XEntry>& Entries() const { return entries; }
-    QTableWidget& Table() const { return *table; }
-    QLabel& Title() const { return *title; }
+    const std::vector<XEntry>& Entries() const { return EntryList; }
+    QTableWidget& Table() const { return *TableWidget; }
+    QLabel& Title() const { return *TitleLabel; }
 
     std::function<void(const XLibraryPatch& patch)> OnAudition;
 
@@ -35,7 +35,7 @@ protected:
 private:
     void Audition(int row);
 
-    QLabel* title = nullptr;
-    QTableWidget* table = nullptr;
-    std::vector<XEntry> entries;
+    QLabel* TitleLabel = nullptr;
+    QTableWidget* TableWidget = nullptr;
+    std::vector<XEntry> EntryList;
 };

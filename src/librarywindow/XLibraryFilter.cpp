@@ -21,7 +21,7 @@ XLibraryFilter::XLibraryFilter(const QString& text) {
         if (equals > 0)
             AddFilter(word.left(equals), word.mid(equals + 1));
         else
-            words.push_back(word.toCaseFolded().toStdString());
+            Words.push_back(word.toCaseFolded().toStdString());
     }
 }
 
@@ -36,7 +36,7 @@ void XLibraryFilter::AddFilter(const QString& parameter, const QString& value) {
                                                      : XKind::Values;
     if (filter.Kind != XKind::Values) {
         filter.Value = value;
-        filters.push_back(std::move(filter));
+        Filters.push_back(std::move(filter));
         return;
     }
     for (const XParameterRow* row : PatchRowsNamed(parameter)) {
@@ -52,7 +52,7 @@ void XLibraryFilter::AddFilter(const QString& parameter, const QString& value) {
         if (any)
             filter.Bytes.push_back(values);
     }
-    filters.push_back(std::move(filter));
+    Filters.push_back(std::move(filter));
 }
 
 bool XLibraryFilter::Takes(const XByteFilter& filter, const XLibraryRow& row) {
@@ -73,14 +73,14 @@ bool XLibraryFilter::Takes(const XByteFilter& filter, const XLibraryRow& row) {
 }
 
 bool XLibraryFilter::AcceptsValues(const XLibraryRow& row) const {
-    if (!row.IsPatch() && !filters.empty())
+    if (!row.IsPatch() && !Filters.empty())
         return false;
-    return std::all_of(filters.begin(), filters.end(),
+    return std::all_of(Filters.begin(), Filters.end(),
                        [&](const XByteFilter& filter) { return Takes(filter, row); });
 }
 
 bool XLibraryFilter::AsksHidden() const {
-    return std::any_of(filters.begin(), filters.end(), [](const XByteFilter& filter) {
+    return std::any_of(Filters.begin(), Filters.end(), [](const XByteFilter& filter) {
         return filter.Kind == XByteFilter::XKind::Hidden;
     });
 }
@@ -88,7 +88,7 @@ bool XLibraryFilter::AsksHidden() const {
 bool XLibraryFilter::Accepts(const XLibraryRow& row, std::string_view text) const {
     if (!AcceptsValues(row))
         return false;
-    return std::all_of(words.begin(), words.end(),
+    return std::all_of(Words.begin(), Words.end(),
                        [&](const std::string& word) { return Holds(text, word); });
 }
 
@@ -98,7 +98,7 @@ void XLibraryFilter::SieveWords(const XLibraryText& text, std::vector<char>& fou
     const std::size_t size = text.Blob.size();
     const auto& segments = text.Segments;
     std::vector<char> holds(found.size());
-    for (const std::string& word : words) {
+    for (const std::string& word : Words) {
         std::fill(holds.begin(), holds.end(), 0);
         std::size_t from = 0;
         std::size_t segment = 0;
@@ -119,15 +119,15 @@ void XLibraryFilter::SieveWords(const XLibraryText& text, std::vector<char>& fou
 }
 
 bool XLibraryFilter::Narrows(const XLibraryFilter& wider) const {
-    for (const XByteFilter& filter : wider.filters) {
-        const bool kept = std::any_of(filters.begin(), filters.end(), [&](const XByteFilter& mine) {
+    for (const XByteFilter& filter : wider.Filters) {
+        const bool kept = std::any_of(Filters.begin(), Filters.end(), [&](const XByteFilter& mine) {
             return mine.Text == filter.Text;
         });
         if (!kept)
             return false;
     }
-    for (const std::string& word : wider.words) {
-        const bool kept = std::any_of(words.begin(), words.end(),
+    for (const std::string& word : wider.Words) {
+        const bool kept = std::any_of(Words.begin(), Words.end(),
                                       [&](const std::string& mine) { return Holds(mine, word); });
         if (!kept)
             return false;

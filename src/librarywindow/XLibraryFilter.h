@@ -28,7 +28,7 @@ public:
     // Clears the flag in Found (one a row, by row number) of every row whose text lacks one of
     // the words: one pass over the whole block a word, for a search over many rows.
     void SieveWords(const XLibraryText& text, std::vector<char>& found) const;
-    bool Empty() const { return words.empty() && filters.empty(); }
+    bool Empty() const { return Words.empty() && Filters.empty(); }
     // Whether the search has a hidden= filter.
     bool AsksHidden() const;
     // Whether every row this search takes, Wider takes too: then narrowing from Wider's rows
@@ -52,6 +52,6 @@ private:
     static bool Takes(const XByteFilter& filter, const XLibraryRow& row);
     void AddFilter(const QString& parameter, const QString& value);
 
-    std::vector<std::string> words;
-    std::vector<XByteFilter> filters;
+    std::vector<std::string> Words;
+    std::vector<XByteFilter> Filters;
 };

@@ -144,29 +144,29 @@ XLibraryModel::XLibraryModel(QObject* owner) : QAbstractTableModel(owner) {}
 
 void XLibraryModel::SetRows(XLibraryRowSet newRows) {
     beginResetModel();
-    rows = std::move(newRows.Rows);
-    text = std::move(newRows.Text);
-    patchCount = int(std::count_if(rows.begin(), rows.end(),
+    Rows = std::move(newRows.Rows);
+    RowText = std::move(newRows.Text);
+    PatchTotal = int(std::count_if(Rows.begin(), Rows.end(),
                                    [](const XLibraryRow& row) { return row.IsPatch(); }));
     SortAll();
-    visible = Narrowed(Base());
+    Visible = Narrowed(Base());
     endResetModel();
 }
 
 const std::vector<int>& XLibraryModel::Base() const {
-    return anyHidden && !filter.AsksHidden() ? unhidden : sorted;
+    return AnyHidden && !Filter.AsksHidden() ? Unhidden : Sorted;
 }
 
 void XLibraryModel::SortAll() {
-    searches.clear();
-    sorted.resize(rows.size());
-    std::iota(sorted.begin(), sorted.end(), 0);
-    const bool descending = sortOrder == Qt::DescendingOrder;
-    if (sortColumn == TagsColumn || sortColumn == CategoryColumn) {
-        std::vector<QString> keys(rows.size());
-        for (std::size_t position = 0; position < rows.size(); ++position)
-            keys[position] = Text(rows[position], sortColumn).toCaseFolded();
-        std::stable_sort(sorted.begin(), sorted.end(), [&](int left, int right) {
+    Searches.clear();
+    Sorted.resize(Rows.size());
+    std::iota(Sorted.begin(), Sorted.end(), 0);
+    const bool descending = SortOrder == Qt::DescendingOrder;
+    if (SortColumn == TagsColumn || SortColumn == CategoryColumn) {
+        std::vector<QString> keys(Rows.size());
+        for (std::size_t position = 0; position < Rows.size(); ++position)
+            keys[position] = Text(Rows[position], SortColumn).toCaseFolded();
+        std::stable_sort(Sorted.begin(), Sorted.end(), [&](int left, int right) {
             const QString& first = keys[std::size_t(left)];
             const QString& second = keys[std::size_t(right)];
             return descending ? second < first : first < second;
@@ -174,44 +174,44 @@ void XLibraryModel::SortAll() {
         KeepUnhidden();
         return;
     }
-    std::vector<int> keys(rows.size());
-    for (std::size_t position = 0; position < rows.size(); ++position)
-        keys[position] = NumberKey(rows[position], sortColumn);
-    sorted = SortedByKey(keys, descending);
+    std::vector<int> keys(Rows.size());
+    for (std::size_t position = 0; position < Rows.size(); ++position)
+        keys[position] = NumberKey(Rows[position], SortColumn);
+    Sorted = SortedByKey(keys, descending);
     KeepUnhidden();
 }
 
 void XLibraryModel::KeepUnhidden() {
-    anyHidden = std::any_of(rows.begin(), rows.end(),
+    AnyHidden = std::any_of(Rows.begin(), Rows.end(),
                             [](const XLibraryRow& row) { return row.Patch.Hidden; });
-    unhidden.clear();
-    if (!anyHidden)
+    Unhidden.clear();
+    if (!AnyHidden)
         return;
-    unhidden.reserve(sorted.size());
-    for (const int rowNumber : sorted) {
-        if (!rows[std::size_t(rowNumber)].Patch.Hidden)
-            unhidden.push_back(rowNumber);
+    Unhidden.reserve(Sorted.size());
+    for (const int rowNumber : Sorted) {
+        if (!Rows[std::size_t(rowNumber)].Patch.Hidden)
+            Unhidden.push_back(rowNumber);
     }
 }
 
 // A few rows are searched one by one; many in one pass over all texts a word.
 std::vector<int> XLibraryModel::Narrowed(const std::vector<int>& from) const {
-    if (filter.Empty())
+    if (Filter.Empty())
         return from;
     std::vector<int> found;
-    if (from.size() * 8 < rows.size()) {
+    if (from.size() * 8 < Rows.size()) {
         for (const int rowNumber : from) {
-            const XLibraryRow& row = rows[std::size_t(rowNumber)];
-            if (filter.Accepts(row, text.Of(row)))
+            const XLibraryRow& row = Rows[std::size_t(rowNumber)];
+            if (Filter.Accepts(row, RowText.Of(row)))
                 found.push_back(rowNumber);
         }
         return found;
     }
-    std::vector<char> words(rows.size(), 1);
-    filter.SieveWords(text, words);
+    std::vector<char> words(Rows.size(), 1);
+    Filter.SieveWords(RowText, words);
     for (const int rowNumber : from) {
         if (words[std::size_t(rowNumber)] != 0 &&
-            filter.AcceptsValues(rows[std::size_t(rowNumber)]))
+            Filter.AcceptsValues(Rows[std::size_t(rowNumber)]))
             found.push_back(rowNumber);
     }
     return found;
@@ -219,10 +219,10 @@ std::vector<int> XLibraryModel::Narrowed(const std::vector<int>& from) const {
 
 // A reset, not row by row: the view then lays out its rows once, whatever the search left.
 void XLibraryModel::ShowRows(std::vector<int> rowNumbers) {
-    if (rowNumbers == visible)
+    if (rowNumbers == Visible)
         return;
     beginResetModel();
-    visible = std::move(rowNumbers);
+    Visible = std::move(rowNumbers);
     endResetModel();
 }
 
@@ -230,23 +230,23 @@ void XLibraryModel::ShowRows(std::vector<int> rowNumbers) {
 constexpr std::size_t KeptSearches = 32;
 
 void XLibraryModel::SetQuery(const QString& query) {
-    XLibraryFilter wider = std::move(filter);
-    filter = XLibraryFilter(query);
-    if (filter.Empty()) {
+    XLibraryFilter wider = std::move(Filter);
+    Filter = XLibraryFilter(query);
+    if (Filter.Empty()) {
         ShowRows(Base());
         return;
     }
-    const auto kept = std::find_if(searches.begin(), searches.end(),
+    const auto kept = std::find_if(Searches.begin(), Searches.end(),
                                    [&](const auto& search) { return search.first == query; });
-    if (kept != searches.end()) {
+    if (kept != Searches.end()) {
         ShowRows(kept->second);
         return;
     }
-    const bool sameBase = filter.AsksHidden() == wider.AsksHidden();
-    ShowRows(Narrowed(filter.Narrows(wider) && sameBase ? visible : Base()));
-    if (searches.size() == KeptSearches)
-        searches.erase(searches.begin());
-    searches.emplace_back(query, visible);
+    const bool sameBase = Filter.AsksHidden() == wider.AsksHidden();
+    ShowRows(Narrowed(Filter.Narrows(wider) && sameBase ? Visible : Base()));
+    if (Searches.size() == KeptSearches)
+        Searches.erase(Searches.begin());
+    Searches.emplace_back(query, Visible);
 }
 
 void XLibraryModel::sort(int column, Qt::SortOrder order) {
@@ -258,16 +258,16 @@ void XLibraryModel::sort(int column, Qt::SortOrder order) {
     numbers.reserve(std::size_t(before.size()));
     for (const QModelIndex& index : before)
         numbers.push_back(RowNumber(index.row()));
-    sortColumn = column;
-    sortOrder = order;
+    SortColumn = column;
+    SortOrder = order;
     SortAll();
-    std::vector<bool> shown(rows.size(), false);
-    for (const int rowNumber : visible)
+    std::vector<bool> shown(Rows.size(), false);
+    for (const int rowNumber : Visible)
         shown[std::size_t(rowNumber)] = true;
-    visible.clear();
-    for (const int rowNumber : sorted) {
+    Visible.clear();
+    for (const int rowNumber : Sorted) {
         if (shown[std::size_t(rowNumber)])
-            visible.push_back(rowNumber);
+            Visible.push_back(rowNumber);
     }
     QModelIndexList after;
     for (qsizetype position = 0; position < before.size(); ++position)
@@ -279,9 +279,9 @@ void XLibraryModel::sort(int column, Qt::SortOrder order) {
 void XLibraryModel::UpdateRows(XLibraryRowSet newSet) {
     std::vector<XLibraryRow>& newRows = newSet.Rows;
     // Rows of a file follow each other in both lists, in path and slot order.
-    std::vector<bool> leaving(rows.size(), true);
+    std::vector<bool> leaving(Rows.size(), true);
     std::vector<bool> arriving(newRows.size(), true);
-    std::vector<int> renumbered(rows.size(), -1);
+    std::vector<int> renumbered(Rows.size(), -1);
     std::size_t old = 0;
     std::size_t fresh = 0;
     const auto fileEnd = [](const std::vector<XLibraryRow>& list, std::size_t start) {
@@ -290,18 +290,18 @@ void XLibraryModel::UpdateRows(XLibraryRowSet newSet) {
             ++end;
         return end;
     };
-    while (old < rows.size() && fresh < newRows.size()) {
-        const int order = rows[old].Patch.File.compare(newRows[fresh].Patch.File);
+    while (old < Rows.size() && fresh < newRows.size()) {
+        const int order = Rows[old].Patch.File.compare(newRows[fresh].Patch.File);
         if (order != 0) {
             (order < 0 ? old : fresh) =
-                fileEnd(order < 0 ? rows : newRows, order < 0 ? old : fresh);
+                fileEnd(order < 0 ? Rows : newRows, order < 0 ? old : fresh);
             continue;
         }
-        const std::size_t oldEnd = fileEnd(rows, old);
+        const std::size_t oldEnd = fileEnd(Rows, old);
         const std::size_t freshEnd = fileEnd(newRows, fresh);
         const bool same =
             oldEnd - old == freshEnd - fresh &&
-            std::equal(rows.begin() + std::ptrdiff_t(old), rows.begin() + std::ptrdiff_t(oldEnd),
+            std::equal(Rows.begin() + std::ptrdiff_t(old), Rows.begin() + std::ptrdiff_t(oldEnd),
                        newRows.begin() + std::ptrdiff_t(fresh),
                        [](const XLibraryRow& left, const XLibraryRow& right) {
                            return left.Error == right.Error &&
@@ -330,15 +330,15 @@ void XLibraryModel::UpdateRows(XLibraryRowSet newSet) {
         SetRows(std::move(newSet));
         return;
     }
-    for (int& rowNumber : visible)
+    for (int& rowNumber : Visible)
         rowNumber = renumbered[std::size_t(rowNumber)];
-    rows = std::move(newRows);
-    text = std::move(newSet.Text);
-    patchCount = int(std::count_if(rows.begin(), rows.end(),
+    Rows = std::move(newRows);
+    RowText = std::move(newSet.Text);
+    PatchTotal = int(std::count_if(Rows.begin(), Rows.end(),
                                    [](const XLibraryRow& row) { return row.IsPatch(); }));
     SortAll();
     if (!InsertNewRows(Narrowed(Base())))
-        SetRows({std::move(rows), std::move(text)});
+        SetRows({std::move(Rows), std::move(RowText)});
 }
 
 // Past this many runs of rows, one reset costs the view less than the runs one by one.
@@ -346,8 +346,8 @@ constexpr std::size_t MostRuns = 64;
 
 bool XLibraryModel::RemoveChangedRows(const std::vector<bool>& leaving) {
     std::vector<std::pair<int, int>> runs; // first and last view row
-    for (int viewRow = 0; viewRow < int(visible.size()); ++viewRow) {
-        if (!leaving[std::size_t(visible[std::size_t(viewRow)])])
+    for (int viewRow = 0; viewRow < int(Visible.size()); ++viewRow) {
+        if (!leaving[std::size_t(Visible[std::size_t(viewRow)])])
             continue;
         if (!runs.empty() && runs.back().second == viewRow - 1)
             runs.back().second = viewRow;
@@ -358,7 +358,7 @@ bool XLibraryModel::RemoveChangedRows(const std::vector<bool>& leaving) {
         return false;
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
         beginRemoveRows({}, run->first, run->second);
-        visible.erase(visible.begin() + run->first, visible.begin() + run->second + 1);
+        Visible.erase(Visible.begin() + run->first, Visible.begin() + run->second + 1);
         endRemoveRows();
     }
     return true;
@@ -369,7 +369,7 @@ bool XLibraryModel::InsertNewRows(std::vector<int> target) {
     std::vector<std::pair<std::size_t, std::size_t>> runs; // start and end in Target
     std::size_t shown = 0;
     for (std::size_t position = 0; position < target.size(); ++position) {
-        if (shown < visible.size() && visible[shown] == target[position]) {
+        if (shown < Visible.size() && Visible[shown] == target[position]) {
             ++shown;
             continue;
         }
@@ -378,11 +378,11 @@ bool XLibraryModel::InsertNewRows(std::vector<int> target) {
         else
             runs.emplace_back(position, position + 1);
     }
-    if (shown != visible.size() || runs.size() > MostRuns)
+    if (shown != Visible.size() || runs.size() > MostRuns)
         return false;
     for (const auto& [start, end] : runs) {
         beginInsertRows({}, int(start), int(end) - 1);
-        visible.insert(visible.begin() + std::ptrdiff_t(start),
+        Visible.insert(Visible.begin() + std::ptrdiff_t(start),
                        target.begin() + std::ptrdiff_t(start),
                        target.begin() + std::ptrdiff_t(end));
         endInsertRows();
@@ -391,9 +391,9 @@ bool XLibraryModel::InsertNewRows(std::vector<int> target) {
 }
 
 const XLibraryRow* XLibraryModel::RowAt(int viewRow) const {
-    if (viewRow < 0 || viewRow >= int(visible.size()))
+    if (viewRow < 0 || viewRow >= int(Visible.size()))
         return nullptr;
-    return &rows[std::size_t(visible[std::size_t(viewRow)])];
+    return &Rows[std::size_t(Visible[std::size_t(viewRow)])];
 }
 
 const XLibraryPatch* XLibraryModel::PatchAt(int viewRow) const {
@@ -402,16 +402,16 @@ const XLibraryPatch* XLibraryModel::PatchAt(int viewRow) const {
 }
 
 int XLibraryModel::RowNumber(int viewRow) const {
-    return viewRow >= 0 && viewRow < int(visible.size()) ? visible[std::size_t(viewRow)] : -1;
+    return viewRow >= 0 && viewRow < int(Visible.size()) ? Visible[std::size_t(viewRow)] : -1;
 }
 
 int XLibraryModel::ViewRowOf(int rowNumber) const {
-    const auto found = std::find(visible.begin(), visible.end(), rowNumber);
-    return found == visible.end() ? -1 : int(found - visible.begin());
+    const auto found = std::find(Visible.begin(), Visible.end(), rowNumber);
+    return found == Visible.end() ? -1 : int(found - Visible.begin());
 }
 
 int XLibraryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(visible.size());
+    return parent.isValid() ? 0 : int(Visible.size());
 }
 
 int XLibraryModel::columnCount(const QModelIndex& parent) const {
@@ -508,16 +508,16 @@ Qt::ItemFlags XLibraryModel::flags(const QModelIndex& index) const {
 
 // Tags and favourites are kept by the patch's bytes, so every row with them changes.
 void XLibraryModel::SetTags(const XPatchData& patchData, const QStringList& tags) {
-    searches.clear();
-    for (std::size_t position = 0; position < rows.size(); ++position) {
-        XLibraryRow& row = rows[position];
+    Searches.clear();
+    for (std::size_t position = 0; position < Rows.size(); ++position) {
+        XLibraryRow& row = Rows[position];
         if (row.IsPatch() && row.Patch.Data == patchData && row.Patch.Tags != tags) {
             row.Patch.Tags = tags;
-            text.Replace(row, int(position), SearchText(row));
+            RowText.Replace(row, int(position), SearchText(row));
         }
     }
-    if (!visible.empty())
-        emit dataChanged(index(0, TagsColumn), index(int(visible.size()) - 1, TagsColumn));
+    if (!Visible.empty())
+        emit dataChanged(index(0, TagsColumn), index(int(Visible.size()) - 1, TagsColumn));
 }
 
 void XLibraryModel::RestoreTags(const XPatchData& patchData, const QStringList& tags) {
@@ -525,13 +525,13 @@ void XLibraryModel::RestoreTags(const XPatchData& patchData, const QStringList& 
 }
 
 void XLibraryModel::SetFavourite(const XPatchData& patchData, bool favourite) {
-    for (XLibraryRow& row : rows) {
+    for (XLibraryRow& row : Rows) {
         if (row.IsPatch() && row.Patch.Data == patchData)
             row.Patch.Favourite = favourite;
     }
-    if (!visible.empty())
+    if (!Visible.empty())
         emit dataChanged(index(0, FavouriteColumn),
-                         index(int(visible.size()) - 1, FavouriteColumn));
+                         index(int(Visible.size()) - 1, FavouriteColumn));
 }
 
 void XLibraryModel::RestoreFavourite(const XPatchData& patchData, bool favourite) {
@@ -539,19 +539,19 @@ void XLibraryModel::RestoreFavourite(const XPatchData& patchData, bool favourite
 }
 
 void XLibraryModel::RestoreRating(const XPatchData& patchData, int rating) {
-    for (XLibraryRow& row : rows) {
+    for (XLibraryRow& row : Rows) {
         if (row.IsPatch() && row.Patch.Data == patchData)
             row.Patch.Rating = rating;
     }
-    searches.clear();
-    if (!visible.empty())
-        emit dataChanged(index(0, RatingColumn), index(int(visible.size()) - 1, RatingColumn));
+    Searches.clear();
+    if (!Visible.empty())
+        emit dataChanged(index(0, RatingColumn), index(int(Visible.size()) - 1, RatingColumn));
 }
 
 // The list is searched again from its base: a row hidden leaves it, one shown joins it.
 void XLibraryModel::RestoreHidden(const XPatchData& patchData, bool hidden) {
     bool changed = false;
-    for (XLibraryRow& row : rows) {
+    for (XLibraryRow& row : Rows) {
         if (row.IsPatch() && row.Patch.Data == patchData && row.Patch.Hidden != hidden) {
             row.Patch.Hidden = hidden;
             changed = true;
@@ -559,11 +559,11 @@ void XLibraryModel::RestoreHidden(const XPatchData& patchData, bool hidden) {
     }
     if (!changed)
         return;
-    searches.clear();
+    Searches.clear();
     KeepUnhidden();
     ShowRows(Narrowed(Base()));
-    if (!visible.empty())
-        emit dataChanged(index(0, HiddenColumn), index(int(visible.size()) - 1, HiddenColumn));
+    if (!Visible.empty())
+        emit dataChanged(index(0, HiddenColumn), index(int(Visible.size()) - 1, HiddenColumn));
 }
 
 QStringList XLibraryModel::Entries(int column) {
@@ -617,13 +617,13 @@ bool XLibraryModel::setData(const QModelIndex& index, const QVariant& value, int
 QStringList XLibraryModel::LongestTexts(int column, int count) const {
     const std::size_t kept = std::size_t(std::max(count, 0));
     std::vector<std::pair<qsizetype, int>> longest; // length and row number, longest first
-    for (std::size_t position = 0; position < rows.size() && kept > 0; ++position) {
-        const XLibraryRow& row = rows[position];
+    for (std::size_t position = 0; position < Rows.size() && kept > 0; ++position) {
+        const XLibraryRow& row = Rows[position];
         qsizetype length = 0;
         if (column == NameColumn)
             length = row.IsPatch() ? row.Patch.Name.size() : row.Error.size();
         else if (column == FileColumn && position > 0 &&
-                 row.Patch.File.constData() == rows[position - 1].Patch.File.constData())
+                 row.Patch.File.constData() == Rows[position - 1].Patch.File.constData())
             continue;
         else if (column == FileColumn)
             length = row.Patch.File.size() - row.Patch.File.lastIndexOf(QLatin1Char('/'));
@@ -644,7 +644,7 @@ QStringList XLibraryModel::LongestTexts(int column, int count) const {
     }
     QStringList texts;
     for (const auto& [length, position] : longest)
-        texts.append(Text(rows[std::size_t(position)], column));
+        texts.append(Text(Rows[std::size_t(position)], column));
     return texts;
 }
 

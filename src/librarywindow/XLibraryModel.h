@@ -53,7 +53,7 @@ public:
     // named by a stable number that survives searching and sorting.
     int RowNumber(int viewRow) const;
     int ViewRowOf(int rowNumber) const;
-    int PatchCount() const { return patchCount; }
+    int PatchCount() const { return PatchTotal; }
     // Puts back the tags the index holds for Data, after a write that failed.
     void RestoreTags(const XPatchData& data, const QStringList& tags);
     void RestoreFavourite(const XPatchData& data, bool favourite);
@@ -62,7 +62,7 @@ public:
     void RestoreRating(const XPatchData& data, int rating);
     void RestoreHidden(const XPatchData& data, bool hidden);
     // Every patch row, in the index's order (for a search over all, such as Find Similar).
-    const std::vector<XLibraryRow>& AllRows() const { return rows; }
+    const std::vector<XLibraryRow>& AllRows() const { return Rows; }
     // Every text Column can show, for a column of a parameter or the slot; empty for the
     // columns of free text.
     static QStringList Entries(int column);
@@ -99,17 +99,17 @@ private:
     void SetTags(const XPatchData& data, const QStringList& tags);
     void SetFavourite(const XPatchData& data, bool favourite);
 
-    std::vector<XLibraryRow> rows;
-    XLibraryText text;
-    std::vector<int> sorted;   // every row number in the chosen order
-    std::vector<int> unhidden; // those of Sorted not hidden, when any is; else empty
-    bool anyHidden = false;
-    std::vector<int> visible; // the row numbers the search finds, in that order
-    XLibraryFilter filter;
+    std::vector<XLibraryRow> Rows;
+    XLibraryText RowText;
+    std::vector<int> Sorted;   // every row number in the chosen order
+    std::vector<int> Unhidden; // those of Sorted not hidden, when any is; else empty
+    bool AnyHidden = false;
+    std::vector<int> Visible; // the row numbers the search finds, in that order
+    XLibraryFilter Filter;
     // The rows the last searches found, newest last: a key taken back (Backspace) finds the
     // search it returns to here. Emptied when the rows or their order change.
-    std::vector<std::pair<QString, std::vector<int>>> searches;
-    int sortColumn = NameColumn;
-    Qt::SortOrder sortOrder = Qt::AscendingOrder;
-    int patchCount = 0;
+    std::vector<std::pair<QString, std::vector<int>>> Searches;
+    int SortColumn = NameColumn;
+    Qt::SortOrder SortOrder = Qt::AscendingOrder;
+    int PatchTotal = 0;
 };

@@ -319,23 +319,23 @@ void FoldInto(std::string& into, std::string_view utf8, const QString& text) {
 // for every row, and counting every name into it, costs more than the rules themselves.
 class XCategoryLists {
 public:
-    explicit XCategoryLists(const XCategoryRules& categoryRules) : rules(categoryRules) {}
+    explicit XCategoryLists(const XCategoryRules& categoryRules) : Rules(categoryRules) {}
 
     QStringList Of(const XPatchData& data) {
-        if (std::size_t(rules.Names().size()) > XCategoryRules::MostBits)
-            return rules.Categories(data);
-        const std::uint64_t bits = rules.Bits(data);
+        if (std::size_t(Rules.Names().size()) > XCategoryRules::MostBits)
+            return Rules.Categories(data);
+        const std::uint64_t bits = Rules.Bits(data);
         if (bits == 0)
             return {};
-        auto [found, added] = made.try_emplace(bits);
+        auto [found, added] = Made.try_emplace(bits);
         if (added)
-            found->second = rules.Named(bits);
+            found->second = Rules.Named(bits);
         return found->second;
     }
 
 private:
-    const XCategoryRules& rules;
-    std::unordered_map<std::uint64_t, QStringList> made;
+    const XCategoryRules& Rules;
+    std::unordered_map<std::uint64_t, QStringList> Made;
 };
 
 // The rows of the snapshot's files from First to Last into Rows from First Row on, with their

@@ -13,9 +13,9 @@ namespace {
 // application's end waits for them (for a while), so that none does so while the program's
 // statics, the database drivers' among them, are being destroyed.
 struct XLetGo {
-    std::mutex lock;
-    std::condition_variable ended;
-    int running = 0;
+    std::mutex Lock;
+    std::condition_variable Ended;
+    int Running = 0;
 };
 
 // Never destroyed: a worker may end after the statics' destruction began.
@@ -26,57 +26,58 @@ XLetGo& LetGo() {
 
 void WaitForLetGo() {
     XLetGo& letGo = LetGo();
-    std::unique_lock hold(letGo.lock);
-    letGo.ended.wait_for(hold, std::chrono::seconds(5), [&] { return letGo.running == 0; });
+    std::unique_lock hold(letGo.Lock);
+    letGo.Ended.wait_for(hold, std::chrono::seconds(5), [&] { return letGo.Running == 0; });
 }
 
 void CountLetGo() {
     static std::once_flag registered;
     std::call_once(registered, [] { qAddPostRoutine(&WaitForLetGo); });
-    const std::lock_guard hold(LetGo().lock);
-    ++LetGo().running;
+    const std::lock_guard hold(LetGo().Lock);
+    ++LetGo().Running;
 }
 
 void EndLetGo() {
     XLetGo& letGo = LetGo();
-    const std::lock_guard hold(letGo.lock);
-    --letGo.running;
-    letGo.ended.notify_all();
+    const std::lock_guard hold(letGo.Lock);
+    --letGo.Running;
+    letGo.Ended.notify_all();
 }
 
 } // namespace
 
 struct XLibraryWorker::XJob::XShared {
-    std::mutex lock;
-    std::condition_variable wake;
-    // Guarded by lock: the jobs not yet started, the receiver of replies (cleared by Stop),
+    std::mutex Lock;
+    std::condition_variable Wake;
+    // Guarded by Lock: the jobs not yet started, the receiver of replies (cleared by Stop),
     // whether the thread is inside a job.
-    std::deque<std::function<void(XLibraryDatabase*, const QString&, const XJob&)>> jobs;
-    QObject* receiver = nullptr;
-    bool running = false;
-    bool letGo = false; // Stop let the thread go inside a job
-    std::stop_source stop;                           // thread-safe itself
-    std::function<void(std::function<void()>)> post; // set once before the thread starts
+    std::deque<std::function<void(XLibraryDatabase*, const QString&, const XJob&)>> Jobs;
+    QObject* Receiver = nullptr;
+    bool Running = false;
+    bool LetGoInJob = false;                                 // Stop let the thread go inside a job
+    std::stop_source StopSource;                             // thread-safe itself
+    std::function<void(std::function<void()>)> PostToWindow; // set once before the thread starts
 };
 
 bool XLibraryWorker::XJob::Stopped() const {
-    return shared->stop.stop_requested();
+    return Shared->StopSource.stop_requested();
 }
 
 std::stop_token XLibraryWorker::XJob::StopToken() const {
-    return shared->stop.get_token();
+    return Shared->StopSource.get_token();
 }
 
 void XLibraryWorker::XJob::Reply(std::function<void()> work) const {
-    const std::lock_guard hold(shared->lock);
-    if (shared->receiver != nullptr && !shared->stop.stop_requested())
-        shared->post(std::move(work));
+    const std::lock_guard hold(Shared->Lock);
+    if (Shared->Receiver != nullptr && !Shared->StopSource.stop_requested())
+        Shared->PostToWindow(std::move(work));
 }
 
 XLibraryWorker::XLibraryWorker(QObject& receiver, QString databasePath)
-    : shared(std::make_shared<XJob::XShared>()) {
-    shared->receiver = &receiver;
-    shared->post = [receiverObject = &receiver, stillAlive = alive](std::function<void()> work) {
+    : Shared(std::make_shared<XJob::XShared>()) {
+    Shared->Receiver = &receiver;
+    Shared->PostToWindow = [receiverObject = &receiver,
+                            stillAlive = Alive](std::function<void()> work) {
         QMetaObject::invokeMethod(
             receiverObject,
             [stillAlive, work = std::move(work)] {
@@ -85,7 +86,7 @@ XLibraryWorker::XLibraryWorker(QObject& receiver, QString databasePath)
             },
             Qt::QueuedConnection);
     };
-    thread = std::thread(&XLibraryWorker::Run, shared, std::move(databasePath));
+    Thread = std::thread(&XLibraryWorker::Run, Shared, std::move(databasePath));
 }
 
 XLibraryWorker::~XLibraryWorker() {
@@ -93,9 +94,9 @@ XLibraryWorker::~XLibraryWorker() {
 }
 
 void XLibraryWorker::Post(std::function<void(XLibraryDatabase&, const XJob&)> work) {
-    ++pending;
-    const std::lock_guard hold(shared->lock);
-    shared->jobs.push_back([this, work = std::move(work)](XLibraryDatabase* database,
+    ++Pending;
+    const std::lock_guard hold(Shared->Lock);
+    Shared->Jobs.push_back([this, work = std::move(work)](XLibraryDatabase* database,
                                                           const QString& openError,
                                                           const XJob& job) {
         QString error = openError;
@@ -106,45 +107,45 @@ void XLibraryWorker::Post(std::function<void(XLibraryDatabase&, const XJob&)> wo
             error = QString::fromUtf8(failure.what());
         }
         job.Reply([this, error] {
-            --pending;
+            --Pending;
             if (!error.isEmpty() && OnFailed)
                 OnFailed(error);
         });
     });
-    shared->wake.notify_one();
+    Shared->Wake.notify_one();
 }
 
 // An idle thread is joined, which takes no time; one inside a job is let go.
 void XLibraryWorker::Stop() {
-    if (!thread.joinable())
+    if (!Thread.joinable())
         return;
-    *alive = false;
-    pending = 0;
+    *Alive = false;
+    Pending = 0;
     bool running = false;
     {
-        const std::lock_guard hold(shared->lock);
-        shared->stop.request_stop();
-        shared->receiver = nullptr;
-        shared->jobs.clear();
-        running = shared->running;
+        const std::lock_guard hold(Shared->Lock);
+        Shared->StopSource.request_stop();
+        Shared->Receiver = nullptr;
+        Shared->Jobs.clear();
+        running = Shared->Running;
         if (running) {
-            shared->letGo = true;
+            Shared->LetGoInJob = true;
             CountLetGo();
         }
-        shared->wake.notify_one();
+        Shared->Wake.notify_one();
     }
     if (running)
-        thread.detach();
+        Thread.detach();
     else
-        thread.join();
+        Thread.join();
 }
 
 void XLibraryWorker::Run(std::shared_ptr<XJob::XShared> shared, QString databasePath) {
     RunJobs(shared, std::move(databasePath));
     bool letGo = false;
     {
-        const std::lock_guard hold(shared->lock);
-        letGo = shared->letGo;
+        const std::lock_guard hold(shared->Lock);
+        letGo = shared->LetGoInJob;
     }
     if (letGo)
         EndLetGo();
@@ -163,15 +164,15 @@ void XLibraryWorker::RunJobs(const std::shared_ptr<XJob::XShared>& shared,
     for (;;) {
         std::function<void(XLibraryDatabase*, const QString&, const XJob&)> next;
         {
-            std::unique_lock hold(shared->lock);
-            shared->running = false;
-            shared->wake.wait(
-                hold, [&] { return shared->stop.stop_requested() || !shared->jobs.empty(); });
-            if (shared->stop.stop_requested())
+            std::unique_lock hold(shared->Lock);
+            shared->Running = false;
+            shared->Wake.wait(
+                hold, [&] { return shared->StopSource.stop_requested() || !shared->Jobs.empty(); });
+            if (shared->StopSource.stop_requested())
                 return;
-            next = std::move(shared->jobs.front());
-            shared->jobs.pop_front();
-            shared->running = true;
+            next = std::move(shared->Jobs.front());
+            shared->Jobs.pop_front();
+            shared->Running = true;
         }
         next(database ? &*database : nullptr, openError, job);
     }

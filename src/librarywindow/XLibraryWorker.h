@@ -32,8 +32,8 @@ public:
     private:
         friend class XLibraryWorker;
         struct XShared;
-        explicit XJob(std::shared_ptr<XShared> state) : shared(std::move(state)) {}
-        std::shared_ptr<XShared> shared;
+        explicit XJob(std::shared_ptr<XShared> state) : Shared(std::move(state)) {}
+        std::shared_ptr<XShared> Shared;
     };
 
     // Replies go through Receiver's event loop, on the window thread.
@@ -45,7 +45,7 @@ public:
     // Queues Work. When the index could not be opened, or Work raised, OnFailed gets why.
     void Post(std::function<void(XLibraryDatabase& database, const XJob& job)> work);
     // A job posted and not yet done. Only the window thread asks.
-    bool Busy() const { return pending > 0; }
+    bool Busy() const { return Pending > 0; }
     void Stop();
 
     std::function<void(const QString& error)> OnFailed;
@@ -54,9 +54,9 @@ private:
     static void Run(std::shared_ptr<XJob::XShared> shared, QString databasePath);
     static void RunJobs(const std::shared_ptr<XJob::XShared>& shared, QString databasePath);
 
-    std::shared_ptr<XJob::XShared> shared;
-    std::thread thread;
-    int pending = 0; // only the window thread touches it
+    std::shared_ptr<XJob::XShared> Shared;
+    std::thread Thread;
+    int Pending = 0; // only the window thread touches it
     // Cleared by Stop on the window thread; replies that arrive after it are dropped.
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
 };

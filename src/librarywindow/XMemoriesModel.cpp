@@ -7,8 +7,8 @@
 XMemoriesModel::XMemoriesModel(QObject* owner) : QAbstractTableModel(owner) {}
 
 void XMemoriesModel::SetStates(const XSynthesizerIdentity& shown, const XMemoryStates& read) {
-    synthesizer = shown;
-    states = read;
+    Identity = shown;
+    States = read;
     emit dataChanged(index(0, 0), index(PatchCount - 1, ColumnCount - 1));
 }
 
@@ -23,7 +23,7 @@ int XMemoriesModel::columnCount(const QModelIndex& parent) const {
 QVariant XMemoriesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    const XMemoryState& state = states[std::size_t(index.row())];
+    const XMemoryState& state = States[std::size_t(index.row())];
     const bool known = state.Kind == XMemoryState::XKind::Known;
     switch (index.column()) {
     case MemoryColumn:

@@ -14,8 +14,8 @@ public:
     explicit XMemoriesModel(QObject* owner = nullptr);
 
     void SetStates(const XSynthesizerIdentity& synthesizer, const XMemoryStates& states);
-    const XSynthesizerIdentity& Synthesizer() const { return synthesizer; }
-    const XMemoryState& State(int memory) const { return states[std::size_t(memory)]; }
+    const XSynthesizerIdentity& Synthesizer() const { return Identity; }
+    const XMemoryState& State(int memory) const { return States[std::size_t(memory)]; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -23,6 +23,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    XSynthesizerIdentity synthesizer;
-    XMemoryStates states;
+    XSynthesizerIdentity Identity;
+    XMemoryStates States;
 };

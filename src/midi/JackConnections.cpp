@@ -45,10 +45,10 @@ JackOutputConnection::~JackOutputConnection() {
 }
 
 void JackOutputConnection::SendShort(std::uint32_t message) {
-    const ShortMessage Short(message);
-    if (Short.Bytes().empty())
+    const ShortMessage tooShort(message);
+    if (tooShort.Bytes().empty())
         throw MidiError(JackMidiCodes::BadMessage, "The status byte of the short message is not valid.");
-    Send(Short.Bytes());
+    Send(tooShort.Bytes());
 }
 
 void JackOutputConnection::SendLong(std::span<const std::uint8_t> bytes) {
@@ -57,11 +57,11 @@ void JackOutputConnection::SendLong(std::span<const std::uint8_t> bytes) {
 }
 
 void JackOutputConnection::SendLatestControl(std::uint32_t message) {
-    const ShortMessage Short(message);
-    if ((Short.Status() & 0xF0) != 0xB0)
+    const ShortMessage tooShort(message);
+    if ((tooShort.Status() & 0xF0) != 0xB0)
         SendShort(message);
     else if (!Closed)
-        Port->SendLatest(Short.Status(), Short.Data1(), Short.Data2());
+        Port->SendLatest(tooShort.Status(), tooShort.Data1(), tooShort.Data2());
 }
 
 void JackOutputConnection::Close() {

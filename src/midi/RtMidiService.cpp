@@ -67,12 +67,12 @@ template <typename Port> std::unique_ptr<Port> MakePort(MidiSystem system, Error
     }
 }
 
-std::vector<std::string> PortNames(RtMidi& Port, ErrorTrap& trap) {
+std::vector<std::string> PortNames(RtMidi& port, ErrorTrap& trap) {
     std::vector<std::string> names;
     trap.Run([&] {
-        const unsigned count = Port.getPortCount();
+        const unsigned count = port.getPortCount();
         for (unsigned number = 0; number < count; ++number)
-            names.push_back(Port.getPortName(number));
+            names.push_back(port.getPortName(number));
     });
     return names;
 }
@@ -141,11 +141,12 @@ public:
     }
 
     void SendShort(std::uint32_t message) override {
-        const ShortMessage Short(message);
-        if (Short.Bytes().empty())
+        const ShortMessage shortMessage(message);
+        if (shortMessage.Bytes().empty())
             throw MidiError(ResultCode(RtMidiError::INVALID_PARAMETER),
                             "The status byte of the short message is not valid.");
-        Trap.Run([&] { Out->sendMessage(Short.Bytes().data(), Short.Bytes().size()); });
+        Trap.Run(
+            [&] { Out->sendMessage(shortMessage.Bytes().data(), shortMessage.Bytes().size()); });
     }
     void SendLong(std::span<const std::uint8_t> bytes) override {
         Trap.Run([&] { Out->sendMessage(bytes.data(), bytes.size()); });

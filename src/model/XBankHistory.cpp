@@ -40,28 +40,28 @@ bool IsSingleChange(const XHistoryStep& step) {
 
 } // namespace
 
-XBankHistory::XBankHistory(std::size_t stepDepth) : depth(stepDepth) {}
+XBankHistory::XBankHistory(std::size_t stepDepth) : Depth(stepDepth) {}
 
 void XBankHistory::Reset(const XBank& bank) {
-    snapshot = bank;
-    done.clear();
-    undone.clear();
+    Snapshot = bank;
+    Done.clear();
+    Undone.clear();
 }
 
 void XBankHistory::Accept(const XBank& bank) {
-    snapshot = bank;
+    Snapshot = bank;
 }
 
 bool XBankHistory::JoinsLast(const XHistoryStep& step) const {
-    if (done.empty() || !IsSingleChange(step) || !IsSingleChange(done.back()))
+    if (Done.empty() || !IsSingleChange(step) || !IsSingleChange(Done.back()))
         return false;
     const XPatchDelta& next = step.Patches.front();
-    const XPatchDelta& last = done.back().Patches.front();
+    const XPatchDelta& last = Done.back().Patches.front();
     if (next.Slot != last.Slot)
         return false;
     if (next.NameChanged)
         return last.NameChanged;
-    return step.FromMidi && done.back().FromMidi && !last.Bytes.empty() &&
+    return step.FromMidi && Done.back().FromMidi && !last.Bytes.empty() &&
            last.Bytes.front().Index == next.Bytes.front().Index;
 }
 
@@ -69,16 +69,16 @@ bool XBankHistory::Record(const XBank& bank, bool fromMidi) {
     XHistoryStep step;
     step.FromMidi = fromMidi;
     for (int slot = 0; slot < PatchCount; ++slot) {
-        XPatchDelta delta = Difference(snapshot[std::size_t(slot)], bank[std::size_t(slot)], slot);
+        XPatchDelta delta = Difference(Snapshot[std::size_t(slot)], bank[std::size_t(slot)], slot);
         if (!delta.Bytes.empty() || delta.NameChanged)
             step.Patches.push_back(std::move(delta));
     }
     if (step.Patches.empty())
         return false;
-    snapshot = bank;
-    undone.clear();
+    Snapshot = bank;
+    Undone.clear();
     if (JoinsLast(step)) {
-        XPatchDelta& last = done.back().Patches.front();
+        XPatchDelta& last = Done.back().Patches.front();
         const XPatchDelta& next = step.Patches.front();
         if (next.NameChanged)
             last.NameAfter = next.NameAfter;
@@ -86,30 +86,30 @@ bool XBankHistory::Record(const XBank& bank, bool fromMidi) {
             last.Bytes.front().After = next.Bytes.front().After;
         return true;
     }
-    done.push_back(std::move(step));
-    if (done.size() > depth)
-        done.pop_front();
+    Done.push_back(std::move(step));
+    if (Done.size() > Depth)
+        Done.pop_front();
     return true;
 }
 
 const XHistoryStep* XBankHistory::Undo(XBank& bank) {
-    if (done.empty())
+    if (Done.empty())
         return nullptr;
-    undone.push_back(std::move(done.back()));
-    done.pop_back();
-    Apply(undone.back(), bank, false);
-    snapshot = bank;
-    return &undone.back();
+    Undone.push_back(std::move(Done.back()));
+    Done.pop_back();
+    Apply(Undone.back(), bank, false);
+    Snapshot = bank;
+    return &Undone.back();
 }
 
 const XHistoryStep* XBankHistory::Redo(XBank& bank) {
-    if (undone.empty())
+    if (Undone.empty())
         return nullptr;
-    done.push_back(std::move(undone.back()));
-    undone.pop_back();
-    Apply(done.back(), bank, true);
-    snapshot = bank;
-    return &done.back();
+    Done.push_back(std::move(Undone.back()));
+    Undone.pop_back();
+    Apply(Done.back(), bank, true);
+    Snapshot = bank;
+    return &Done.back();
 }
 
 std::size_t XBankHistory::MemoryBytes() const {
@@ -120,9 +120,9 @@ std::size_t XBankHistory::MemoryBytes() const {
             bytes += delta.Bytes.capacity() * sizeof(XPatchDelta::XByte) +
                      std::size_t(delta.NameBefore.capacity() + delta.NameAfter.capacity()) * 2;
     };
-    for (const XHistoryStep& step : done)
+    for (const XHistoryStep& step : Done)
         count(step);
-    for (const XHistoryStep& step : undone)
+    for (const XHistoryStep& step : Undone)
         count(step);
     return bytes;
 }

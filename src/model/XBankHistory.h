@@ -48,10 +48,10 @@ public:
     // row from the synthesizer's panel (or of the name as it is typed) join the step before.
     bool Record(const XBank& bank, bool fromMidi);
 
-    bool CanUndo() const { return !done.empty(); }
-    bool CanRedo() const { return !undone.empty(); }
-    std::size_t UndoCount() const { return done.size(); }
-    std::size_t RedoCount() const { return undone.size(); }
+    bool CanUndo() const { return !Done.empty(); }
+    bool CanRedo() const { return !Undone.empty(); }
+    std::size_t UndoCount() const { return Done.size(); }
+    std::size_t RedoCount() const { return Undone.size(); }
 
     // Puts Bank back as it was before the last step (Undo) or after the step undone last
     // (Redo); answers that step, or nullptr when there is none. Bank must hold no unrecorded
@@ -65,8 +65,8 @@ public:
 private:
     bool JoinsLast(const XHistoryStep& step) const;
 
-    std::size_t depth;
-    XBank snapshot;
-    std::deque<XHistoryStep> done;
-    std::vector<XHistoryStep> undone;
+    std::size_t Depth;
+    XBank Snapshot;
+    std::deque<XHistoryStep> Done;
+    std::vector<XHistoryStep> Undone;
 };

@@ -3,9 +3,9 @@
 namespace Scrambler {
 
 std::uint8_t PermuteBits(std::uint8_t byte) {
-    static constexpr int swappedPairs[4][2] = {{0, 5}, {1, 3}, {2, 7}, {4, 6}};
+    static constexpr int SwappedPairs[4][2] = {{0, 5}, {1, 3}, {2, 7}, {4, 6}};
     std::uint8_t result = 0;
-    for (const auto& pair : swappedPairs) {
+    for (const auto& pair : SwappedPairs) {
         if (byte >> pair[0] & 1)
             result |= 1 << pair[1];
         if (byte >> pair[1] & 1)

@@ -122,8 +122,8 @@ std::int64_t ExtendedProduct(std::int32_t numerator, std::int32_t denominator,
         return 0;
     const Extended scaled =
         Product(Quotient(Magnitude(numerator), Magnitude(denominator)), Magnitude(factor));
-    constexpr std::uint64_t largest = std::numeric_limits<std::int64_t>::max();
+    constexpr std::uint64_t Largest = std::numeric_limits<std::int64_t>::max();
     const std::uint64_t truncated = TruncatedMagnitude(scaled);
-    const auto saturated = static_cast<std::int64_t>(truncated > largest ? largest : truncated);
+    const auto saturated = static_cast<std::int64_t>(truncated > Largest ? Largest : truncated);
     return (numerator < 0) != (factor < 0) ? -saturated : saturated;
 }

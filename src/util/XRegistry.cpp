@@ -58,30 +58,30 @@ void XRegistry::Ignore(const QString& valueName) const {
 // A text file store holds every number as text; a store with kinds of its own (the Windows
 // registry) gives 32-bit integers as such.
 std::int32_t XRegistry::ReadGroupInteger(const QString& group, const QString& name,
-                                         std::int32_t Default) const {
+                                         std::int32_t fallback) const {
     const QString valueName = GroupValueName(group, name);
     const QVariant stored = Stored(valueName);
     if (!stored.isValid())
-        return Default;
+        return fallback;
     if (stored.typeId() == QMetaType::Int)
         return stored.toInt();
     std::int32_t value = 0;
     if (stored.typeId() == QMetaType::QString && TryStrToInt(stored.toString(), value))
         return value;
     Ignore(valueName);
-    return Default;
+    return fallback;
 }
 
 QString XRegistry::ReadGroupString(const QString& group, const QString& name,
-                                   const QString& Default) const {
+                                   const QString& fallback) const {
     const QString valueName = GroupValueName(group, name);
     const QVariant stored = Stored(valueName);
     if (!stored.isValid())
-        return Default;
+        return fallback;
     if (stored.typeId() == QMetaType::QString)
         return stored.toString();
     Ignore(valueName);
-    return Default;
+    return fallback;
 }
 
 void XRegistry::WriteGroupInteger(const QString& group, const QString& name, std::int32_t value) {

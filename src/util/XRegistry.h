@@ -22,9 +22,9 @@ public:
     void OpenKey(const QString& keyPath);
 
     std::int32_t ReadGroupInteger(const QString& group, const QString& name,
-                                  std::int32_t Default) const;
+                                  std::int32_t fallback) const;
     QString ReadGroupString(const QString& group, const QString& name,
-                            const QString& Default) const;
+                            const QString& fallback) const;
     // Each write reaches the store at once, unless HoldWrites was called: then the writes stay
     // in memory until Commit, so that a save of several values writes the file once.
     void WriteGroupInteger(const QString& group, const QString& name, std::int32_t value);

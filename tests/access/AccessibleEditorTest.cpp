@@ -212,13 +212,13 @@ class AccessibleEvents : public AccessibleEditor {
 protected:
     void SetUp() override {
         AccessibleEditor::SetUp();
-        previous = QAccessible::installUpdateHandler(Record);
+        Previous = QAccessible::installUpdateHandler(Record);
         SetActive(true);
         Told.clear();
     }
     void TearDown() override {
         SetActive(false);
-        QAccessible::installUpdateHandler(previous);
+        QAccessible::installUpdateHandler(Previous);
     }
     // As a platform turns accessibility on once a screen reader listens.
     static void SetActive(bool active) {
@@ -229,7 +229,7 @@ protected:
     }
 
 private:
-    QAccessible::UpdateHandler previous = nullptr;
+    QAccessible::UpdateHandler Previous = nullptr;
 };
 
 TEST_F(AccessibleEvents, AKnobMovedByAnIncomingControlChangeIsTold) {

@@ -84,12 +84,12 @@ TEST(Calculator, DeleteAndCtrlYClearOnlyWithTheirExactModifiers) {
         {Qt::Key_Y, Qt::ControlModifier, "0."},
         {Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier, "2. +"},
     };
-    for (const auto& Case : cases) {
+    for (const auto& testCase : cases) {
         ShownCalculator calculator;
         QTest::keyClicks(&calculator, QStringLiteral("2+"));
-        QTest::keyClick(&calculator, Case.Key, Case.Modifiers);
-        EXPECT_EQ(Display(calculator), QString::fromLatin1(Case.Display))
-            << Case.Key << " " << Case.Modifiers.toInt();
+        QTest::keyClick(&calculator, testCase.Key, testCase.Modifiers);
+        EXPECT_EQ(Display(calculator), QString::fromLatin1(testCase.Display))
+            << testCase.Key << " " << testCase.Modifiers.toInt();
         EXPECT_TRUE(calculator.Open());
     }
 }
@@ -174,13 +174,14 @@ TEST(Calculator, LayoutScalesWithTheLook) {
         {150, QSize(307, 397), QRect(249, 255, 49, 85), QRect(39, 9, 238, 25), 19},
     };
     const int saved = LookSettings.Scale;
-    for (const auto& Case : cases) {
-        LookSettings.Scale = Case.Scale;
+    for (const auto& testCase : cases) {
+        LookSettings.Scale = testCase.Scale;
         TCalculator calculator(0);
-        EXPECT_EQ(calculator.size(), Case.Window);
-        EXPECT_EQ(calculator.Label(QStringLiteral("EqualButton"))->geometry(), Case.Equal);
-        EXPECT_EQ(calculator.Label(QStringLiteral("DisplayLabel"))->geometry(), Case.Display);
-        EXPECT_EQ(calculator.Label(QStringLiteral("Button7"))->font().pixelSize(), Case.KeyPixels);
+        EXPECT_EQ(calculator.size(), testCase.Window);
+        EXPECT_EQ(calculator.Label(QStringLiteral("EqualButton"))->geometry(), testCase.Equal);
+        EXPECT_EQ(calculator.Label(QStringLiteral("DisplayLabel"))->geometry(), testCase.Display);
+        EXPECT_EQ(calculator.Label(QStringLiteral("Button7"))->font().pixelSize(),
+                  testCase.KeyPixels);
         EXPECT_EQ(calculator.Label(QStringLiteral("RootButton"))->font().pixelSize(), 13);
         EXPECT_EQ(calculator.Label(QStringLiteral("BackButton"))->Face, QStringLiteral("\u2190"));
     }
@@ -249,15 +250,15 @@ TEST(CalculatorPlacement, StaysInsideTheWorkArea) {
         {{1700, 300}, {40, 0, 1880, 1040}, {1675, 300}},
         {{500, 900}, {0, 30, 1920, 1010}, {500, 775}},
     };
-    for (const auto& Case : cases)
-        EXPECT_EQ(CalculatorPosition(Case.Corner, size, Case.WorkArea), Case.Expected);
+    for (const auto& testCase : cases)
+        EXPECT_EQ(CalculatorPosition(testCase.Corner, size, testCase.WorkArea), testCase.Expected);
 }
 
 // Drives every calculator that OpenCalculator runs with Script instead of a modal loop.
 class ScriptedCalculator {
 public:
     explicit ScriptedCalculator(std::function<void(TCalculator&)> script)
-        : previous(TCalculator::ModalRunner) {
+        : Previous(TCalculator::ModalRunner) {
         TCalculator::ModalRunner = [this, script](TCalculator& calculator) {
             Runs++;
             Position = calculator.pos();
@@ -267,14 +268,14 @@ public:
             return calculator.result();
         };
     }
-    ~ScriptedCalculator() { TCalculator::ModalRunner = previous; }
+    ~ScriptedCalculator() { TCalculator::ModalRunner = Previous; }
 
     int Runs = 0;
     QPoint Position;
     QString StartDisplay;
 
 private:
-    std::function<int(TCalculator&)> previous;
+    std::function<int(TCalculator&)> Previous;
 };
 
 // A field in a window at a known place on a fake screen, with a stand-in owner.
@@ -315,18 +316,18 @@ TEST(OpenCalculator, OkHandsTheRoundedResultToTheOwner) {
         {"1000000000000000******-=", 0.0f, "0"},
         {"1000000000000000*****=", 127.0f, "127"},
     };
-    for (const auto& Case : cases) {
+    for (const auto& testCase : cases) {
         FieldFixture fixture;
         ScriptedCalculator script([&](TCalculator& calculator) {
-            Type(calculator, Case.Keys);
+            Type(calculator, testCase.Keys);
             QTest::keyClick(&calculator, Qt::Key_Return);
         });
         OpenCalculator(fixture.Field);
-        EXPECT_EQ(script.StartDisplay, QStringLiteral("10.")) << Case.Keys;
-        EXPECT_EQ(fixture.Entered, Case.Entered) << Case.Keys;
-        EXPECT_EQ(fixture.Field.text(), QString::fromLatin1(Case.FieldText)) << Case.Keys;
-        EXPECT_EQ(fixture.Field.selectedText(), fixture.Field.text()) << Case.Keys;
-        EXPECT_EQ(fixture.Window.focusWidget(), &fixture.Field) << Case.Keys;
+        EXPECT_EQ(script.StartDisplay, QStringLiteral("10.")) << testCase.Keys;
+        EXPECT_EQ(fixture.Entered, testCase.Entered) << testCase.Keys;
+        EXPECT_EQ(fixture.Field.text(), QString::fromLatin1(testCase.FieldText)) << testCase.Keys;
+        EXPECT_EQ(fixture.Field.selectedText(), fixture.Field.text()) << testCase.Keys;
+        EXPECT_EQ(fixture.Window.focusWidget(), &fixture.Field) << testCase.Keys;
     }
 }
 
@@ -472,12 +473,12 @@ TEST(OpenCalculator, AltCInTheFieldRunsTheModalWindow) {
     FieldFixture fixture;
     fixture.Window.show();
     fixture.Field.setFocus();
-    bool Modal = false;
+    bool modal = false;
     QTimer::singleShot(0, [&] {
         auto* calculator = fixture.Window.findChild<TCalculator*>();
         if (!calculator)
             return;
-        Modal = QApplication::activeModalWidget() == calculator;
+        modal = QApplication::activeModalWidget() == calculator;
         Type(*calculator, "+5");
         QTest::keyClick(calculator, Qt::Key_Return);
         QTest::keyClick(calculator, Qt::Key_Return);
@@ -486,7 +487,7 @@ TEST(OpenCalculator, AltCInTheFieldRunsTheModalWindow) {
     });
     QTest::keyClick(&fixture.Field, Qt::Key_C, Qt::AltModifier);
     EXPECT_EQ(answers.CalculatorEdits, std::vector<XEdit*>{&fixture.Field});
-    EXPECT_TRUE(Modal);
+    EXPECT_TRUE(modal);
     EXPECT_EQ(fixture.Entered, 15.0f);
     EXPECT_EQ(fixture.Field.text(), QStringLiteral("15"));
     EXPECT_TRUE(answers.Messages.isEmpty()) << answers.Messages.join(u'|').toStdString();

@@ -66,11 +66,11 @@ TEST(CalcEngine, ComputesKeySequences) {
         {"10000000*100000000=", "1.  15", 1e15},
         {"99999999*10000000=", "999999990000000.", 999999990000000},
     };
-    for (const ComputeCase& Case : cases) {
+    for (const ComputeCase& testCase : cases) {
         Calculator calc;
-        calc.Type(QString::fromLatin1(Case.Keys));
-        EXPECT_EQ(calc.Display(), QString::fromLatin1(Case.Display)) << Case.Keys;
-        EXPECT_DOUBLE_EQ(calc.Value(), Case.Value) << Case.Keys;
+        calc.Type(QString::fromLatin1(testCase.Keys));
+        EXPECT_EQ(calc.Display(), QString::fromLatin1(testCase.Display)) << testCase.Keys;
+        EXPECT_DOUBLE_EQ(calc.Value(), testCase.Value) << testCase.Keys;
     }
 }
 
@@ -96,10 +96,10 @@ TEST(CalcEngine, TidiesTheNumberBeingTyped) {
         {"0.50", "0.50"},
         {"2+7", "7. +"},
     };
-    for (const TypingCase& Case : cases) {
+    for (const TypingCase& testCase : cases) {
         Calculator calc;
-        calc.Type(QString::fromLatin1(Case.Keys));
-        EXPECT_EQ(calc.Display(), QString::fromLatin1(Case.Display)) << Case.Keys;
+        calc.Type(QString::fromLatin1(testCase.Keys));
+        EXPECT_EQ(calc.Display(), QString::fromLatin1(testCase.Display)) << testCase.Keys;
     }
 }
 
@@ -112,17 +112,17 @@ TEST(CalcEngine, FailuresClearTheCalculationButKeepTheMemory) {
         {"1000000000000000******-=", "Invalid operation"},
         {"1000000000000000******=*0=", "Invalid operation"},
     };
-    for (const TypingCase& Case : cases) {
+    for (const TypingCase& testCase : cases) {
         Calculator calc(4);
-        calc.Type(QStringLiteral("M")).Type(QString::fromLatin1(Case.Keys));
-        EXPECT_EQ(calc.Display(), QString::fromLatin1(Case.Display)) << Case.Keys;
-        EXPECT_EQ(calc.Value(), 0) << Case.Keys;
-        EXPECT_EQ(calc.Engine.Depth(), 0) << Case.Keys;
-        EXPECT_TRUE(calc.Engine.State().Operators.isEmpty()) << Case.Keys;
-        EXPECT_EQ(calc.Engine.State().Memory[0], 4) << Case.Keys;
-        EXPECT_EQ(calc.Status(), QStringLiteral("M")) << Case.Keys;
+        calc.Type(QStringLiteral("M")).Type(QString::fromLatin1(testCase.Keys));
+        EXPECT_EQ(calc.Display(), QString::fromLatin1(testCase.Display)) << testCase.Keys;
+        EXPECT_EQ(calc.Value(), 0) << testCase.Keys;
+        EXPECT_EQ(calc.Engine.Depth(), 0) << testCase.Keys;
+        EXPECT_TRUE(calc.Engine.State().Operators.isEmpty()) << testCase.Keys;
+        EXPECT_EQ(calc.Engine.State().Memory[0], 4) << testCase.Keys;
+        EXPECT_EQ(calc.Status(), QStringLiteral("M")) << testCase.Keys;
         calc.Type(QStringLiteral("5"));
-        EXPECT_EQ(calc.Display(), QStringLiteral("5.")) << Case.Keys;
+        EXPECT_EQ(calc.Display(), QStringLiteral("5.")) << testCase.Keys;
     }
 }
 
@@ -321,8 +321,9 @@ TEST(CalcEngine, GeneralFloatText) {
         {1.5e20, "1.5E20"},
         {INFINITY, "INF"},
     };
-    for (const auto& Case : cases)
-        EXPECT_EQ(GeneralFloatText(Case.Value), QString::fromLatin1(Case.Text)) << Case.Text;
+    for (const auto& testCase : cases)
+        EXPECT_EQ(GeneralFloatText(testCase.Value), QString::fromLatin1(testCase.Text))
+            << testCase.Text;
 }
 
 } // namespace

@@ -79,11 +79,11 @@ inline void Wheel(QWidget& target, int delta, Qt::KeyboardModifiers shift) {
 // Restores the look-and-feel settings that a test changed.
 class LookGuard {
 public:
-    LookGuard() : saved(LookSettings) {}
-    ~LookGuard() { LookSettings = saved; }
+    LookGuard() : Saved(LookSettings) {}
+    ~LookGuard() { LookSettings = Saved; }
     LookGuard(const LookGuard&) = delete;
     LookGuard& operator=(const LookGuard&) = delete;
 
 private:
-    TLookSettings saved;
+    TLookSettings Saved;
 };

@@ -21,27 +21,27 @@ struct MarkCase {
 class MarkWindow {
 public:
     explicit MarkWindow(const MarkCase& tested) {
-        window.resize(300, 60);
-        first = new XButton(&window, 4, 4);
-        first->Caption = QStringLiteral("First");
-        first->resize(60, 16);
-        control = tested.Make(&window);
-        control->move(4, 30);
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        Window.resize(300, 60);
+        First = new XButton(&Window, 4, 4);
+        First->Caption = QStringLiteral("First");
+        First->resize(60, 16);
+        Control = tested.Make(&Window);
+        Control->move(4, 30);
+        Window.show();
+        Window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Window));
         // Earlier tests pressed keys; a mouse user's last input is a press.
-        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(250, 50));
-        first->setFocus(Qt::OtherFocusReason);
+        QTest::mouseClick(&Window, Qt::LeftButton, {}, QPoint(250, 50));
+        First->setFocus(Qt::OtherFocusReason);
     }
 
     QColor MarkPixel(const MarkCase& tested) {
-        return window.grab().toImage().pixelColor(control->pos() + tested.MarkPixel);
+        return Window.grab().toImage().pixelColor(Control->pos() + tested.MarkPixel);
     }
 
-    QWidget window;
-    XButton* first = nullptr;
-    QWidget* control = nullptr;
+    QWidget Window;
+    XButton* First = nullptr;
+    QWidget* Control = nullptr;
 };
 
 const MarkCase Cases[] = {
@@ -64,29 +64,29 @@ TEST(FocusMark, TabShowsItInTheLooksColourAndAClickHidesItAgain) {
         MarkWindow rig(tested);
         const QColor unmarked = rig.MarkPixel(tested);
         ASSERT_NE(unmarked, Look(LookSettings.ValueColor)) << tested.Kind;
-        EXPECT_FALSE(ContainsColor(rig.first->grab().toImage(), QRect(1, 1, 1, 1),
+        EXPECT_FALSE(ContainsColor(rig.First->grab().toImage(), QRect(1, 1, 1, 1),
                                    Look(LookSettings.ValueColor)))
             << tested.Kind << ": focus set by the program before any key shows no mark";
 
-        QTest::keyClick(&rig.window, Qt::Key_Tab);
-        ASSERT_TRUE(rig.control->hasFocus()) << tested.Kind;
+        QTest::keyClick(&rig.Window, Qt::Key_Tab);
+        ASSERT_TRUE(rig.Control->hasFocus()) << tested.Kind;
         EXPECT_EQ(rig.MarkPixel(tested), Look(LookSettings.ValueColor)) << tested.Kind;
 
-        QTest::mouseClick(rig.control, Qt::LeftButton, {}, QPoint(8, 4));
+        QTest::mouseClick(rig.Control, Qt::LeftButton, {}, QPoint(8, 4));
         EXPECT_EQ(rig.MarkPixel(tested), unmarked) << tested.Kind << ": a click hides the mark";
     }
 }
 
 TEST(FocusMark, ShiftTabMarksThePreviousControlAndAClickedFieldShowsNone) {
     MarkWindow rig(Cases[2]);
-    const QImage before = rig.first->grab().toImage();
-    QTest::keyClick(&rig.window, Qt::Key_Tab);
-    QTest::keyClick(&rig.window, Qt::Key_Tab, Qt::ShiftModifier);
-    ASSERT_TRUE(rig.first->hasFocus());
-    EXPECT_EQ(rig.first->grab().toImage().pixelColor(1, 1), Look(LookSettings.ValueColor));
+    const QImage before = rig.First->grab().toImage();
+    QTest::keyClick(&rig.Window, Qt::Key_Tab);
+    QTest::keyClick(&rig.Window, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(rig.First->hasFocus());
+    EXPECT_EQ(rig.First->grab().toImage().pixelColor(1, 1), Look(LookSettings.ValueColor));
 
-    QTest::mouseClick(rig.control, Qt::LeftButton, {}, QPoint(8, 4));
-    ASSERT_TRUE(rig.control->hasFocus()) << "a click focuses the field";
+    QTest::mouseClick(rig.Control, Qt::LeftButton, {}, QPoint(8, 4));
+    ASSERT_TRUE(rig.Control->hasFocus()) << "a click focuses the field";
     EXPECT_EQ(rig.MarkPixel(Cases[2]), Look(LookSettings.WindowColor));
-    EXPECT_EQ(rig.first->grab().toImage(), before) << "the button is as it was before any key";
+    EXPECT_EQ(rig.First->grab().toImage(), before) << "the button is as it was before any key";
 }

@@ -148,18 +148,18 @@ TEST_F(AccessibilityEndToEnd, WithNoDeviceStoredTheOutputListFillsAndIsPickedWit
 class ProbeSession {
 public:
     ProbeSession(const VirtualDisplay& display, const QStringList& arguments) {
-        probe.setProcessChannelMode(QProcess::SeparateChannels);
-        bus.StartPython(probe, QStringLiteral("AccessibilityProbe.py"),
+        Probe.setProcessChannelMode(QProcess::SeparateChannels);
+        Bus.StartPython(Probe, QStringLiteral("AccessibilityProbe.py"),
                         QStringList{EditorProgram} + arguments, display.Name(),
                         {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")}});
     }
     ~ProbeSession() {
-        if (probe.state() == QProcess::Running)
-            probe.write("done\n");
-        probe.closeWriteChannel();
-        if (!probe.waitForFinished(20000))
-            probe.kill();
-        probe.waitForFinished(5000);
+        if (Probe.state() == QProcess::Running)
+            Probe.write("done\n");
+        Probe.closeWriteChannel();
+        if (!Probe.waitForFinished(20000))
+            Probe.kill();
+        Probe.waitForFinished(5000);
     }
 
     // The lines up to the next "end", within a deadline; fewer when the probe ends or fails.
@@ -167,29 +167,27 @@ public:
         QStringList lines;
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < deadline) {
-            while (probe.canReadLine()) {
-                const QString line = QString::fromUtf8(probe.readLine()).trimmed();
+            while (Probe.canReadLine()) {
+                const QString line = QString::fromUtf8(Probe.readLine()).trimmed();
                 if (line == QLatin1String("end"))
                     return lines;
                 lines << line;
             }
-            if (probe.state() != QProcess::Running)
+            if (Probe.state() != QProcess::Running)
                 break;
-            probe.waitForReadyRead(1000);
+            Probe.waitForReadyRead(1000);
         }
         return lines;
     }
     QStringList Ask(const char* command) {
-        probe.write(QByteArray(command) + '\n');
+        Probe.write(QByteArray(command) + '\n');
         return Answer();
     }
-    std::string Errors() {
-        return QString::fromUtf8(probe.readAllStandardError()).toStdString();
-    }
+    std::string Errors() { return QString::fromUtf8(Probe.readAllStandardError()).toStdString(); }
 
 private:
-    SessionBus bus;
-    QProcess probe;
+    SessionBus Bus;
+    QProcess Probe;
 };
 
 QStringList Starting(const QStringList& lines, const QString& prefix) {

@@ -70,8 +70,8 @@ struct ConnectionCase {
     int OfferedDevice = -1;
 };
 
-void PrintTo(const ConnectionCase& Case, std::ostream* out) {
-    *out << Case.Name;
+void PrintTo(const ConnectionCase& testCase, std::ostream* out) {
+    *out << testCase.Name;
 }
 
 // The real editor against the real emulator, the answer read from the message box through the
@@ -80,18 +80,18 @@ void PrintTo(const ConnectionCase& Case, std::ostream* out) {
 // program change from the panel. A check that took in the reply would show in either.
 class ConnectionEndToEnd : public ::testing::Test {
 protected:
-    void StartBoth(const ConnectionCase& Case) {
-        StoreDevices(EmulatorProcess::OutputPort, Case.Output);
+    void StartBoth(const ConnectionCase& testCase) {
+        StoreDevices(EmulatorProcess::OutputPort, testCase.Output);
         XRegistry registry;
         registry.OpenKey(SettingsKey);
         registry.WriteGroupInteger("MIDI", "DeviceID", 0);
         WriteBank(Path("editor.cvb"), EditorBank);
         WriteBank(Path("emulator.cvb"), EmulatorBank);
 
-        Emulator.Start(QStringList{"--bank", Path("emulator.cvb")} + Case.Arguments);
+        Emulator.Start(QStringList{"--bank", Path("emulator.cvb")} + testCase.Arguments);
         const qsizetype from = Emulator.Mark();
         Editor.Start({Path("editor.cvb")}, Bus.Environment());
-        if (!Case.Output.isEmpty()) {
+        if (!testCase.Output.isEmpty()) {
             ASSERT_TRUE(WaitForPatch(from)) << "the editor sends A1 at the start";
         }
         ASSERT_NO_FATAL_FAILURE(MakeC3CurrentFromThePanel());
@@ -225,21 +225,22 @@ protected:
 };
 
 TEST_P(ConnectionAnswersEndToEnd, AnswersInPlainWordsAndChangesNoPatch) {
-    const ConnectionCase& Case = GetParam();
+    const ConnectionCase& testCase = GetParam();
     const qsizetype before = Emulator.Mark();
     const QString box = RunCheck();
     ASSERT_FALSE(box.isEmpty()) << "no answer shows";
     const QStringList read = ReadBox();
-    for (const QString& phrase : Case.Phrases)
+    for (const QString& phrase : testCase.Phrases)
         EXPECT_TRUE(Text(read).contains(phrase)) << Text(read).toStdString();
     EXPECT_TRUE(read.contains(QStringLiteral("bank editor.cvb"))) << "the bank is not modified";
     const QStringList heard = Emulator.Lines().mid(before);
-    EXPECT_EQ(heard, Case.RequestLine.isEmpty() ? QStringList() : QStringList{Case.RequestLine})
+    EXPECT_EQ(heard,
+              testCase.RequestLine.isEmpty() ? QStringList() : QStringList{testCase.RequestLine})
         << "the check sends one request and nothing else";
     ASSERT_NO_FATAL_FAILURE(Answer(box));
 
-    if (Case.OfferedDevice >= 0) {
-        EXPECT_EQ(StoredDeviceID(Case.OfferedDevice), Case.OfferedDevice);
+    if (testCase.OfferedDevice >= 0) {
+        EXPECT_EQ(StoredDeviceID(testCase.OfferedDevice), testCase.OfferedDevice);
         const QString again = RunCheck();
         ASSERT_FALSE(again.isEmpty()) << "no answer to the second check";
         EXPECT_TRUE(Text(ReadBox()).contains("The connection works"))
@@ -247,7 +248,7 @@ TEST_P(ConnectionAnswersEndToEnd, AnswersInPlainWordsAndChangesNoPatch) {
         ASSERT_NO_FATAL_FAILURE(Answer(again));
     }
 
-    if (Case.Output.isEmpty())
+    if (testCase.Output.isEmpty())
         return;
     EXPECT_EQ(Emulator.Show("edit"), EmulatorProcess::Values(EmulatorBank[C3]))
         << "the synthesizer's edit buffer is as the panel left it";
@@ -285,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "code 7Dh)"},
                        "request for Edit Buffer answered with a foreign message only"},
         ConnectionCase{"Works", {}, {"The connection works"}, AnsweredLine}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.Name); });
 
 // A receive that nobody answers offers the check in its error box; the check runs once the
 // receive has ended and tells why.

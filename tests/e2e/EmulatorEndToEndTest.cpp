@@ -355,8 +355,8 @@ struct FaultCase {
     int SlotsReceived;
 };
 
-void PrintTo(const FaultCase& Case, std::ostream* out) {
-    *out << Case.Name;
+void PrintTo(const FaultCase& testCase, std::ostream* out) {
+    *out << testCase.Name;
 }
 
 class EmulatorFaults : public EmulatorEndToEnd, public ::testing::WithParamInterface<FaultCase> {};
@@ -365,13 +365,13 @@ class EmulatorFaults : public EmulatorEndToEnd, public ::testing::WithParamInter
 // box showing and by what the editor holds afterwards: Send Bank puts the editor's bank into the
 // memories, which the emulator saves at the end.
 TEST_P(EmulatorFaults, ShowTheErrorBoxAndKeepThePatchesFromTheFaultOn) {
-    const FaultCase& Case = GetParam();
+    const FaultCase& testCase = GetParam();
     const Bank emulatorBank = VariedBank(40);
     WriteBank(Path("emulator.cvb"), emulatorBank);
     ASSERT_NO_FATAL_FAILURE(
-        StartBoth(QStringList{"--bank", Path("emulator.cvb")} + Case.Arguments));
+        StartBoth(QStringList{"--bank", Path("emulator.cvb")} + testCase.Arguments));
 
-    const auto fault = ClickUntil(EditorProcess::ActionCentre(Case.Row), Case.FaultLine);
+    const auto fault = ClickUntil(EditorProcess::ActionCentre(testCase.Row), testCase.FaultLine);
     ASSERT_TRUE(fault);
     const QString box = Editor.WaitForWindow(ErrorBox, 30s);
     ASSERT_FALSE(box.isEmpty()) << "no error box";
@@ -385,7 +385,7 @@ TEST_P(EmulatorFaults, ShowTheErrorBoxAndKeepThePatchesFromTheFaultOn) {
     const Bank saved = ReadBank(Path("memories.cvb"));
     for (int index = 0; index < PatchCount; ++index) {
         const XPatch& expected =
-            index < Case.SlotsReceived ? emulatorBank[index] : EditorBank[index];
+            index < testCase.SlotsReceived ? emulatorBank[index] : EditorBank[index];
         EXPECT_EQ(EmulatorProcess::Values(saved[index]), EmulatorProcess::Values(expected))
             << SlotName(index).toStdString();
     }
@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ReceivePatchRow,
                   "request for Edit Buffer answered, cut short",
                   0}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.Name); });
 
 } // namespace
 

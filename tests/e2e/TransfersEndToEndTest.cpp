@@ -57,19 +57,19 @@ protected:
 
         Editor.Start({bank.PatchFile});
         // Start-up ends with the program change to A1 and its dump.
-        ASSERT_TRUE(Peer.WaitFor([](const auto& All) { return All.size() >= 2; }, 30s));
+        ASSERT_TRUE(Peer.WaitFor([](const auto& all) { return all.size() >= 2; }, 30s));
     }
 
     // Clicks the button until First reaches the peer, since a click before the window takes
     // input is lost, then waits until Last has arrived after it.
-    bool Run(int row, const Message& First, const Message& Last) {
+    bool Run(int row, const Message& first, const Message& last) {
         const std::size_t before = Peer.Received().size();
         for (int attempt = 0; attempt < 10; ++attempt) {
             Editor.Click(EditorProcess::ActionCentre(row));
-            if (Peer.WaitFor([&](const auto& all) { return Contains(all, before, First); }, 3s))
+            if (Peer.WaitFor([&](const auto& all) { return Contains(all, before, first); }, 3s))
                 break;
         }
-        return Peer.WaitFor([&](const auto& all) { return Contains(all, before, Last); }, 30s);
+        return Peer.WaitFor([&](const auto& all) { return Contains(all, before, last); }, 30s);
     }
 
     // The last messages the peer received, for a failure's report.
@@ -104,7 +104,7 @@ TEST_F(TransfersEndToEnd, BankAndPatchTransfersLeaveThePeersMemoriesAsTheEditorH
 
     // The bank comes back as it was received, and the last program change returns to A1.
     ASSERT_TRUE(Run(SendBankRow, Message{0xC0, 0}, BuildDump(Numbered(11, 10), 11, 0)));
-    ASSERT_TRUE(Peer.WaitFor([](const auto& All) { return All.back() == Message{0xC0, 0}; }, 10s));
+    ASSERT_TRUE(Peer.WaitFor([](const auto& all) { return all.back() == Message{0xC0, 0}; }, 10s));
     for (int index = 0; index < PatchCount; ++index)
         EXPECT_EQ(BytesOf(Peer.Memory(index)), BytesOf(Numbered(index, 10))) << index;
 

@@ -98,11 +98,11 @@ TEST_F(EditorMidi, IncomingControlChangesMoveTheRowsWithoutAnEcho) {
         SCOPED_TRACE(each.Name);
         StartConnected();
         SentSinceLast();
-        XPatch Default;
-        ResetPatch(Default, 0);
+        XPatch defaults;
+        ResetPatch(defaults, 0);
         Receive(SynthDevice, each.Incoming);
         EXPECT_EQ(Form->Synthesizer().Patches[0].Data[each.Byte],
-                  each.Expected < 0 ? Default.Data[each.Byte] : each.Expected);
+                  each.Expected < 0 ? defaults.Data[each.Byte] : each.Expected);
         EXPECT_EQ(Form->Modified(), each.Modified);
         EXPECT_TRUE(SentSinceLast().empty());
         EXPECT_FALSE(Form->Midi().Applying());

@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BankFault{11, TReply::OtherNumber, "Invalid Patch: C4",
                                 "The synthesizer sent the sound of A1 instead of C4.",
                                 "A1 to C3 were received; C4 failed."}),
-    [](const ::testing::TestParamInfo<BankFault>& Info) {
-        return Info.param.Text.split(' ').join("").remove(':').toStdString();
+    [](const ::testing::TestParamInfo<BankFault>& paramInfo) {
+        return paramInfo.param.Text.split(' ').join("").remove(':').toStdString();
     });
 
 TEST_F(TransfersTest, ReceivePatchPutsTheEditBufferIntoTheCurrentPatch) {
@@ -484,16 +484,16 @@ TEST_F(TransfersTest, ACancelWhileTheStepShowsSendsNoProgramChangeForThatSlot) {
             bool eventFilter(QObject* watched, QEvent* event) override {
                 auto* label = qobject_cast<QLabel*>(watched);
                 if (event->type() == QEvent::Paint && label && label->text().contains("A4, 4 of"))
-                    pressed = pressed || PressCancel();
+                    Pressed = Pressed || PressCancel();
                 return false;
             }
-            bool pressed = false;
+            bool Pressed = false;
         } watch;
         qApp->installEventFilter(&watch);
         Click(caption);
         qApp->removeEventFilter(&watch);
 
-        EXPECT_TRUE(watch.pressed);
+        EXPECT_TRUE(watch.Pressed);
         const Messages sent = SentSinceLast();
         EXPECT_EQ(std::count(sent.begin(), sent.end(), ProgramChange(3)), 1);
         EXPECT_EQ(sent.back(), EditBufferDump(3));

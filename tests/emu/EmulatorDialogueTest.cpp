@@ -54,8 +54,8 @@ TEST(EmuDialogue, InvalidDumpsAreReportedAndChangeNothing) {
     const XMessage good = BuildDump(DistinctPatch(1), 2, 0);
     XMessage badChecksum = good;
     badChecksum[30] ^= 0x01;
-    XMessage Short(good.begin(), good.end() - 2);
-    Short.push_back(0xF7);
+    XMessage tooShort(good.begin(), good.end() - 2);
+    tooShort.push_back(0xF7);
     const XMessage otherDevice = BuildDump(DistinctPatch(1), 2, 4);
     const XMessage noSlot = BuildDump(DistinctPatch(1), 40, 0);
     struct Case {
@@ -64,7 +64,7 @@ TEST(EmuDialogue, InvalidDumpsAreReportedAndChangeNothing) {
     };
     const Case cases[] = {
         {badChecksum, "Invalid Checksum: A3, dump ignored"},
-        {Short, "Invalid Patch: A3, dump ignored"},
+        {tooShort, "Invalid Patch: A3, dump ignored"},
         {otherDevice, "dump for device 4 ignored"},
         {noSlot, "dump for patch 40 ignored"},
         {{0xF0, 0x7D, 0x10, 0xF7}, "foreign System Exclusive of 4 bytes ignored"},

@@ -14,10 +14,10 @@ XPatch FreshPatch() {
 
 TEST(EditBufferMirror, PlansOneControlChangePerChangedRowOrOneDump) {
     struct Case {
-        const char* what;
-        std::vector<std::pair<int, int>> bytes; // byte, new value
-        std::vector<std::pair<int, int>> controlChanges;
-        bool dump;
+        const char* What;
+        std::vector<std::pair<int, int>> Bytes; // byte, new value
+        std::vector<std::pair<int, int>> ControlChanges;
+        bool Dump;
     };
     const Case cases[] = {
         {"nothing changed", {}, {}, false},
@@ -30,13 +30,13 @@ TEST(EditBufferMirror, PlansOneControlChangePerChangedRowOrOneDump) {
         const XPatch start = FreshPatch();
         mirror.Know(start);
         XPatch wanted = start;
-        for (const auto& [byte, value] : test.bytes)
+        for (const auto& [byte, value] : test.Bytes)
             wanted.Data[std::size_t(byte)] = std::uint8_t(value);
         mirror.Want(wanted);
-        EXPECT_EQ(mirror.Pending(), !test.bytes.empty()) << test.what;
+        EXPECT_EQ(mirror.Pending(), !test.Bytes.empty()) << test.What;
         const XEditBufferMirror::XSendPlan plan = mirror.TakePlan();
-        EXPECT_EQ(plan.ControlChanges, test.controlChanges) << test.what;
-        EXPECT_EQ(plan.Dump, test.dump) << test.what;
+        EXPECT_EQ(plan.ControlChanges, test.ControlChanges) << test.What;
+        EXPECT_EQ(plan.Dump, test.Dump) << test.What;
         EXPECT_FALSE(mirror.Pending());
     }
 }

@@ -154,11 +154,11 @@ TEST(ExploreOperators, MutateSpreadGrowsWithStrengthAndFullStrengthCoversTheRang
 
 TEST(ExploreOperators, NudgeMovesKnobsByTheWeightAndListsFromHalfWay) {
     struct Case {
-        int weight;
-        int from;
-        int to;
-        int expectedKnob;
-        bool listTakesTarget;
+        int Weight;
+        int From;
+        int To;
+        int ExpectedKnob;
+        bool ListTakesTarget;
     };
     const Case cases[] = {
         {50, 0, 100, 50, true},    {-50, 64, 100, 46, false}, {25, 100, 0, 75, false},
@@ -168,13 +168,13 @@ TEST(ExploreOperators, NudgeMovesKnobsByTheWeightAndListsFromHalfWay) {
     for (const Case& test : cases) {
         XPatch patch = FreshPatch();
         XPatch target = FreshPatch();
-        patch.Data[Release] = std::uint8_t(test.from);
-        target.Data[Release] = std::uint8_t(test.to);
+        patch.Data[Release] = std::uint8_t(test.From);
+        target.Data[Release] = std::uint8_t(test.To);
         patch.Data[Ensemble] = 0;
         target.Data[Ensemble] = 2;
-        const XPatch nudged = Nudge(patch, target, {}, test.weight);
-        EXPECT_EQ(nudged.Data[Release], test.expectedKnob) << "weight " << test.weight;
-        EXPECT_EQ(nudged.Data[Ensemble], test.listTakesTarget ? 2 : 0) << "weight " << test.weight;
+        const XPatch nudged = Nudge(patch, target, {}, test.Weight);
+        EXPECT_EQ(nudged.Data[Release], test.ExpectedKnob) << "weight " << test.Weight;
+        EXPECT_EQ(nudged.Data[Ensemble], test.ListTakesTarget ? 2 : 0) << "weight " << test.Weight;
     }
 }
 
@@ -245,9 +245,9 @@ TEST(RowChanges, ListTheChangedRowsAsTheDiffDoes) {
 
 TEST(RowChanges, LocksAreNamedByLabelOrKey) {
     struct Case {
-        QStringList names;
-        std::set<int> bytes;
-        QString unknown;
+        QStringList Names;
+        std::set<int> Bytes;
+        QString Unknown;
     };
     const Case cases[] = {
         {{"Ensemble"}, {2, 3}, {}},
@@ -257,14 +257,14 @@ TEST(RowChanges, LocksAreNamedByLabelOrKey) {
     };
     for (const Case& test : cases) {
         QString unknown;
-        const XRowLocks locks = LocksNamed(test.names, unknown);
+        const XRowLocks locks = LocksNamed(test.Names, unknown);
         std::set<int> bytes;
         for (int byte = 0; byte < PatchByteCount; ++byte) {
             if (locks.test(std::size_t(byte)))
                 bytes.insert(byte);
         }
-        EXPECT_EQ(bytes, test.bytes) << test.names.join(',').toStdString();
-        EXPECT_EQ(unknown, test.unknown);
+        EXPECT_EQ(bytes, test.Bytes) << test.Names.join(',').toStdString();
+        EXPECT_EQ(unknown, test.Unknown);
     }
     XRowLocks locks;
     locks.set(1).set(16);

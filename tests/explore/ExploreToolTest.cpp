@@ -114,9 +114,9 @@ TEST_F(ExploreToolTest, MorphRunsFromAToBWithKnobsMovingOneWay) {
 
 TEST_F(ExploreToolTest, BadArgumentsAndBadInputsWriteNothing) {
     struct Case {
-        QStringList arguments;
-        int status;
-        const char* says;
+        QStringList Arguments;
+        int Status;
+        const char* Says;
     };
     const Case cases[] = {
         {{"mutate", "small.cvb", "out.cvb", "--strength", "0"}, 2, "--strength: \"0\""},
@@ -132,10 +132,10 @@ TEST_F(ExploreToolTest, BadArgumentsAndBadInputsWriteNothing) {
         {{"morph", "small.cvb:A1", "bad-checksum.syx:A1", "out.cvb"}, 1, "Invalid Checksum"},
     };
     for (const Case& test : cases) {
-        const ToolRun run = Run(test.arguments);
-        const std::string line = test.arguments.join(' ').toStdString();
-        EXPECT_EQ(run.ExitCode, test.status) << line;
-        EXPECT_TRUE(run.Err.contains(QLatin1String(test.says)))
+        const ToolRun run = Run(test.Arguments);
+        const std::string line = test.Arguments.join(' ').toStdString();
+        EXPECT_EQ(run.ExitCode, test.Status) << line;
+        EXPECT_TRUE(run.Err.contains(QLatin1String(test.Says)))
             << line << ": " << run.Err.toStdString();
         EXPECT_FALSE(QFile::exists(PathOf("out.cvb"))) << line;
     }

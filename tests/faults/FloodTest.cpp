@@ -66,20 +66,20 @@ TEST(SysExCollectorBound, KeepsTheHeadOfTheStreamAndATooLongReplyStaysTooLong) {
          SysExCollector::Capacity,
          XDumpResult::WrongLength},
     };
-    for (const auto& Case : cases) {
-        SCOPED_TRACE(Case.Name);
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.Name);
         SysExCollector collector;
         Bytes stream;
-        for (const Bytes& piece : Case.Pieces) {
+        for (const Bytes& piece : testCase.Pieces) {
             collector.Append(piece);
             stream.insert(stream.end(), piece.begin(), piece.end());
         }
-        EXPECT_EQ(collector.Size(), Case.Kept);
+        EXPECT_EQ(collector.Size(), testCase.Kept);
         const QByteArray taken = collector.Take();
         EXPECT_TRUE(
             std::equal(taken.begin(), taken.end(), stream.begin(),
-                       [](char Kept, std::uint8_t Sent) { return std::uint8_t(Kept) == Sent; }));
-        EXPECT_EQ(ValidateDump(Span(taken), patch, 3), Case.Validated);
+                       [](char kept, std::uint8_t sent) { return std::uint8_t(kept) == sent; }));
+        EXPECT_EQ(ValidateDump(Span(taken), patch, 3), testCase.Validated);
         EXPECT_EQ(collector.Size(), 0u);
     }
 }
@@ -91,13 +91,13 @@ using Flood = EditorRig;
 // order, handles a click at once, and the process does not grow with the flood.
 TEST_F(Flood, ClicksAreHandledAtOnceAndMemoryStaysBoundedWhileSysExFloodsTheInput) {
     StartConnected();
-    constexpr int messages = 256;
-    constexpr int clickAt = messages / 4;
-    const Bytes Big = ForeignSysEx(MiB);
+    constexpr int MessageCount = 256;
+    constexpr int ClickAt = MessageCount / 4;
+    const Bytes big = ForeignSysEx(MiB);
     std::atomic<int> delivered = 0;
     std::thread synthesizer([&] {
-        for (int index = 0; index < messages; ++index) {
-            Service->Inject(SynthDevice, Big);
+        for (int index = 0; index < MessageCount; ++index) {
+            Service->Inject(SynthDevice, big);
             Service->Inject(SynthDevice, {0xB0, ToneController, std::uint8_t(index % 128)});
             Service->WaitUntilDelivered();
             delivered = index + 1;
@@ -107,9 +107,9 @@ TEST_F(Flood, ClicksAreHandledAtOnceAndMemoryStaysBoundedWhileSysExFloodsTheInpu
     std::size_t residentAtClick = 0;
     std::optional<Steady::time_point> posted;
     std::optional<Steady::duration> clickLatency;
-    while (delivered < messages || !clickLatency) {
+    while (delivered < MessageCount || !clickLatency) {
         QCoreApplication::processEvents();
-        if (!posted && delivered >= clickAt) {
+        if (!posted && delivered >= ClickAt) {
             residentAtClick = ResidentBytes();
             posted = Steady::now();
             PostClick(Slot(5));
@@ -125,6 +125,6 @@ TEST_F(Flood, ClicksAreHandledAtOnceAndMemoryStaysBoundedWhileSysExFloodsTheInpu
     // Three quarters of the flood, 192 MiB, arrived after the first measurement.
     EXPECT_LT(ResidentBytes(), residentAtClick + 32 * MiB);
     EXPECT_LE(Form->Midi().SysExSize(), SysExCollector::Capacity);
-    EXPECT_EQ(Form->CurrentPatch().Tone(), (messages - 1) % 128);
-    EXPECT_EQ(Row<XParamSlider>("Tone").Value, (messages - 1) % 128);
+    EXPECT_EQ(Form->CurrentPatch().Tone(), (MessageCount - 1) % 128);
+    EXPECT_EQ(Row<XParamSlider>("Tone").Value, (MessageCount - 1) % 128);
 }

@@ -162,19 +162,19 @@ class JackServerEnds : public JackFaults, public ::testing::WithParamInterface<T
 INSTANTIATE_TEST_SUITE_P(Ends, JackServerEnds,
                          ::testing::Values(TServerEnd{"Killed", &JackServer::Kill},
                                            TServerEnd{"Stopped", &JackServer::Stop}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.Name); });
 
 // The peer answers A1 to A4; while the editor waits for B1 the server goes. The receive ends
 // with an error naming the slot it stopped at and those it received, the four received patches stay
 // in the bank, which is marked modified so that closing offers to save them, and the window stays
 // usable and closes in good time.
 TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
-    constexpr int answered = 4;
-    MakePeer(answered);
+    constexpr int Answered = 4;
+    MakePeer(Answered);
     StartEditor();
     bool killed = false;
     Waits->OnSleep = [&] {
-        if (!killed && Peer->Unanswered() == answered) {
+        if (!killed && Peer->Unanswered() == Answered) {
             killed = true;
             (Server.*GetParam().End)();
         }
@@ -189,7 +189,7 @@ TEST_P(JackServerEnds, DuringABankReceiveKeepThePatchesReceivedBefore) {
                 Shown()[0].endsWith("\nA1 to A4 were received; B1 failed."))
         << Shown().join("\n").toStdString();
     for (int slot = 0; slot < PatchCount; ++slot) {
-        const XPatch expected = slot < answered ? Peer->Memory(slot) : Bank.Patches[slot];
+        const XPatch expected = slot < Answered ? Peer->Memory(slot) : Bank.Patches[slot];
         EXPECT_EQ(Fields(Form->Synthesizer().Patches[slot]), Fields(expected)) << slot;
         EXPECT_EQ(Form->Synthesizer().Patches[slot].Name, Bank.Patches[slot].Name) << slot;
     }

@@ -96,32 +96,32 @@ TEST(ParameterRows, ControllerNumberFollowsTheOffset) {
         std::int32_t Controller;
     } cases[] = {{-1, 4}, {0, 1}, {1, 1}, {4, 2}, {8, 3}, {12, 4}, {16, 1}};
     RowForm form;
-    for (const auto& Case : cases) {
+    for (const auto& testCase : cases) {
         XValueRef<std::uint8_t> field = nullptr;
-        if (Case.Offset >= 0)
-            field = form.Record.Bytes[Case.Offset];
-        XParamButton* Switch = form.AddByteSwitch(field, "s", 0, 0);
+        if (testCase.Offset >= 0)
+            field = form.Record.Bytes[testCase.Offset];
+        XParamButton* onOff = form.AddByteSwitch(field, "s", 0, 0);
         XParamCombo* list =
             form.AddByteList(field, "l", "a\nb", false, "", 0, nullptr, false, true);
         XParamSlider* knob =
             form.AddByteKnob(field, "k", 0, 127, 1000000000, 1000000000, "", false);
-        EXPECT_EQ(Switch->Offset, Case.Offset);
-        EXPECT_EQ(list->Offset, Case.Offset);
-        EXPECT_EQ(knob->Offset, Case.Offset);
-        EXPECT_EQ(Switch->ControllerNumber, Case.Controller) << Case.Offset;
-        EXPECT_EQ(list->ControllerNumber, Case.Controller) << Case.Offset;
-        EXPECT_EQ(knob->ControllerNumber, Case.Controller) << Case.Offset;
+        EXPECT_EQ(onOff->Offset, testCase.Offset);
+        EXPECT_EQ(list->Offset, testCase.Offset);
+        EXPECT_EQ(knob->Offset, testCase.Offset);
+        EXPECT_EQ(onOff->ControllerNumber, testCase.Controller) << testCase.Offset;
+        EXPECT_EQ(list->ControllerNumber, testCase.Controller) << testCase.Offset;
+        EXPECT_EQ(knob->ControllerNumber, testCase.Controller) << testCase.Offset;
     }
     for (std::int32_t& word : form.Record.Words) {
         const std::int32_t offset = 32 + 4 * std::int32_t(&word - form.Record.Words.data());
         const std::int32_t controller = ((offset & 15) >> 2) + 1;
-        XParamButton* Switch = form.AddSwitch(word, "s", 0, 0);
+        XParamButton* onOff = form.AddSwitch(word, "s", 0, 0);
         XParamCombo* list = form.AddList(word, "l", "a\nb", false, "", 0, nullptr, false, true);
         XParamSlider* knob = form.AddKnob(word, "k", 0, 127, 1000000000, 1000000000, "", false);
-        for (const std::int32_t measured : {Switch->Offset, list->Offset, knob->Offset})
+        for (const std::int32_t measured : {onOff->Offset, list->Offset, knob->Offset})
             EXPECT_EQ(measured, offset);
         for (const std::int32_t number :
-             {Switch->ControllerNumber, list->ControllerNumber, knob->ControllerNumber})
+             {onOff->ControllerNumber, list->ControllerNumber, knob->ControllerNumber})
             EXPECT_EQ(number, controller) << offset;
     }
 }
@@ -140,13 +140,13 @@ TEST(ParameterRows, AFieldOutsideTheRecordIsRefused) {
     } cases[] = {{"bytes only", whole.first(32)},
                  {"half of the first 32-bit value", whole.first(34)},
                  {"no record", {}}};
-    for (const auto& Case : cases) {
-        form.SetRecordBase(Case.Record);
+    for (const auto& testCase : cases) {
+        form.SetRecordBase(testCase.Record);
         EXPECT_THROW(form.AddKnob(form.Record.Words[0], "k", 0, 127, 0, 127, "", false),
                      std::logic_error)
-            << Case.What;
+            << testCase.What;
         EXPECT_THROW(form.AddSwitch(form.Record.Words[0], "s", 0, 0), std::logic_error)
-            << Case.What;
+            << testCase.What;
     }
     EXPECT_TRUE(form.Registered.empty());
     form.SetRecordBase(whole.first(36));
@@ -163,9 +163,9 @@ TEST(ParameterRows, EachBuilderMovesTheCursorByItsRow) {
     EXPECT_EQ(section->pos(), QPoint(4, 4));
     EXPECT_EQ(form.RowTop(), 20);
 
-    XParamButton* Default = form.AddSwitch(record.Words[0], "On", 0, 0);
-    EXPECT_EQ(Default->size(), QSize(LookSettings.HalfColumnWidth, LookSettings.ButtonHeight));
-    EXPECT_EQ(Default->Location.ValueType(), ValueTypeInt32);
+    XParamButton* defaults = form.AddSwitch(record.Words[0], "On", 0, 0);
+    EXPECT_EQ(defaults->size(), QSize(LookSettings.HalfColumnWidth, LookSettings.ButtonHeight));
+    EXPECT_EQ(defaults->Location.ValueType(), ValueTypeInt32);
     EXPECT_EQ(form.RowTop(), 36);
 
     XParamButton* narrow = form.AddByteSwitch(record.Bytes[3], "On", 1, 20);
@@ -207,11 +207,11 @@ TEST(ParameterRows, EachBuilderMovesTheCursorByItsRow) {
     EXPECT_EQ(form.RowTop(), 167 + 14 + 2 + 14);
     EXPECT_EQ(form.RowBottom(), form.RowTop());
 
-    const std::vector<IParam*> expected{section, Default, narrow, captioned,
-                                        bare,    wide,    byte,   name};
+    const std::vector<IParam*> expected{section, defaults, narrow, captioned,
+                                        bare,    wide,     byte,   name};
     EXPECT_EQ(form.Registered, expected);
     EXPECT_EQ(form.Tags, std::vector<std::int32_t>(expected.size(), 0));
-    for (IModelHost* given : {Default->Model, captioned->Model, wide->Model, name->Model})
+    for (IModelHost* given : {defaults->Model, captioned->Model, wide->Model, name->Model})
         EXPECT_EQ(given, form.Model());
 }
 

@@ -123,15 +123,15 @@ TEST_F(FormTest, ResizingTheStripOfAShownWindowRealignsThePages) {
 // An owned object that frees another one the window owns, as a binder frees its controls.
 class FreesSibling : public QObject {
 public:
-    FreesSibling(QObject* owner, bool& freedFlag) : QObject(owner), freed(freedFlag) {}
+    FreesSibling(QObject* owner, bool& freedFlag) : QObject(owner), Freed(freedFlag) {}
     ~FreesSibling() override {
         delete Sibling;
-        freed = true;
+        Freed = true;
     }
     QObject* Sibling = nullptr;
 
 private:
-    bool& freed;
+    bool& Freed;
 };
 
 TEST_F(FormTest, DestructionFreesOwnedObjectsThatFreeEachOther) {
@@ -419,13 +419,13 @@ TEST_F(FormTest, ShowModalRestoresThePlacementFirst) {
         settings.setValue("EditorForm.Top", 88);
     }
     auto form = StandAlone();
-    QPoint Seen;
+    QPoint seen;
     QTimer::singleShot(0, form.get(), [&] {
-        Seen = form->Bounds().topLeft();
+        seen = form->Bounds().topLeft();
         form->done(QDialog::Accepted);
     });
     EXPECT_EQ(form->ShowModal(), QDialog::Accepted);
-    EXPECT_EQ(Seen, QPoint(77, 88));
+    EXPECT_EQ(seen, QPoint(77, 88));
     EXPECT_TRUE(form->PlacementRestored());
 }
 

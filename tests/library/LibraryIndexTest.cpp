@@ -114,9 +114,9 @@ public:
         EXPECT_TRUE(QSqlQuery(database).exec(QStringLiteral("BEGIN IMMEDIATE")));
     }
     void Release() {
-        if (released)
+        if (Released)
             return;
-        released = true;
+        Released = true;
         {
             auto database = QSqlDatabase::database(Name);
             QSqlQuery(database).exec(QStringLiteral("COMMIT"));
@@ -128,7 +128,7 @@ public:
 
 private:
     const QString Name = QStringLiteral("lock holder");
-    bool released = false;
+    bool Released = false;
 };
 
 std::vector<XLibraryWriteResult> WaitForReports(std::vector<XLibraryWriteResult>& reports,

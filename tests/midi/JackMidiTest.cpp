@@ -128,27 +128,27 @@ TEST_F(JackMidiTest, ShortMessagesTravelBothWays) {
 TEST_F(JackMidiTest, DumpsTravelBothWaysByteForByte) {
     OpenInput();
     OpenOutput();
-    const auto Short = SysExMessage(32);
-    const auto Long = SysExMessage(5000);
-    Peer->Send(Short);
-    Peer->Send(Long);
+    const auto shortMessage = SysExMessage(32);
+    const auto tooLong = SysExMessage(5000);
+    Peer->Send(shortMessage);
+    Peer->Send(tooLong);
     ASSERT_TRUE(Recorder.WaitForSysExBytes(5032, Patience));
-    std::vector<std::uint8_t> both = Short;
-    both.insert(both.end(), Long.begin(), Long.end());
+    std::vector<std::uint8_t> both = shortMessage;
+    both.insert(both.end(), tooLong.begin(), tooLong.end());
     EXPECT_EQ(Recorder.SysExBytes(), both);
     for (const auto& piece : Recorder.Pieces())
         EXPECT_LE(piece.size(), 4096u);
 
-    Output.SendLong(Short);
-    Output.SendLong(Long);
+    Output.SendLong(shortMessage);
+    Output.SendLong(tooLong);
     ASSERT_TRUE(Peer->WaitForMessages(2, Patience));
-    EXPECT_EQ(Peer->Received(), (std::vector<SynthPeer::Message>{Short, Long}));
+    EXPECT_EQ(Peer->Received(), (std::vector<SynthPeer::Message>{shortMessage, tooLong}));
 }
 
 TEST_F(JackMidiTest, ClosingWhileThePeerFloodsIsSafe) {
     std::atomic<bool> Closed = false;
     std::atomic<int> lateCalls = 0;
-    std::atomic<int> Calls = 0;
+    std::atomic<int> calls = 0;
     std::atomic<bool> flooding = true;
     std::jthread flood([&] {
         for (std::uint8_t value = 0; flooding; value = (value + 1) % 128) {
@@ -165,22 +165,22 @@ TEST_F(JackMidiTest, ClosingWhileThePeerFloodsIsSafe) {
     const int device = Input.Names().indexOf(QString::fromStdString(Peer->OutputName()));
     ASSERT_GE(device, 0);
     Input.OnShortMessage = [&](std::uint8_t, std::uint8_t, std::uint8_t) {
-        ++Calls;
+        ++calls;
         if (Closed)
             ++lateCalls;
     };
     for (int round = 0; round < 20; ++round) {
         Closed = false;
-        const int before = Calls;
+        const int before = calls;
         Input.Open(device);
         // Close while messages are arriving, not before the first one.
         const auto deadline = std::chrono::steady_clock::now() + Patience;
-        while (Calls == before && std::chrono::steady_clock::now() < deadline)
+        while (calls == before && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
         Input.Close();
         Closed = true;
     }
-    EXPECT_GE(Calls, 20);
+    EXPECT_GE(calls, 20);
     EXPECT_EQ(lateCalls, 0);
 }
 

@@ -76,7 +76,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Ends, JackServerLoss,
                          ::testing::Values(ServerEnd{"Killed", &JackServer::Kill},
                                            ServerEnd{"Stopped", &JackServer::Stop}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.Name); });
 
 } // namespace
 

@@ -77,21 +77,21 @@ TEST_F(MidiInputTest, SecondOpenKeepsTheFirstDeviceAndCloseOnAClosedPortDoesNoth
 }
 
 TEST_F(MidiInputTest, ShortMessagesCountOnlyAfterTheStartupWaitButSysExAlwaysDoes) {
-    TMidiInput Input(Service);
-    Recorder.Attach(Input);
+    TMidiInput input(Service);
+    Recorder.Attach(input);
     std::vector<int> Sleeps;
     bool activeDuringWait = true;
     Time->OnSleep = [&](int milliseconds) {
         Sleeps.push_back(milliseconds);
-        activeDuringWait = Input.Active();
+        activeDuringWait = input.Active();
         // Half-way through the wait, 50 ms after the device was opened.
         Service->Inject(0, {0x90, 60, 100, 0xF0, 0x01, 0xF7});
         Service->WaitUntilDelivered();
     };
-    Input.Open(0);
+    input.Open(0);
     EXPECT_EQ(Sleeps, std::vector<int>{100});
     EXPECT_FALSE(activeDuringWait);
-    EXPECT_TRUE(Input.Active());
+    EXPECT_TRUE(input.Active());
     EXPECT_TRUE(Recorder.Shorts().empty());
     EXPECT_EQ(Recorder.SysExBytes(), (std::vector<std::uint8_t>{0xF0, 0x01, 0xF7}));
 
@@ -195,23 +195,23 @@ TEST_F(MidiInputTest, BufferReturnedByCloseIsNeitherDeliveredNorQueuedAgain) {
 }
 
 TEST_F(MidiInputTest, NoHandlerRunsAfterCloseReturns) {
-    TMidiInput Input(Service);
+    TMidiInput input(Service);
     std::promise<void> Entered;
     std::promise<void> Release;
     std::atomic<bool> finished = false;
     std::atomic<int> Calls = 0;
-    Input.OnShortMessage = [&](std::uint8_t, std::uint8_t, std::uint8_t) {
+    input.OnShortMessage = [&](std::uint8_t, std::uint8_t, std::uint8_t) {
         if (Calls++ == 0) {
             Entered.set_value();
             Release.get_future().wait();
             finished = true;
         }
     };
-    Input.Open(0);
+    input.Open(0);
     Service->Inject(0, {0x90, 1, 1});
     Entered.get_future().wait();
     auto closing = std::async(std::launch::async, [&] {
-        Input.Close();
+        input.Close();
         return finished.load();
     });
     // A Close that did not wait would return during this pause and see the handler unfinished.

@@ -118,8 +118,8 @@ TEST_F(BankFileTest, AHandEditedFileFollowsTheReadingRules) {
         {"key missing from the file", a4.Tremolo(), 0},
         {"0X prefix with blanks and tabs", Synthesizer.Patches[11].Balance(), 16},
     };
-    for (const Case& Case : cases)
-        EXPECT_EQ(Case.Actual, Case.Expected) << Case.What;
+    for (const Case& testCase : cases)
+        EXPECT_EQ(testCase.Actual, testCase.Expected) << testCase.What;
     EXPECT_EQ(Synthesizer.Patches[11].Name, QStringLiteral("Cr\u00e8me"));
 }
 

@@ -47,9 +47,9 @@ TEST(ValidateDump, ReportsTheFirstFailingCheckAndChangesThePatchOnlyWhenValid) {
         changed[offset] = value;
         return changed;
     };
-    Bytes Short(valid.begin(), valid.end() - 1);
-    Bytes Long = valid;
-    Long.push_back(0xF7);
+    Bytes tooShort(valid.begin(), valid.end() - 1);
+    Bytes tooLong = valid;
+    tooLong.push_back(0xF7);
     // A message that fails several checks reports the first: wrong header and type here.
     Bytes headerAndType = with(1, 0x41);
     headerAndType[4] = 0x00;
@@ -63,8 +63,8 @@ TEST(ValidateDump, ReportsTheFirstFailingCheckAndChangesThePatchOnlyWhenValid) {
         {"valid", valid, 3, XDumpResult::Valid},
         {"any number", valid, -1, XDumpResult::Valid},
         {"empty", {}, -1, XDumpResult::WrongLength},
-        {"31 bytes", Short, -1, XDumpResult::WrongLength},
-        {"33 bytes", Long, -1, XDumpResult::WrongLength},
+        {"31 bytes", tooShort, -1, XDumpResult::WrongLength},
+        {"33 bytes", tooLong, -1, XDumpResult::WrongLength},
         {"start byte", with(0, 0xF1), 3, XDumpResult::WrongHeader},
         {"maker and type", headerAndType, 3, XDumpResult::WrongHeader},
         {"request type", with(4, 0x00), 3, XDumpResult::WrongType},
@@ -77,12 +77,13 @@ TEST(ValidateDump, ReportsTheFirstFailingCheckAndChangesThePatchOnlyWhenValid) {
         {"change keeping the low seven bits", with(10, 0xA0), 3, XDumpResult::Valid},
         {"closing byte", with(31, 0x00), 3, XDumpResult::Valid},
     };
-    for (const Case& Case : cases) {
+    for (const Case& testCase : cases) {
         XPatch target = FreshPatch(0);
         target.Name = QStringLiteral("Kept");
-        EXPECT_EQ(ValidateDump(Case.Message, target, Case.Expected), Case.Result) << Case.Name;
-        EXPECT_EQ(target.Name, QStringLiteral("Kept")) << Case.Name;
-        EXPECT_EQ(target.Tone(), Case.Result == XDumpResult::Valid ? 99 : 0) << Case.Name;
+        EXPECT_EQ(ValidateDump(testCase.Message, target, testCase.Expected), testCase.Result)
+            << testCase.Name;
+        EXPECT_EQ(target.Name, QStringLiteral("Kept")) << testCase.Name;
+        EXPECT_EQ(target.Tone(), testCase.Result == XDumpResult::Valid ? 99 : 0) << testCase.Name;
     }
 }
 

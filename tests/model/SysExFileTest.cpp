@@ -92,13 +92,13 @@ TEST_F(SysExFileTest, ForeignMessagesAreSkippedButStrayBytesSpoilTheDumpTheyPrec
         {"request", QByteArray::fromHex("F03E1900007FF7"), 0, 1},
         {"numbers with no slot", Dump(PatchWithTone(1), 12) + Dump(PatchWithTone(1), 126), 0, 2},
     };
-    for (const Case& Case : cases) {
+    for (const Case& testCase : cases) {
         XSynthesizer fresh;
-        const XImportResult result = ImportSysEx(fresh, Case.Data, 0);
-        EXPECT_FALSE(result.Stopped) << Case.Name;
-        EXPECT_EQ(result.Imported, Case.Imported) << Case.Name;
-        EXPECT_EQ(result.Skipped, Case.Skipped) << Case.Name;
-        EXPECT_EQ(fresh.Patches[0].Tone(), Case.Imported > 0 ? 1 : 0) << Case.Name;
+        const XImportResult result = ImportSysEx(fresh, testCase.Data, 0);
+        EXPECT_FALSE(result.Stopped) << testCase.Name;
+        EXPECT_EQ(result.Imported, testCase.Imported) << testCase.Name;
+        EXPECT_EQ(result.Skipped, testCase.Skipped) << testCase.Name;
+        EXPECT_EQ(fresh.Patches[0].Tone(), testCase.Imported > 0 ? 1 : 0) << testCase.Name;
     }
 }
 

@@ -115,7 +115,7 @@ TEST_F(MsgBoxTest, EachLineBreakAddsALineToTheHeightRule) {
 TEST_F(MsgBoxTest, EnterAndEscapeCloseTheErrorBox) {
     for (const Qt::Key Key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         ScriptedModal script;
-        std::optional<int> Result;
+        std::optional<int> result;
         bool closedByKey = true;
         script.OnErrorBox = [&](QDialog& box) {
             QTimer::singleShot(0, &box, [&box, Key] {
@@ -129,12 +129,12 @@ TEST_F(MsgBoxTest, EnterAndEscapeCloseTheErrorBox) {
                 closedByKey = false;
                 box.done(-1);
             });
-            Result = box.exec();
+            result = box.exec();
         };
         ShowError("Invalid Checksum: B2");
         EXPECT_TRUE(closedByKey) << Key;
-        ASSERT_TRUE(Result.has_value());
-        EXPECT_NE(*Result, -1) << Key;
+        ASSERT_TRUE(result.has_value());
+        EXPECT_NE(*result, -1) << Key;
     }
 }
 

@@ -56,8 +56,8 @@ TEST(ComboItems, MarkupRules) {
         {"z#@+-2147483648", false, {{"z", 2147483647}}},
         {"x\ny\nz#@+2147483647", false, {{"x", 0}, {"y", 1}, {"z", -2147483647 - 1}}},
     };
-    for (const TMarkupCase& Case : cases)
-        EXPECT_EQ(Marked(Case.Text, Case.HideDashed), Case.Expected) << Case.Text;
+    for (const TMarkupCase& testCase : cases)
+        EXPECT_EQ(Marked(testCase.Text, testCase.HideDashed), testCase.Expected) << testCase.Text;
 }
 
 TEST(ComboItems, MarkWithoutAnIntegerFails) {

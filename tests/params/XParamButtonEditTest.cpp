@@ -145,12 +145,12 @@ TEST(XValueLocation, WithoutFieldReadsZeroAndKeepsItsWidth) {
     } cases[] = {{XValueLocation(), ValueTypeInt32},
                  {XValueRef<std::int32_t>(nullptr), ValueTypeInt32},
                  {XValueRef<std::uint8_t>(nullptr), ValueTypeByte}};
-    for (const auto& Case : cases) {
-        EXPECT_TRUE(Case.Location.Empty());
-        Case.Location.Store(5);
-        EXPECT_EQ(Case.Location.Read(), 0);
-        EXPECT_EQ(Case.Location.ValueType(), Case.ValueType);
-        EXPECT_EQ(Case.Location.Address(), nullptr);
+    for (const auto& testCase : cases) {
+        EXPECT_TRUE(testCase.Location.Empty());
+        testCase.Location.Store(5);
+        EXPECT_EQ(testCase.Location.Read(), 0);
+        EXPECT_EQ(testCase.Location.ValueType(), testCase.ValueType);
+        EXPECT_EQ(testCase.Location.Address(), nullptr);
     }
 }
 
@@ -310,17 +310,17 @@ TEST_F(BinderFixture, NoModifyKeepsTheBankUnmodified) {
                       XParamSlider::KnobBound, "");
     XParamCombo list(&Container, "Channel", &Container, 0, 40, "1\n2", false, "", nullptr, false,
                      true);
-    XParamButton Switch("On", &Container, 0, 80);
+    XParamButton onOff("On", &Container, 0, 80);
     XParamEdit text(&Container, "Name", &Container, 0, 100, 100, 16, "");
-    knob.NoModify = list.NoModify = Switch.NoModify = text.NoModify = true;
-    knob.Model = list.Model = Switch.Model = text.Model = &Host;
-    for (IBinder* binder : std::initializer_list<IBinder*>{&knob, &list, &Switch, &text})
+    knob.NoModify = list.NoModify = onOff.NoModify = text.NoModify = true;
+    knob.Model = list.Model = onOff.Model = text.Model = &Host;
+    for (IBinder* binder : std::initializer_list<IBinder*>{&knob, &list, &onOff, &text})
         binder->Rebind(XValueLocation());
 
     for (int round = 0; round < 2; ++round) {
         knob.SetValue(500);
         list.SetValue(1);
-        Switch.SetState(true);
+        onOff.SetState(true);
         text.TextField().setText(QString::number(round));
     }
     EXPECT_FALSE(Host.Modified);

@@ -50,11 +50,11 @@ TEST_F(ComboTest, StoredValueWithoutAnItemReadsAsTheFirst) {
         std::int32_t Value;
         const char* Shown;
     } cases[] = {{2, 2, "8va"}, {5, 0, "Base"}, {1, 1, "Both"}};
-    for (const auto& Case : cases) {
-        BindAt(*list, Case.Stored);
-        EXPECT_EQ(list->Value, Case.Value) << int(Case.Stored);
-        EXPECT_EQ(list->ListControl().Text, Case.Shown) << int(Case.Stored);
-        EXPECT_EQ(Record[ValueOffset], Case.Stored) << "reading never writes";
+    for (const auto& testCase : cases) {
+        BindAt(*list, testCase.Stored);
+        EXPECT_EQ(list->Value, testCase.Value) << int(testCase.Stored);
+        EXPECT_EQ(list->ListControl().Text, testCase.Shown) << int(testCase.Stored);
+        EXPECT_EQ(Record[ValueOffset], testCase.Stored) << "reading never writes";
     }
     EXPECT_TRUE(Writes.empty());
     EXPECT_FALSE(Host.Modified);

@@ -37,11 +37,11 @@ TEST_F(LookSettingsTest, ScaleIsCorrected) {
         const char* Text;
         std::int32_t Expected;
     };
-    for (const Case& Case : {Case{"0", 100}, Case{"-5", 100}, Case{"5", 10}, Case{"10", 10},
-                             Case{"11", 11}, Case{"1000", 1000}, Case{"abc", 100}}) {
+    for (const Case& testCase : {Case{"0", 100}, Case{"-5", 100}, Case{"5", 10}, Case{"10", 10},
+                                 Case{"11", 11}, Case{"1000", 1000}, Case{"abc", 100}}) {
         LookSettings = TLookSettings{};
-        Read(QByteArray("[Editor]\r\nScale=").append(Case.Text).constData());
-        EXPECT_EQ(LookSettings.Scale, Case.Expected) << Case.Text;
+        Read(QByteArray("[Editor]\r\nScale=").append(testCase.Text).constData());
+        EXPECT_EQ(LookSettings.Scale, testCase.Expected) << testCase.Text;
     }
     EXPECT_EQ(LookSettings.ColumnWidth, 100 * 151 / 100);
     Read("[Editor]\r\nScale=1000\r\n");
@@ -68,12 +68,13 @@ TEST_F(LookSettingsTest, ScaledSizeRoundsInBinary) {
         std::int32_t Size;
         std::int32_t Expected;
     };
-    for (const Case& Case :
+    for (const Case& testCase :
          {Case{53, 100, 52}, Case{150, 9, 13}, Case{100, 151, 151}, Case{150, 16, 24},
           Case{200, 87, 174}, Case{10, 9, 0}, Case{100, INT32_MIN, INT32_MIN},
           Case{100, INT32_MAX, INT32_MAX}, Case{200, INT32_MIN, INT32_MIN}, Case{50, -3, -1}}) {
-        LookSettings.Scale = Case.Scale;
-        EXPECT_EQ(ScaledSize(Case.Size), Case.Expected) << Case.Scale << "% of " << Case.Size;
+        LookSettings.Scale = testCase.Scale;
+        EXPECT_EQ(ScaledSize(testCase.Size), testCase.Expected)
+            << testCase.Scale << "% of " << testCase.Size;
     }
 }
 

@@ -20,7 +20,7 @@ QColor Colour(TColor color) {
 class WindowLookTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved = LookSettings;
+        Saved = LookSettings;
         LookSettings.WindowColor = 0x302010;
         LookSettings.FontColor = 0x40C0E0;
         LookSettings.ValueColor = 0x10E0F0;
@@ -29,9 +29,9 @@ protected:
         LookSettings.FontName = QStringLiteral("DejaVu Sans");
         LookSettings.FontSize = 11;
     }
-    void TearDown() override { LookSettings = saved; }
+    void TearDown() override { LookSettings = Saved; }
 
-    TLookSettings saved;
+    TLookSettings Saved;
 };
 
 int CountPixels(const QImage& image, QColor colour) {

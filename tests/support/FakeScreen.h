@@ -31,8 +31,8 @@ class InstalledFakeScreen : public FakeScreen {
 public:
     explicit InstalledFakeScreen(QRect screenArea = QRect(0, 0, 1920, 1080),
                                  QRect workArea = QRect(0, 0, 1920, 1040))
-        : FakeScreen(screenArea, workArea), guard(*this) {}
+        : FakeScreen(screenArea, workArea), Guard(*this) {}
 
 private:
-    ScopedScreen guard;
+    ScopedScreen Guard;
 };

@@ -96,11 +96,11 @@ public:
 
     void SendShort(std::uint32_t message) override {
         Service.Run(Operation::SendShort);
-        const ShortMessage Short(message);
-        if (Short.Bytes().empty())
+        const ShortMessage shortMessage(message);
+        if (shortMessage.Bytes().empty())
             throw MidiError(BadMessageCode, "The status byte of the short message is not valid.");
         if (!Closed)
-            Service.Record(DeviceId, Short.Bytes());
+            Service.Record(DeviceId, shortMessage.Bytes());
     }
     void SendLong(std::span<const std::uint8_t> bytes) override {
         Service.Run(Operation::SendLong);

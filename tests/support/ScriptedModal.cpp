@@ -12,10 +12,10 @@ template <typename T> T TakeFront(std::deque<T>& answers, T otherwise) {
 
 } // namespace
 
-ScriptedModal::ScriptedModal() : previous(Modal::Install(this)) {}
+ScriptedModal::ScriptedModal() : Previous(Modal::Install(this)) {}
 
 ScriptedModal::~ScriptedModal() {
-    Modal::Install(previous);
+    Modal::Install(Previous);
 }
 
 QString ScriptedModal::OpenFile(const TFileRequest& request) {

@@ -49,5 +49,5 @@ public:
     std::vector<XEdit*> CalculatorEdits;
 
 private:
-    Modal* previous;
+    Modal* Previous;
 };

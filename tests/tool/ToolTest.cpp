@@ -366,15 +366,15 @@ TEST_F(ToolTest, UsageAndFileErrorsGiveOneLineNamingTheCauseAndChangeNoFile) {
         {{"ports", "extra"}, "ports takes no arguments"},
         {{"diff", "small.cvb:Z9", "small.cvb:A1"}, "\"Z9\" in small.cvb:Z9 is not a slot"},
     };
-    for (const Case& Case : cases) {
-        const QString call = Case.Arguments.join(' ');
-        const ToolRun result = Run(Case.Arguments);
+    for (const Case& testCase : cases) {
+        const QString call = testCase.Arguments.join(' ');
+        const ToolRun result = Run(testCase.Arguments);
         EXPECT_EQ(result.ExitCode, 2) << call.toStdString();
         EXPECT_EQ(result.Out, QString()) << call.toStdString();
         EXPECT_TRUE(result.Err.startsWith("corvanel-tool: ") && result.Err.endsWith('\n') &&
                     result.Err.count('\n') == 1)
             << call.toStdString() << ": " << result.Err.toStdString();
-        EXPECT_TRUE(result.Err.contains(QLatin1String(Case.Named)))
+        EXPECT_TRUE(result.Err.contains(QLatin1String(testCase.Named)))
             << call.toStdString() << ": " << result.Err.toStdString();
     }
     EXPECT_EQ(Snapshot(), before);

@@ -28,11 +28,11 @@ TEST(ExtendedProduct, KnownRoundingsOfScaledSizes) {
         std::int32_t Size;
         std::int64_t Expected;
     };
-    for (const Case& Case :
+    for (const Case& testCase :
          {Case{53, 100, 52}, Case{150, 9, 13}, Case{100, 151, 151}, Case{-53, 100, -52},
           Case{53, -100, -52}, Case{0, 7, 0}, Case{7, 0, 0}, Case{1000, 151, 1510}})
-        EXPECT_EQ(ExtendedProduct(Case.Scale, 100, Case.Size), Case.Expected)
-            << Case.Scale << "% of " << Case.Size;
+        EXPECT_EQ(ExtendedProduct(testCase.Scale, 100, testCase.Size), testCase.Expected)
+            << testCase.Scale << "% of " << testCase.Size;
 }
 
 TEST(ExtendedProduct, AgreesWithA64BitSignificandEverywhere) {

@@ -9,10 +9,10 @@ TEST(NumberText, ZeroPad) {
         int Width;
         const char* Expected;
     };
-    for (const Case& Case : {Case{7, 2, "07"}, Case{123, 2, "123"}, Case{5, 0, "5"},
-                             Case{-5, 4, "00-5"}, Case{0, 2, "00"}})
-        EXPECT_EQ(ZeroPad(Case.Number, Case.Width), QString::fromLatin1(Case.Expected))
-            << Case.Number << " to " << Case.Width;
+    for (const Case& testCase : {Case{7, 2, "07"}, Case{123, 2, "123"}, Case{5, 0, "5"},
+                                 Case{-5, 4, "00-5"}, Case{0, 2, "00"}})
+        EXPECT_EQ(ZeroPad(testCase.Number, testCase.Width), QString::fromLatin1(testCase.Expected))
+            << testCase.Number << " to " << testCase.Width;
 }
 
 TEST(NumberText, HexText) {
@@ -20,9 +20,10 @@ TEST(NumberText, HexText) {
         std::int32_t Number;
         const char* Expected;
     };
-    for (const Case& Case : {Case{0, "0"}, Case{26, "1A"}, Case{-26, "-1A"}, Case{255, "FF"},
-                             Case{INT32_MIN, "-80000000"}, Case{INT32_MAX, "7FFFFFFF"}})
-        EXPECT_EQ(HexText(Case.Number), QString::fromLatin1(Case.Expected)) << Case.Number;
+    for (const Case& testCase : {Case{0, "0"}, Case{26, "1A"}, Case{-26, "-1A"}, Case{255, "FF"},
+                                 Case{INT32_MIN, "-80000000"}, Case{INT32_MAX, "7FFFFFFF"}})
+        EXPECT_EQ(HexText(testCase.Number), QString::fromLatin1(testCase.Expected))
+            << testCase.Number;
 }
 
 TEST(NumberText, HexTextToIntReadsEveryTextAsHexadecimal) {
@@ -30,10 +31,11 @@ TEST(NumberText, HexTextToIntReadsEveryTextAsHexadecimal) {
         const char* Text;
         std::int32_t Expected;
     };
-    for (const Case& Case : {Case{" 1f.9 ", 31}, Case{"-$", 0}, Case{"", 0}, Case{"-10", -16},
-                             Case{"10", 16}, Case{"$FF", 255}, Case{"-$1A", -26}, Case{"7.", 7},
-                             Case{" .5", 0}, Case{"80000000", INT32_MIN}})
-        EXPECT_EQ(HexTextToInt(QString::fromLatin1(Case.Text)), Case.Expected) << Case.Text;
+    for (const Case& testCase : {Case{" 1f.9 ", 31}, Case{"-$", 0}, Case{"", 0}, Case{"-10", -16},
+                                 Case{"10", 16}, Case{"$FF", 255}, Case{"-$1A", -26}, Case{"7.", 7},
+                                 Case{" .5", 0}, Case{"80000000", INT32_MIN}})
+        EXPECT_EQ(HexTextToInt(QString::fromLatin1(testCase.Text)), testCase.Expected)
+            << testCase.Text;
 }
 
 TEST(NumberText, HexTextToIntRaisesTheConversionError) {
@@ -54,7 +56,7 @@ TEST(NumberText, IntegerConversionBothWays) {
         bool Valid;
         std::int32_t Expected;
     };
-    for (const Case& Case :
+    for (const Case& testCase :
          {Case{"42", true, 42}, Case{" -7 ", true, -7}, Case{"$48", true, 72},
           Case{"0x48", true, 72}, Case{"0X1f", true, 31}, Case{"-$10", true, -16},
           Case{"2147483647", true, INT32_MAX}, Case{"-2147483648", true, INT32_MIN},
@@ -63,9 +65,10 @@ TEST(NumberText, IntegerConversionBothWays) {
           Case{"$FFFFFFFF", true, -1}, Case{"$100000000", false, 0},
           Case{"-2147483649", false, 0}}) {
         std::int32_t value = 0;
-        EXPECT_EQ(TryStrToInt(QString::fromLatin1(Case.Text), value), Case.Valid) << Case.Text;
-        if (Case.Valid) {
-            EXPECT_EQ(value, Case.Expected) << Case.Text;
+        EXPECT_EQ(TryStrToInt(QString::fromLatin1(testCase.Text), value), testCase.Valid)
+            << testCase.Text;
+        if (testCase.Valid) {
+            EXPECT_EQ(value, testCase.Expected) << testCase.Text;
         }
     }
     EXPECT_EQ(QString::number(StrToInt(QString::number(-123456))), QStringLiteral("-123456"));

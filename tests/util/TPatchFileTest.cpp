@@ -43,10 +43,10 @@ TEST(TPatchFile, ReadingRulesOfHandEditedFiles) {
         const char* Key;
         std::uint8_t Expected;
     };
-    for (const Case& Case : {Case{"Solo.SplitKey", 72}, Case{"big", 44}, Case{"Bad", 0},
-                             Case{"Negative", 255}, Case{"Hex", 127}}) {
-        EXPECT_TRUE(file.ReadByteValue(QString::fromLatin1(Case.Key), byte)) << Case.Key;
-        EXPECT_EQ(byte, Case.Expected) << Case.Key;
+    for (const Case& testCase : {Case{"Solo.SplitKey", 72}, Case{"big", 44}, Case{"Bad", 0},
+                                 Case{"Negative", 255}, Case{"Hex", 127}}) {
+        EXPECT_TRUE(file.ReadByteValue(QString::fromLatin1(testCase.Key), byte)) << testCase.Key;
+        EXPECT_EQ(byte, testCase.Expected) << testCase.Key;
     }
     QString name;
     EXPECT_TRUE(file.ReadStringValue(QStringLiteral("name"), name));

@@ -66,11 +66,11 @@ template <typename Action> void Guarded(Action&& run) {
 
 int Run(XEmulator& emulator, const XEmulatorOptions& options, const sigset_t& stops) {
     const MidiSystem system = ChooseSystem();
-    XMessageQueue Queue;
+    XMessageQueue queue;
     TEmulatorPorts ports(system);
     emulator.OnSend = [&ports](std::span<const std::uint8_t> message) { ports.Send(message); };
     emulator.OnTrace = PrintLine;
-    ports.OnMessage = [&Queue](std::span<const std::uint8_t> message) { Queue.Push(message); };
+    ports.OnMessage = [&queue](std::span<const std::uint8_t> message) { queue.Push(message); };
     ports.Open();
     PrintLine(
         QStringLiteral("%1 ready on %2, channel %3, device %4")
@@ -79,12 +79,12 @@ int Run(XEmulator& emulator, const XEmulatorOptions& options, const sigset_t& st
             .arg(options.Settings.DeviceID));
 
     std::thread dialogue([&] {
-        while (const auto Message = Queue.Pop())
-            Guarded([&] { emulator.Receive(*Message); });
+        while (const auto message = queue.Pop())
+            Guarded([&] { emulator.Receive(*message); });
     });
     TLineReader panel(STDIN_FILENO);
-    panel.OnLine = [&emulator](const QString& Line) {
-        Guarded([&] { emulator.PanelCommand(Line); });
+    panel.OnLine = [&emulator](const QString& line) {
+        Guarded([&] { emulator.PanelCommand(line); });
     };
     panel.OnEnd = [] { kill(getpid(), SIGUSR1); };
     if (options.ReadInput)
@@ -93,7 +93,7 @@ int Run(XEmulator& emulator, const XEmulatorOptions& options, const sigset_t& st
     WaitForStop(stops);
     panel.Stop();
     ports.CloseInput();
-    Queue.Close();
+    queue.Close();
     dialogue.join();
     ports.CloseOutput();
     if (options.SavePath.isEmpty())

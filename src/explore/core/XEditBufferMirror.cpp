@@ -3,25 +3,25 @@
 #include "model/ParameterTable.h"
 
 void XEditBufferMirror::Know(const XPatch& patch) {
-    held = patch;
-    wanted = patch;
-    known = true;
+    Held = patch;
+    WantedPatch = patch;
+    Known = true;
 }
 
 void XEditBufferMirror::Want(const XPatch& patch) {
-    wanted = patch;
+    WantedPatch = patch;
 }
 
 bool XEditBufferMirror::Pending() const {
-    return !known || held.Data != wanted.Data;
+    return !Known || Held.Data != WantedPatch.Data;
 }
 
 bool XEditBufferMirror::NeedsDump() const {
-    if (!known)
+    if (!Known)
         return true;
     for (const XParameterRow& row : ParameterTable()) {
         const auto index = std::size_t(row.Byte);
-        if (row.Byte >= 0 && held.Data[index] != wanted.Data[index] &&
+        if (row.Byte >= 0 && Held.Data[index] != WantedPatch.Data[index] &&
             SendingController(row.Byte) == 0)
             return true;
     }
@@ -34,20 +34,20 @@ XEditBufferMirror::XSendPlan XEditBufferMirror::TakePlan(const TOnItsWay& mustWa
         if (mustWait && mustWait(0))
             return plan;
         plan.Dump = true;
-        held = wanted;
-        known = true;
+        Held = WantedPatch;
+        Known = true;
         return plan;
     }
     // In the order of the rows, as the window lists them.
     for (const XParameterRow& row : ParameterTable()) {
         const auto index = std::size_t(row.Byte);
-        if (row.Byte < 0 || held.Data[index] == wanted.Data[index])
+        if (row.Byte < 0 || Held.Data[index] == WantedPatch.Data[index])
             continue;
         const int controller = SendingController(row.Byte);
         if (mustWait && mustWait(controller))
             continue;
-        plan.ControlChanges.emplace_back(controller, wanted.Data[index]);
-        held.Data[index] = wanted.Data[index];
+        plan.ControlChanges.emplace_back(controller, WantedPatch.Data[index]);
+        Held.Data[index] = WantedPatch.Data[index];
     }
     return plan;
 }

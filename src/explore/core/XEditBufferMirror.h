@@ -24,7 +24,7 @@ public:
     void Know(const XPatch& patch);
     // The edit buffer should hold Patch at the next plan.
     void Want(const XPatch& patch);
-    const XPatch& Wanted() const { return wanted; }
+    const XPatch& Wanted() const { return WantedPatch; }
     bool Pending() const;
     // Answers whether the message of a controller number (0 for the dump) must wait.
     using TOnItsWay = std::function<bool(int controller)>;
@@ -36,9 +36,9 @@ public:
 private:
     bool NeedsDump() const;
 
-    XPatch held;
-    XPatch wanted;
-    bool known = false;
+    XPatch Held;
+    XPatch WantedPatch;
+    bool Known = false;
 };
 
 // The controller number that sends patch byte Byte when its row is edited; 0 when none does.

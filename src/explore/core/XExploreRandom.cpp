@@ -17,19 +17,19 @@ constexpr std::uint64_t RotateLeft(std::uint64_t value, int count) {
 } // namespace
 
 XExploreRandom::XExploreRandom(std::uint64_t seed) {
-    for (std::uint64_t& word : state)
+    for (std::uint64_t& word : State)
         word = SplitMix(seed);
 }
 
 std::uint64_t XExploreRandom::Next() {
-    const std::uint64_t result = RotateLeft(state[1] * 5, 7) * 9;
-    const std::uint64_t shifted = state[1] << 17;
-    state[2] ^= state[0];
-    state[3] ^= state[1];
-    state[1] ^= state[2];
-    state[0] ^= state[3];
-    state[2] ^= shifted;
-    state[3] = RotateLeft(state[3], 45);
+    const std::uint64_t result = RotateLeft(State[1] * 5, 7) * 9;
+    const std::uint64_t shifted = State[1] << 17;
+    State[2] ^= State[0];
+    State[3] ^= State[1];
+    State[1] ^= State[2];
+    State[0] ^= State[3];
+    State[2] ^= shifted;
+    State[3] = RotateLeft(State[3], 45);
     return result;
 }
 

@@ -18,5 +18,5 @@ public:
     static constexpr std::int64_t NormalScale = 1 << 16;
 
 private:
-    std::uint64_t state[4];
+    std::uint64_t State[4];
 };

@@ -39,45 +39,45 @@ constexpr int RecombinePercent = 50;
 
 } // namespace
 
-XHillClimber::XHillClimber(std::uint64_t seed) : random(seed) {}
+XHillClimber::XHillClimber(std::uint64_t seed) : Random(seed) {}
 
 void XHillClimber::Start(const XPatch& start, const XRowLocks& rowLocks) {
-    locks = rowLocks;
-    stack.clear();
-    current = {};
+    Locks = rowLocks;
+    Stack.clear();
+    Current = {};
     Breed({&start, &start, &start});
 }
 
 void XHillClimber::Pick(int rank, int candidate) {
     if (rank < 0 || rank >= RankCount || candidate < -1 || candidate >= CandidateCount)
         return;
-    for (int& picked : current.Picks) {
+    for (int& picked : Current.Picks) {
         if (picked == candidate)
             picked = -1;
     }
-    current.Picks[std::size_t(rank)] = candidate;
+    Current.Picks[std::size_t(rank)] = candidate;
 }
 
 bool XHillClimber::Climb() {
-    const auto& picks = current.Picks;
+    const auto& picks = Current.Picks;
     if (picks[0] < 0)
         return false;
     std::array<const XPatch*, RankCount> parents{};
     for (std::size_t rank = 0; rank < parents.size(); ++rank)
-        parents[rank] = &current.Candidates[std::size_t(picks[rank] < 0 ? picks[0] : picks[rank])];
-    stack.push_back(current);
+        parents[rank] = &Current.Candidates[std::size_t(picks[rank] < 0 ? picks[0] : picks[rank])];
+    Stack.push_back(Current);
     // The parents point into the generation that breeding overwrites.
     std::array<XPatch, RankCount> copies{*parents[0], *parents[1], *parents[2]};
-    current.Picks = {-1, -1, -1};
+    Current.Picks = {-1, -1, -1};
     Breed({&copies[0], &copies[1], &copies[2]});
     return true;
 }
 
 bool XHillClimber::Back() {
-    if (stack.empty())
+    if (Stack.empty())
         return false;
-    current = std::move(stack.back());
-    stack.pop_back();
+    Current = std::move(Stack.back());
+    Stack.pop_back();
     return true;
 }
 
@@ -89,17 +89,17 @@ void XHillClimber::Breed(const std::array<const XPatch*, RankCount>& parents) {
         XPatch bred = first;
         switch (recipe.Breed) {
         case XBreed::Keep:
-            current.Candidates[index] = first;
+            Current.Candidates[index] = first;
             continue;
         case XBreed::Mutate:
             break;
         case XBreed::Recombine:
-            bred = Merge(first, second, locks, RecombinePercent, random);
+            bred = Merge(first, second, Locks, RecombinePercent, Random);
             break;
         case XBreed::Difference:
-            bred = Nudge(first, second, locks, DifferenceWeight);
+            bred = Nudge(first, second, Locks, DifferenceWeight);
             break;
         }
-        current.Candidates[index] = Mutate(bred, locks, Strength, random);
+        Current.Candidates[index] = Mutate(bred, Locks, Strength, Random);
     }
 }

@@ -21,20 +21,20 @@ public:
 
     // The first generation, bred from Start alone; the stack empties.
     void Start(const XPatch& start, const XRowLocks& locks);
-    const XGeneration& Candidates() const { return current.Candidates; }
+    const XGeneration& Candidates() const { return Current.Candidates; }
 
     // Rank (0 = A .. 2 = C) goes to Candidate (0..15), or to none with -1. A candidate holds one
     // rank at most: ranking it again moves it.
     void Pick(int rank, int candidate);
     // The candidate of each rank, -1 where none is picked.
-    const std::array<int, RankCount>& Picks() const { return current.Picks; }
+    const std::array<int, RankCount>& Picks() const { return Current.Picks; }
 
     // Breeds the next generation from the picks; false (and nothing changes) without an A.
     bool Climb();
     // The generation before, with its picks; false when there is none.
     bool Back();
-    bool CanBack() const { return !stack.empty(); }
-    int Depth() const { return int(stack.size()); }
+    bool CanBack() const { return !Stack.empty(); }
+    int Depth() const { return int(Stack.size()); }
 
     // The strength of the small mutation every bred candidate gets.
     int Strength = 12;
@@ -46,8 +46,8 @@ private:
     };
     void Breed(const std::array<const XPatch*, RankCount>& parents);
 
-    XExploreRandom random;
-    XRowLocks locks;
-    XState current;
-    std::vector<XState> stack;
+    XExploreRandom Random;
+    XRowLocks Locks;
+    XState Current;
+    std::vector<XState> Stack;
 };

@@ -39,37 +39,37 @@ QAccessible::State TAccessibleCombo::state() const {
 }
 
 void TAccessibleCombo::ForgetEntries() const {
-    for (QAccessible::Id id : entries)
+    for (QAccessible::Id id : Entries)
         QAccessible::deleteAccessibleInterface(id);
-    entries.clear();
+    Entries.clear();
 }
 
 void TAccessibleCombo::FollowItems() const {
     const auto count = std::size_t(Combo().Items.size());
-    if (entries.size() == count)
+    if (Entries.size() == count)
         return;
     ForgetEntries();
     for (std::size_t index = 0; index < count; ++index)
-        entries.push_back(QAccessible::registerAccessibleInterface(
+        Entries.push_back(QAccessible::registerAccessibleInterface(
             new TAccessibleComboEntry(&Combo(), int(index))));
 }
 
 int TAccessibleCombo::childCount() const {
     FollowItems();
-    return int(entries.size());
+    return int(Entries.size());
 }
 
 QAccessibleInterface* TAccessibleCombo::child(int index) const {
     FollowItems();
-    if (index < 0 || std::size_t(index) >= entries.size())
+    if (index < 0 || std::size_t(index) >= Entries.size())
         return nullptr;
-    return QAccessible::accessibleInterface(entries[std::size_t(index)]);
+    return QAccessible::accessibleInterface(Entries[std::size_t(index)]);
 }
 
 int TAccessibleCombo::indexOfChild(const QAccessibleInterface* child) const {
     FollowItems();
-    for (std::size_t index = 0; index < entries.size(); ++index) {
-        if (QAccessible::accessibleInterface(entries[index]) == child)
+    for (std::size_t index = 0; index < Entries.size(); ++index) {
+        if (QAccessible::accessibleInterface(Entries[index]) == child)
             return int(index);
     }
     return -1;
@@ -94,24 +94,24 @@ QStringList TAccessibleCombo::keyBindingsForAction(const QString& actionName) co
 }
 
 TAccessibleComboEntry::TAccessibleComboEntry(XCombo* owner, int position)
-    : combo(owner), index(position) {}
+    : ComboWidget(owner), Index(position) {}
 
 bool TAccessibleComboEntry::isValid() const {
-    return combo && index < combo->Items.size();
+    return ComboWidget && Index < ComboWidget->Items.size();
 }
 
 QWindow* TAccessibleComboEntry::window() const {
-    return combo ? combo->window()->windowHandle() : nullptr;
+    return ComboWidget ? ComboWidget->window()->windowHandle() : nullptr;
 }
 
 QAccessibleInterface* TAccessibleComboEntry::parent() const {
-    return combo ? QAccessible::queryAccessibleInterface(combo.data()) : nullptr;
+    return ComboWidget ? QAccessible::queryAccessibleInterface(ComboWidget.data()) : nullptr;
 }
 
 QString TAccessibleComboEntry::text(QAccessible::Text t) const {
     if (!isValid() || (t != QAccessible::Name && t != QAccessible::Value))
         return {};
-    return combo->Items[index].Text;
+    return ComboWidget->Items[Index].Text;
 }
 
 // The entry's line in the drop-down list while the list is shown for its combo; otherwise the
@@ -119,12 +119,12 @@ QString TAccessibleComboEntry::text(QAccessible::Text t) const {
 QRect TAccessibleComboEntry::rect() const {
     if (!isValid())
         return {};
-    const XListBox* list = combo->MadeList();
-    if (list && list->Combo == combo && list->isVisible() && index < list->count()) {
-        const QRect line = list->visualItemRect(list->item(index));
+    const XListBox* list = ComboWidget->MadeList();
+    if (list && list->Combo == ComboWidget && list->isVisible() && Index < list->count()) {
+        const QRect line = list->visualItemRect(list->item(Index));
         return QRect(list->viewport()->mapToGlobal(line.topLeft()), line.size());
     }
-    return QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+    return QRect(ComboWidget->mapToGlobal(QPoint(0, 0)), ComboWidget->size());
 }
 
 QAccessible::State TAccessibleComboEntry::state() const {
@@ -132,8 +132,8 @@ QAccessible::State TAccessibleComboEntry::state() const {
     if (!isValid())
         return state;
     state.selectable = true;
-    state.selected = combo->ItemIndex == index;
-    state.invisible = !combo->isVisible();
+    state.selected = ComboWidget->ItemIndex == Index;
+    state.invisible = !ComboWidget->isVisible();
     return state;
 }
 
@@ -150,5 +150,5 @@ QStringList TAccessibleComboEntry::actionNames() const {
 void TAccessibleComboEntry::doAction(const QString& actionName) {
     if (actionName != pressAction() || !isValid())
         return;
-    Guarded([this] { combo->Choose(index); });
+    Guarded([this] { ComboWidget->Choose(Index); });
 }

@@ -35,7 +35,7 @@ private:
     void FollowItems() const;
     void ForgetEntries() const;
 
-    mutable std::vector<QAccessible::Id> entries;
+    mutable std::vector<QAccessible::Id> Entries;
 };
 
 // One entry of a combo: a list item that has no object of its own.
@@ -64,6 +64,6 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<XCombo> combo;
-    int index;
+    QPointer<XCombo> ComboWidget;
+    int Index;
 };

@@ -7,23 +7,23 @@
 #include "interface/services/ErrorGuard.h"
 
 TAccessibleKnob::TAccessibleKnob(XSlider* shownKnob)
-    : QAccessibleWidget(shownKnob, QAccessible::Slider), knob(shownKnob) {}
+    : QAccessibleWidget(shownKnob, QAccessible::Slider), Slider(shownKnob) {}
 
 TAccessibleKnob::TAccessibleKnob(XEdit* numberField)
-    : QAccessibleWidget(numberField, QAccessible::SpinBox), field(numberField) {}
+    : QAccessibleWidget(numberField, QAccessible::SpinBox), NumberEdit(numberField) {}
 
 XSlider* TAccessibleKnob::Knob() const {
-    if (!knob && field) {
-        if (XParamSlider* row = FieldRow(*field))
-            knob = &row->Knob();
+    if (!Slider && NumberEdit) {
+        if (XParamSlider* row = FieldRow(*NumberEdit))
+            Slider = &row->Knob();
     }
-    return knob;
+    return Slider;
 }
 
 XEdit* TAccessibleKnob::Field() const {
-    if (!field && knob)
-        field = KnobField(*knob);
-    return field;
+    if (!NumberEdit && Slider)
+        NumberEdit = KnobField(*Slider);
+    return NumberEdit;
 }
 
 double TAccessibleKnob::Value() const {
@@ -42,7 +42,7 @@ QString TAccessibleKnob::text(QAccessible::Text t) const {
 
 QAccessible::State TAccessibleKnob::state() const {
     QAccessible::State state = QAccessibleWidget::state();
-    if (widget() == field.data())
+    if (widget() == NumberEdit.data())
         state.editable = true;
     return state;
 }
@@ -85,7 +85,7 @@ void TAccessibleKnob::setCurrentValue(const QVariant& value) {
 
 QStringList TAccessibleKnob::actionNames() const {
     QStringList names{increaseAction(), decreaseAction()};
-    if (Field() && widget() != field.data())
+    if (Field() && widget() != NumberEdit.data())
         names << setFocusAction();
     return names;
 }

@@ -40,6 +40,6 @@ private:
     // The row's value in the knob's scale, or the field's number without a row.
     double Value() const;
 
-    mutable QPointer<XSlider> knob;
-    mutable QPointer<XEdit> field;
+    mutable QPointer<XSlider> Slider;
+    mutable QPointer<XEdit> NumberEdit;
 };

@@ -62,7 +62,7 @@ void XButton::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     if (!event->isAutoRepeat())
-        armedKey = event->key();
+        ArmedKey = event->key();
 }
 
 // A click hands the focus to the container; pressed from the keyboard, the button keeps it, so
@@ -73,7 +73,7 @@ void XButton::keyReleaseEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    if (event->isAutoRepeat() || std::exchange(armedKey, 0) != event->key())
+    if (event->isAutoRepeat() || std::exchange(ArmedKey, 0) != event->key())
         return;
     const QPointer<XButton> self(this);
     Guarded([this] { Click(); });
@@ -99,13 +99,13 @@ struct ButtonColors {
 // Switches change Active from many places, all of which repaint; telling the change when it is
 // painted covers every one of them.
 void XButton::paintEvent(QPaintEvent*) {
-    if (paintedActive && *paintedActive != Active) {
+    if (PaintedActive && *PaintedActive != Active) {
         QAccessible::State changed;
         changed.checked = true;
         QAccessibleStateChangeEvent stateChange(this, changed);
         QAccessible::updateAccessibility(&stateChange);
     }
-    paintedActive = Active;
+    PaintedActive = Active;
     const QColor own = ToQColor(Color);
     const QColor fontColor = ToQColor(FontColor);
     const QColor edit = ToQColor(LookSettings.EditColor);

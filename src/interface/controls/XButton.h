@@ -43,9 +43,9 @@ protected:
 
 private:
     // The Space or Return press that landed here; its release presses the button.
-    int armedKey = 0;
+    int ArmedKey = 0;
     // The switch state last painted; see paintEvent.
-    std::optional<bool> paintedActive;
+    std::optional<bool> PaintedActive;
 };
 
 // The release rule that buttons and section titles share: a right release, or the release after

@@ -29,7 +29,7 @@ bool IsOpenKey(int key) {
 
 XCombo::XCombo(QWidget* parent, bool noList)
     : XControl(parent), Color(LookSettings.WindowColor), FontColor(LookSettings.ValueColor),
-      ownsList(!noList), listWidth(LookSettings.ColumnWidth) {
+      OwnsList(!noList), ListWidth(LookSettings.ColumnWidth) {
     setFont(ControlFont(LookSettings.FontSize - 1, true));
     resize(LookSettings.ColumnWidth, LookSettings.ComboHeight);
     // Reached by Tab only: a click keeps the focus rules of the controls.
@@ -42,41 +42,41 @@ XCombo::XCombo(QWidget* parent, bool noList, int left, int top) : XCombo(parent,
 }
 
 XCombo::~XCombo() {
-    delete ownList.data();
+    delete OwnList.data();
 }
 
 XListBox* XCombo::DropList() {
-    if (listLender)
-        return listLender->DropList();
-    if (ownsList && !ownList)
+    if (ListLender)
+        return ListLender->DropList();
+    if (OwnsList && !OwnList)
         MakeList();
-    return ownList;
+    return OwnList;
 }
 
 XListBox* XCombo::MadeList() const {
-    return listLender ? listLender->MadeList() : ownList.data();
+    return ListLender ? ListLender->MadeList() : OwnList.data();
 }
 
 bool XCombo::HasList() const {
-    return listLender ? listLender->HasList() : ownsList;
+    return ListLender ? ListLender->HasList() : OwnsList;
 }
 
 void XCombo::BorrowList(XCombo& lender) {
-    listLender = &lender;
+    ListLender = &lender;
 }
 
 // The list goes right after the combo in the Tab order, where it stood when every list was made
 // with its combo, so that Tab from the dropped list goes on from the combo's row. The focus chain
 // only moves widgets that take the focus, which the hidden list does not.
 void XCombo::MakeList() {
-    ownList = new XListBox(parentWidget());
-    ownList->OnChoose = ChooseFor;
-    ownList->resize(listWidth, ownList->height());
+    OwnList = new XListBox(parentWidget());
+    OwnList->OnChoose = ChooseFor;
+    OwnList->resize(ListWidth, OwnList->height());
     if (parentWidget()) {
-        const Qt::FocusPolicy hidden = ownList->focusPolicy();
-        ownList->setFocusPolicy(Qt::StrongFocus);
-        setTabOrder(this, ownList);
-        ownList->setFocusPolicy(hidden);
+        const Qt::FocusPolicy hidden = OwnList->focusPolicy();
+        OwnList->setFocusPolicy(Qt::StrongFocus);
+        setTabOrder(this, OwnList);
+        OwnList->setFocusPolicy(hidden);
     }
     FillList();
 }
@@ -91,9 +91,9 @@ void XCombo::FillList() {
 }
 
 void XCombo::SetListWidth(int width) {
-    listWidth = width;
-    if (ownList)
-        ownList->resize(width, ownList->height());
+    ListWidth = width;
+    if (OwnList)
+        OwnList->resize(width, OwnList->height());
 }
 
 void XCombo::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
@@ -195,7 +195,7 @@ void XCombo::keyPressEvent(QKeyEvent* event) {
     }
     event->accept();
     if (!event->isAutoRepeat())
-        armedKey = key;
+        ArmedKey = key;
 }
 
 void XCombo::keyReleaseEvent(QKeyEvent* event) {
@@ -204,7 +204,7 @@ void XCombo::keyReleaseEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    if (event->isAutoRepeat() || std::exchange(armedKey, 0) != event->key())
+    if (event->isAutoRepeat() || std::exchange(ArmedKey, 0) != event->key())
         return;
     Guarded([this] { DropDown(true); });
 }

@@ -89,11 +89,11 @@ private:
 
     // The Space or Return press that landed here; its release drops the list down, so that
     // the release cannot reach the list and commit it at once.
-    int armedKey = 0;
+    int ArmedKey = 0;
     // The list this combo created; it lives in the combo's parent, but goes with the combo.
-    QPointer<XListBox> ownList;
-    bool ownsList = false;
-    int listWidth = 0;
+    QPointer<XListBox> OwnList;
+    bool OwnsList = false;
+    int ListWidth = 0;
     // The combo whose list this one drops down instead of its own.
-    QPointer<XCombo> listLender;
+    QPointer<XCombo> ListLender;
 };

@@ -36,40 +36,40 @@ void XControl::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int 
 }
 
 void XControl::mousePressEvent(QMouseEvent* event) {
-    const QPoint At = event->position().toPoint();
+    const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton)
-        clickStarted = true;
+        ClickStarted = true;
     event->accept();
-    Guarded([&] { MouseDown(event->button(), event->modifiers(), At.x(), At.y()); });
+    Guarded([&] { MouseDown(event->button(), event->modifiers(), at.x(), at.y()); });
 }
 
 void XControl::mouseDoubleClickEvent(QMouseEvent* event) {
-    const QPoint At = event->position().toPoint();
+    const QPoint at = event->position().toPoint();
     event->accept();
     Guarded([&] {
         if (event->button() == Qt::LeftButton)
             DblClick();
-        MouseDown(event->button(), event->modifiers(), At.x(), At.y());
+        MouseDown(event->button(), event->modifiers(), at.x(), at.y());
     });
 }
 
 void XControl::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint At = event->position().toPoint();
+    const QPoint at = event->position().toPoint();
     event->accept();
-    Guarded([&] { MouseMove(event->modifiers(), At.x(), At.y()); });
+    Guarded([&] { MouseMove(event->modifiers(), at.x(), at.y()); });
 }
 
 void XControl::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint At = event->position().toPoint();
+    const QPoint at = event->position().toPoint();
     event->accept();
     const bool completesClick =
-        event->button() == Qt::LeftButton && clickStarted && rect().contains(At);
+        event->button() == Qt::LeftButton && ClickStarted && rect().contains(at);
     if (event->button() == Qt::LeftButton)
-        clickStarted = false;
+        ClickStarted = false;
     // A click that fails skips the release, as the release follows the click.
     Guarded([&] {
         if (completesClick)
             Click();
-        MouseUp(event->button(), event->modifiers(), At.x(), At.y());
+        MouseUp(event->button(), event->modifiers(), at.x(), at.y());
     });
 }

@@ -37,5 +37,5 @@ protected:
 
 private:
     // A left press landed inside; its release inside completes a click.
-    bool clickStarted = false;
+    bool ClickStarted = false;
 };

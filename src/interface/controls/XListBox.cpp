@@ -17,16 +17,16 @@ namespace {
 // N lines plus its frame.
 class LineDelegate : public QStyledItemDelegate {
 public:
-    explicit LineDelegate(XListBox& owner) : QStyledItemDelegate(&owner), list(owner) {}
+    explicit LineDelegate(XListBox& owner) : QStyledItemDelegate(&owner), List(owner) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(list.LineHeight());
+        size.setHeight(List.LineHeight());
         return size;
     }
 
 private:
-    XListBox& list;
+    XListBox& List;
 };
 
 bool IsEnter(int key) {

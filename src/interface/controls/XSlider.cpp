@@ -150,11 +150,11 @@ XSlider::Shape XSlider::Geometry() const {
 // The owner sets Value and repaints, from a drag, a typed number or an incoming control change
 // alike; telling the change when it is painted lets a screen reader follow every one of them.
 void XSlider::paintEvent(QPaintEvent*) {
-    if (paintedValue && *paintedValue != Value) {
+    if (PaintedValue && *PaintedValue != Value) {
         QAccessibleValueChangeEvent change(this, double(Value));
         QAccessible::updateAccessibility(&change);
     }
-    paintedValue = Value;
+    PaintedValue = Value;
     const Shape shape = Geometry();
     QPainter painter(this);
     FrameRect(painter, shape.Frame, shape.FrameColor);

@@ -70,5 +70,5 @@ private:
     double PointerValue(bool ctrl, double lo, double hi, int x, int screenY) const;
 
     // The value last painted; see paintEvent.
-    std::optional<float> paintedValue;
+    std::optional<float> PaintedValue;
 };

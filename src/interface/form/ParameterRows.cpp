@@ -53,16 +53,16 @@ void TInterfaceForm::EndRowAt(std::int32_t top) {
 XParamButton* TInterfaceForm::AddSwitchAt(XValueLocation value, const QString& caption,
                                           std::int32_t width, std::int32_t height) {
     const std::int32_t offset = OffsetOf(value, RecordBytes);
-    auto* Switch = new XParamButton(caption, RowBox, Cursor.Left, Cursor.Top);
+    auto* onOff = new XParamButton(caption, RowBox, Cursor.Left, Cursor.Top);
     // Named for what it switches, apart from a list of the same caption.
-    Switch->setAccessibleName(caption.trimmed() + QStringLiteral(" on"));
+    onOff->setAccessibleName(caption.trimmed() + QStringLiteral(" on"));
     if (width >= 1)
-        Switch->resize(width, Switch->height());
+        onOff->resize(width, onOff->height());
     if (height >= 1)
-        Switch->resize(Switch->width(), height);
-    BindRow(*this, *Switch, value, offset);
-    EndRowAt(Cursor.Top + Switch->height());
-    return Switch;
+        onOff->resize(onOff->width(), height);
+    BindRow(*this, *onOff, value, offset);
+    EndRowAt(Cursor.Top + onOff->height());
+    return onOff;
 }
 
 XParamCombo* TInterfaceForm::AddListAt(XValueLocation value, const QString& name,

@@ -62,7 +62,7 @@ TInterfaceForm::TInterfaceForm(QWidget* owner)
     ClientPanel = MakePanel(this, "PagesPanel");
 
     if (LookSettings.BottomButtons) {
-        pagePanelAtBottom = true;
+        PagePanelAtBottom = true;
         StripPanel->resize(StripPanel->width(), StripPanel->height() + 1);
     }
     LookSettings.LabelWidth = LookSettings.ColumnWidth - LookSettings.EditWidth;
@@ -253,20 +253,20 @@ void TInterfaceForm::SetPagePanelHeight(int height) {
 
 void TInterfaceForm::AlignPanels() {
     const int stripHeight = StripPanel->height();
-    const int stripTop = pagePanelAtBottom ? height() - stripHeight : 0;
+    const int stripTop = PagePanelAtBottom ? height() - stripHeight : 0;
     StripPanel->setGeometry(0, stripTop, width(), stripHeight);
-    ClientPanel->setGeometry(0, pagePanelAtBottom ? 0 : stripHeight, width(),
+    ClientPanel->setGeometry(0, PagePanelAtBottom ? 0 : stripHeight, width(),
                              height() - stripHeight);
 }
 
 void TInterfaceForm::AddPlacementCommands() {
-    placementMenu = new QMenu(this);
-    connect(placementMenu->addAction(QStringLiteral("Center")), &QAction::triggered, this,
+    StripMenu = new QMenu(this);
+    connect(StripMenu->addAction(QStringLiteral("Center")), &QAction::triggered, this,
             GuardedSlot([this] { CenterOnScreen(); }));
-    connect(placementMenu->addAction(QStringLiteral("Default")), &QAction::triggered, this,
+    connect(StripMenu->addAction(QStringLiteral("Default")), &QAction::triggered, this,
             GuardedSlot([this] { RestoreDefaultBounds(); }));
-    AddStripCommands(*placementMenu);
-    ApplyWindowLook(*placementMenu);
+    AddStripCommands(*StripMenu);
+    ApplyWindowLook(*StripMenu);
 }
 
 // The keyboard starts on the first control that Tab reaches (the first slot button of the
@@ -283,48 +283,48 @@ void TInterfaceForm::FocusFirstTabStop() {
 // focused control, with its first entry chosen, so that the arrows go on from there and a
 // reader announces it.
 bool TInterfaceForm::OpenStripMenuFromKeyboard() {
-    if (!placementMenu)
+    if (!StripMenu)
         return false;
-    if (placementMenu->isVisible())
+    if (StripMenu->isVisible())
         return true;
     const QWidget* focus = focusWidget();
     const QWidget* under = focus && focus->isVisible() ? focus : StripPanel;
-    placementMenu->popup(under->mapToGlobal(QPoint(0, under->height())));
-    placementMenu->setActiveAction(placementMenu->actions().value(0));
+    StripMenu->popup(under->mapToGlobal(QPoint(0, under->height())));
+    StripMenu->setActiveAction(StripMenu->actions().value(0));
     return true;
 }
 
 // A right click on the strip itself; a slot button takes the right button as a click of its own.
 void TInterfaceForm::OfferPlacementMenu(QPoint position) {
-    if (!placementMenu || StripPanel->childAt(position))
+    if (!StripMenu || StripPanel->childAt(position))
         return;
-    placementMenu->popup(StripPanel->mapToGlobal(position));
+    StripMenu->popup(StripPanel->mapToGlobal(position));
 }
 
-bool TInterfaceForm::event(QEvent* Event) {
+bool TInterfaceForm::event(QEvent* event) {
     bool handled = false;
-    Guarded([&] { handled = QDialog::event(Event); });
+    Guarded([&] { handled = QDialog::event(event); });
     return handled;
 }
 
 // Sees every event of the application, so it looks at the event's type before anything else.
-bool TInterfaceForm::eventFilter(QObject* watched, QEvent* Event) {
-    if (Event->type() == QEvent::Resize && watched == StripPanel) {
+bool TInterfaceForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == StripPanel) {
         Guarded([this] { AlignPanels(); });
         return false;
     }
-    const bool menuRequest = Event->type() == QEvent::ContextMenu &&
-                             static_cast<QContextMenuEvent*>(Event)->reason() ==
-                                 QContextMenuEvent::Keyboard;
-    if ((Event->type() != QEvent::KeyPress && !menuRequest) || !watched->isWidgetType() ||
+    const bool menuRequest =
+        event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+    if ((event->type() != QEvent::KeyPress && !menuRequest) || !watched->isWidgetType() ||
         static_cast<QWidget*>(watched)->window() != this)
         return false;
     bool swallowed = false;
-    if (menuRequest || IsMenuKey(*static_cast<QKeyEvent*>(Event))) {
+    if (menuRequest || IsMenuKey(*static_cast<QKeyEvent*>(event))) {
         Guarded([&] { swallowed = OpenStripMenuFromKeyboard(); });
         return swallowed;
     }
-    Guarded([&] { swallowed = FormKeyPress(*static_cast<QKeyEvent*>(Event)); });
+    Guarded([&] { swallowed = FormKeyPress(*static_cast<QKeyEvent*>(event)); });
     return swallowed;
 }
 
@@ -355,9 +355,9 @@ void TInterfaceForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (StartPosition != TPosition::Designed)
         SetBounds(CenteredOnScreen(Bounds()));
-    if (!shownBefore && !Hosted) {
+    if (!ShownBefore && !Hosted) {
         AddPlacementCommands();
         FocusFirstTabStop();
     }
-    shownBefore = true;
+    ShownBefore = true;
 }

@@ -150,7 +150,7 @@ public:
     // The "Center" and "Default" commands and the derived window's own, offered on a right click
     // on PagePanel outside any button, and on the Menu key or Shift+F10 anywhere in the window,
     // once the window has been shown stand-alone; empty before.
-    QMenu* PlacementMenu() const { return placementMenu; }
+    QMenu* PlacementMenu() const { return StripMenu; }
 
 protected:
     bool event(QEvent* event) override;
@@ -202,8 +202,8 @@ private:
     bool Restored = false;
     QRect FirstPlacement;
     QStringList IgnoredValues;
-    QMenu* placementMenu = nullptr;
+    QMenu* StripMenu = nullptr;
     // Decided once by the BottomButtons setting in force at construction.
-    bool pagePanelAtBottom = false;
-    bool shownBefore = false;
+    bool PagePanelAtBottom = false;
+    bool ShownBefore = false;
 };

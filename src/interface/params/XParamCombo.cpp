@@ -34,56 +34,56 @@ XParamCombo::XParamCombo(QObject* owner, const QString& name, QWidget* parent, i
     if (!noCaption)
         CreateCaption(parent, left, top, caption.isEmpty() ? name : caption);
     CreateListControl(parent, left, top, lender != nullptr);
-    listControl->setAccessibleName(caption.isEmpty() ? name : caption);
-    listControl->Items = std::move(items);
+    ComboControl->setAccessibleName(caption.isEmpty() ? name : caption);
+    ComboControl->Items = std::move(items);
     if (lender != nullptr) {
-        listControl->BorrowList(lender->ListControl());
+        ComboControl->BorrowList(lender->ListControl());
     } else {
         FillDropDown();
         if (sharedList != nullptr)
             *sharedList = this;
     }
-    const bool empty = listControl->Items.isEmpty();
-    listControl->ItemIndex = empty ? -1 : 0;
-    listControl->Text = empty ? QString() : listControl->Items.first().Text;
-    RowWidth = listControl->width();
-    RowHeight = listControl->height() + (captionLabel ? captionLabel->height() : 2);
+    const bool empty = ComboControl->Items.isEmpty();
+    ComboControl->ItemIndex = empty ? -1 : 0;
+    ComboControl->Text = empty ? QString() : ComboControl->Items.first().Text;
+    RowWidth = ComboControl->width();
+    RowHeight = ComboControl->height() + (CaptionWidget ? CaptionWidget->height() : 2);
 }
 
 XParamCombo::~XParamCombo() {
-    delete listControl.data();
-    delete captionLabel.data();
+    delete ComboControl.data();
+    delete CaptionWidget.data();
 }
 
 void XParamCombo::CreateCaption(QWidget* parent, int left, int top, const QString& text) {
-    captionLabel = new XLabel(parent, left, top);
-    captionLabel->Caption = text;
-    captionLabel->resize(LookSettings.ColumnWidth, captionLabel->height() + 1);
-    captionLabel->OnDblClick = [this] { Undo(); };
-    captionLabel->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int,
-                                       int) { RightButton(button, shift); };
+    CaptionWidget = new XLabel(parent, left, top);
+    CaptionWidget->Caption = text;
+    CaptionWidget->resize(LookSettings.ColumnWidth, CaptionWidget->height() + 1);
+    CaptionWidget->OnDblClick = [this] { Undo(); };
+    CaptionWidget->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int,
+                                        int) { RightButton(button, shift); };
 }
 
 void XParamCombo::CreateListControl(QWidget* parent, int left, int top, bool shared) {
-    listControl = new XCombo(parent, shared, left, top + 1);
-    listControl->OnDblClick = [this] { Undo(); };
-    listControl->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int,
-                                      int) { RightButton(button, shift); };
-    listControl->OnItemChosen = [this](std::int32_t chosenValue) { Chosen(chosenValue); };
-    listControl->move(left, top + (captionLabel ? captionLabel->height() : 2));
+    ComboControl = new XCombo(parent, shared, left, top + 1);
+    ComboControl->OnDblClick = [this] { Undo(); };
+    ComboControl->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int,
+                                       int) { RightButton(button, shift); };
+    ComboControl->OnItemChosen = [this](std::int32_t chosenValue) { Chosen(chosenValue); };
+    ComboControl->move(left, top + (CaptionWidget ? CaptionWidget->height() : 2));
 }
 
 void XParamCombo::FillDropDown() {
-    listControl->FillList();
+    ComboControl->FillList();
 }
 
 bool XParamCombo::HasItem(std::int32_t candidate) const {
-    return FindComboValue(listControl->Items, candidate) >= 0;
+    return FindComboValue(ComboControl->Items, candidate) >= 0;
 }
 
 void XParamCombo::ShowValue(std::int32_t shown) {
-    listControl->SelectValue(shown);
-    listControl->update();
+    ComboControl->SelectValue(shown);
+    ComboControl->update();
 }
 
 void XParamCombo::ReadValue() {
@@ -104,9 +104,9 @@ void XParamCombo::WriteValue() {
 void XParamCombo::SetValue(std::int32_t newValue) {
     MarkModified(Model, NoModify);
     Value = newValue;
-    listControl->SelectValue(HasItem(newValue) ? newValue : 0);
+    ComboControl->SelectValue(HasItem(newValue) ? newValue : 0);
     WriteValue();
-    listControl->update();
+    ComboControl->update();
 }
 
 void XParamCombo::PushUndo() {
@@ -145,7 +145,7 @@ void XParamCombo::ReplaceItems(const QStringList& texts) {
     TComboItems items;
     for (qsizetype position = 0; position < texts.size(); ++position)
         items.append(XComboItem{texts[position], std::int32_t(position)});
-    listControl->Items = std::move(items);
+    ComboControl->Items = std::move(items);
     FillDropDown();
     ReadValue();
 }

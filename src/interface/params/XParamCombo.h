@@ -38,17 +38,17 @@ public:
 private:
     // The controls sit in the row's container; the binder frees them unless the container went
     // first.
-    QPointer<XCombo> listControl;
-    QPointer<XLabel> captionLabel;
+    QPointer<XCombo> ComboControl;
+    QPointer<XLabel> CaptionWidget;
 
 public:
     XUndoList<std::int32_t> UndoList;
     TEvent OnRead;
     TEvent OnWrite;
 
-    XCombo& ListControl() const { return *listControl; }
+    XCombo& ListControl() const { return *ComboControl; }
     // Empty when the row was made without a caption.
-    XLabel* CaptionLabel() const { return captionLabel; }
+    XLabel* CaptionLabel() const { return CaptionWidget; }
 
     virtual void ReadValue();
     virtual void WriteValue();

@@ -16,19 +16,19 @@ namespace {
 // colour of the look.
 class XEditFrame : public QWidget {
 public:
-    XEditFrame(QWidget* parent, TColor color) : QWidget(parent), fill(color) {
+    XEditFrame(QWidget* parent, TColor color) : QWidget(parent), Fill(color) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        FillRect(painter, rect(), ToQColor(fill));
+        FillRect(painter, rect(), ToQColor(Fill));
         FrameRect(painter, rect(), ToQColor(LookSettings.FrameColor));
     }
 
 private:
-    TColor fill;
+    TColor Fill;
 };
 
 void StyleField(QLineEdit& field) {
@@ -46,27 +46,27 @@ XParamEdit::XParamEdit(QObject* owner, const QString& name, QWidget* parent, int
                        int width, int height, const QString& caption)
     : XParam(owner) {
     setObjectName(name);
-    captionLabel = new XLabel(parent, left, top);
-    captionLabel->Caption = caption.isEmpty() ? name : caption;
-    textField = new QLineEdit(parent);
-    textField->setAccessibleName(captionLabel->Caption);
-    StyleField(*textField);
-    textField->setFixedSize(width - 8, height - 2);
-    textField->move(left + 4, top + captionLabel->height() + 2);
-    textField->installEventFilter(this);
-    connect(textField.data(), &QLineEdit::textChanged, this, GuardedSlot([this] {
+    CaptionWidget = new XLabel(parent, left, top);
+    CaptionWidget->Caption = caption.isEmpty() ? name : caption;
+    LineEdit = new QLineEdit(parent);
+    LineEdit->setAccessibleName(CaptionWidget->Caption);
+    StyleField(*LineEdit);
+    LineEdit->setFixedSize(width - 8, height - 2);
+    LineEdit->move(left + 4, top + CaptionWidget->height() + 2);
+    LineEdit->installEventFilter(this);
+    connect(LineEdit.data(), &QLineEdit::textChanged, this, GuardedSlot([this] {
                 if (TrackChanges)
                     WriteValue();
             }));
-    frame = new XEditFrame(parent, LookSettings.WindowColor);
-    frame->setGeometry(left, textField->y() - 1, width, height);
-    frame->stackUnder(textField);
+    FrameWidget = new XEditFrame(parent, LookSettings.WindowColor);
+    FrameWidget->setGeometry(left, LineEdit->y() - 1, width, height);
+    FrameWidget->stackUnder(LineEdit);
     TrackChanges = true;
 }
 
 XParamEdit::~XParamEdit() {
-    delete frame.data();
-    delete captionLabel.data();
+    delete FrameWidget.data();
+    delete CaptionWidget.data();
 }
 
 void XParamEdit::ReadValue() {
@@ -84,12 +84,12 @@ void XParamEdit::WriteValue() {
 // for Tab and shortcuts. A mouse press places the caret instead, and focus that merely comes back
 // from a popup or another window leaves the selection as it was.
 bool XParamEdit::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::FocusIn || watched != textField.data())
+    if (event->type() != QEvent::FocusIn || watched != LineEdit.data())
         return false;
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason &&
         reason != Qt::ActiveWindowFocusReason)
-        textField->selectAll();
+        LineEdit->selectAll();
     return false;
 }
 

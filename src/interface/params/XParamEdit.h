@@ -31,17 +31,17 @@ public:
 private:
     // The field belongs to the row's container, as the window's other fields do; the binder
     // frees the caption and the frame unless the container went first.
-    QPointer<QLineEdit> textField;
-    QPointer<XLabel> captionLabel;
-    QPointer<QWidget> frame;
+    QPointer<QLineEdit> LineEdit;
+    QPointer<XLabel> CaptionWidget;
+    QPointer<QWidget> FrameWidget;
 
 public:
     TEvent OnRead;
     TEvent OnWrite;
 
-    QLineEdit& TextField() const { return *textField; }
-    XLabel& CaptionLabel() const { return *captionLabel; }
-    QWidget& Frame() const { return *frame; }
+    QLineEdit& TextField() const { return *LineEdit; }
+    XLabel& CaptionLabel() const { return *CaptionWidget; }
+    QWidget& Frame() const { return *FrameWidget; }
 
     virtual void ReadValue();
     // Marks the bank modified, then hands the text to OnWrite.

@@ -35,60 +35,60 @@ XParamSlider::XParamSlider(QObject* owner, const QString& name, QWidget* parent,
                            const QString& caption)
     : XParam(owner) {
     setObjectName(name);
-    captionLabel = new XLabel(parent, left, top);
-    captionLabel->Caption = caption.isEmpty() ? name : caption;
-    captionLabel->resize(captionLabel->width(), captionLabel->height() + 1);
-    captionLabel->OnDblClick = [this] { Undo(); };
-    captionLabel->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int,
-                                       int) { RightButton(button, shift); };
+    CaptionWidget = new XLabel(parent, left, top);
+    CaptionWidget->Caption = caption.isEmpty() ? name : caption;
+    CaptionWidget->resize(CaptionWidget->width(), CaptionWidget->height() + 1);
+    CaptionWidget->OnDblClick = [this] { Undo(); };
+    CaptionWidget->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int,
+                                        int) { RightButton(button, shift); };
 
-    numericField = new XEdit(parent, left + captionLabel->width(), top);
-    numericField->Min = fieldMin == KnobBound ? knobMin : fieldMin;
-    numericField->Max = fieldMax == KnobBound ? knobMax : fieldMax;
-    numericField->OwnerValue = [this] { return Value; };
-    numericField->OnValueEntered = [this](float entered) { ValueEntered(entered); };
-    numericField->installEventFilter(this);
+    NumberEdit = new XEdit(parent, left + CaptionWidget->width(), top);
+    NumberEdit->Min = fieldMin == KnobBound ? knobMin : fieldMin;
+    NumberEdit->Max = fieldMax == KnobBound ? knobMax : fieldMax;
+    NumberEdit->OwnerValue = [this] { return Value; };
+    NumberEdit->OnValueEntered = [this](float entered) { ValueEntered(entered); };
+    NumberEdit->installEventFilter(this);
 
-    CreateKnob(parent, left, top + numericField->height() + 1, knobMin, knobMax);
+    CreateKnob(parent, left, top + NumberEdit->height() + 1, knobMin, knobMax);
     // Both controls speak for the row; the field is what the keyboard reaches.
-    numericField->setAccessibleName(captionLabel->Caption);
-    knob->setAccessibleName(captionLabel->Caption);
-    RowWidth = knob->width();
-    RowHeight = numericField->height() + knob->height() + 1;
-    captionLabel->resize(knob->width(), captionLabel->height());
+    NumberEdit->setAccessibleName(CaptionWidget->Caption);
+    Slider->setAccessibleName(CaptionWidget->Caption);
+    RowWidth = Slider->width();
+    RowHeight = NumberEdit->height() + Slider->height() + 1;
+    CaptionWidget->resize(Slider->width(), CaptionWidget->height());
 }
 
 void XParamSlider::CreateKnob(QWidget* parent, int left, int top, double knobMin, double knobMax) {
-    knob = new XSlider(parent, left, top);
-    knob->Min = knobMin;
-    knob->Max = knobMax;
-    knob->AltMin = numericField->Min;
-    knob->AltMax = numericField->Max;
-    if (knobMin > numericField->Min)
-        knob->OverflowMarks |= XSlider::BelowRange;
-    if (knobMax < numericField->Max)
-        knob->OverflowMarks |= XSlider::AboveRange;
-    knob->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int, int) {
+    Slider = new XSlider(parent, left, top);
+    Slider->Min = knobMin;
+    Slider->Max = knobMax;
+    Slider->AltMin = NumberEdit->Min;
+    Slider->AltMax = NumberEdit->Max;
+    if (knobMin > NumberEdit->Min)
+        Slider->OverflowMarks |= XSlider::BelowRange;
+    if (knobMax < NumberEdit->Max)
+        Slider->OverflowMarks |= XSlider::AboveRange;
+    Slider->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers shift, int, int) {
         RightButton(button, shift);
     };
-    knob->OnDragStart = [this] { DragStartValue = Value; };
-    knob->OnDragStep = [this](float newValue) { SetValue(newValue); };
-    knob->OnDragEnd = [this] { DragEnded(); };
+    Slider->OnDragStart = [this] { DragStartValue = Value; };
+    Slider->OnDragStep = [this](float newValue) { SetValue(newValue); };
+    Slider->OnDragEnd = [this] { DragEnded(); };
 }
 
 XParamSlider::~XParamSlider() {
-    delete knob.data();
-    delete numericField.data();
-    delete captionLabel.data();
+    delete Slider.data();
+    delete NumberEdit.data();
+    delete CaptionWidget.data();
 }
 
 void XParamSlider::ReadValue() {
     Value = float(Location.Read());
     if (OnRead)
         OnRead(*this);
-    numericField->ShowValue(Value);
-    knob->Value = Value;
-    knob->update();
+    NumberEdit->ShowValue(Value);
+    Slider->Value = Value;
+    Slider->update();
 }
 
 void XParamSlider::WriteValue() {
@@ -106,9 +106,9 @@ void XParamSlider::SetValue(float newValue) {
     const float rounded = std::nearbyint(newValue);
     MarkModified(Model, NoModify);
     Value = rounded;
-    numericField->ShowValue(rounded);
-    knob->Value = rounded;
-    knob->update();
+    NumberEdit->ShowValue(rounded);
+    Slider->Value = rounded;
+    Slider->update();
     WriteValue();
 }
 
@@ -121,17 +121,17 @@ void XParamSlider::Undo() {
         return;
     SetValue(UndoList.Top());
     UndoList.Pop();
-    knob->Anchor = knob->Value;
+    Slider->Anchor = Slider->Value;
 }
 
 float XParamSlider::ResetTarget(Qt::KeyboardModifiers shift) const {
     const bool withShift = shift & Qt::ShiftModifier;
     const bool withAlt = shift & Qt::AltModifier;
-    const double minimum = std::fabs(knob->Min) <= 0.000001 ? 0.0 : knob->Min;
+    const double minimum = std::fabs(Slider->Min) <= 0.000001 ? 0.0 : Slider->Min;
     if (withShift && withAlt)
-        return float(knob->Max);
+        return float(Slider->Max);
     if (withAlt)
-        return float((minimum + knob->Max) / 2);
+        return float((minimum + Slider->Max) / 2);
     if (withShift)
         return float(minimum);
     return ResetValue;
@@ -148,7 +148,7 @@ void XParamSlider::RightButton(Qt::MouseButton button, Qt::KeyboardModifiers shi
     if (Value != target)
         PushUndo();
     SetValue(target);
-    knob->Anchor = knob->Value;
+    Slider->Anchor = Slider->Value;
 }
 
 void XParamSlider::DragEnded() {
@@ -169,13 +169,13 @@ void XParamSlider::ValueEntered(float entered) {
 bool XParamSlider::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type opener =
         LookSettings.TouchScreen ? QEvent::MouseButtonRelease : QEvent::MouseButtonDblClick;
-    if (event->type() != opener || watched != numericField.data())
+    if (event->type() != opener || watched != NumberEdit.data())
         return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton ||
-        !numericField->rect().contains(mouse->position().toPoint()))
+        !NumberEdit->rect().contains(mouse->position().toPoint()))
         return false;
-    Guarded([this] { Modal::Current().RunCalculator(*numericField); });
+    Guarded([this] { Modal::Current().RunCalculator(*NumberEdit); });
     return event->type() == QEvent::MouseButtonDblClick;
 }
 

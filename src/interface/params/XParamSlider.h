@@ -35,9 +35,9 @@ public:
 private:
     // The controls sit in the row's container; the binder frees them unless the container went
     // first.
-    QPointer<XEdit> numericField;
-    QPointer<XSlider> knob;
-    QPointer<XLabel> captionLabel;
+    QPointer<XEdit> NumberEdit;
+    QPointer<XSlider> Slider;
+    QPointer<XLabel> CaptionWidget;
 
 public:
     XUndoList<float> UndoList;
@@ -46,9 +46,9 @@ public:
     TEvent OnRead;
     TEvent OnWrite;
 
-    XEdit& NumericField() const { return *numericField; }
-    XSlider& Knob() const { return *knob; }
-    XLabel& CaptionLabel() const { return *captionLabel; }
+    XEdit& NumericField() const { return *NumberEdit; }
+    XSlider& Knob() const { return *Slider; }
+    XLabel& CaptionLabel() const { return *CaptionWidget; }
 
     virtual void ReadValue();
     // Stores Value truncated toward zero and calls OnWrite; Value is as before afterwards, also

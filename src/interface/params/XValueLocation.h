@@ -18,12 +18,12 @@ concept StoredValueType = std::same_as<Value, std::uint8_t> || std::same_as<Valu
 template <StoredValueType Value> class XValueRef {
 public:
     constexpr XValueRef(std::nullptr_t) {}
-    constexpr XValueRef(Value& value) : field(&value) {}
+    constexpr XValueRef(Value& value) : Target(&value) {}
 
-    constexpr Value* Field() const { return field; }
+    constexpr Value* Field() const { return Target; }
 
 private:
-    Value* field = nullptr;
+    Value* Target = nullptr;
 };
 
 // Where a binder's value lives: a byte or a 32-bit integer of a record, or nowhere. The width
@@ -34,9 +34,9 @@ public:
     // No field, 32-bit: what a binder holds before a row builder binds it.
     constexpr XValueLocation() = default;
     template <StoredValueType Value>
-    constexpr XValueLocation(XValueRef<Value> value) : field(value.Field()) {}
-    constexpr XValueLocation(std::uint8_t& value) : field(&value) {}
-    constexpr XValueLocation(std::int32_t& value) : field(&value) {}
+    constexpr XValueLocation(XValueRef<Value> value) : Target(value.Field()) {}
+    constexpr XValueLocation(std::uint8_t& value) : Target(&value) {}
+    constexpr XValueLocation(std::int32_t& value) : Target(&value) {}
 
     // ValueTypeByte or ValueTypeInt32.
     std::uint8_t ValueType() const;
@@ -50,5 +50,5 @@ public:
     const std::byte* Address() const;
 
 private:
-    std::variant<std::int32_t*, std::uint8_t*> field;
+    std::variant<std::int32_t*, std::uint8_t*> Target;
 };

@@ -28,8 +28,8 @@ void Guarded(const std::function<void()>& handler) {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+bool TApplication::notify(QObject* receiver, QEvent* Event) {
     bool handled = false;
-    Guarded([&] { handled = QApplication::notify(Receiver, Event); });
+    Guarded([&] { handled = QApplication::notify(receiver, Event); });
     return handled;
 }

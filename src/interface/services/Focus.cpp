@@ -25,17 +25,17 @@ QWidget* Step(QWidget* from, bool backward) {
 // activation leaves it as it was.
 class FocusMoves : public QObject {
 public:
-    bool Shown() const { return shown; }
+    bool Shown() const { return IsShown; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::KeyPress:
-            lastInputWasKey = true;
+            LastInputWasKey = true;
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            lastInputWasKey = false;
+            LastInputWasKey = false;
             SetShown(false);
             break;
         case QEvent::FocusIn:
@@ -56,22 +56,22 @@ private:
         switch (reason) {
         case Qt::TabFocusReason:
         case Qt::BacktabFocusReason:
-            shown = true;
+            IsShown = true;
             break;
         case Qt::MouseFocusReason:
-            shown = false;
+            IsShown = false;
             break;
         case Qt::ActiveWindowFocusReason:
         case Qt::PopupFocusReason:
             break;
         default:
-            shown = lastInputWasKey;
+            IsShown = LastInputWasKey;
             break;
         }
     }
 
     void SetShown(bool show) {
-        if (std::exchange(shown, show) != show)
+        if (std::exchange(IsShown, show) != show)
             Repaint(QApplication::focusWidget());
     }
 
@@ -80,8 +80,8 @@ private:
             static_cast<QWidget*>(target)->update();
     }
 
-    bool shown = false;
-    bool lastInputWasKey = false;
+    bool IsShown = false;
+    bool LastInputWasKey = false;
 };
 
 QPointer<FocusMoves>& Watcher() {

@@ -35,11 +35,11 @@ public:
 // Installs a screen for the lifetime of the guard and puts the previous one back afterwards.
 class ScopedScreen {
 public:
-    explicit ScopedScreen(Screen& replacement) : previous(Screen::Install(&replacement)) {}
-    ~ScopedScreen() { Screen::Install(previous); }
+    explicit ScopedScreen(Screen& replacement) : Previous(Screen::Install(&replacement)) {}
+    ~ScopedScreen() { Screen::Install(Previous); }
     ScopedScreen(const ScopedScreen&) = delete;
     ScopedScreen& operator=(const ScopedScreen&) = delete;
 
 private:
-    Screen* previous;
+    Screen* Previous;
 };
