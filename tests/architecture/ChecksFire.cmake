@@ -1,6 +1,7 @@
 # Builds small trees that break one rule each and runs the link check (by configuring the tree as
-# a project) or the include check on them: each must fail and name the fault, and a tree that
-# keeps the rules must pass. Run with -DROOT, -DWIDGETS_DIR, -DWORK, -DGENERATOR and -DCXX.
+# a project), the include check or the member case check on them: each must fail and name the
+# fault, and a tree that keeps the rules must pass. Run with -DROOT, -DWIDGETS_DIR, -DWORK,
+# -DGENERATOR, -DCXX and -DPYTHON (the member case check is left out without it).
 cmake_minimum_required(VERSION 3.25)
 
 set(failures "")
@@ -164,6 +165,50 @@ check_editor_parts(a-button-reaches-the-window
 check_editor_parts(parts-meet-outside-the-window
   "src/editor/XEditHistory.cpp includes the part XBankDocument: parts meet only in the window"
   src/editor/XEditHistory.cpp "#include \"editor/XBankDocument.h\"")
+
+# check_member_case(NAME EXPECTED CONTENT): the member case check on a tree of one header.
+function(check_member_case name expected content)
+  file(REMOVE_RECURSE "${WORK}/${name}")
+  file(WRITE "${WORK}/${name}/src/Widget.h" "${content}\n")
+  execute_process(COMMAND ${PYTHON} ${ROOT}/tests/architecture/member-case.py ${WORK}/${name}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  expect(${name} "${result}" "${output}" "${expected}")
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+if(PYTHON)
+  check_member_case(members-kept "" [=[
+#include <functional>
+class XWidget : public QObject {
+    Q_OBJECT
+public:
+    enum class TKind { plain, bold };
+    int Count() const { int counted = Total; return counted; }
+    std::function<void(int value)> OnChange = [](int value) { int seen = value; (void)seen; };
+    static constexpr int Limit = 3;
+private:
+    struct XRow { int Width = 0; bool Shown{}; };
+    std::array<XRow, Limit> Rows{};
+    int Total = 0, Spare : 4;
+};
+inline void Paint(int width) { struct { int Left; } at{width}; (void)at; }]=])
+  check_member_case(a-private-member-in-camelCase "src/Widget.h:4: data member 'count' is not" [=[
+class XWidget {
+public:
+    int Count() const { return count; }
+private: int count = 0;
+};]=])
+  check_member_case(a-member-after-a-lambda "data member 'pressed' is not PascalCase" [=[
+struct XKey {
+    std::function<void()> OnClick = [] { int local = 0; (void)local; };
+    bool pressed = false;
+};]=])
+  check_member_case(a-member-of-a-local-struct "data member 'width' is not PascalCase" [=[
+inline int Widest() {
+    struct XCase { int width; } cases[] = {{1}, {2}};
+    return cases[1].width;
+}]=])
+endif()
 
 if(failures)
   message(FATAL_ERROR "${failures}")
