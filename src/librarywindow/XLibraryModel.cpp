@@ -10,6 +10,12 @@
 
 namespace {
 
+struct XRowMatch {
+    std::vector<bool> Leaving;
+    std::vector<bool> Arriving;
+    std::vector<int> Renumbered;
+};
+
 // The parameter shown in a column, by its row label; the list "Ensemble", not the switch.
 const XParameterRow* ColumnRow(int column) {
     const char* label = nullptr;
@@ -136,6 +142,54 @@ qsizetype JoinedLength(const QStringList& texts) {
 
 QString Stars(int rating) {
     return QString(rating, QChar(0x2605));
+}
+
+bool SameRow(const XLibraryRow& left, const XLibraryRow& right) {
+    return left.Error == right.Error && left.Patch.Slot == right.Patch.Slot &&
+           left.Patch.Name == right.Patch.Name && left.Patch.Data == right.Patch.Data &&
+           left.Patch.Tags == right.Patch.Tags && left.Patch.Favourite == right.Patch.Favourite &&
+           left.Patch.Rating == right.Patch.Rating && left.Patch.Hidden == right.Patch.Hidden &&
+           left.Categories == right.Categories && left.Duplicates == right.Duplicates;
+}
+
+std::size_t FileEnd(const std::vector<XLibraryRow>& list, std::size_t start) {
+    std::size_t end = start;
+    while (end < list.size() && list[end].Patch.File == list[start].Patch.File)
+        ++end;
+    return end;
+}
+
+// Which rows leave, which arrive, and where an unchanged row goes: a file's rows stay only when
+// every one of them is as it was. Rows of a file follow each other in both lists, in path and
+// slot order.
+XRowMatch MatchUnchangedFiles(const std::vector<XLibraryRow>& oldRows,
+                              const std::vector<XLibraryRow>& newRows) {
+    XRowMatch match{std::vector<bool>(oldRows.size(), true),
+                    std::vector<bool>(newRows.size(), true), std::vector<int>(oldRows.size(), -1)};
+    std::size_t old = 0;
+    std::size_t fresh = 0;
+    while (old < oldRows.size() && fresh < newRows.size()) {
+        const int order = oldRows[old].Patch.File.compare(newRows[fresh].Patch.File);
+        if (order != 0) {
+            (order < 0 ? old : fresh) =
+                FileEnd(order < 0 ? oldRows : newRows, order < 0 ? old : fresh);
+            continue;
+        }
+        const std::size_t oldEnd = FileEnd(oldRows, old);
+        const std::size_t freshEnd = FileEnd(newRows, fresh);
+        const bool same = oldEnd - old == freshEnd - fresh &&
+                          std::equal(oldRows.begin() + std::ptrdiff_t(old),
+                                     oldRows.begin() + std::ptrdiff_t(oldEnd),
+                                     newRows.begin() + std::ptrdiff_t(fresh), SameRow);
+        for (std::size_t each = 0; same && each < oldEnd - old; ++each) {
+            match.Leaving[old + each] = false;
+            match.Arriving[fresh + each] = false;
+            match.Renumbered[old + each] = int(fresh + each);
+        }
+        old = oldEnd;
+        fresh = freshEnd;
+    }
+    return match;
 }
 
 } // namespace
@@ -278,60 +332,18 @@ void XLibraryModel::sort(int column, Qt::SortOrder order) {
 
 void XLibraryModel::UpdateRows(XLibraryRowSet newSet) {
     std::vector<XLibraryRow>& newRows = newSet.Rows;
-    // Rows of a file follow each other in both lists, in path and slot order.
-    std::vector<bool> leaving(Rows.size(), true);
-    std::vector<bool> arriving(newRows.size(), true);
-    std::vector<int> renumbered(Rows.size(), -1);
-    std::size_t old = 0;
-    std::size_t fresh = 0;
-    const auto fileEnd = [](const std::vector<XLibraryRow>& list, std::size_t start) {
-        std::size_t end = start;
-        while (end < list.size() && list[end].Patch.File == list[start].Patch.File)
-            ++end;
-        return end;
+    const XRowMatch match = MatchUnchangedFiles(Rows, newRows);
+    const auto none = [](const std::vector<bool>& marks) {
+        return std::find(marks.begin(), marks.end(), true) == marks.end();
     };
-    while (old < Rows.size() && fresh < newRows.size()) {
-        const int order = Rows[old].Patch.File.compare(newRows[fresh].Patch.File);
-        if (order != 0) {
-            (order < 0 ? old : fresh) =
-                fileEnd(order < 0 ? Rows : newRows, order < 0 ? old : fresh);
-            continue;
-        }
-        const std::size_t oldEnd = fileEnd(Rows, old);
-        const std::size_t freshEnd = fileEnd(newRows, fresh);
-        const bool same =
-            oldEnd - old == freshEnd - fresh &&
-            std::equal(Rows.begin() + std::ptrdiff_t(old), Rows.begin() + std::ptrdiff_t(oldEnd),
-                       newRows.begin() + std::ptrdiff_t(fresh),
-                       [](const XLibraryRow& left, const XLibraryRow& right) {
-                           return left.Error == right.Error &&
-                                  left.Patch.Slot == right.Patch.Slot &&
-                                  left.Patch.Name == right.Patch.Name &&
-                                  left.Patch.Data == right.Patch.Data &&
-                                  left.Patch.Tags == right.Patch.Tags &&
-                                  left.Patch.Favourite == right.Patch.Favourite &&
-                                  left.Patch.Rating == right.Patch.Rating &&
-                                  left.Patch.Hidden == right.Patch.Hidden &&
-                                  left.Categories == right.Categories &&
-                                  left.Duplicates == right.Duplicates;
-                       });
-        for (std::size_t each = 0; same && each < oldEnd - old; ++each) {
-            leaving[old + each] = false;
-            arriving[fresh + each] = false;
-            renumbered[old + each] = int(fresh + each);
-        }
-        old = oldEnd;
-        fresh = freshEnd;
-    }
-    if (std::find(leaving.begin(), leaving.end(), true) == leaving.end() &&
-        std::find(arriving.begin(), arriving.end(), true) == arriving.end())
+    if (none(match.Leaving) && none(match.Arriving))
         return;
-    if (!RemoveChangedRows(leaving)) {
+    if (!RemoveChangedRows(match.Leaving)) {
         SetRows(std::move(newSet));
         return;
     }
     for (int& rowNumber : Visible)
-        rowNumber = renumbered[std::size_t(rowNumber)];
+        rowNumber = match.Renumbered[std::size_t(rowNumber)];
     Rows = std::move(newRows);
     RowText = std::move(newSet.Text);
     PatchTotal = int(std::count_if(Rows.begin(), Rows.end(),

@@ -64,6 +64,20 @@ template <typename Action> void Guarded(Action&& run) {
     }
 }
 
+// The memories go to SavePath when the session ends, or to a file beside it when that fails.
+int SaveAtTheEnd(XEmulator& emulator, const QString& savePath) {
+    if (savePath.isEmpty())
+        return 0;
+    const XSaveOutcome saved = SaveMemories(emulator, savePath);
+    if (!saved.Error.isEmpty()) {
+        Complain(QStringLiteral("%1 The memories are saved to %2 instead.")
+                     .arg(saved.Error, saved.SavedTo));
+        return 1;
+    }
+    PrintLine(QStringLiteral("memories saved to %1").arg(saved.SavedTo));
+    return 0;
+}
+
 int Run(XEmulator& emulator, const XEmulatorOptions& options, const sigset_t& stops) {
     const MidiSystem system = ChooseSystem();
     XMessageQueue queue;
@@ -96,16 +110,27 @@ int Run(XEmulator& emulator, const XEmulatorOptions& options, const sigset_t& st
     queue.Close();
     dialogue.join();
     ports.CloseOutput();
-    if (options.SavePath.isEmpty())
-        return 0;
-    const XSaveOutcome saved = SaveMemories(emulator, options.SavePath);
-    if (!saved.Error.isEmpty()) {
-        Complain(QStringLiteral("%1 The memories are saved to %2 instead.")
-                     .arg(saved.Error, saved.SavedTo));
-        return 1;
+    return SaveAtTheEnd(emulator, options.SavePath);
+}
+
+// Loads the starting bank and checks where the memories will be saved, before the session, so
+// that no memory stored in it is lost at the end. False after telling what went wrong.
+bool Prepare(XEmulator& emulator, const XEmulatorOptions& options) {
+    try {
+        if (!options.BankPath.isEmpty()) {
+            XReadReport report;
+            UseForReading(options.BankPath,
+                          [&](const QString& path) { report = emulator.LoadBank(path); });
+            if (!report.Empty())
+                Complain(ShownName(options.BankPath) + QStringLiteral(": ") + report.Text());
+        }
+        if (!options.SavePath.isEmpty())
+            CheckSaveTarget(options.SavePath);
+        return true;
+    } catch (const std::exception& error) {
+        Complain(QString::fromStdString(error.what()));
+        return false;
     }
-    PrintLine(QStringLiteral("memories saved to %1").arg(saved.SavedTo));
-    return 0;
 }
 
 } // namespace
@@ -134,21 +159,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     XEmulator emulator(options.Settings);
-    try {
-        if (!options.BankPath.isEmpty()) {
-            XReadReport report;
-            UseForReading(options.BankPath,
-                          [&](const QString& path) { report = emulator.LoadBank(path); });
-            if (!report.Empty())
-                Complain(ShownName(options.BankPath) + QStringLiteral(": ") + report.Text());
-        }
-        // Checked before the session, so that no memory stored in it is lost at the end.
-        if (!options.SavePath.isEmpty())
-            CheckSaveTarget(options.SavePath);
-    } catch (const std::exception& error) {
-        Complain(QString::fromStdString(error.what()));
+    if (!Prepare(emulator, options))
         return 2;
-    }
     try {
         return Run(emulator, options, stops);
     } catch (const std::exception& error) {
