@@ -31,3 +31,13 @@ void EditorAndEmulator::StartBoth(const QStringList& emulatorArguments,
     ASSERT_TRUE(program);
     ASSERT_TRUE(Emulator.WaitForLine("dump stored in Edit Buffer", *program, 10s));
 }
+
+std::optional<qsizetype> EditorAndEmulator::ClickUntil(QPoint at, const QString& line) {
+    const qsizetype from = Emulator.Mark();
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        Editor.Click(at);
+        if (const auto found = Emulator.WaitForLine(line, from, 5s))
+            return found;
+    }
+    return std::nullopt;
+}

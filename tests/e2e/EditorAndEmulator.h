@@ -4,10 +4,12 @@
 #include "EmulatorProcess.h"
 #include "VirtualDisplay.h"
 
+#include <QPoint>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 // The real editor on its own X server against the real emulator on the test's JACK server; the
 // editor finds the emulator's ports by the names stored from an earlier run, and sends at a SysEx
@@ -23,6 +25,10 @@ protected:
     // added. Start-up ends once the editor has put A1 into the edit buffer.
     void StartBoth(const QStringList& emulatorArguments,
                    std::map<QString, QString> environment = {});
+
+    // Clicks At until Line follows the click in the emulator's trace; a click that comes before
+    // the window takes input is lost, and is repeated.
+    std::optional<qsizetype> ClickUntil(QPoint at, const QString& line);
 
     QTemporaryDir Folder;
     VirtualDisplay Display;

@@ -77,18 +77,6 @@ protected:
         return Emulator.Finish();
     }
 
-    // Clicks At until Line follows the click in the emulator's trace; a click that comes before
-    // the window takes input is lost, and is repeated.
-    std::optional<qsizetype> ClickUntil(QPoint at, const QString& line) {
-        const qsizetype from = Emulator.Mark();
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            Editor.Click(at);
-            if (const auto found = Emulator.WaitForLine(line, from, 5s))
-                return found;
-        }
-        return std::nullopt;
-    }
-
     // Runs the action button of Row: it has started once First is in the trace and ended once
     // Last follows, which may take a whole paced bank transfer. Returns the index of Last.
     std::optional<qsizetype> RunAction(int row, const QString& first, const QString& last) {

@@ -52,18 +52,6 @@ protected:
                                      {{QStringLiteral("XDG_DATA_HOME"), Path("data")}});
     }
 
-    // Clicks At until Line follows the click in the emulator's trace; a click that comes before
-    // the window takes input is lost, and is repeated.
-    std::optional<qsizetype> ClickUntil(QPoint at, const QString& line) {
-        const qsizetype from = Emulator.Mark();
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            Editor.Click(at);
-            if (const auto found = Emulator.WaitForLine(line, from, 5s))
-                return found;
-        }
-        return std::nullopt;
-    }
-
     // True once Wanted holds, within a generous deadline.
     static bool Eventually(const std::function<bool()>& wanted) {
         const auto deadline = std::chrono::steady_clock::now() + 20s;
